@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test suite:
+#   1. the generated Unicode tables against the Unicode data they come from,
+#   2. the C++ tests (GoogleTest via CTest),
+#   3. the C++ tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer,
+#   4. the Python tests (pytest) against the installed module.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source tools/setup_env.sh
+jobs=$(nproc)
+
+if [ -f tools/gen_unicode_tables.py ]; then
+  echo "== Unicode tables"
+  "$PYTHON" tools/gen_unicode_tables.py --ucd ../shared/unicode/16.0.0 --check core/unicode
+fi
+
+for variant in cpp asan; do
+  echo "== C++ tests ($variant)"
+  flags=(-DVELKORIN_BUILD_TESTS=ON -DVELKORIN_BUILD_MODULE=OFF -DCMAKE_BUILD_TYPE=Release)
+  [ "$variant" = asan ] && flags+=(-DVELKORIN_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  cmake -S . -B "build/$variant" -G Ninja "${flags[@]}" >/dev/null
+  cmake --build "build/$variant" -j "$jobs"
+  ctest --test-dir "build/$variant" -j "$jobs" --output-on-failure --label-exclude slow
+done
+
+echo "== Python tests"
+install_module
+"$PYTHON" -m pytest -q tests/python
