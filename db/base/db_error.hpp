@@ -1,0 +1,68 @@
+// db/base/db_error.hpp
+//
+// DbError: the error value of every operation on the catalog side. Nine kinds, displayed as the
+// kind's fixed label followed directly by the detail. The last four kinds wrap another
+// facility's error; their detail is that error's own text.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/base/core_error.hpp"
+#include "core/base/result.hpp"
+
+namespace vk::db {
+
+enum class DbErrorKind : std::uint8_t {
+  kConnection,
+  kQuery,
+  kSchema,
+  kMigration,
+  kInvalidIdentifier,
+  kSerialization,
+  kJson,
+  kIo,
+  kCsv,
+};
+
+// Indexed by DbErrorKind; these MUST match the enumerators above.
+inline constexpr std::array<std::string_view, 9> kDbErrorLabels = {
+    "connection error: ", "query error: ",         "schema error: ",
+    "migration error: ",  "invalid identifier: ",  "serialization error: ",
+    "json error: ",       "io error: ",            "csv error: "};
+static_assert(kDbErrorLabels.size() == static_cast<std::size_t>(DbErrorKind::kCsv) + 1);
+
+class DbError {
+ public:
+  static DbError connection(std::string d) { return {DbErrorKind::kConnection, std::move(d)}; }
+  static DbError query(std::string d) { return {DbErrorKind::kQuery, std::move(d)}; }
+  static DbError schema(std::string d) { return {DbErrorKind::kSchema, std::move(d)}; }
+  static DbError migration(std::string d) { return {DbErrorKind::kMigration, std::move(d)}; }
+  static DbError invalid_identifier(std::string d) {
+    return {DbErrorKind::kInvalidIdentifier, std::move(d)};
+  }
+  static DbError serialization(std::string reader_text) {
+    return {DbErrorKind::kSerialization, std::move(reader_text)};
+  }
+  static DbError json(std::string reader_text) { return {DbErrorKind::kJson, std::move(reader_text)}; }
+  static DbError io(std::string io_text) { return {DbErrorKind::kIo, std::move(io_text)}; }
+  static DbError csv(std::string reader_text) { return {DbErrorKind::kCsv, std::move(reader_text)}; }
+  // The one way a core error enters catalog code: a schema error carrying its display text.
+  static DbError from_core(const CoreError& e) { return schema(e.message()); }
+
+  DbErrorKind kind() const noexcept { return kind_; }
+  const std::string& detail() const noexcept { return detail_; }
+  std::string message() const;
+
+ private:
+  DbError(DbErrorKind kind, std::string detail) : kind_(kind), detail_(std::move(detail)) {}
+  DbErrorKind kind_;
+  std::string detail_;
+};
+
+template <class T>
+using Result = BasicResult<T, DbError>;
+
+}  // namespace vk::db

@@ -1,0 +1,136 @@
+#include "db/csv/csv_delimiter.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+
+#include "db/base/os_error.hpp"
+
+namespace vk::db {
+namespace {
+
+std::uint64_t preference_of(char delimiter) {
+  switch (delimiter) {
+    case ',': return 4;
+    case '\t': return 3;
+    case '|': return 2;
+    case ';': return 1;
+    default: return 0;
+  }
+}
+
+bool is_blank_byte(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
+// Cuts the window into at most kSniffMaxRecords records, quote-aware; blank records dropped.
+std::vector<std::string> sample_records(std::string_view window) {
+  std::vector<std::string> records;
+  std::string buffer;
+  bool quoted = false;
+  auto end_record = [&] {
+    for (char c : buffer) {
+      if (!is_blank_byte(c)) {
+        records.push_back(buffer);
+        break;
+      }
+    }
+    buffer.clear();
+    quoted = false;
+  };
+  std::size_t i = 0;
+  const std::size_t n = window.size();
+  while (i < n) {
+    if (records.size() == kSniffMaxRecords) return records;
+    const char c = window[i];
+    if (c == '"') {
+      if (quoted && i + 1 < n && window[i + 1] == '"') {
+        buffer.append("\"\"");
+        i += 2;
+        continue;
+      }
+      buffer.push_back(c);
+      quoted = !quoted;
+    } else if ((c == '\r' || c == '\n') && !quoted) {
+      end_record();
+      if (c == '\r' && i + 1 < n && window[i + 1] == '\n') ++i;
+    } else {
+      buffer.push_back(c);
+    }
+    ++i;
+  }
+  if (records.size() < kSniffMaxRecords) end_record();
+  return records;
+}
+
+}  // namespace
+
+DelimiterScore score_csv_delimiter(const std::vector<std::string>& records, char delimiter) {
+  DelimiterScore score;
+  score.preference = preference_of(delimiter);
+  std::map<std::uint64_t, std::uint64_t> frequency;  // field count -> records
+  for (const std::string& record : records) {
+    std::uint64_t count = 0;
+    bool quoted = false;
+    for (std::size_t i = 0; i < record.size(); ++i) {
+      const char c = record[i];
+      if (c == '"') {
+        if (quoted && i + 1 < record.size() && record[i + 1] == '"') {
+          ++i;
+        } else {
+          quoted = !quoted;
+        }
+      } else if (c == delimiter && !quoted) {
+        ++count;
+      }
+    }
+    score.delimiter_count += count;
+    if (count > 0) ++score.records_with_delimiter;
+    ++frequency[count + 1];
+  }
+  for (const auto& [fields, n] : frequency)
+    if (fields >= 2 && n > score.consistent_records) score.consistent_records = n;
+  return score;
+}
+
+char sniff_csv_delimiter(std::string_view head) {
+  const std::vector<std::string> records =
+      sample_records(head.substr(0, std::min(head.size(), kSniffWindowBytes)));
+  if (records.empty()) return ',';
+  constexpr char kCandidates[] = {',', '\t', '|', ';'};
+  char best = kCandidates[0];
+  DelimiterScore best_score = score_csv_delimiter(records, best);
+  for (std::size_t k = 1; k < std::size(kCandidates); ++k) {
+    const DelimiterScore s = score_csv_delimiter(records, kCandidates[k]);
+    if (!(best_score > s)) {
+      best = kCandidates[k];
+      best_score = s;
+    }
+  }
+  return best_score.records_with_delimiter == 0 ? ',' : best;
+}
+
+Result<std::string> read_file_head(const std::string& path, std::size_t max_bytes) {
+  if (path.find('\0') != std::string::npos) return DbError::io(kNulInPathText);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return DbError::io(os_error_text(errno));
+  std::string out;
+  char buf[8192];
+  while (out.size() < max_bytes) {
+    const ssize_t n = ::read(fd, buf, std::min(sizeof buf, max_bytes - out.size()));
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      return DbError::io(os_error_text(err));
+    }
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+}  // namespace vk::db
