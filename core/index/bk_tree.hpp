@@ -1,0 +1,89 @@
+// core/index/bk_tree.hpp
+//
+// BkTree: a Burkhard-Keller tree over the Levenshtein distance counted in Unicode scalar values
+// (insertions, deletions, substitutions of cost 1; no transpositions). It finds every stored text
+// within a distance bound of a query without comparing the query with all of them.
+//
+// Layout: a list of nodes, node 0 the root, an empty list an empty tree. Each node holds its text,
+// the id a search reports for it, and its children keyed by their distance from the node's text
+// (at most one child per distance). A tree built by insert() has value_id == node index, and every
+// child index is greater than its parent's index; equal texts are separate nodes chained under
+// edge 0.
+//
+// Distances: each text is compared with a query prepared once (decoded, and for queries of at most
+// 64 scalar values a bit-parallel pattern, Hyyrö 2003; longer queries use a two-row dynamic
+// programme). The node text is decoded on the fly, so a search allocates nothing per node.
+//
+// Trees decoded from outside bytes are checked at load (core/pipeline/snapshot.cpp): every child
+// points to a later node below the node count. Should a broken child index still be met, insert()
+// and search() throw InternalError rather than read outside the node list.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vk {
+
+// A child link. Stored as a 64-bit node index in snapshots; a valid index is below the node
+// count, which never exceeds 2^32, so 32 bits hold it in memory.
+struct BkChild {
+  std::uint32_t edge;  // distance between the parent's text and the child's
+  std::uint32_t node;  // index of the child in the node list
+
+  friend bool operator==(const BkChild&, const BkChild&) = default;
+};
+
+struct BkNode {
+  std::string text;
+  std::uint32_t value_id = 0;
+  // Sorted by edge, one entry per edge.
+  std::vector<BkChild> children;
+
+  // The child under `edge`, or nullptr.
+  const BkChild* child(std::uint32_t edge) const noexcept;
+  // Links `node` under `edge`, replacing an existing child under that edge.
+  void set_child(std::uint32_t edge, std::uint32_t node);
+
+  friend bool operator==(const BkNode&, const BkNode&) = default;
+};
+
+struct BkHit {
+  std::uint32_t value_id;
+  std::uint32_t distance;
+
+  friend bool operator==(const BkHit&, const BkHit&) = default;
+};
+
+class BkTree {
+ public:
+  BkTree() = default;
+  // Adopts decoded nodes as they stand; the caller has checked the links.
+  static BkTree from_nodes(std::vector<BkNode> nodes) {
+    BkTree tree;
+    tree.nodes_ = std::move(nodes);
+    return tree;
+  }
+
+  // Appends `text` as a new node and returns its index, which is also its value id. No duplicate
+  // check: an equal text goes down edge 0 and becomes a node of its own.
+  std::uint32_t insert(std::string text);
+
+  // One hit per node whose text lies within `max_distance` of `query`, with that distance, in no
+  // particular order. Explicit stack; children are visited when their edge lies in
+  // [d - k, d + k] (the lower end floored at 0, the upper end the exact 64-bit sum).
+  std::vector<BkHit> search(std::string_view query, std::uint32_t max_distance) const;
+
+  std::size_t size() const noexcept { return nodes_.size(); }
+  bool empty() const noexcept { return nodes_.empty(); }
+  const std::vector<BkNode>& nodes() const noexcept { return nodes_; }
+
+  friend bool operator==(const BkTree&, const BkTree&) = default;
+
+ private:
+  std::vector<BkNode> nodes_;
+};
+
+}  // namespace vk

@@ -1,0 +1,43 @@
+// core/index/initialism_index.hpp
+//
+// InitialismIndex: finds stored texts that a query may abbreviate. Each text is filed under its
+// initialism_keys; a query is looked up under its query_initialism_keys (core/normalize/
+// initialism.hpp). The match is exact equality of keys.
+//
+// `keys` maps a key to the ids having it, in insertion order, each id at most once per list (a
+// text's keys are distinct); `values` holds the texts, position = id.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/index/postings.hpp"
+
+namespace vk {
+
+class InitialismIndex {
+ public:
+  InitialismIndex() = default;
+  // Adopts decoded members; the caller has checked that every posted id is below values.size().
+  static InitialismIndex from_parts(StringPostings keys, std::vector<std::string> values);
+
+  // Copies `text` in, files it under its keys and returns its id (the count before).
+  std::uint32_t insert(std::string_view text);
+
+  // Distinct ids, ascending, filed under any query key of `query`.
+  std::vector<std::uint32_t> search(std::string_view query) const;
+
+  std::size_t size() const noexcept { return values_.size(); }
+  const StringPostings& keys() const noexcept { return keys_; }
+  const std::vector<std::string>& values() const noexcept { return values_; }
+
+  friend bool operator==(const InitialismIndex&, const InitialismIndex&) = default;
+
+ private:
+  StringPostings keys_;
+  std::vector<std::string> values_;
+};
+
+}  // namespace vk

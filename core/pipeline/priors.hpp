@@ -1,0 +1,61 @@
+// core/pipeline/priors.hpp
+//
+// Priors and alias evidence as the matching core reads and stores them. The core never builds
+// these itself: the EntityResolver binding and the catalog side do, and the core reads priors when
+// it finishes an answer and writes and reads both lists in resolver snapshots.
+//
+// Field order is the stored order of the resolver snapshot format (core/pipeline/snapshot.hpp).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vk {
+
+// One prior: a preference for one canonical value, optionally limited to a range of years.
+struct Prior {
+  // The canonical value favoured; finishing compares it after normalize_text (all options on).
+  std::string value;
+  // As the caller gave it, not range-limited here. Finishing treats a non-finite score as 0 and
+  // clamps the rest to [0, 1].
+  double score = 0.0;
+  // Each end absent means the range is open on that side.
+  std::optional<std::int32_t> valid_from_year;
+  std::optional<std::int32_t> valid_to_year;
+
+  friend bool operator==(const Prior&, const Prior&) = default;
+};
+
+// The priors and context of one resolve call. A call with no priors at all (stored or given)
+// hands no context; a context made from stored priors alone has no years and the default margins.
+struct PriorContext {
+  // The resolver's stored priors first, then the call's.
+  std::vector<Prior> priors;
+  // Absent whenever both range ends are given.
+  std::optional<std::int32_t> context_year;
+  // Set only when the call gave both ends, then stored as the smaller and the larger of the two.
+  std::optional<std::int32_t> context_start_year;
+  std::optional<std::int32_t> context_end_year;
+  // Both finite and >= 0 (checked by whoever builds the context).
+  double raw_score_margin = 0.5;
+  double max_raw_score_boost = 0.75;
+
+  friend bool operator==(const PriorContext&, const PriorContext&) = default;
+};
+
+// One alias of a catalog field's resolver with where it came from. The core only writes and reads
+// these in snapshots; an EntityResolver snapshot always carries an empty list.
+struct AliasEvidence {
+  std::string value;         // the field value the alias belongs to
+  std::string alias;         // the alias text
+  std::string source_field;  // alias kind ("embedded_alias", "metadata") or the mined column
+  std::uint64_t count = 0;
+  std::optional<std::int32_t> valid_from_year;
+  std::optional<std::int32_t> valid_to_year;
+
+  friend bool operator==(const AliasEvidence&, const AliasEvidence&) = default;
+};
+
+}  // namespace vk
