@@ -1,0 +1,514 @@
+// core/similarity/distance_kernels.hpp
+//
+// Internal building blocks of the string distances: character tables, scratch buffers and the
+// distance algorithms as templates over the element type of the two sequences (unsigned char
+// for ASCII text read byte by byte, char32_t for Unicode scalar values). distances.cpp wraps
+// them for callers; metrics.cpp runs them with a pattern table prepared once per query.
+//
+// Every kernel gives exactly the textbook result of its measure; tests/cpp/similarity compares
+// each one with a plain reference on many random inputs.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <utility>
+
+#include <absl/container/flat_hash_map.h>
+
+namespace vk::detail {
+
+template <class CharT>
+using Seq = std::span<const CharT>;
+
+// The bit-parallel forms run when the text they index has at most this many elements.
+inline constexpr std::size_t kBitParallelMax = 64;
+
+// A buffer of n uninitialised elements: inline up to N, on the heap beyond.
+template <class T, std::size_t N>
+class ScratchArray {
+ public:
+  explicit ScratchArray(std::size_t n) {
+    if (n > N) {
+      heap_.reset(new T[n]);
+      data_ = heap_.get();
+    }
+  }
+  ScratchArray(const ScratchArray&) = delete;
+  ScratchArray& operator=(const ScratchArray&) = delete;
+
+  T* data() noexcept { return data_; }
+  T& operator[](std::size_t i) noexcept { return data_[i]; }
+
+ private:
+  T inline_[N];
+  std::unique_ptr<T[]> heap_;
+  T* data_ = inline_;
+};
+
+// Per-character bit masks of one sequence of at most 64 elements: bit i of get(c) is set when
+// element i equals c. Code points below 256 index a direct array; the others live in a
+// 128-slot open-addressing table, which holds the at most 64 distinct ones a sequence can have
+// at half load. assign() clears only the entries the previous sequence set.
+class PatternMatchVector {
+ public:
+  PatternMatchVector() noexcept {
+    latin1_.fill(0);
+    keys_.fill(kEmpty);
+  }
+
+  template <class CharT>
+  explicit PatternMatchVector(Seq<CharT> s) noexcept : PatternMatchVector() {
+    assign(s);
+  }
+
+  // Requires s.size() <= kBitParallelMax.
+  template <class CharT>
+  void assign(Seq<CharT> s) noexcept {
+    clear();
+    std::uint64_t bit = 1;
+    for (const CharT ch : s) {
+      const auto c = static_cast<char32_t>(ch);
+      if (c < 256) {
+        if (latin1_[c] == 0) latin1_used_[latin1_count_++] = static_cast<std::uint8_t>(c);
+        latin1_[c] |= bit;
+      } else {
+        bits_[slot_for_insert(c)] |= bit;
+      }
+      bit <<= 1;
+    }
+  }
+
+  std::uint64_t get(char32_t c) const noexcept {
+    if (c < 256) return latin1_[c];
+    if (used_count_ == 0) return 0;
+    std::size_t i = hash(c);
+    while (true) {
+      if (keys_[i] == c) return bits_[i];
+      if (keys_[i] == kEmpty) return 0;
+      i = (i + 1) & (kSlots - 1);
+    }
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 128;
+  static constexpr char32_t kEmpty = 0xFFFFFFFF;  // never a scalar value
+
+  static std::size_t hash(char32_t c) noexcept {
+    return static_cast<std::size_t>((static_cast<std::uint32_t>(c) * 2654435761u) >> 25);
+  }
+
+  std::size_t slot_for_insert(char32_t c) noexcept {
+    std::size_t i = hash(c);
+    while (keys_[i] != kEmpty && keys_[i] != c) i = (i + 1) & (kSlots - 1);
+    if (keys_[i] == kEmpty) {
+      keys_[i] = c;
+      bits_[i] = 0;
+      used_[used_count_++] = static_cast<std::uint8_t>(i);
+    }
+    return i;
+  }
+
+  void clear() noexcept {
+    for (std::size_t k = 0; k < latin1_count_; ++k) latin1_[latin1_used_[k]] = 0;
+    for (std::size_t k = 0; k < used_count_; ++k) keys_[used_[k]] = kEmpty;
+    used_count_ = 0;
+    latin1_count_ = 0;
+  }
+
+  std::array<std::uint64_t, 256> latin1_;
+  std::array<char32_t, kSlots> keys_;
+  std::array<std::uint64_t, kSlots> bits_;
+  std::array<std::uint8_t, kBitParallelMax> used_;
+  std::array<std::uint8_t, kBitParallelMax> latin1_used_;
+  std::size_t used_count_ = 0;
+  std::size_t latin1_count_ = 0;
+};
+
+// Strips the common prefix and suffix of a and b.
+template <class C1, class C2>
+void strip_common_affix(Seq<C1>& a, Seq<C2>& b) noexcept {
+  std::size_t p = 0;
+  const std::size_t n = std::min(a.size(), b.size());
+  while (p < n && static_cast<char32_t>(a[p]) == static_cast<char32_t>(b[p])) ++p;
+  a = a.subspan(p);
+  b = b.subspan(p);
+  std::size_t s = 0;
+  const std::size_t rest = std::min(a.size(), b.size());
+  while (s < rest && static_cast<char32_t>(a[a.size() - 1 - s]) ==
+                         static_cast<char32_t>(b[b.size() - 1 - s])) {
+    ++s;
+  }
+  a = a.first(a.size() - s);
+  b = b.first(b.size() - s);
+}
+
+template <class C1, class C2>
+std::size_t common_prefix(Seq<C1> a, Seq<C2> b) noexcept {
+  std::size_t p = 0;
+  const std::size_t n = std::min(a.size(), b.size());
+  while (p < n && static_cast<char32_t>(a[p]) == static_cast<char32_t>(b[p])) ++p;
+  return p;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Levenshtein
+
+// Hyyrö (2003), "A bit-vector algorithm for computing Levenshtein and Damerau edit distances":
+// one column of the DP matrix as vertical delta bit vectors, O(|s2|) word operations. `pm`
+// indexes s1, which has m elements, 1 <= m <= 64.
+template <class C2>
+std::size_t levenshtein_hyyro2003(const PatternMatchVector& pm, std::size_t m, Seq<C2> s2) noexcept {
+  std::uint64_t vp = m == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << m) - 1;
+  std::uint64_t vn = 0;
+  const std::uint64_t last = std::uint64_t{1} << (m - 1);
+  std::size_t dist = m;
+  for (const C2 ch : s2) {
+    const std::uint64_t x = pm.get(static_cast<char32_t>(ch)) | vn;
+    const std::uint64_t d0 = (((x & vp) + vp) ^ vp) | x;
+    std::uint64_t hp = vn | ~(d0 | vp);
+    std::uint64_t hn = vp & d0;
+    dist += (hp & last) != 0;
+    dist -= (hn & last) != 0;
+    hp = (hp << 1) | 1;
+    hn <<= 1;
+    vp = hn | ~(d0 | hp);
+    vn = hp & d0;
+  }
+  return dist;
+}
+
+// Wagner-Fischer with one row over s1 (the shorter sequence).
+template <class C1, class C2>
+std::size_t levenshtein_dp(Seq<C1> s1, Seq<C2> s2) {
+  ScratchArray<std::size_t, 128> row(s1.size() + 1);
+  for (std::size_t i = 0; i <= s1.size(); ++i) row[i] = i;
+  for (std::size_t j = 1; j <= s2.size(); ++j) {
+    std::size_t diag = row[0];
+    row[0] = j;
+    const auto cj = static_cast<char32_t>(s2[j - 1]);
+    for (std::size_t i = 1; i <= s1.size(); ++i) {
+      const std::size_t up = row[i];
+      const std::size_t sub = diag + (static_cast<char32_t>(s1[i - 1]) != cj);
+      row[i] = std::min({up + 1, row[i - 1] + 1, sub});
+      diag = up;
+    }
+  }
+  return row[s1.size()];
+}
+
+template <class C1, class C2>
+std::size_t levenshtein_distance(Seq<C1> a, Seq<C2> b) {
+  strip_common_affix(a, b);
+  if (a.size() > b.size()) return levenshtein_distance(b, a);
+  if (a.empty()) return b.size();
+  if (a.size() <= kBitParallelMax) {
+    const PatternMatchVector pm(a);
+    return levenshtein_hyyro2003(pm, a.size(), b);
+  }
+  return levenshtein_dp(a, b);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Longest common subsequence
+
+// Hyyrö (2004) / Allison-Dix: the LCS row as a bit vector whose zero bits mark where the
+// row value rises. `pm` indexes a sequence of 1 to 64 elements.
+template <class C2>
+std::size_t lcs_hyyro2004(const PatternMatchVector& pm, Seq<C2> s2) noexcept {
+  std::uint64_t s = ~std::uint64_t{0};
+  for (const C2 ch : s2) {
+    const std::uint64_t u = s & pm.get(static_cast<char32_t>(ch));
+    s = (s + u) | (s - u);
+  }
+  return static_cast<std::size_t>(std::popcount(~s));
+}
+
+// The standard programme over a row of the shorter length plus one, 64-bit counters.
+template <class C1, class C2>
+std::size_t lcs_dp(Seq<C1> s1, Seq<C2> s2) {
+  ScratchArray<std::uint64_t, 128> row(s1.size() + 1);
+  for (std::size_t i = 0; i <= s1.size(); ++i) row[i] = 0;
+  for (const C2 ch : s2) {
+    const auto cj = static_cast<char32_t>(ch);
+    std::uint64_t diag = 0;
+    for (std::size_t i = 1; i <= s1.size(); ++i) {
+      const std::uint64_t up = row[i];
+      row[i] = static_cast<char32_t>(s1[i - 1]) == cj ? diag + 1 : std::max(up, row[i - 1]);
+      diag = up;
+    }
+  }
+  return static_cast<std::size_t>(row[s1.size()]);
+}
+
+template <class C1, class C2>
+std::size_t lcs_length(Seq<C1> a, Seq<C2> b) {
+  const std::size_t before = a.size();
+  strip_common_affix(a, b);
+  const std::size_t affix = before - a.size();
+  if (a.size() > b.size()) return affix + lcs_length(b, a);
+  if (a.empty()) return affix;
+  if (a.size() <= kBitParallelMax) {
+    const PatternMatchVector pm(a);
+    return affix + lcs_hyyro2004(pm, b);
+  }
+  return affix + lcs_dp(a, b);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Damerau-Levenshtein (unrestricted)
+
+// Last row in which each character was seen. Characters are looked up only among those of
+// the column sequence, which are registered first; updates for other characters are dropped,
+// so the table never holds more keys than the column sequence has distinct characters.
+class LastRowAscii {
+ public:
+  LastRowAscii() noexcept { rows_.fill(-1); }
+  template <class CharT>
+  void add(CharT) noexcept {}
+  std::int64_t get(char32_t c) const noexcept { return rows_[c]; }
+  void set(char32_t c, std::int64_t row) noexcept { rows_[c] = row; }
+
+ private:
+  std::array<std::int64_t, 256> rows_;
+};
+
+class LastRowSmall {  // at most 64 distinct column characters
+ public:
+  LastRowSmall() noexcept {
+    latin1_.fill(-1);
+    keys_.fill(kEmpty);
+  }
+  void add(char32_t c) noexcept {
+    if (c < 256) return;
+    std::size_t i = hash(c);
+    while (keys_[i] != kEmpty && keys_[i] != c) i = (i + 1) & (kSlots - 1);
+    if (keys_[i] == kEmpty) {
+      keys_[i] = c;
+      rows_[i] = -1;
+    }
+  }
+  std::int64_t get(char32_t c) const noexcept {
+    if (c < 256) return latin1_[c];
+    const std::size_t i = find(c);
+    return i == kSlots ? -1 : rows_[i];
+  }
+  void set(char32_t c, std::int64_t row) noexcept {
+    if (c < 256) {
+      latin1_[c] = row;
+      return;
+    }
+    const std::size_t i = find(c);
+    if (i != kSlots) rows_[i] = row;
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 128;
+  static constexpr char32_t kEmpty = 0xFFFFFFFF;
+  static std::size_t hash(char32_t c) noexcept {
+    return static_cast<std::size_t>((static_cast<std::uint32_t>(c) * 2654435761u) >> 25);
+  }
+  std::size_t find(char32_t c) const noexcept {
+    std::size_t i = hash(c);
+    while (true) {
+      if (keys_[i] == c) return i;
+      if (keys_[i] == kEmpty) return kSlots;
+      i = (i + 1) & (kSlots - 1);
+    }
+  }
+  std::array<std::int64_t, 256> latin1_;
+  std::array<char32_t, kSlots> keys_;
+  std::array<std::int64_t, kSlots> rows_;
+};
+
+class LastRowLarge {
+ public:
+  void add(char32_t c) { rows_.try_emplace(c, -1); }
+  std::int64_t get(char32_t c) const noexcept {
+    const auto it = rows_.find(c);
+    return it == rows_.end() ? -1 : it->second;
+  }
+  void set(char32_t c, std::int64_t row) noexcept {
+    const auto it = rows_.find(c);
+    if (it != rows_.end()) it->second = row;
+  }
+
+ private:
+  absl::flat_hash_map<char32_t, std::int64_t> rows_;
+};
+
+// Zhao and Sahni (2019), "String correction using the Damerau-Levenshtein distance": the
+// Lowrance-Wagner recurrence in linear space. A transposition only needs to be tried when the
+// two matched characters are adjacent in one of the sequences; FR keeps, per column, the value
+// two columns back at the row of the last match in that column, and T the value of the row
+// before the previous one at the last matching column of the current row. s2 indexes columns.
+template <class LastRow, class C1, class C2>
+std::size_t damerau_zhao2019(Seq<C1> s1, Seq<C2> s2, LastRow& last_row) {
+  using I = std::int64_t;
+  const I len1 = static_cast<I>(s1.size());
+  const I len2 = static_cast<I>(s2.size());
+  const I inf = std::max(len1, len2) + 1;
+  for (const C2 c : s2) last_row.add(static_cast<char32_t>(c));
+
+  const std::size_t width = s2.size() + 2;
+  ScratchArray<I, kBitParallelMax + 2> fr_arr(width), r1_arr(width), r_arr(width);
+  std::fill(fr_arr.data(), fr_arr.data() + width, inf);
+  std::fill(r1_arr.data(), r1_arr.data() + width, inf);
+  r_arr[0] = inf;
+  for (std::size_t k = 1; k < width; ++k) r_arr[k] = static_cast<I>(k - 1);
+
+  I* r = r_arr.data() + 1;    // row i (being written)
+  I* r1 = r1_arr.data() + 1;  // row i - 1
+  I* fr = fr_arr.data() + 1;
+  for (I i = 1; i <= len1; ++i) {
+    std::swap(r, r1);
+    const auto ci = static_cast<char32_t>(s1[i - 1]);
+    I last_col = -1;
+    I last_i2l1 = r[0];  // row i - 2, column j - 1
+    r[0] = i;
+    I t = inf;
+    for (I j = 1; j <= len2; ++j) {
+      const auto cj = static_cast<char32_t>(s2[j - 1]);
+      I best = std::min({r1[j - 1] + (ci != cj), r[j - 1] + 1, r1[j] + 1});
+      if (ci == cj) {
+        last_col = j;
+        fr[j] = r1[j - 2];
+        t = last_i2l1;
+      } else {
+        const I k = last_row.get(cj);
+        if (j - last_col == 1) {
+          best = std::min(best, fr[j] + (i - k));
+        } else if (i - k == 1) {
+          best = std::min(best, t + (j - last_col));
+        }
+      }
+      last_i2l1 = r[j];
+      r[j] = best;
+    }
+    last_row.set(ci, i);
+  }
+  return static_cast<std::size_t>(r[len2]);
+}
+
+template <class C1, class C2>
+std::size_t damerau_levenshtein_distance(Seq<C1> a, Seq<C2> b) {
+  strip_common_affix(a, b);
+  if (a.size() < b.size()) return damerau_levenshtein_distance(b, a);
+  if (b.empty()) return a.size();
+  if constexpr (sizeof(C1) == 1 && sizeof(C2) == 1) {
+    LastRowAscii last_row;
+    return damerau_zhao2019(a, b, last_row);
+  } else {
+    if (b.size() <= kBitParallelMax) {
+      LastRowSmall last_row;
+      return damerau_zhao2019(a, b, last_row);
+    }
+    LastRowLarge last_row;
+    return damerau_zhao2019(a, b, last_row);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Jaro-Winkler
+
+struct JaroCounts {
+  std::size_t matches = 0;
+  std::size_t transpositions = 0;  // mismatched matched pairs, halved
+};
+
+inline std::size_t jaro_window(std::size_t len_a, std::size_t len_b) noexcept {
+  const std::size_t half = std::max(len_a, len_b) / 2;
+  return half == 0 ? 0 : half - 1;
+}
+
+// Greedy matching with the bit masks of b (1 to 64 elements): each element of a, in order,
+// takes the lowest unmatched equal element of b inside its window.
+template <class C1, class C2>
+JaroCounts jaro_counts_bits(Seq<C1> a, const PatternMatchVector& pm_b, Seq<C2> b) noexcept {
+  const std::size_t w = jaro_window(a.size(), b.size());
+  const std::size_t nb = b.size();
+  std::uint64_t b_matched = 0;
+  std::array<char32_t, kBitParallelMax> a_chars;
+  std::size_t m = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const std::size_t lo = i > w ? i - w : 0;
+    if (lo >= nb) break;
+    const std::size_t hi = std::min(i + w, nb - 1);
+    const std::uint64_t upto = hi == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << hi) - 1;
+    const std::uint64_t window = upto & ~((std::uint64_t{1} << lo) - 1);
+    const auto c = static_cast<char32_t>(a[i]);
+    const std::uint64_t cand = pm_b.get(c) & ~b_matched & window;
+    if (cand != 0) {
+      b_matched |= cand & (~cand + 1);
+      a_chars[m++] = c;
+    }
+  }
+  std::size_t mismatched = 0;
+  std::size_t k = 0;
+  while (b_matched != 0) {
+    const int j = std::countr_zero(b_matched);
+    mismatched += static_cast<char32_t>(b[j]) != a_chars[k++];
+    b_matched &= b_matched - 1;
+  }
+  return {m, mismatched / 2};
+}
+
+template <class C1, class C2>
+JaroCounts jaro_counts_plain(Seq<C1> a, Seq<C2> b) {
+  const std::size_t w = jaro_window(a.size(), b.size());
+  const std::size_t nb = b.size();
+  ScratchArray<std::uint8_t, 256> b_matched(nb);
+  std::fill(b_matched.data(), b_matched.data() + nb, std::uint8_t{0});
+  ScratchArray<char32_t, 256> a_chars(std::min(a.size(), nb));
+  std::size_t m = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const std::size_t lo = i > w ? i - w : 0;
+    if (lo >= nb) break;
+    const std::size_t hi = std::min(i + w, nb - 1);
+    const auto c = static_cast<char32_t>(a[i]);
+    for (std::size_t j = lo; j <= hi; ++j) {
+      if (!b_matched[j] && static_cast<char32_t>(b[j]) == c) {
+        b_matched[j] = 1;
+        a_chars[m++] = c;
+        break;
+      }
+    }
+  }
+  std::size_t mismatched = 0;
+  std::size_t k = 0;
+  for (std::size_t j = 0; j < nb && k < m; ++j) {
+    if (b_matched[j]) mismatched += static_cast<char32_t>(b[j]) != a_chars[k++];
+  }
+  return {m, mismatched / 2};
+}
+
+// Jaro similarity from the counts, then the Winkler boost (scale 0.1, prefix at most 4) when
+// it exceeds 0.7. Both sequences are non-empty.
+template <class C1, class C2>
+double jaro_winkler_from_counts(JaroCounts counts, Seq<C1> a, Seq<C2> b) noexcept {
+  if (counts.matches == 0) return 0.0;
+  const double m = static_cast<double>(counts.matches);
+  const double t = static_cast<double>(counts.transpositions);
+  const double jaro =
+      (m / static_cast<double>(a.size()) + m / static_cast<double>(b.size()) + (m - t) / m) / 3.0;
+  if (!(jaro > 0.7)) return jaro;
+  const std::size_t p = common_prefix(a.first(std::min<std::size_t>(a.size(), 4)), b);
+  return jaro + (1.0 - jaro) * 0.1 * static_cast<double>(p);
+}
+
+template <class C1, class C2>
+double jaro_winkler_similarity(Seq<C1> a, Seq<C2> b) {
+  if (a.empty() && b.empty()) return 1.0;
+  if (a.empty() || b.empty()) return 0.0;
+  if (b.size() <= kBitParallelMax) {
+    const PatternMatchVector pm(b);
+    return jaro_winkler_from_counts(jaro_counts_bits(a, pm, b), a, b);
+  }
+  return jaro_winkler_from_counts(jaro_counts_plain(a, b), a, b);
+}
+
+}  // namespace vk::detail

@@ -1,0 +1,52 @@
+// core/similarity/distances.hpp
+//
+// String distances over sequences of Unicode scalar values. Each function has two forms: one
+// over decoded code points and one over UTF-8 text, which reads two ASCII texts byte by byte and
+// decodes any other text first (malformed bytes count as U+FFFD, one per maximal subpart).
+// Neither form allocates when the texts are short (the shorter side at most 64 code points and
+// the UTF-8 text at most 256); longer texts take heap scratch.
+//
+// Algorithms, after the common prefix and suffix are stripped:
+//   levenshtein          Hyyrö's bit-parallel method (2003) when the shorter side has at most
+//                        64 code points, a one-row Wagner-Fischer programme otherwise.
+//   damerau_levenshtein  the unrestricted (true) distance: Lowrance-Wagner in the linear-space
+//                        form of Zhao and Sahni (2019). "ca" vs "abc" is 2, where the optimal
+//                        string alignment distance would be 3.
+//   lcs_length           Hyyrö's bit-parallel LCS (2004) for at most 64 code points on the
+//                        shorter side, the row programme with 64-bit counters otherwise.
+//   jaro_winkler         greedy Jaro matching in order of `a` (bit masks when `b` has at most
+//                        64 code points); boost scale 0.1, prefix at most 4, applied only when
+//                        the Jaro similarity exceeds 0.7. Not symmetric in general.
+// All of them equal the textbook definitions; tests/cpp/similarity checks each against a plain
+// reference on many random inputs.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace vk {
+
+// Unit-cost insertions, deletions and substitutions.
+std::size_t levenshtein(std::u32string_view a, std::u32string_view b);
+std::size_t levenshtein(std::string_view a, std::string_view b);
+
+// Unit-cost insertions, deletions, substitutions and adjacent transpositions, with further
+// edits allowed between transposed characters.
+std::size_t damerau_levenshtein(std::u32string_view a, std::u32string_view b);
+std::size_t damerau_levenshtein(std::string_view a, std::string_view b);
+
+// Length of the longest common subsequence.
+std::size_t lcs_length(std::u32string_view a, std::u32string_view b);
+std::size_t lcs_length(std::string_view a, std::string_view b);
+
+// Jaro-Winkler similarity in [0, 1]: both empty gives 1, exactly one empty gives 0.
+double jaro_winkler(std::u32string_view a, std::u32string_view b);
+double jaro_winkler(std::string_view a, std::string_view b);
+
+// 1 - d / max(|a|, |b|) with d the distance above; 1 when both are empty.
+double levenshtein_similarity(std::u32string_view a, std::u32string_view b);
+double levenshtein_similarity(std::string_view a, std::string_view b);
+double damerau_levenshtein_similarity(std::u32string_view a, std::u32string_view b);
+double damerau_levenshtein_similarity(std::string_view a, std::string_view b);
+
+}  // namespace vk

@@ -1,0 +1,128 @@
+#include "core/similarity/distances.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/base/utf8.hpp"
+#include "tests/cpp/similarity/random_text.hpp"
+#include "tests/cpp/similarity/reference.hpp"
+
+namespace vk {
+namespace {
+
+TEST(Distances, KnownValues) {
+  struct Row {
+    std::string a, b;
+    std::size_t lev, dl, lcs;
+  } rows[] = {
+      {"", "", 0, 0, 0},
+      {"", "abc", 3, 3, 0},
+      {"kitten", "sitting", 3, 3, 4},
+      {"ab", "ba", 2, 1, 1},
+      {"ca", "abc", 3, 2, 1},  // true Damerau-Levenshtein; optimal string alignment gives 3
+      {"abcdef", "badcfe", 4, 3, 3},
+      {"\xC3\xA9", "e", 1, 1, 0},         // one code point, two bytes
+      {"\xC3\xA9" "e", "\xC3\xA9", 1, 1, 1},
+      {"\xF0\x9F\x98\x80x", "x\xF0\x9F\x98\x80", 2, 1, 1},
+      {"\xFF", "\xFE", 0, 0, 1},          // malformed bytes both read as U+FFFD
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.a + " | " + row.b);
+    EXPECT_EQ(levenshtein(row.a, row.b), row.lev);
+    EXPECT_EQ(levenshtein(row.b, row.a), row.lev);
+    EXPECT_EQ(damerau_levenshtein(row.a, row.b), row.dl);
+    EXPECT_EQ(damerau_levenshtein(row.b, row.a), row.dl);
+    EXPECT_EQ(lcs_length(row.a, row.b), row.lcs);
+    EXPECT_EQ(levenshtein(decode_utf8(row.a), decode_utf8(row.b)), row.lev);
+  }
+}
+
+TEST(Distances, SimilaritiesNormaliseByTheLongerLength) {
+  EXPECT_EQ(levenshtein_similarity("", ""), 1.0);
+  EXPECT_EQ(levenshtein_similarity("", "a"), 0.0);
+  EXPECT_EQ(levenshtein_similarity("ab", "ba"), 0.0);
+  EXPECT_EQ(damerau_levenshtein_similarity("ab", "ba"), 0.5);
+  EXPECT_EQ(damerau_levenshtein_similarity("ca", "abc"), 1.0 - 2.0 / 3.0);
+  EXPECT_EQ(levenshtein_similarity("\xC3\xA9" "e", "\xC3\xA9"), 0.5);
+  EXPECT_EQ(damerau_levenshtein_similarity(U"ca", U"abc"), 1.0 - 2.0 / 3.0);
+}
+
+TEST(Distances, JaroWinklerKnownValues) {
+  struct Row {
+    std::string a, b;
+    double expected;
+  } rows[] = {
+      {"", "", 1.0},
+      {"", "a", 0.0},
+      {"a", "", 0.0},
+      {"abc", "xyz", 0.0},
+      {"martha", "marhta", 0.9611111111111111},
+      {"dwayne", "duane", 0.84},
+      {"dixon", "dicksonx", 0.8133333333333332},
+      {"abc", "ab", 0.8888888888888888 + (1.0 - 0.8888888888888888) * 0.1 * 2},
+      // Jaro 0.4 is below the boost threshold: the shared prefix "a" adds nothing.
+      {"axxxxxxxxx", "ayyyyyyyyy", 0.4},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.a + " | " + row.b);
+    EXPECT_NEAR(jaro_winkler(row.a, row.b), row.expected, 1e-15);
+  }
+  // A common prefix longer than four characters boosts as four.
+  const double jaro = (9.0 / 10 + 9.0 / 10 + 1.0) / 3.0;
+  EXPECT_EQ(jaro_winkler("abcdefghij", "abcdefghik"), jaro + (1.0 - jaro) * 0.1 * 4.0);
+}
+
+// Every fast form against the reference, on both sides of the 64-element tier.
+TEST(Distances, MatchReferenceOnRandomTexts) {
+  testing::RandomText random(20261214);
+  for (const auto& alphabet : testing::alphabets()) {
+    for (const std::size_t max_len : {8u, 24u, 70u, 150u}) {
+      for (int round = 0; round < 120; ++round) {
+        const std::u32string a = random.text(alphabet, max_len);
+        const std::u32string b =
+            round % 2 == 0 ? random.text(alphabet, max_len) : random.mutate(a, alphabet);
+        const std::string a8 = encode_utf8(a);
+        const std::string b8 = encode_utf8(b);
+        SCOPED_TRACE(a8 + " | " + b8);
+        const std::size_t lev = reference::levenshtein(a, b);
+        const std::size_t dl = reference::damerau_levenshtein(a, b);
+        const std::size_t lcs = reference::lcs_length(a, b);
+        ASSERT_EQ(levenshtein(a, b), lev);
+        ASSERT_EQ(levenshtein(a8, b8), lev);
+        ASSERT_EQ(damerau_levenshtein(a, b), dl);
+        ASSERT_EQ(damerau_levenshtein(a8, b8), dl);
+        ASSERT_EQ(lcs_length(a, b), lcs);
+        ASSERT_EQ(lcs_length(a8, b8), lcs);
+        ASSERT_EQ(jaro_winkler(a, b), reference::jaro_winkler(a, b));
+        ASSERT_EQ(jaro_winkler(a8, b8), reference::jaro_winkler(a, b));
+        ASSERT_EQ(jaro_winkler(b8, a8), reference::jaro_winkler(b, a));
+      }
+    }
+  }
+}
+
+TEST(Distances, MatchReferenceAtTheTierBoundary) {
+  testing::RandomText random(7);
+  for (const auto& alphabet : testing::alphabets()) {
+    for (const std::size_t len : {63u, 64u, 65u, 128u}) {
+      for (int round = 0; round < 20; ++round) {
+        std::u32string a = random.text(alphabet, 0);
+        while (a.size() < len) a += random.text(alphabet, len - a.size());
+        const std::u32string b = random.mutate(a, alphabet);
+        const std::u32string c = random.text(alphabet, len + 2);
+        for (const auto& other : {b, c}) {
+          SCOPED_TRACE(encode_utf8(a) + " | " + encode_utf8(other));
+          ASSERT_EQ(levenshtein(a, other), reference::levenshtein(a, other));
+          ASSERT_EQ(damerau_levenshtein(a, other), reference::damerau_levenshtein(a, other));
+          ASSERT_EQ(lcs_length(a, other), reference::lcs_length(a, other));
+          ASSERT_EQ(jaro_winkler(a, other), reference::jaro_winkler(a, other));
+          ASSERT_EQ(jaro_winkler(other, a), reference::jaro_winkler(other, a));
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vk
