@@ -1,0 +1,101 @@
+// core/unicode/unicode.hpp
+//
+// Unicode 16.0 character properties, normalisation forms and the full lowercase mapping, over
+// the tables generated from the Unicode Character Database (see tables.hpp). No system Unicode
+// library is used, so results do not depend on the platform's Unicode version.
+//
+// Functions taking char32_t accept any value; values that are not scalar values (surrogates,
+// anything above U+10FFFF) have no properties, do not decompose and map to themselves.
+// ASCII characters take fast paths throughout.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/unicode/tables.hpp"
+
+namespace vk::unicode {
+
+// ---- Properties ----------------------------------------------------------------------------
+
+// White_Space: U+0009..U+000D, U+0020, U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028,
+// U+2029, U+202F, U+205F, U+3000.
+inline bool is_white_space(char32_t c) noexcept {
+  if (c < 0x80) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+  return (detail::char_flags(c) & detail::kWhiteSpace) != 0;
+}
+
+// Alphabetic (DerivedCoreProperties).
+inline bool is_alphabetic(char32_t c) noexcept {
+  if (c < 0x80) return (c | 0x20) - U'a' < 26;
+  return (detail::char_flags(c) & detail::kAlphabetic) != 0;
+}
+
+// General_Category Nd, Nl or No.
+inline bool is_numeric(char32_t c) noexcept {
+  if (c < 0x80) return c - U'0' < 10;
+  return (detail::char_flags(c) & detail::kNumeric) != 0;
+}
+
+// ASCII letter or digit, Alphabetic, or General_Category Nd, Nl or No.
+inline bool is_alphanumeric(char32_t c) noexcept {
+  if (c < 0x80) return c - U'0' < 10 || (c | 0x20) - U'a' < 26;
+  return (detail::char_flags(c) & (detail::kAlphabetic | detail::kNumeric)) != 0;
+}
+
+// Cased and Case_Ignorable (DerivedCoreProperties), the contexts of Final_Sigma.
+inline bool is_cased(char32_t c) noexcept {
+  return (detail::char_flags(c) & detail::kCased) != 0;
+}
+inline bool is_case_ignorable(char32_t c) noexcept {
+  return (detail::char_flags(c) & detail::kCaseIgnorable) != 0;
+}
+
+// Canonical_Combining_Class.
+inline std::uint8_t canonical_combining_class(char32_t c) noexcept {
+  if (c < detail::kFirstNonStarter) return 0;
+  return detail::combining_class(c);
+}
+
+// ---- Lowercase -----------------------------------------------------------------------------
+
+// The full lowercase mapping, language-independent: each character becomes its lowercase
+// mapping (UnicodeData plus the unconditional SpecialCasing entries, so U+0130 becomes U+0069
+// U+0307), and U+03A3 becomes U+03C2 when it ends a word and U+03C3 otherwise. A sigma ends a
+// word when, skipping case-ignorable characters, a cased character precedes it and none
+// follows it. The UTF-8 form turns malformed input into U+FFFD.
+std::u32string to_lowercase(std::u32string_view text);
+std::string to_lowercase(std::string_view text);
+
+// Appends the full lowercase mapping of `text` to `out` (for callers that reuse buffers).
+void append_lowercase(std::u32string_view text, std::u32string& out);
+
+// ---- Normalisation forms (UAX #15) ---------------------------------------------------------
+
+std::u32string nfd(std::u32string_view text);
+std::u32string nfkd(std::u32string_view text);
+std::u32string nfc(std::u32string_view text);
+std::u32string nfkc(std::u32string_view text);
+
+// Building blocks of the forms above, for normalisers that work between the steps.
+enum class Decomposition : bool { kCanonical, kCompatibility };
+
+// Appends the full decomposition of `c` (Hangul syllables into conjoining jamo). The result
+// still needs canonical_order.
+void append_decomposition(char32_t c, Decomposition kind, std::u32string& out);
+
+// Canonical ordering: sorts every run of non-starters by combining class, stable.
+void canonical_order(std::u32string& text);
+
+// Canonical composition of a canonically decomposed and ordered text, in place. On such a
+// text the result is its NFC (or NFKC, after compatibility decomposition).
+void canonical_compose(std::u32string& text);
+
+// ---- Tokens --------------------------------------------------------------------------------
+
+// The maximal runs of characters that are not White_Space, in order, as views into `text`.
+// Malformed UTF-8 counts as non-White_Space.
+std::vector<std::string_view> whitespace_tokens(std::string_view text);
+
+}  // namespace vk::unicode
