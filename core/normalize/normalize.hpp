@@ -1,0 +1,34 @@
+// core/normalize/normalize.hpp
+//
+// normalize_text: the normal form under which the whole system compares, indexes and looks up
+// text. Four steps, each switched by its own flag and run in this order:
+//
+//   strip_accents         fold sixteen special letters (Æ -> "AE", ß -> "ss", Ø -> "O", ...),
+//                         then NFKD, drop the fixed mark set of stripped_marks.hpp, then NFC
+//                         (Unicode 16.0, UAX #15);
+//   lowercase             full lowercase mapping with Final_Sigma (unicode::to_lowercase);
+//   punctuation_to_space  every character that is neither alphanumeric
+//                         (unicode::is_alphanumeric) nor White_Space becomes U+0020;
+//   collapse_whitespace   runs of White_Space become one U+0020, both ends trimmed.
+//
+// With all four on (every caller's choice) the result is runs of alphanumeric characters
+// separated by single spaces. The function never fails; malformed UTF-8 is read as U+FFFD.
+// All-ASCII text takes one pass over its bytes; other text is decoded once and each step is
+// one linear pass with ASCII shortcuts, over per-thread scratch buffers.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vk {
+
+struct NormalizeOptions {
+  bool strip_accents = true;
+  bool lowercase = true;
+  bool punctuation_to_space = true;
+  bool collapse_whitespace = true;
+};
+
+std::string normalize_text(std::string_view text, const NormalizeOptions& options = {});
+
+}  // namespace vk
