@@ -46,7 +46,7 @@ const SpecialLetter* find_special_letter(char32_t c) noexcept {
   return nullptr;
 }
 
-// ASCII classes for the fast path: White_Space and alphanumeric.
+// ASCII classes: White_Space and alphanumeric.
 constexpr std::uint8_t kAsciiSpace = 1;
 constexpr std::uint8_t kAsciiAlnum = 2;
 constexpr std::array<std::uint8_t, 128> kAsciiClass = [] {
@@ -59,65 +59,108 @@ constexpr std::array<std::uint8_t, 128> kAsciiClass = [] {
   return t;
 }();
 
-// Steps 3 and 4 for one character, appending to `out`. `pending_space` carries a whitespace
-// run seen since the last character written.
-struct TailWriter {
-  const NormalizeOptions& options;
-  std::string& out;
-  bool pending_space = false;
-
-  void put_ascii(char c, std::uint8_t cls) {
-    if (options.punctuation_to_space && cls == 0) {
-      c = ' ';
-      cls = kAsciiSpace;
+// What the lowercase and punctuation steps make of an ASCII character, for each combination
+// of the two flags (index: lowercase + 2 * punctuation_to_space).
+constexpr std::array<std::array<char, 128>, 4> kAsciiMap = [] {
+  std::array<std::array<char, 128>, 4> maps{};
+  for (int flags = 0; flags < 4; ++flags) {
+    for (int c = 0; c < 128; ++c) {
+      int m = c;
+      if ((flags & 1) != 0 && c >= 'A' && c <= 'Z') m = c + 0x20;
+      if ((flags & 2) != 0 && kAsciiClass[m] == 0) m = ' ';
+      maps[flags][c] = static_cast<char>(m);
     }
-    if (options.collapse_whitespace) {
-      if (cls == kAsciiSpace) {
-        pending_space = true;
-        return;
-      }
-      flush_space();
-    }
-    out.push_back(c);
   }
+  return maps;
+}();
+
+// Steps 3 and 4, one character at a time (lowercasing has already happened).
+class TailWriter {
+ public:
+  TailWriter(const NormalizeOptions& options, std::string& out)
+      : ascii_map_(kAsciiMap[2 * options.punctuation_to_space].data()),
+        punctuation_to_space_(options.punctuation_to_space),
+        collapse_(options.collapse_whitespace),
+        out_(out) {}
 
   void put(char32_t c) {
     if (c < 0x80) {
-      put_ascii(static_cast<char>(c), kAsciiClass[c]);
+      const char m = ascii_map_[c];
+      put_classified(m, kAsciiClass[static_cast<unsigned char>(m)] == kAsciiSpace);
       return;
     }
-    bool space = unicode::is_white_space(c);
-    if (options.punctuation_to_space && !space && !unicode::is_alphanumeric(c)) {
-      c = U' ';
-      space = true;
+    const std::uint8_t flags = unicode::detail::char_flags(c);
+    bool space = (flags & unicode::detail::kWhiteSpace) != 0;
+    if (punctuation_to_space_ && !space &&
+        (flags & (unicode::detail::kAlphabetic | unicode::detail::kNumeric)) == 0) {
+      put_classified(' ', true);
+      return;
     }
-    if (options.collapse_whitespace) {
+    if (collapse_) {
       if (space) {
-        pending_space = true;
+        pending_space_ = true;
         return;
       }
       flush_space();
     }
-    append_utf8(out, c);
+    append_utf8(out_, c);
+  }
+
+ private:
+  void put_classified(char c, bool space) {
+    if (collapse_) {
+      if (space) {
+        pending_space_ = true;
+        return;
+      }
+      flush_space();
+    }
+    out_.push_back(c);
   }
 
   void flush_space() {
-    if (pending_space && !out.empty()) out.push_back(' ');
-    pending_space = false;
+    if (pending_space_ && !out_.empty()) out_.push_back(' ');
+    pending_space_ = false;
   }
+
+  const char* ascii_map_;
+  bool punctuation_to_space_;
+  bool collapse_;
+  bool pending_space_ = false;
+  std::string& out_;
 };
 
 // All four steps over ASCII text in one pass: ASCII never decomposes, composes or meets a mark
-// or a special letter, and lowercases to ASCII. Returns false, leaving `out` partly written,
-// at the first byte that is not ASCII.
+// or a special letter, and lowercases to ASCII, so steps 1 and 2 are a table lookup. The result
+// is never longer than the input. Returns false, leaving `out` unspecified, at the first byte
+// that is not ASCII.
 bool normalize_ascii(std::string_view text, const NormalizeOptions& options, std::string& out) {
-  TailWriter writer{options, out};
-  for (const char ch : text) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c >= 0x80) return false;
-    if (options.lowercase && static_cast<unsigned>(c - 'A') < 26u) c += 0x20;
-    writer.put_ascii(static_cast<char>(c), kAsciiClass[c]);
+  const char* const map = kAsciiMap[options.lowercase + 2 * options.punctuation_to_space].data();
+  out.resize(text.size());
+  char* const begin = out.data();
+  char* p = begin;
+  if (options.collapse_whitespace) {
+    bool pending_space = false;
+    for (const char ch : text) {
+      const auto c = static_cast<unsigned char>(ch);
+      if (c >= 0x80) return false;
+      const char m = map[c];
+      if (kAsciiClass[static_cast<unsigned char>(m)] == kAsciiSpace) {
+        pending_space = true;
+        continue;
+      }
+      if (pending_space && p != begin) *p++ = ' ';
+      pending_space = false;
+      *p++ = m;
+    }
+  } else {
+    for (const char ch : text) {
+      const auto c = static_cast<unsigned char>(ch);
+      if (c >= 0x80) return false;
+      *p++ = map[c];
+    }
   }
+  out.resize(static_cast<std::size_t>(p - begin));
   return true;
 }
 
@@ -161,7 +204,6 @@ void drop_stripped_marks(std::u32string& text) {
 
 std::string normalize_text(std::string_view text, const NormalizeOptions& options) {
   std::string out;
-  out.reserve(text.size());
   if (normalize_ascii(text, options, out)) return out;
   out.clear();
 
