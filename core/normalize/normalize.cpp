@@ -175,14 +175,20 @@ struct Scratch {
   }
 };
 
-// Special letters and NFKD of `in` into `out`.
-void fold_and_decompose(std::u32string_view in, std::u32string& out) {
+// Decodes `text`, folds the special letters and decomposes (NFKD) into `out`, in one pass.
+void fold_and_decompose(std::string_view text, std::u32string& out) {
   out.clear();
-  out.reserve(in.size() + in.size() / 2);
-  for (const char32_t c : in) {
-    if (c < 0x80) {
-      out.push_back(c);
-    } else if (const SpecialLetter* s = find_special_letter(c)) {
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      out.push_back(byte);
+      ++i;
+      continue;
+    }
+    const char32_t c = decode_utf8_at(text, i);
+    if (const SpecialLetter* s = find_special_letter(c)) {
       out.append(s->replacement.begin(), s->replacement.end());
     } else {
       unicode::append_decomposition(c, unicode::Decomposition::kCompatibility, out);
@@ -210,15 +216,14 @@ std::string normalize_text(std::string_view text, const NormalizeOptions& option
   thread_local Scratch scratch;
   std::u32string& current = scratch.a;
   std::u32string& next = scratch.b;
-  decode_utf8_into(text, current);
-
   if (options.strip_accents) {
-    fold_and_decompose(current, next);
+    fold_and_decompose(text, current);
     // Dropping characters from a canonically ordered, fully decomposed text leaves it so,
     // which is what canonical composition needs: NFC without decomposing again.
-    drop_stripped_marks(next);
-    unicode::canonical_compose(next);
-    current.swap(next);
+    drop_stripped_marks(current);
+    unicode::canonical_compose(current);
+  } else {
+    decode_utf8_into(text, current);
   }
   if (options.lowercase) {
     next.clear();

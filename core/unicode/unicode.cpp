@@ -26,8 +26,9 @@ const DecompositionEntry* find_decomposition(char32_t c) noexcept {
   return it != end && it->code_point == c ? it : nullptr;
 }
 
-// The primary composite of a pair, or 0 when there is none.
-char32_t compose_pair(char32_t first, char32_t second) noexcept {
+// The primary composite of a pair, or 0 when there is none. `second_flags` are the flags of
+// `second`.
+char32_t compose_pair(char32_t first, char32_t second, std::uint8_t second_flags) noexcept {
   if (first - kHangulLBase < kHangulLCount && second - kHangulVBase < kHangulVCount) {
     return kHangulSBase +
            ((first - kHangulLBase) * kHangulVCount + (second - kHangulVBase)) * kHangulTCount;
@@ -36,7 +37,7 @@ char32_t compose_pair(char32_t first, char32_t second) noexcept {
       second - (kHangulTBase + 1) < kHangulTCount - 1) {
     return first + (second - kHangulTBase);
   }
-  if ((char_flags(second) & kComposesAsSecond) == 0) return 0;
+  if ((second_flags & kComposesAsSecond) == 0) return 0;
   const Composition* end = kCompositions + kCompositionCount;
   const Composition* it =
       std::lower_bound(kCompositions, end, std::pair{first, second},
@@ -153,11 +154,13 @@ void canonical_compose(std::u32string& text) {
       data[out++] = c;
       continue;
     }
-    const std::uint8_t cc = canonical_combining_class(c);
-    // c may combine with the last starter when nothing stands between them, or when
-    // everything between has a lower, non-zero class (so c is not blocked).
+    const CharRecord& record = char_record(c);
+    const std::uint8_t cc = record.ccc;
+    // c may combine with the last starter when nothing stands between them, or when the
+    // characters between are non-starters of lower class than c (so c is not blocked).
     if (starter != kNone && (starter + 1 == out || last_class < cc)) {
-      if (const char32_t composite = compose_pair(data[starter], c); composite != 0) {
+      const char32_t composite = compose_pair(data[starter], c, record.flags);
+      if (composite != 0) {
         data[starter] = composite;
         continue;
       }

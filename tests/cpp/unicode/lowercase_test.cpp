@@ -24,7 +24,9 @@ TEST(Lowercase, MatchesTheCharacterDatabaseForEveryCodePoint) {
   int failures = 0;
   for (char32_t c = 0; c < vk::ucd::kCodePointCount && failures < 20; ++c) {
     std::u32string expected = special[c];
-    if (expected.empty()) expected.assign(1, data.simple_lowercase[c] ? data.simple_lowercase[c] : c);
+    if (expected.empty()) {
+      expected.assign(1, data.simple_lowercase[c] != 0 ? data.simple_lowercase[c] : c);
+    }
     if (to_lowercase(std::u32string(1, c)) != expected) {
       ++failures;
       ADD_FAILURE() << "lowercase of U+" << std::hex << static_cast<unsigned>(c);
@@ -56,7 +58,8 @@ TEST(Lowercase, FinalSigma) {
 
 TEST(Lowercase, MultiCharacterAndUnicodeSixteenMappings) {
   EXPECT_EQ(to_lowercase(std::string("\u0130stanbul")), "i\u0307stanbul");
-  EXPECT_EQ(to_lowercase(U"\U00001C89"), U"\U00001C8A");  // CYRILLIC CAPITAL LETTER TJE, new in 16.0
+  // CYRILLIC CAPITAL LETTER TJE and its lowercase are new in 16.0.
+  EXPECT_EQ(to_lowercase(U"\U00001C89"), U"\U00001C8A");
   EXPECT_EQ(to_lowercase(std::string("ABC xyz 09!")), "abc xyz 09!");
   EXPECT_EQ(to_lowercase(std::string("a\xFF" "B")), "a\uFFFDb");
 }
@@ -64,7 +67,8 @@ TEST(Lowercase, MultiCharacterAndUnicodeSixteenMappings) {
 // The ASCII shortcut of the UTF-8 form against the decoded form.
 TEST(Lowercase, Utf8FormEqualsDecodedForm) {
   std::mt19937 rng(11);
-  const char32_t pool[] = {U'A', U'z', U'Q', U' ', U'.', 0x3A3, 0x391, 0x130, 0x1E9E, 0x10400, 0x301};
+  const char32_t pool[] = {U'A', U'z', U'Q', U' ', U'.', 0x3A3,
+                           0x391, 0x130, 0x1E9E, 0x10400, 0x301};
   for (int round = 0; round < 2000; ++round) {
     std::u32string text;
     const std::size_t n = rng() % 12;

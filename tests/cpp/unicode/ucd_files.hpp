@@ -64,7 +64,8 @@ inline std::vector<bool> ucd_property(const std::string& file, const std::string
     if (fields.size() < 2 || fields[1] != property) continue;
     const auto dots = fields[0].find("..");
     const auto first = std::stoul(fields[0].substr(0, dots), nullptr, 16);
-    const auto last = dots == std::string::npos ? first : std::stoul(fields[0].substr(dots + 2), nullptr, 16);
+    const auto last =
+        dots == std::string::npos ? first : std::stoul(fields[0].substr(dots + 2), nullptr, 16);
     for (auto c = first; c <= last; ++c) member[c] = true;
   }
   return member;
@@ -94,7 +95,9 @@ inline UnicodeDataFile read_unicode_data() {
     const char32_t first = f[1].ends_with(", Last>") ? range_first : c;
     for (char32_t x = first; x <= c; ++x) data.category[x] = f[2];
     data.combining_class[c] = static_cast<std::uint8_t>(std::stoul(f[3]));
-    if (!f[13].empty()) data.simple_lowercase[c] = static_cast<char32_t>(std::stoul(f[13], nullptr, 16));
+    if (!f[13].empty()) {
+      data.simple_lowercase[c] = static_cast<char32_t>(std::stoul(f[13], nullptr, 16));
+    }
   }
   return data;
 }
