@@ -387,14 +387,13 @@ bool arg_bytes(PyObject* o, std::string_view name, std::string_view& out) {
   return true;
 }
 
-bool arg_str_sequence(PyObject* o, std::string_view name, std::vector<std::string>& out) {
-  if (o == nullptr) return true;
+bool value_str_sequence(PyObject* o, std::vector<std::string>& out) {
   if (PyUnicode_Check(o) || !PySequence_Check(o)) {
-    raise_argument_error(name, "expected a sequence of str, got " + type_name(o));
+    raise_type_error("expected a sequence of str, got " + type_name(o));
     return false;
   }
   PyRef fast = PyRef::steal(PySequence_Fast(o, "expected a sequence of str"));
-  if (!fast) return name_type_error(name);
+  if (!fast) return false;
   Py_ssize_t n = PySequence_Fast_GET_SIZE(fast.get());
   PyObject** items = PySequence_Fast_ITEMS(fast.get());
   std::vector<std::string> values;
@@ -402,8 +401,7 @@ bool arg_str_sequence(PyObject* o, std::string_view name, std::vector<std::strin
   for (Py_ssize_t i = 0; i < n; ++i) {
     PyObject* item = items[i];
     if (!PyUnicode_Check(item)) {
-      raise_argument_error(name, "item " + std::to_string(i) + " is " + type_name(item) +
-                                     ", not str");
+      raise_type_error("item " + std::to_string(i) + " is " + type_name(item) + ", not str");
       return false;
     }
     Py_ssize_t size = 0;
@@ -413,6 +411,11 @@ bool arg_str_sequence(PyObject* o, std::string_view name, std::vector<std::strin
   }
   out = std::move(values);
   return true;
+}
+
+bool arg_str_sequence(PyObject* o, std::string_view name, std::vector<std::string>& out) {
+  if (o == nullptr) return true;
+  return value_str_sequence(o, out) || name_type_error(name);
 }
 
 bool arg_path(PyObject* o, std::string_view name, bool allow_bytes, std::string& out) {

@@ -87,6 +87,7 @@ bool arg_path(PyObject* o, std::string_view name, bool allow_bytes, std::string&
 bool value_str(PyObject* o, std::string_view& out);
 bool value_i32(PyObject* o, std::int32_t& out);
 bool value_f64(PyObject* o, double& out);
+bool value_str_sequence(PyObject* o, std::vector<std::string>& out);
 
 // Re-raises the current TypeError as "argument '{name}': {its message}"; other exceptions are
 // left as they are. Returns false.
