@@ -27,8 +27,12 @@ template <std::size_t N>
 bool is_one_of(std::string_view word, const std::array<std::string_view, N>& words) {
   return std::find(words.begin(), words.end(), word) != words.end();
 }
-bool is_leading_article(std::string_view w) { return is_one_of(w, kLeadingArticles); }
-bool is_trailing_legal_word(std::string_view w) { return is_one_of(w, kTrailingLegalWords); }
+bool is_leading_article(std::string_view w) {
+  return is_one_of(w, kLeadingArticles);
+}
+bool is_trailing_legal_word(std::string_view w) {
+  return is_one_of(w, kTrailingLegalWords);
+}
 
 bool in_key_range(std::size_t length) {
   return length >= kMinKeyLength && length <= kMaxKeyLength;
@@ -98,7 +102,8 @@ std::string text_initials(std::string_view text) {
 // a prefix of at least 2 whole characters.
 bool is_initialism_key_of(std::string_view key, std::string_view initials) {
   if (!initials.starts_with(key)) return false;
-  if (key.size() < initials.size() && (static_cast<unsigned char>(initials[key.size()]) & 0xC0) == 0x80)
+  if (key.size() < initials.size() &&
+      (static_cast<unsigned char>(initials[key.size()]) & 0xC0) == 0x80)
     return false;  // ends inside a character
   return utf8_length(key) >= kMinKeyLength;
 }
@@ -120,8 +125,8 @@ std::vector<std::string> initialism_words(std::string_view text) {
 
 std::vector<std::string> initialism_tokens(std::string_view text) {
   std::vector<std::string> tokens = initialism_words(text);
-  const auto first_kept = std::find_if_not(tokens.begin(), tokens.end(),
-                                           [](const std::string& t) { return is_leading_article(t); });
+  const auto first_kept = std::find_if_not(
+      tokens.begin(), tokens.end(), [](const std::string& t) { return is_leading_article(t); });
   tokens.erase(tokens.begin(), first_kept);
   while (!tokens.empty() && is_trailing_legal_word(tokens.back())) tokens.pop_back();
   return tokens;
@@ -151,9 +156,9 @@ std::vector<std::string> query_initialism_tokens(std::string_view text) {
   std::vector<std::string> without_and;
   for (const std::string& t : tokens)
     if (t != kAnd) without_and.push_back(t);
-  const bool all_short = std::all_of(without_and.begin(), without_and.end(), [](const std::string& t) {
-    return utf8_length(t) <= kMaxShortTokenLength;
-  });
+  const bool all_short =
+      std::all_of(without_and.begin(), without_and.end(),
+                  [](const std::string& t) { return utf8_length(t) <= kMaxShortTokenLength; });
   if (without_and.size() >= 2 && all_short) return without_and;
   return tokens;
 }

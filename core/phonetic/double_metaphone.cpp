@@ -72,7 +72,11 @@ class Word {
   // Vowels are A, E, I, O and U; Y is never one.
   bool is_vowel(Pos i) const noexcept {
     switch ((*this)[i]) {
-      case 'A': case 'E': case 'I': case 'O': case 'U':
+      case 'A':
+      case 'E':
+      case 'I':
+      case 'O':
+      case 'U':
         return true;
       default:
         return false;
@@ -126,7 +130,11 @@ class Coder {
 
   void step() noexcept {
     switch (w_[pos_]) {
-      case 'A': case 'E': case 'I': case 'O': case 'U':
+      case 'A':
+      case 'E':
+      case 'I':
+      case 'O':
+      case 'U':
         if (pos_ == 0) add("A");
         pos_ += 1;
         return;
@@ -135,13 +143,16 @@ class Coder {
         add("P");
         pos_ += single_or_double('B');
         return;
-      case 'C': return code_c();
-      case 'D': return code_d();
+      case 'C':
+        return code_c();
+      case 'D':
+        return code_d();
       case 'F':
         pos_ += single_or_double('F');
         add("F");
         return;
-      case 'G': return code_g();
+      case 'G':
+        return code_g();
       case 'H':
         // Kept only at the start or after a vowel, and before a vowel; also skips HH.
         if ((pos_ == 0 || w_.is_vowel(pos_ - 1)) && w_.is_vowel(pos_ + 1)) {
@@ -151,12 +162,14 @@ class Coder {
           pos_ += 1;
         }
         return;
-      case 'J': return code_j();
+      case 'J':
+        return code_j();
       case 'K':
         pos_ += single_or_double('K');
         add("K");
         return;
-      case 'L': return code_l();
+      case 'L':
+        return code_l();
       case 'M':
         // "dumb", "thumb", "dumber": the B is silent.
         if ((w_.reads(pos_ - 1, "UMB") && (pos_ + 1 == last_ || w_.reads(pos_ + 2, "ER"))) ||
@@ -195,13 +208,16 @@ class Coder {
         }
         pos_ += single_or_double('R');
         return;
-      case 'S': return code_s();
-      case 'T': return code_t();
+      case 'S':
+        return code_s();
+      case 'T':
+        return code_t();
       case 'V':
         pos_ += single_or_double('V');
         add("F");
         return;
-      case 'W': return code_w();
+      case 'W':
+        return code_w();
       case 'X':
         // French ending: "breaux".
         if (!(pos_ == last_ &&
@@ -210,7 +226,8 @@ class Coder {
         }
         pos_ += w_.reads_any(pos_ + 1, {"C", "X"}) ? 2 : 1;
         return;
-      case 'Z': return code_z();
+      case 'Z':
+        return code_z();
       default:
         // Y and every other letter without a rule.
         pos_ += 1;
@@ -372,9 +389,8 @@ class Coder {
       return;
     }
     // -ges-, -gep-, -gel-, -gie- at the start.
-    if (p == 0 && (w_[p + 1] == 'Y' ||
-                   w_.reads_any(p + 1, {"ES", "EP", "EB", "EL", "EY", "IB", "IL", "IN", "IE",
-                                        "EI", "ER"}))) {
+    if (p == 0 && (w_[p + 1] == 'Y' || w_.reads_any(p + 1, {"ES", "EP", "EB", "EL", "EY", "IB",
+                                                            "IL", "IN", "IE", "EI", "ER"}))) {
       add("K", "J");
       pos_ += 2;
       return;
@@ -620,8 +636,7 @@ class Coder {
       pos_ += 2;
       return;
     }
-    if (w_.reads_any(p + 1, {"ZO", "ZI", "ZA"}) ||
-        (slavo_germanic_ && p > 0 && w_[p - 1] != 'T')) {
+    if (w_.reads_any(p + 1, {"ZO", "ZI", "ZA"}) || (slavo_germanic_ && p > 0 && w_[p - 1] != 'T')) {
       add("S", "TS");
     } else {
       add("S");

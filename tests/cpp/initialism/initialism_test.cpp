@@ -25,13 +25,13 @@ TEST(InitialismWords, KeepLowercasedAlphanumericsAndSplitAtWhiteSpace) {
       {"  a\t\tb  ", {"a", "b"}},
       {"R2 D2", {"r2", "d2"}},
       // No-break space, next line, ideographic space.
-      {"x\xC2\xA0y\xC2\x85z\xE3\x80\x80w", {"x", "y", "z", "w"}},
+      {"x\u00a0y\xC2\x85z\u3000w", {"x", "y", "z", "w"}},
       // Full lowercase: U+0130 gives "i" U+0307; U+03A3 alone in its word-piece gives sigma.
-      {"\xC4\xB0stanbul \xCE\xA3\xCE\x9F\xCE\xA3", {"i\xCC\x87stanbul", "\xCF\x83\xCE\xBF\xCF\x83"}},
+      {"\u0130stanbul \u03a3\u039f\u03a3", {"i\u0307stanbul", "\u03c3\u03bf\u03c3"}},
       // Letter number U+216B and other number U+00BD are kept; the dash U+2014 is dropped.
-      {"\xE2\x85\xAB\xE2\x80\x94\xC2\xBD", {"\xE2\x85\xBB\xC2\xBD"}},
+      {"\u216b\u2014\u00bd", {"\u217b\u00bd"}},
       // Malformed UTF-8 is neither a letter nor a separator.
-      {"a\xFF" "b", {"ab"}},
+      {"a\xFF\x80z", {"az"}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
@@ -41,7 +41,7 @@ TEST(InitialismWords, KeepLowercasedAlphanumericsAndSplitAtWhiteSpace) {
 
 TEST(Initials, FirstCharacterOfEachNonEmptyToken) {
   EXPECT_EQ(initials(Strings{"new", "", "york"}), "ny");
-  EXPECT_EQ(initials(Strings{"\xC3\xA9t\xC3\xA9", "x"}), "\xC3\xA9x");
+  EXPECT_EQ(initials(Strings{"\u00e9t\u00e9", "x"}), "\u00e9x");
   EXPECT_EQ(initials(Strings{}), "");
 }
 
@@ -54,16 +54,27 @@ TEST(InitialismKeys, ForStoredAndQueryTexts) {
     std::optional<std::string> query;
     Strings query_keys;
   } rows[] = {
-      {"International Business Machines Corp.", {"international", "business", "machines"},
-       {"ib", "ibm"}, {"international", "business", "machines"}, std::nullopt, {"ibm"}},
+      {"International Business Machines Corp.",
+       {"international", "business", "machines"},
+       {"ib", "ibm"},
+       {"international", "business", "machines"},
+       std::nullopt,
+       {"ibm"}},
       {"New York", {"new", "york"}, {"ny"}, {"new", "york"}, std::nullopt, {"newyork", "ny"}},
-      {"Bank of New York Mellon", {"bank", "of", "new", "york", "mellon"},
-       {"bo", "bon", "bony", "bonym"}, {"bank", "of", "new", "york", "mellon"}, std::nullopt,
+      {"Bank of New York Mellon",
+       {"bank", "of", "new", "york", "mellon"},
+       {"bo", "bon", "bony", "bonym"},
+       {"bank", "of", "new", "york", "mellon"},
+       std::nullopt,
        {"bonym"}},
       {"The Coca-Cola Company", {"cocacola"}, {}, {"cocacola"}, "cocacola", {"cocacola"}},
       {"A The An Foo Inc Ltd", {"foo"}, {}, {"foo"}, "foo", {"foo"}},
       // Legal words only at the end, articles only at the front.
-      {"foo inc bar", {"foo", "inc", "bar"}, {"fi", "fib"}, {"foo", "inc", "bar"}, std::nullopt,
+      {"foo inc bar",
+       {"foo", "inc", "bar"},
+       {"fi", "fib"},
+       {"foo", "inc", "bar"},
+       std::nullopt,
        {"fib", "fooincbar"}},
       {"foo the", {"foo", "the"}, {"ft"}, {"foo", "the"}, std::nullopt, {"foothe", "ft"}},
       // "and" dropped from queries of short tokens only.
@@ -73,8 +84,12 @@ TEST(InitialismKeys, ForStoredAndQueryTexts) {
       {"b and", {"b", "and"}, {"ba"}, {"b", "and"}, "band", {"ba", "band"}},
       {"and and", {"and", "and"}, {"aa"}, {"and", "and"}, std::nullopt, {"aa", "andand"}},
       {"and", {"and"}, {}, {"and"}, "and", {"and"}},
-      {"Coca Cola and Co", {"coca", "cola", "and"}, {"cc", "cca"}, {"coca", "cola", "and"},
-       std::nullopt, {"cca", "cocacolaand"}},
+      {"Coca Cola and Co",
+       {"coca", "cola", "and"},
+       {"cc", "cca"},
+       {"coca", "cola", "and"},
+       std::nullopt,
+       {"cca", "cocacolaand"}},
       {"i b m", {"i", "b", "m"}, {"ib", "ibm"}, {"i", "b", "m"}, "ibm", {"ibm"}},
       {"a b c d", {"b", "c", "d"}, {"bc", "bcd"}, {"b", "c", "d"}, "bcd", {"bcd"}},
       {"IBM", {"ibm"}, {}, {"ibm"}, "ibm", {"ibm"}},
@@ -87,13 +102,14 @@ TEST(InitialismKeys, ForStoredAndQueryTexts) {
       {"abcdefghijkl", {"abcdefghijkl"}, {}, {"abcdefghijkl"}, "abcdefghijkl", {"abcdefghijkl"}},
       {"abcdefghijklm", {"abcdefghijklm"}, {}, {"abcdefghijklm"}, std::nullopt, {}},
       // Characters for query_initialism, bytes for query_initialism_keys.
-      {"\xC3\xA9", {"\xC3\xA9"}, {}, {"\xC3\xA9"}, std::nullopt, {"\xC3\xA9"}},
-      {"\xC3\xA9\xC3\xA9", {"\xC3\xA9\xC3\xA9"}, {}, {"\xC3\xA9\xC3\xA9"}, "\xC3\xA9\xC3\xA9",
-       {"\xC3\xA9\xC3\xA9"}},
-      {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
-       {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"}, {},
-       {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"},
-       "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", {}},
+      {"\u00e9", {"\u00e9"}, {}, {"\u00e9"}, std::nullopt, {"\u00e9"}},
+      {"\u00e9\u00e9", {"\u00e9\u00e9"}, {}, {"\u00e9\u00e9"}, "\u00e9\u00e9", {"\u00e9\u00e9"}},
+      {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9",
+       {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"},
+       {},
+       {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"},
+       "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9",
+       {}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
@@ -106,10 +122,10 @@ TEST(InitialismKeys, ForStoredAndQueryTexts) {
 }
 
 TEST(InitialismKeys, HaveNoUpperLengthAndCountCharacters) {
-  const Strings keys = initialism_keys("\xC3\xA9t\xC3\xA9 a b c d e f g h i j k l m n");
+  const Strings keys = initialism_keys("\u00e9t\u00e9 a b c d e f g h i j k l m n");
   ASSERT_EQ(keys.size(), 14u);
-  EXPECT_EQ(keys.front(), "\xC3\xA9" "a");
-  EXPECT_EQ(keys.back(), "\xC3\xA9" "abcdefghijklmn");
+  EXPECT_EQ(keys.front(), "\u00e9a");
+  EXPECT_EQ(keys.back(), "\u00e9abcdefghijklmn");
   EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
 }
 
@@ -133,8 +149,8 @@ TEST(InitialismMatch, GradesAndMetric) {
       {"usoa", "united states of america", 1, true},
       {"", "", 2, false},
       // A one-character key (two bytes) matches no stored key.
-      {"\xC3\xA9", "\xC3\xA9t\xC3\xA9 x", 0, false},
-      {"\xC3\xA9x", "\xC3\xA9t\xC3\xA9 x", 1, true},
+      {"\u00e9", "\u00e9t\u00e9 x", 0, false},
+      {"\u00e9x", "\u00e9t\u00e9 x", 1, true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.query) + " / " + row.text);
@@ -145,10 +161,10 @@ TEST(InitialismMatch, GradesAndMetric) {
 
 TEST(InitialismMatch, PreparedKeysMustEndOnCharacterBoundary) {
   // initials of the text: U+00E9 U+00E9 (bytes C3 A9 C3 A9)
-  const std::string text = "\xC3\xA9t\xC3\xA9 \xC3\xA9t\xC3\xA9";
-  EXPECT_TRUE(initialism_metric(Strings{"\xC3\xA9\xC3\xA9"}, text));
-  EXPECT_FALSE(initialism_metric(Strings{"\xC3\xA9\xC3"}, text));
-  EXPECT_FALSE(initialism_metric(Strings{"\xC3\xA9"}, text));
+  const std::string text = "\u00e9t\u00e9 \u00e9t\u00e9";
+  EXPECT_TRUE(initialism_metric(Strings{"\u00e9\u00e9"}, text));
+  EXPECT_FALSE(initialism_metric(Strings{"\u00e9\xC3"}, text));
+  EXPECT_FALSE(initialism_metric(Strings{"\u00e9"}, text));
   EXPECT_FALSE(initialism_metric(Strings{}, text));
 }
 
@@ -165,10 +181,12 @@ Strings reference_keys(std::string_view text) {
 
 TEST(InitialismMatch, AgreesWithListDefinitions) {
   const char* const vocabulary[] = {
-      "a",   "an",  "the", "and", "inc", "corp", "gmbh", "sa", "co",  "x",  "y",       "ab",
-      "abc", "new", "york", "of",  "ibm", "i",    "b",    "m",  "ny",  "nyc", "Coca-Cola",
-      "AT&T", "&",  "-",   "\xC3\xA9", "\xC3\xA9t\xC3\xA9", "\xCE\xA3", "R2", "\xC4\xB0"};
-  const char* const separators[] = {" ", "  ", "\t", "\xC2\xA0", "\xE3\x80\x80"};
+      "a",      "an",        "the",   "and", "inc", "corp",   "gmbh",
+      "sa",     "co",        "x",     "y",   "ab",  "abc",    "new",
+      "york",   "of",        "ibm",   "i",   "b",   "m",      "ny",
+      "nyc",    "Coca-Cola", "AT&T",  "&",   "-",   "\u00e9", "\u00e9t\u00e9",
+      "\u03a3", "R2",        "\u0130"};
+  const char* const separators[] = {" ", "  ", "\t", "\u00a0", "\u3000"};
   std::mt19937 rng(1234);
   auto pick = [&](auto& list) { return std::string(list[rng() % std::size(list)]); };
   auto random_text = [&] {
@@ -215,7 +233,7 @@ TEST(InitialismMatch, AgreesWithListDefinitions) {
     shared_count += shared;
 
     const std::optional<std::string> q = query_initialism(query);
-    const int grade = query == text ? 2
+    const int grade = query == text                                                ? 2
                       : q && std::find(keys.begin(), keys.end(), *q) != keys.end() ? 1
                                                                                    : 0;
     ASSERT_EQ(initialism_match_grade(query, text), grade);

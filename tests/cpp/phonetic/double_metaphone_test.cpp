@@ -65,7 +65,7 @@ TEST(DoubleMetaphone, KnownCodes) {
       {"MacCaffrey", "MKFR", "MKFR"},
       {"mary-ann", "MRN", "MRN"},
       {"O'Brien", "APRN", "APRN"},
-      {"C\xC3\xA9line", "KLN", "KLN"},
+      {"C\u00e9line", "KLN", "KLN"},
       {"Gallegos", "KLKS", "KKS"},
       {"Cabrillo", "KPRL", "KPR"},
       {"Zhao", "J", "J"},
@@ -102,10 +102,10 @@ TEST(DoubleMetaphone, LongWordsAreReadWhole) {
 bool departs_from_published(const std::string& w) {
   auto begins = [&](std::string_view s) { return w.starts_with(s); };
   auto ends = [&](std::string_view s) { return w.ends_with(s); };
-  return begins("PS") || begins("AE")                       // silent initial pair
-         || w.find('Y') != std::string::npos                // Y is no vowel
-         || begins("WICZ") || begins("WITZ")                // initial W finished at once
-         || ends("CH") || ends("GIER") || w == "JOSE";      // no blank after the word
+  return begins("PS") || begins("AE")                   // silent initial pair
+         || w.find('Y') != std::string::npos            // Y is no vowel
+         || begins("WICZ") || begins("WITZ")            // initial W finished at once
+         || ends("CH") || ends("GIER") || w == "JOSE";  // no blank after the word
 }
 
 // Reference codes of a dictionary and of synthetic words, made by an independent
