@@ -1,0 +1,70 @@
+// core/normalize/key_variants.hpp
+//
+// Lookup key variants: functions from a (normally already normalised) text to another string
+// under which the text is filed in the lookup tables and under which queries are looked up, so
+// that a query still finds its value when it differs in word order, in the punctuation inside
+// a code, or in the zeros before a number.
+//
+// Every function is pure and accepts any UTF-8 text. "Digit" and "letter" mean ASCII only
+// (0-9, A-Z, a-z); digits and letters of other scripts count as neither. Tokens are the
+// maximal runs of non-White_Space characters. Every key made here is non-empty; a text that
+// has no such key gives an empty optional.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vk {
+
+// The common shape of the key functions handed to the lookup passes: text in, optional key out.
+using KeyFunction = std::optional<std::string> (*)(std::string_view text);
+
+// The text itself; absent for the empty text.
+std::optional<std::string> identity_key(std::string_view text);
+
+// The word-order key: the tokens other than "the", sorted byte-wise (repeats kept) and joined
+// with single spaces. Absent unless 2 to 8 tokens remain, each of at least 2 characters and
+// without a digit.
+std::optional<std::string> sorted_token_key(std::string_view text);
+
+// The letters (lower-cased) and digits of the text, in order, everything else dropped. Present
+// only with at least one letter, at least 3 digits and at least 4 characters in all.
+std::optional<std::string> alphanumeric_code_key(std::string_view text);
+
+// As alphanumeric_code_key, but each maximal digit run is written without its leading zeros
+// (a run of zeros only gives "0"). Present only when the text has a letter and a digit run of
+// at least 4 digits (counted before stripping), and the key has at least 4 characters.
+std::optional<std::string> zero_stripped_code_key(std::string_view text);
+
+// A text made only of digits, without its leading zeros ("0" for zeros only). Absent for the
+// empty text and for any text holding a non-digit.
+std::optional<std::string> strip_leading_zeros(std::string_view text);
+
+// A token is code-like when it has more than 3 digits, or at least 2 digits, a letter and more
+// than 3 characters (Unicode scalar values). Callers pass non-empty tokens.
+bool is_code_like_token(std::string_view token) noexcept;
+
+// The code-like tokens of the text as written (case and punctuation kept), sorted byte-wise,
+// without repeats.
+std::vector<std::string> code_tokens(std::string_view text);
+
+namespace detail {
+
+inline constexpr bool is_ascii_digit(char c) noexcept { return c >= '0' && c <= '9'; }
+inline constexpr bool is_ascii_letter(char c) noexcept {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+inline constexpr char ascii_lower(char c) noexcept {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+// The digits of `digits` (all ASCII digits, non-empty) without leading zeros, "0" for zeros only.
+inline constexpr std::string_view without_leading_zeros(std::string_view digits) noexcept {
+  const auto first = digits.find_first_not_of('0');
+  return first == std::string_view::npos ? digits.substr(digits.size() - 1) : digits.substr(first);
+}
+
+}  // namespace detail
+}  // namespace vk

@@ -1,0 +1,209 @@
+#include "core/normalize/legal_forms.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "core/base/utf8.hpp"
+#include "core/normalize/key_variants.hpp"
+#include "core/normalize/normalize.hpp"
+#include "core/normalize/punctuation_variants.hpp"
+#include "core/unicode/unicode.hpp"
+
+namespace vk {
+namespace {
+
+constexpr std::size_t token_count(std::string_view form) {
+  return static_cast<std::size_t>(std::count(form.begin(), form.end(), ' ')) + 1;
+}
+
+constexpr std::array<std::uint8_t, kLegalForms.size()> kLegalFormTokenCounts = [] {
+  std::array<std::uint8_t, kLegalForms.size()> counts{};
+  for (std::size_t f = 0; f < kLegalForms.size(); ++f)
+    counts[f] = static_cast<std::uint8_t>(token_count(kLegalForms[f]));
+  return counts;
+}();
+static_assert(*std::max_element(kLegalFormTokenCounts.begin(), kLegalFormTokenCounts.end()) <= 6);
+
+// Whether the form (single-space separated) equals tokens[end - m .. end), m its token count
+// and at most end. Compared from the last token, which rejects almost every form at once.
+bool form_matches(std::string_view form, std::size_t m, std::span<const std::string_view> tokens,
+                  std::size_t end) {
+  std::size_t stop = form.size();
+  for (std::size_t k = 0; k < m; ++k) {
+    const std::size_t space = k + 1 < m ? form.rfind(' ', stop - 1) : std::string_view::npos;
+    const std::size_t begin = space == std::string_view::npos ? 0 : space + 1;
+    if (form.substr(begin, stop - begin) != tokens[end - 1 - k]) return false;
+    stop = space;
+  }
+  return true;
+}
+
+struct TrailingForm {
+  std::uint8_t legal_class = 0;
+  std::size_t length = 0;
+};
+
+// The longest form of any class that ends tokens[0..end); among forms of equal length the
+// lowest class and then the earliest form in it.
+std::optional<TrailingForm> longest_trailing_form(std::span<const std::string_view> tokens,
+                                                  std::size_t end) {
+  std::optional<TrailingForm> best;
+  for (std::size_t c = 0; c < kLegalFormClassCount; ++c) {
+    for (std::size_t f = kLegalFormClassStart[c]; f < kLegalFormClassStart[c + 1]; ++f) {
+      const std::size_t m = kLegalFormTokenCounts[f];
+      if (m > end || (best && m <= best->length)) continue;
+      if (form_matches(kLegalForms[f], m, tokens, end))
+        best = TrailingForm{static_cast<std::uint8_t>(c), m};
+    }
+  }
+  return best;
+}
+
+inline std::size_t class_size(std::uint8_t legal_class) {
+  return kLegalFormClassStart[legal_class + 1] - kLegalFormClassStart[legal_class];
+}
+
+inline bool ascii_equal_ignoring_case(char a, char b) {
+  return detail::ascii_lower(a) == detail::ascii_lower(b);
+}
+
+inline bool is_white_space(char32_t c) {
+  if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
+  return unicode::is_white_space(c);
+}
+
+// Where `t` ends with the punctuated form: the form's bytes with ASCII letters compared
+// case-insensitively (only letters fold, so other bytes compare exactly), beginning on a
+// character boundary and either at the start of `t` or after a White_Space character. Returns
+// the byte offset of the form in `t`.
+std::optional<std::size_t> punctuated_suffix_at(std::string_view t, std::string_view form) {
+  if (form.size() > t.size()) return std::nullopt;
+  const std::size_t at = t.size() - form.size();
+  for (std::size_t i = 0; i < form.size(); ++i)
+    if (!ascii_equal_ignoring_case(t[at + i], form[i])) return std::nullopt;
+  if ((static_cast<unsigned char>(t[at]) & 0xC0) == 0x80) return std::nullopt;
+  if (at == 0) return at;
+  std::size_t start = at - 1;
+  while (start > 0 && (static_cast<unsigned char>(t[start]) & 0xC0) == 0x80) --start;
+  std::size_t i = start;
+  const char32_t before = decode_utf8_at(t, i);
+  if (i != at || !is_white_space(before)) return std::nullopt;
+  return at;
+}
+
+void append_joined(std::string& out, std::string_view piece) {
+  if (!out.empty()) out.push_back(' ');
+  out.append(piece);
+}
+
+}  // namespace
+
+std::vector<std::string> VariantSet::take_sorted(std::string_view excluded) {
+  std::vector<std::string> items = std::move(items_);
+  items_.clear();
+  std::erase(items, excluded);
+  std::sort(items.begin(), items.end());
+  items.erase(std::unique(items.begin(), items.end()), items.end());
+  return items;
+}
+
+bool is_legal_or_stop_token(std::string_view token) noexcept {
+  return std::find(kLegalOrStopTokens.begin(), kLegalOrStopTokens.end(), token) !=
+         kLegalOrStopTokens.end();
+}
+
+void emit_legal_form_combination(std::span<const std::string_view> tokens, std::size_t start,
+                                 std::size_t end, std::span<const std::string_view> chosen,
+                                 std::string_view excluded, VariantSet& variants) {
+  if (start >= end) return;
+  std::size_t size = 0;
+  for (std::size_t i = start; i < end; ++i) size += tokens[i].size() + 1;
+  for (std::string_view form : chosen) size += form.size() + 1;
+  std::string combination;
+  combination.reserve(size);
+  for (std::size_t i = start; i < end; ++i) append_joined(combination, tokens[i]);
+  for (std::string_view form : chosen) append_joined(combination, form);
+  if (combination != excluded) variants.insert(std::move(combination));
+}
+
+void expand_legal_form_variants(std::span<const std::uint8_t> classes, std::size_t depth,
+                                std::vector<std::string_view>& chosen,
+                                const LegalFormExpansion& context) {
+  if (depth == classes.size()) {
+    emit_legal_form_combination(context.tokens, 0, context.stem_end, chosen, context.excluded,
+                                *context.variants);
+    if (!context.tokens.empty() && context.tokens[0] == "the")
+      emit_legal_form_combination(context.tokens, 1, context.stem_end, chosen, context.excluded,
+                                  *context.variants);
+    return;
+  }
+  const std::uint8_t legal_class = classes[depth];
+  for (std::size_t f = kLegalFormClassStart[legal_class]; f < kLegalFormClassStart[legal_class + 1];
+       ++f) {
+    chosen.push_back(kLegalForms[f]);
+    expand_legal_form_variants(classes, depth + 1, chosen, context);
+    chosen.pop_back();
+  }
+}
+
+void respell_trailing_legal_forms(std::string_view text, VariantSet& variants) {
+  const std::vector<std::string_view> tokens = unicode::whitespace_tokens(text);
+  std::size_t end = tokens.size();
+  // At most log2(kMaxLegalFormCombinations) classes fit under the cap, since each has >= 2 forms.
+  std::array<std::uint8_t, 8> found{};
+  std::size_t found_count = 0;
+  std::size_t combinations = 1;
+  while (end > 0) {
+    const auto form = longest_trailing_form(tokens, end);
+    if (!form) break;
+    const std::size_t widened = combinations * class_size(form->legal_class);
+    if (widened > kMaxLegalFormCombinations || found_count == found.size()) break;
+    combinations = widened;
+    found[found_count++] = form->legal_class;
+    end -= form->length;
+  }
+  if (found_count == 0 || end == 0) return;
+  std::reverse(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(found_count));
+  std::vector<std::string_view> chosen;
+  chosen.reserve(found_count);
+  const LegalFormExpansion context{tokens, end, text, &variants};
+  expand_legal_form_variants(std::span<const std::uint8_t>(found.data(), found_count), 0, chosen,
+                             context);
+}
+
+std::vector<std::string> legal_form_variants(std::string_view text) {
+  const std::string normal_form = normalize_text(text);
+  VariantSet variants;
+  respell_trailing_legal_forms(normal_form, variants);
+
+  const std::string_view trimmed = detail::trim_trailing_white_space(text);
+  for (const PunctuatedLegalSuffix& row : kPunctuatedLegalSuffixes) {
+    std::optional<std::size_t> at;
+    for (std::string_view form : row.forms)
+      if ((at = punctuated_suffix_at(trimmed, form))) break;
+    if (!at) continue;
+    const std::string prefix = normalize_text(trimmed.substr(0, *at));
+    const std::string_view stem = detail::trim_trailing_white_space(prefix);
+    if (stem.empty()) continue;
+    const std::vector<std::string_view> tokens = unicode::whitespace_tokens(stem);
+    const std::size_t first_start = tokens.size() >= 2 && tokens[0] == "the" ? 1 : 0;
+    for (std::string_view expansion : row.expansions) {
+      for (std::size_t start = 0; start <= first_start; ++start) {
+        std::string combination;
+        for (std::size_t i = start; i < tokens.size(); ++i) append_joined(combination, tokens[i]);
+        append_joined(combination, expansion);
+        if (combination != normal_form) variants.insert(std::move(combination));
+      }
+    }
+  }
+
+  const std::optional<std::string> single_variants[] = {
+      apostrophe_dropped_variant(text), punctuation_joined_variant(text),
+      ampersand_to_and_variant(text)};
+  for (const auto& variant : single_variants)
+    if (variant) respell_trailing_legal_forms(*variant, variants);
+
+  return variants.take_sorted(normal_form);
+}
+
+}  // namespace vk

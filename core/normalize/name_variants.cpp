@@ -1,0 +1,166 @@
+#include "core/normalize/name_variants.hpp"
+
+#include <algorithm>
+
+#include "core/base/utf8.hpp"
+#include "core/normalize/key_variants.hpp"
+#include "core/normalize/normalize.hpp"
+#include "core/normalize/punctuation_variants.hpp"
+#include "core/unicode/unicode.hpp"
+
+namespace vk {
+namespace {
+
+constexpr std::array<std::size_t, kDbaPhrases.size()> kDbaPhraseTokenCounts = [] {
+  std::array<std::size_t, kDbaPhrases.size()> counts{};
+  for (std::size_t r = 0; r < kDbaPhrases.size(); ++r)
+    counts[r] = static_cast<std::size_t>(std::count(kDbaPhrases[r].begin(), kDbaPhrases[r].end(), ' ')) + 1;
+  return counts;
+}();
+
+bool is_dba_filler_word(std::string_view token) {
+  return std::find(kDbaFillerWords.begin(), kDbaFillerWords.end(), token) != kDbaFillerWords.end();
+}
+
+template <class PassOver>
+bool is_meaningful(std::string_view text, PassOver pass_over) {
+  const std::vector<std::string_view> tokens = unicode::whitespace_tokens(text);
+  const auto found = std::find_if_not(tokens.begin(), tokens.end(), pass_over);
+  if (found == tokens.end()) return false;
+  if (tokens.size() >= 2) return true;
+  const std::string_view token = *found;
+  if (std::any_of(token.begin(), token.end(), detail::is_ascii_digit)) return true;
+  if (utf8_length(token) > 2) return true;
+  return !is_ascii(token);
+}
+
+// Whether the phrase (single-space separated, m tokens) equals tokens[i .. i + m).
+bool phrase_matches(std::string_view phrase, std::size_t m, std::span<const std::string_view> tokens,
+                    std::size_t i) {
+  if (m > tokens.size() - i) return false;
+  std::size_t begin = 0;
+  for (std::size_t k = 0; k < m; ++k) {
+    std::size_t space = phrase.find(' ', begin);
+    if (space == std::string_view::npos) space = phrase.size();
+    if (phrase.substr(begin, space - begin) != tokens[i + k]) return false;
+    begin = space + 1;
+  }
+  return true;
+}
+
+template <class Meaningful>
+void insert_variant(std::string_view candidate, std::string_view normal_form, VariantSet& variants,
+                    Meaningful meaningful) {
+  if (candidate == normal_form || !meaningful(candidate)) return;
+  variants.insert(std::string(candidate));
+  if (auto joined = join_leading_initials(candidate))
+    if (*joined != normal_form && meaningful(*joined)) variants.insert(std::move(*joined));
+}
+
+std::string join_tokens(std::span<const std::string_view> tokens) {
+  std::string out;
+  for (std::string_view token : tokens) {
+    if (!out.empty()) out.push_back(' ');
+    out.append(token);
+  }
+  return out;
+}
+
+}  // namespace
+
+bool is_meaningful_alias_text(std::string_view text) {
+  return is_meaningful(text, is_legal_or_stop_token);
+}
+
+bool is_meaningful_dba_text(std::string_view text) {
+  return is_meaningful(text, [](std::string_view token) {
+    return is_legal_or_stop_token(token) || is_dba_filler_word(token);
+  });
+}
+
+void insert_alias_variant(std::string_view candidate, std::string_view normal_form,
+                          VariantSet& variants) {
+  insert_variant(candidate, normal_form, variants, is_meaningful_alias_text);
+}
+
+void insert_dba_variant(std::string_view candidate, std::string_view normal_form,
+                        VariantSet& variants) {
+  insert_variant(candidate, normal_form, variants, is_meaningful_dba_text);
+}
+
+std::optional<std::string> join_leading_initials(std::string_view text) {
+  const std::vector<std::string_view> tokens = unicode::whitespace_tokens(text);
+  if (tokens.size() < 3) return std::nullopt;
+  std::size_t letters = 0;
+  while (letters < 4 && letters < tokens.size() && tokens[letters].size() == 1 &&
+         detail::is_ascii_letter(tokens[letters][0]))
+    ++letters;
+  if (letters < 2 || letters == tokens.size()) return std::nullopt;
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < letters; ++i) out.push_back(tokens[i][0]);
+  for (std::size_t i = letters; i < tokens.size(); ++i) {
+    out.push_back(' ');
+    out.append(tokens[i]);
+  }
+  return out;
+}
+
+std::vector<std::string> value_alias_variants(std::string_view text) {
+  const auto pieces = parenthetical_variants(text);
+  if (!pieces) return {};
+  const std::string normal_form = normalize_text(text);
+  VariantSet variants;
+  for (const std::string& piece : *pieces) {
+    insert_alias_variant(normalize_text(piece), normal_form, variants);
+    for (const auto& variant : {apostrophe_dropped_variant(piece), punctuation_joined_variant(piece),
+                                ampersand_to_and_variant(piece)})
+      if (variant) insert_alias_variant(*variant, normal_form, variants);
+    for (const std::string& member : legal_form_variants(piece))
+      insert_alias_variant(member, normal_form, variants);
+  }
+  return variants.take_sorted(normal_form);
+}
+
+void add_dba_side(std::span<const std::string_view> tokens, std::size_t start, std::size_t end,
+                  std::string_view normal_form, VariantSet& variants) {
+  if (start >= end) return;
+  const std::size_t last_start = tokens[start] == "the" && start + 1 < end ? start + 1 : start;
+  for (std::size_t from = start; from <= last_start; ++from) {
+    const std::string side = join_tokens(tokens.subspan(from, end - from));
+    insert_dba_variant(side, normal_form, variants);
+    for (const std::string& member : legal_form_variants(side))
+      insert_dba_variant(member, normal_form, variants);
+  }
+}
+
+std::vector<std::string> split_dba_phrases(std::string_view text) {
+  const std::string normal_form = normalize_text(text);
+  const std::vector<std::string_view> tokens = unicode::whitespace_tokens(normal_form);
+  const std::size_t count = tokens.size();
+  if (count <= 2) return {};
+  VariantSet variants;
+  for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t r = 0; r < kDbaPhrases.size(); ++r) {
+      const std::size_t m = kDbaPhraseTokenCounts[r];
+      if (!phrase_matches(kDbaPhrases[r], m, tokens, i)) continue;
+      add_dba_side(tokens, 0, i, normal_form, variants);
+      add_dba_side(tokens, i + m, count, normal_form, variants);
+      break;
+    }
+  }
+  return variants.take_sorted(normal_form);
+}
+
+std::vector<std::string> name_variants(std::string_view text) {
+  std::vector<std::string> aliases = value_alias_variants(text);
+  std::vector<std::string> sides = split_dba_phrases(text);
+  std::vector<std::string> all;
+  all.reserve(aliases.size() + sides.size());
+  std::set_union(std::make_move_iterator(aliases.begin()), std::make_move_iterator(aliases.end()),
+                 std::make_move_iterator(sides.begin()), std::make_move_iterator(sides.end()),
+                 std::back_inserter(all));
+  return all;
+}
+
+}  // namespace vk

@@ -1,0 +1,167 @@
+#include "core/normalize/punctuation_variants.hpp"
+
+#include <algorithm>
+
+#include "core/base/utf8.hpp"
+#include "core/normalize/key_variants.hpp"
+#include "core/normalize/normalize.hpp"
+#include "core/unicode/unicode.hpp"
+
+namespace vk {
+namespace {
+
+inline bool is_alphanumeric(char32_t c) {
+  if (c < 0x80) {
+    const char ascii = static_cast<char>(c);
+    return detail::is_ascii_digit(ascii) || detail::is_ascii_letter(ascii);
+  }
+  return unicode::is_alphanumeric(c);
+}
+
+inline bool is_white_space(char32_t c) {
+  if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
+  return unicode::is_white_space(c);
+}
+
+template <std::size_t N>
+constexpr bool contains(const std::array<char32_t, N>& set, char32_t c) {
+  return std::find(set.begin(), set.end(), c) != set.end();
+}
+
+// Copies the text, leaving out every character of `set` that stands between two alphanumerics
+// of the input. Nothing when no character was left out; the copy is made only once the first
+// character is left out.
+template <std::size_t N>
+std::optional<std::string> drop_between_alphanumerics(std::string_view text,
+                                                      const std::array<char32_t, N>& set) {
+  std::optional<std::string> out;
+  const std::size_t n = text.size();
+  std::size_t copied = 0;  // bytes of the input already accounted for in `out`
+  bool has_prev = false;
+  char32_t prev = 0;
+  std::size_t i = 0;
+  while (i < n) {
+    const std::size_t start = i;
+    const char32_t c = decode_utf8_at(text, i);
+    const std::size_t end = i;
+    if (has_prev && end < n && contains(set, c) && is_alphanumeric(prev)) {
+      std::size_t j = end;
+      if (is_alphanumeric(decode_utf8_at(text, j))) {
+        if (!out) {
+          out.emplace();
+          out->reserve(n);
+        }
+        out->append(text.substr(copied, start - copied));
+        copied = end;
+      }
+    }
+    prev = c;
+    has_prev = true;
+  }
+  if (out) out->append(text.substr(copied));
+  return out;
+}
+
+std::optional<std::string> non_empty(std::string text) {
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
+}  // namespace
+
+namespace detail {
+
+std::string_view trim_trailing_white_space(std::string_view text) noexcept {
+  std::size_t end = text.size();
+  while (end > 0) {
+    std::size_t start = end - 1;
+    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    std::size_t i = start;
+    const char32_t c = decode_utf8_at(text, i);
+    if (i != end || !is_white_space(c)) break;
+    end = start;
+  }
+  return text.substr(0, end);
+}
+
+std::string_view trim_white_space(std::string_view text) noexcept {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t i = begin;
+    if (!is_white_space(decode_utf8_at(text, i))) break;
+    begin = i;
+  }
+  return trim_trailing_white_space(text.substr(begin));
+}
+
+}  // namespace detail
+
+std::optional<std::string> apostrophe_dropped_variant(std::string_view text) {
+  const auto dropped = drop_between_alphanumerics(text, kApostrophes);
+  if (!dropped) return std::nullopt;
+  return non_empty(normalize_text(*dropped));
+}
+
+std::optional<std::string> punctuation_joined_variant(std::string_view text) {
+  const auto joined = drop_between_alphanumerics(text, kJoiningPunctuation);
+  if (!joined) return std::nullopt;
+  const std::string normal_form = normalize_text(text);
+  if (alphanumeric_code_key(normal_form) || zero_stripped_code_key(normal_form)) return std::nullopt;
+  return non_empty(normalize_text(*joined));
+}
+
+std::optional<std::string> ampersand_to_and_variant(std::string_view text) {
+  if (text.find('&') == std::string_view::npos) return std::nullopt;
+  std::string spelled;
+  spelled.reserve(text.size() + 8);
+  for (char c : text) {
+    if (c == '&') spelled.append(" and ");
+    else spelled.push_back(c);
+  }
+  return non_empty(normalize_text(spelled));
+}
+
+std::optional<std::vector<std::string>> parenthetical_variants(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  // "(" and ")" are ASCII and never occur inside a multi-byte UTF-8 sequence, so a byte-wise
+  // walk sees exactly the parenthesis characters.
+  std::string outside;
+  std::string inside;
+  std::vector<std::string> parts;
+  std::size_t depth = 0;
+  bool opened = false;
+  for (char c : text) {
+    if (c == '(') {
+      if (depth == 0) {
+        opened = true;
+        inside.clear();
+      } else {
+        inside.push_back('(');
+      }
+      ++depth;
+    } else if (c == ')') {
+      if (depth == 0) return std::nullopt;
+      if (depth == 1) {
+        const std::string_view part = detail::trim_white_space(inside);
+        if (!part.empty()) parts.emplace_back(part);
+        inside.clear();
+      } else {
+        inside.push_back(')');
+      }
+      --depth;
+    } else if (depth > 0) {
+      inside.push_back(c);
+    } else {
+      outside.push_back(c);
+    }
+  }
+  if (depth != 0 || !opened || parts.empty()) return std::nullopt;
+  std::vector<std::string> pieces;
+  pieces.reserve(parts.size() + 1);
+  const std::string_view rest = detail::trim_white_space(outside);
+  if (!rest.empty()) pieces.emplace_back(rest);
+  for (auto& part : parts) pieces.push_back(std::move(part));
+  return pieces;
+}
+
+}  // namespace vk

@@ -1,0 +1,89 @@
+// core/normalize/qualifier_numbers.hpp
+//
+// Qualifier numbers: the number that follows or precedes a qualifier word such as "tier",
+// "class" or "phase", written in any of its usual forms ("tier 2", "tier two", "tier ii",
+// "tier 02", "tier2", "two tier"), given one canonical form: decimal digits without leading
+// zeros. Numbers stay text and are never converted to integers, so there is no upper bound.
+//
+// All functions are pure and never fail. They expect normalised text (lower case, single
+// spaces); tokens are the maximal runs of non-White_Space characters.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vk {
+
+struct QualifierWord {
+  std::string_view token;
+  std::string_view canonical;
+};
+
+// Accepted qualifier tokens and their canonical words.
+inline constexpr std::array<QualifierWord, 17> kQualifierWords = {{
+    {"tier", "tier"},
+    {"tiers", "tier"},
+    {"type", "type"},
+    {"types", "type"},
+    {"stage", "stage"},
+    {"stages", "stage"},
+    {"class", "class"},
+    {"classes", "class"},
+    {"phase", "phase"},
+    {"phases", "phase"},
+    {"grade", "grade"},
+    {"grades", "grade"},
+    {"level", "level"},
+    {"levels", "level"},
+    {"series", "series"},
+    {"version", "version"},
+    {"versions", "version"},
+}};
+static_assert(kQualifierWords.size() == 17);
+
+// Roman numerals 1 to 20; the value is the position plus one.
+inline constexpr std::array<std::string_view, 20> kRomanNumerals = {
+    "i",  "ii",  "iii",  "iv",  "v",  "vi",  "vii",  "viii",  "ix",  "x",
+    "xi", "xii", "xiii", "xiv", "xv", "xvi", "xvii", "xviii", "xix", "xx"};
+static_assert(kRomanNumerals.size() == 20);
+
+// English number words 0 to 20; the value is the position.
+inline constexpr std::array<std::string_view, 21> kNumberWords = {
+    "zero",    "one",      "two",      "three",    "four",     "five",     "six",
+    "seven",   "eight",    "nine",     "ten",      "eleven",   "twelve",   "thirteen",
+    "fourteen", "fifteen", "sixteen",  "seventeen", "eighteen", "nineteen", "twenty"};
+static_assert(kNumberWords.size() == 21);
+
+// One (canonical qualifier word, canonical number) pair, e.g. ("tier", "2").
+struct QualifierNumber {
+  std::string word;
+  std::string number;
+  friend bool operator==(const QualifierNumber&, const QualifierNumber&) = default;
+};
+
+// The canonical (singular) word of an accepted qualifier token, compared byte for byte:
+// "tiers" gives "tier"; "Tier" and "tierz" give nothing. The view points to static storage.
+std::optional<std::string_view> canonical_qualifier_word(std::string_view token) noexcept;
+
+// The canonical form of a number token, tried in this order after lower-casing ASCII letters:
+// the Roman numerals "i" to "xx", a run of ASCII digits (leading zeros dropped, "0" for zeros
+// only), the English words "zero" to "twenty". The empty token is no number.
+std::optional<std::string> parse_number_token(std::string_view token);
+
+// A token that fuses a qualifier word and a number ("tier2", "phaseiii"), split at the first
+// inner character boundary where the prefix is a qualifier word and the rest a number token.
+std::optional<QualifierNumber> split_qualifier_number(std::string_view token);
+
+// The text with its qualifier numbers rewritten: a number token next to a qualifier word
+// becomes its canonical form, a fused token becomes "word number"; every other token is kept.
+// Nothing when no rule applied (a rule applies even when it changes nothing: "tier 2").
+std::optional<std::string> canonicalize_qualifier_numbers(std::string_view text);
+
+// Every qualifier pair of the text in token order, repeats included. A number between two
+// qualifier words pairs with the word before it.
+std::vector<QualifierNumber> qualifier_number_pairs(std::string_view text);
+
+}  // namespace vk

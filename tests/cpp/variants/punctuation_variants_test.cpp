@@ -1,0 +1,85 @@
+#include "core/normalize/punctuation_variants.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vk {
+namespace {
+
+using Text = std::optional<std::string>;
+const Text kNone = std::nullopt;
+
+struct SingleVariantCase {
+  std::string text;
+  Text apostrophe, joined, ampersand;
+};
+
+TEST(PunctuationVariants, CharacterSets) {
+  EXPECT_EQ(kApostrophes.size(), 5u);
+  EXPECT_EQ(kJoiningPunctuation.size(), 15u);
+  for (char32_t c : kApostrophes)
+    EXPECT_NE(std::find(kJoiningPunctuation.begin(), kJoiningPunctuation.end(), c),
+              kJoiningPunctuation.end());
+}
+
+TEST(PunctuationVariants, SingleVariants) {
+  const SingleVariantCase cases[] = {
+      {"O'Neil", "oneil", "oneil", kNone},
+      {"O\u2019Neil", "oneil", "oneil", kNone},
+      {"'Tis", kNone, kNone, kNone},
+      {"rock 'n' roll", kNone, kNone, kNone},
+      {"Saint-Denis", kNone, "saintdenis", kNone},
+      {"Saint\u2013Denis", kNone, "saintdenis", kNone},
+      {"a--b", kNone, kNone, kNone},
+      {"a-b-c", kNone, "abc", kNone},
+      {"A.B.C.", kNone, "abc", kNone},
+      {"AB-1234", kNone, kNone, kNone},       // a code: served by the code keys
+      {"X-00042Y", kNone, kNone, kNone},      // zero-stripped code key only ("x42y")
+      {"R&D", kNone, "rd", "r and d"},
+      {"Smith & Sons", kNone, kNone, "smith and sons"},
+      {"&", kNone, kNone, "and"},
+      {"&&", kNone, kNone, "and and"},
+      {"--", kNone, kNone, kNone},
+      {"a'''b", kNone, kNone, kNone},
+      {"\u0434'\u0434", "\u0434\u0434", "\u0434\u0434", kNone},  // Cyrillic letters are alphanumeric
+      {"", kNone, kNone, kNone},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(apostrophe_dropped_variant(c.text), c.apostrophe);
+    EXPECT_EQ(punctuation_joined_variant(c.text), c.joined);
+    EXPECT_EQ(ampersand_to_and_variant(c.text), c.ampersand);
+  }
+}
+
+TEST(PunctuationVariants, ParentheticalPieces) {
+  using Pieces = std::optional<std::vector<std::string>>;
+  const std::pair<std::string, Pieces> cases[] = {
+      {"(ABH)", Pieces({"ABH"})},
+      {"Alpha Beta Holdings (ABH)", Pieces({"Alpha Beta Holdings", "ABH"})},
+      {"Foo (Bar (Baz)) Qux", Pieces({"Foo  Qux", "Bar (Baz)"})},
+      {"A (b) c (d)", Pieces({"A  c", "b", "d"})},
+      {"( x )\u3000(\ty )", Pieces({"x", "y"})},
+      {"Foo (Bar) [Baz]", Pieces({"Foo  [Baz]", "Bar"})},
+      {"Foo () Bar", std::nullopt},
+      {"a)b(c", std::nullopt},
+      {"(a", std::nullopt},
+      {"(a))", std::nullopt},
+      {"plain text", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [text, pieces] : cases) EXPECT_EQ(parenthetical_variants(text), pieces) << text;
+}
+
+TEST(PunctuationVariants, TrimWhiteSpace) {
+  EXPECT_EQ(detail::trim_white_space(" \t\u00A0a b\u3000\n"), "a b");
+  EXPECT_EQ(detail::trim_trailing_white_space(" a\u2028 "), " a");
+  EXPECT_EQ(detail::trim_white_space("\u00A0"), "");
+  EXPECT_EQ(detail::trim_white_space(""), "");
+}
+
+}  // namespace
+}  // namespace vk
