@@ -1,6 +1,8 @@
 #include "core/normalize/key_variants.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 
 #include "core/base/utf8.hpp"
 #include "core/unicode/unicode.hpp"
@@ -20,21 +22,26 @@ std::optional<std::string> strip_leading_zeros(std::string_view text) {
 }
 
 std::optional<std::string> sorted_token_key(std::string_view text) {
-  std::vector<std::string_view> tokens = unicode::whitespace_tokens(text);
-  std::erase(tokens, std::string_view("the"));
-  if (tokens.size() < 2 || tokens.size() > 8) return std::nullopt;
+  std::array<std::string_view, 8> tokens;
+  std::size_t count = 0;
   std::size_t total = 0;
-  for (std::string_view token : tokens) {
+  detail::TokenCursor cursor(text);
+  for (std::string_view token = cursor.next(); !token.empty(); token = cursor.next()) {
+    if (token == "the") continue;
+    if (count == tokens.size()) return std::nullopt;
     if (utf8_length(token) < 2) return std::nullopt;
     if (std::any_of(token.begin(), token.end(), detail::is_ascii_digit)) return std::nullopt;
+    tokens[count++] = token;
     total += token.size() + 1;
   }
-  std::sort(tokens.begin(), tokens.end());
+  if (count < 2) return std::nullopt;
+  for (std::size_t i = 1; i < count; ++i)  // insertion sort: at most 8 tokens
+    for (std::size_t j = i; j > 0 && tokens[j] < tokens[j - 1]; --j) std::swap(tokens[j], tokens[j - 1]);
   std::string key;
   key.reserve(total);
-  for (std::string_view token : tokens) {
-    if (!key.empty()) key.push_back(' ');
-    key.append(token);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) key.push_back(' ');
+    key.append(tokens[i]);
   }
   return key;
 }
@@ -57,6 +64,17 @@ std::optional<std::string> alphanumeric_code_key(std::string_view text) {
 }
 
 std::optional<std::string> zero_stripped_code_key(std::string_view text) {
+  // Most texts have no letter or no run of 4 digits; find out before building anything.
+  bool letter = false;
+  bool long_run = false;
+  std::size_t run = 0;
+  for (char c : text) {
+    run = detail::is_ascii_digit(c) ? run + 1 : 0;
+    long_run = long_run || run >= 4;
+    letter = letter || detail::is_ascii_letter(c);
+  }
+  if (!letter || !long_run) return std::nullopt;
+
   std::string key;
   bool has_letter = false;
   bool has_long_run = false;
@@ -95,11 +113,20 @@ bool is_code_like_token(std::string_view token) noexcept {
 
 std::vector<std::string> code_tokens(std::string_view text) {
   std::vector<std::string_view> found;
-  for (std::string_view token : unicode::whitespace_tokens(text))
+  detail::TokenCursor cursor(text);
+  for (std::string_view token = cursor.next(); !token.empty(); token = cursor.next())
     if (is_code_like_token(token)) found.push_back(token);
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());
   return std::vector<std::string>(found.begin(), found.end());
 }
+
+namespace detail {
+
+bool is_white_space_slow(std::string_view text, std::size_t& i) noexcept {
+  return unicode::is_white_space(decode_utf8_at(text, i));
+}
+
+}  // namespace detail
 
 }  // namespace vk

@@ -11,6 +11,7 @@
 // has no such key gives an empty optional.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +60,46 @@ inline constexpr bool is_ascii_letter(char c) noexcept {
 inline constexpr char ascii_lower(char c) noexcept {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
 }
+
+// Whether the character at text[i] is White_Space; advances i past it. ASCII bytes are tested
+// inline; other characters go through the Unicode property.
+bool is_white_space_slow(std::string_view text, std::size_t& i) noexcept;
+inline bool white_space_at(std::string_view text, std::size_t& i) noexcept {
+  const auto byte = static_cast<unsigned char>(text[i]);
+  if (byte < 0x80) {
+    ++i;
+    return byte == ' ' || (byte >= 0x09 && byte <= 0x0D);
+  }
+  return is_white_space_slow(text, i);
+}
+
+// The tokens of a text, one at a time and without allocating: the maximal runs of characters
+// that are not White_Space, in order (the same tokens as unicode::whitespace_tokens).
+class TokenCursor {
+ public:
+  explicit TokenCursor(std::string_view text) noexcept : text_(text) {}
+
+  // The next token; an empty view once the text is used up.
+  std::string_view next() noexcept {
+    const std::size_t n = text_.size();
+    while (pos_ < n) {
+      std::size_t after = pos_;
+      if (!white_space_at(text_, after)) break;
+      pos_ = after;
+    }
+    const std::size_t start = pos_;
+    while (pos_ < n) {
+      std::size_t after = pos_;
+      if (white_space_at(text_, after)) break;
+      pos_ = after;
+    }
+    return text_.substr(start, pos_ - start);
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
 
 // The digits of `digits` (all ASCII digits, non-empty) without leading zeros, "0" for zeros only.
 inline constexpr std::string_view without_leading_zeros(std::string_view digits) noexcept {

@@ -7,10 +7,12 @@
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/normalize/punctuation_variants.hpp"
-#include "core/unicode/unicode.hpp"
 
 namespace vk {
 namespace {
+
+using detail::split_tokens;
+using detail::TokenList;
 
 constexpr std::size_t token_count(std::string_view form) {
   return static_cast<std::size_t>(std::count(form.begin(), form.end(), ' ')) + 1;
@@ -67,11 +69,6 @@ inline bool ascii_equal_ignoring_case(char a, char b) {
   return detail::ascii_lower(a) == detail::ascii_lower(b);
 }
 
-inline bool is_white_space(char32_t c) {
-  if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
-  return unicode::is_white_space(c);
-}
-
 // Where `t` ends with the punctuated form: the form's bytes with ASCII letters compared
 // case-insensitively (only letters fold, so other bytes compare exactly), beginning on a
 // character boundary and either at the start of `t` or after a White_Space character. Returns
@@ -86,8 +83,7 @@ std::optional<std::size_t> punctuated_suffix_at(std::string_view t, std::string_
   std::size_t start = at - 1;
   while (start > 0 && (static_cast<unsigned char>(t[start]) & 0xC0) == 0x80) --start;
   std::size_t i = start;
-  const char32_t before = decode_utf8_at(t, i);
-  if (i != at || !is_white_space(before)) return std::nullopt;
+  if (!detail::white_space_at(t, i) || i != at) return std::nullopt;
   return at;
 }
 
@@ -97,6 +93,18 @@ void append_joined(std::string& out, std::string_view piece) {
 }
 
 }  // namespace
+
+namespace detail {
+
+TokenList split_tokens(std::string_view text) {
+  TokenList tokens;
+  TokenCursor cursor(text);
+  for (std::string_view token = cursor.next(); !token.empty(); token = cursor.next())
+    tokens.push_back(token);
+  return tokens;
+}
+
+}  // namespace detail
 
 std::vector<std::string> VariantSet::take_sorted(std::string_view excluded) {
   std::vector<std::string> items = std::move(items_);
@@ -147,14 +155,14 @@ void expand_legal_form_variants(std::span<const std::uint8_t> classes, std::size
 }
 
 void respell_trailing_legal_forms(std::string_view text, VariantSet& variants) {
-  const std::vector<std::string_view> tokens = unicode::whitespace_tokens(text);
+  const TokenList tokens = split_tokens(text);
   std::size_t end = tokens.size();
   // At most log2(kMaxLegalFormCombinations) classes fit under the cap, since each has >= 2 forms.
   std::array<std::uint8_t, 8> found{};
   std::size_t found_count = 0;
   std::size_t combinations = 1;
   while (end > 0) {
-    const auto form = longest_trailing_form(tokens, end);
+    const auto form = longest_trailing_form({tokens.data(), tokens.size()}, end);
     if (!form) break;
     const std::size_t widened = combinations * class_size(form->legal_class);
     if (widened > kMaxLegalFormCombinations || found_count == found.size()) break;
@@ -166,7 +174,8 @@ void respell_trailing_legal_forms(std::string_view text, VariantSet& variants) {
   std::reverse(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(found_count));
   std::vector<std::string_view> chosen;
   chosen.reserve(found_count);
-  const LegalFormExpansion context{tokens, end, text, &variants};
+  const LegalFormExpansion context{std::span<const std::string_view>(tokens.data(), tokens.size()),
+                                   end, text, &variants};
   expand_legal_form_variants(std::span<const std::uint8_t>(found.data(), found_count), 0, chosen,
                              context);
 }
@@ -185,7 +194,7 @@ std::vector<std::string> legal_form_variants(std::string_view text) {
     const std::string prefix = normalize_text(trimmed.substr(0, *at));
     const std::string_view stem = detail::trim_trailing_white_space(prefix);
     if (stem.empty()) continue;
-    const std::vector<std::string_view> tokens = unicode::whitespace_tokens(stem);
+    const TokenList tokens = split_tokens(stem);
     const std::size_t first_start = tokens.size() >= 2 && tokens[0] == "the" ? 1 : 0;
     for (std::string_view expansion : row.expansions) {
       for (std::size_t start = 0; start <= first_start; ++start) {

@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "absl/container/inlined_vector.h"
+
 namespace vk {
 
 // The 24 classes of equivalent legal forms, flattened: class c holds the forms
@@ -178,5 +180,14 @@ void emit_legal_form_combination(std::span<const std::string_view> tokens, std::
 
 // True exactly for the tokens of kLegalOrStopTokens, compared byte for byte.
 bool is_legal_or_stop_token(std::string_view token) noexcept;
+
+namespace detail {
+
+// The tokens of a text (maximal runs of non-White_Space characters); names rarely have more
+// than 16, which then need no allocation.
+using TokenList = absl::InlinedVector<std::string_view, 16>;
+TokenList split_tokens(std::string_view text);
+
+}  // namespace detail
 
 }  // namespace vk

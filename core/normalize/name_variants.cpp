@@ -6,7 +6,6 @@
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/normalize/punctuation_variants.hpp"
-#include "core/unicode/unicode.hpp"
 
 namespace vk {
 namespace {
@@ -24,14 +23,18 @@ bool is_dba_filler_word(std::string_view token) {
 
 template <class PassOver>
 bool is_meaningful(std::string_view text, PassOver pass_over) {
-  const std::vector<std::string_view> tokens = unicode::whitespace_tokens(text);
-  const auto found = std::find_if_not(tokens.begin(), tokens.end(), pass_over);
-  if (found == tokens.end()) return false;
-  if (tokens.size() >= 2) return true;
-  const std::string_view token = *found;
-  if (std::any_of(token.begin(), token.end(), detail::is_ascii_digit)) return true;
-  if (utf8_length(token) > 2) return true;
-  return !is_ascii(token);
+  std::string_view found;
+  std::size_t count = 0;
+  detail::TokenCursor cursor(text);
+  for (std::string_view token = cursor.next(); !token.empty(); token = cursor.next()) {
+    ++count;
+    if (found.empty() && !pass_over(token)) found = token;
+    if (!found.empty() && count >= 2) return true;
+  }
+  if (found.empty()) return false;
+  if (std::any_of(found.begin(), found.end(), detail::is_ascii_digit)) return true;
+  if (utf8_length(found) > 2) return true;
+  return !is_ascii(found);
 }
 
 // Whether the phrase (single-space separated, m tokens) equals tokens[i .. i + m).
@@ -89,19 +92,24 @@ void insert_dba_variant(std::string_view candidate, std::string_view normal_form
 }
 
 std::optional<std::string> join_leading_initials(std::string_view text) {
-  const std::vector<std::string_view> tokens = unicode::whitespace_tokens(text);
-  if (tokens.size() < 3) return std::nullopt;
-  std::size_t letters = 0;
-  while (letters < 4 && letters < tokens.size() && tokens[letters].size() == 1 &&
-         detail::is_ascii_letter(tokens[letters][0]))
-    ++letters;
-  if (letters < 2 || letters == tokens.size()) return std::nullopt;
-  std::string out;
+  detail::TokenCursor cursor(text);
+  std::array<char, 4> letters{};
+  std::size_t count = 0;
+  std::string_view token = cursor.next();
+  while (count < letters.size() && token.size() == 1 && detail::is_ascii_letter(token[0])) {
+    letters[count++] = token[0];
+    token = cursor.next();
+  }
+  // `token` is the first token after the letters: with at least two letters before it the
+  // text has the 3 tokens needed, and without it the text is letters only.
+  if (count < 2 || token.empty()) return std::nullopt;
+  std::string out(letters.data(), count);
   out.reserve(text.size());
-  for (std::size_t i = 0; i < letters; ++i) out.push_back(tokens[i][0]);
-  for (std::size_t i = letters; i < tokens.size(); ++i) {
+  detail::TokenCursor rest(text);
+  for (std::size_t i = 0; i < count; ++i) rest.next();
+  for (std::string_view t = rest.next(); !t.empty(); t = rest.next()) {
     out.push_back(' ');
-    out.append(tokens[i]);
+    out.append(t);
   }
   return out;
 }
@@ -136,16 +144,16 @@ void add_dba_side(std::span<const std::string_view> tokens, std::size_t start, s
 
 std::vector<std::string> split_dba_phrases(std::string_view text) {
   const std::string normal_form = normalize_text(text);
-  const std::vector<std::string_view> tokens = unicode::whitespace_tokens(normal_form);
+  const detail::TokenList tokens = detail::split_tokens(normal_form);
   const std::size_t count = tokens.size();
   if (count <= 2) return {};
   VariantSet variants;
   for (std::size_t i = 0; i < count; ++i) {
     for (std::size_t r = 0; r < kDbaPhrases.size(); ++r) {
       const std::size_t m = kDbaPhraseTokenCounts[r];
-      if (!phrase_matches(kDbaPhrases[r], m, tokens, i)) continue;
-      add_dba_side(tokens, 0, i, normal_form, variants);
-      add_dba_side(tokens, i + m, count, normal_form, variants);
+      if (!phrase_matches(kDbaPhrases[r], m, {tokens.data(), count}, i)) continue;
+      add_dba_side({tokens.data(), count}, 0, i, normal_form, variants);
+      add_dba_side({tokens.data(), count}, i + m, count, normal_form, variants);
       break;
     }
   }

@@ -18,11 +18,6 @@ inline bool is_alphanumeric(char32_t c) {
   return unicode::is_alphanumeric(c);
 }
 
-inline bool is_white_space(char32_t c) {
-  if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
-  return unicode::is_white_space(c);
-}
-
 template <std::size_t N>
 constexpr bool contains(const std::array<char32_t, N>& set, char32_t c) {
   return std::find(set.begin(), set.end(), c) != set.end();
@@ -77,8 +72,7 @@ std::string_view trim_trailing_white_space(std::string_view text) noexcept {
     std::size_t start = end - 1;
     while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
     std::size_t i = start;
-    const char32_t c = decode_utf8_at(text, i);
-    if (i != end || !is_white_space(c)) break;
+    if (!white_space_at(text, i) || i != end) break;
     end = start;
   }
   return text.substr(0, end);
@@ -88,7 +82,7 @@ std::string_view trim_white_space(std::string_view text) noexcept {
   std::size_t begin = 0;
   while (begin < text.size()) {
     std::size_t i = begin;
-    if (!is_white_space(decode_utf8_at(text, i))) break;
+    if (!white_space_at(text, i)) break;
     begin = i;
   }
   return trim_trailing_white_space(text.substr(begin));

@@ -1,33 +1,35 @@
 #include "core/normalize/qualifier_numbers.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
 #include "core/normalize/key_variants.hpp"
-#include "core/unicode/unicode.hpp"
 
 namespace vk {
 namespace {
 
-constexpr std::size_t longest_qualifier_word() {
+constexpr std::size_t kLongestQualifierWord = [] {
   std::size_t longest = 0;
-  for (const auto& word : kQualifierWords) longest = word.token.size() > longest ? word.token.size() : longest;
+  for (const auto& word : kQualifierWords) longest = std::max(longest, word.token.size());
   return longest;
-}
-constexpr std::size_t kLongestQualifierWord = longest_qualifier_word();
+}();
+static_assert([] {
+  for (const auto& word : kQualifierWords)
+    if (std::string_view("tscpglv").find(word.token[0]) == std::string_view::npos) return false;
+  return true;
+}());
 
 constexpr std::array<std::string_view, 21> kDecimal = {
     "0",  "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9", "10",
     "11", "12", "13", "14", "15", "16", "17", "18", "19", "20"};
 
-constexpr std::size_t longest_word(const auto& words) {
+constexpr std::size_t kLongestNumberWord = [] {
   std::size_t longest = 0;
-  for (std::string_view word : words) longest = word.size() > longest ? word.size() : longest;
+  for (std::string_view word : kNumberWords) longest = std::max(longest, word.size());
+  for (std::string_view word : kRomanNumerals) longest = std::max(longest, word.size());
   return longest;
-}
-constexpr std::size_t kLongestNumberWord =
-    longest_word(kNumberWords) > longest_word(kRomanNumerals) ? longest_word(kNumberWords)
-                                                               : longest_word(kRomanNumerals);
+}();
 
 // The canonical number of a token, as a view into the token or into static storage.
 std::optional<std::string_view> number_view(std::string_view token) noexcept {
@@ -56,6 +58,8 @@ struct SplitView {
 };
 
 std::optional<SplitView> split_view(std::string_view token) noexcept {
+  if (token.size() < 2 || std::string_view("tscpglv").find(token[0]) == std::string_view::npos)
+    return std::nullopt;  // no qualifier word starts otherwise
   // A qualifier word is ASCII and at most kLongestQualifierWord bytes long, so later split
   // points cannot succeed.
   const std::size_t last = token.size() < kLongestQualifierWord + 1 ? token.size()
@@ -88,54 +92,76 @@ std::optional<QualifierNumber> split_qualifier_number(std::string_view token) {
   return std::nullopt;
 }
 
+namespace {
+
+// Walks the tokens with their neighbours: visit(previous, token, next), the neighbours empty at
+// either end.
+template <class Visit>
+void for_each_token_in_context(std::string_view text, Visit visit) {
+  detail::TokenCursor cursor(text);
+  std::string_view previous;
+  std::string_view token = cursor.next();
+  std::string_view next = token.empty() ? std::string_view() : cursor.next();
+  while (!token.empty()) {
+    visit(previous, token, next);
+    previous = token;
+    token = next;
+    next = token.empty() ? std::string_view() : cursor.next();
+  }
+}
+
+}  // namespace
+
 std::optional<std::string> canonicalize_qualifier_numbers(std::string_view text) {
-  const std::vector<std::string_view> tokens = unicode::whitespace_tokens(text);
-  const std::size_t count = tokens.size();
+  // Two walks: the first finds out whether any rule applies, so that the common text without
+  // qualifier numbers costs no allocation; the second writes the result.
+  auto rewrite = [](std::string_view previous, std::string_view token, std::string_view next,
+                    auto emit) {
+    if (canonical_qualifier_word(previous) || canonical_qualifier_word(next)) {
+      if (const auto number = number_view(token)) {
+        emit(*number);
+        return true;
+      }
+    }
+    if (const auto split = split_view(token)) {
+      emit(split->word);
+      emit(split->number);
+      return true;
+    }
+    emit(token);
+    return false;
+  };
   bool applied = false;
+  for_each_token_in_context(text, [&](std::string_view previous, std::string_view token,
+                                      std::string_view next) {
+    if (!applied) applied = rewrite(previous, token, next, [](std::string_view) {});
+  });
+  if (!applied) return std::nullopt;
   std::string out;
   out.reserve(text.size() + 8);
   auto emit = [&out](std::string_view piece) {
     if (!out.empty()) out.push_back(' ');
     out.append(piece);
   };
-  for (std::size_t i = 0; i < count; ++i) {
-    const bool beside_word = (i > 0 && canonical_qualifier_word(tokens[i - 1])) ||
-                             (i + 1 < count && canonical_qualifier_word(tokens[i + 1]));
-    if (beside_word) {
-      if (const auto number = number_view(tokens[i])) {
-        emit(*number);
-        applied = true;
-        continue;
-      }
-    }
-    if (const auto split = split_view(tokens[i])) {
-      emit(split->word);
-      emit(split->number);
-      applied = true;
-      continue;
-    }
-    emit(tokens[i]);
-  }
-  if (!applied) return std::nullopt;
+  for_each_token_in_context(text, [&](std::string_view previous, std::string_view token,
+                                      std::string_view next) { rewrite(previous, token, next, emit); });
   return out;
 }
 
 std::vector<QualifierNumber> qualifier_number_pairs(std::string_view text) {
-  const std::vector<std::string_view> tokens = unicode::whitespace_tokens(text);
-  const std::size_t count = tokens.size();
   std::vector<QualifierNumber> pairs;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (const auto split = split_view(tokens[i])) {
+  for_each_token_in_context(text, [&pairs](std::string_view previous, std::string_view token,
+                                           std::string_view next) {
+    if (const auto split = split_view(token)) {
       pairs.push_back({std::string(split->word), std::string(split->number)});
-      continue;
+      return;
     }
-    std::optional<std::string_view> word;
-    if (i > 0) word = canonical_qualifier_word(tokens[i - 1]);
-    if (!word && i + 1 < count) word = canonical_qualifier_word(tokens[i + 1]);
-    if (!word) continue;
-    if (const auto number = number_view(tokens[i]))
+    std::optional<std::string_view> word = canonical_qualifier_word(previous);
+    if (!word) word = canonical_qualifier_word(next);
+    if (!word) return;
+    if (const auto number = number_view(token))
       pairs.push_back({std::string(*word), std::string(*number)});
-  }
+  });
   return pairs;
 }
 

@@ -9,7 +9,6 @@
 #include "core/normalize/legal_forms.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/normalize/punctuation_variants.hpp"
-#include "core/unicode/unicode.hpp"
 
 namespace vk {
 namespace {
@@ -59,16 +58,19 @@ std::optional<std::string> replace_all(std::string_view base, std::string_view f
   return out;
 }
 
+// One token of at least 3 characters or with a digit; or two or more tokens, at least one of
+// them longer than one character.
 bool is_acceptable(std::string_view candidate) {
-  const std::vector<std::string_view> tokens = unicode::whitespace_tokens(candidate);
-  if (tokens.empty()) return false;
-  if (tokens.size() == 1) {
-    const std::string_view token = tokens[0];
-    return utf8_length(token) >= 3 ||
-           std::any_of(token.begin(), token.end(), detail::is_ascii_digit);
-  }
-  return std::any_of(tokens.begin(), tokens.end(),
-                     [](std::string_view token) { return utf8_length(token) > 1; });
+  detail::TokenCursor cursor(candidate);
+  const std::string_view first = cursor.next();
+  if (first.empty()) return false;
+  std::string_view token = cursor.next();
+  if (token.empty())
+    return utf8_length(first) >= 3 || std::any_of(first.begin(), first.end(), detail::is_ascii_digit);
+  if (utf8_length(first) > 1) return true;
+  for (; !token.empty(); token = cursor.next())
+    if (utf8_length(token) > 1) return true;
+  return false;
 }
 
 void add_candidate(std::string_view candidate, std::string_view normal_form, VariantSet& variants) {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
+
+#include "core/unicode/unicode.hpp"
 
 namespace vk {
 namespace {
@@ -93,6 +96,27 @@ TEST(KeyVariants, CodeTokensAreSortedAndDistinct) {
   EXPECT_EQ(code_tokens("ABC123 abc123"), (std::vector<std::string>{"ABC123", "abc123"}));
   EXPECT_TRUE(code_tokens("").empty());
   EXPECT_TRUE(code_tokens("plain words only").empty());
+}
+
+// The allocation-free token walk used by the variant functions must give exactly the shared
+// tokeniser's tokens.
+TEST(KeyVariants, TokenCursorMatchesWhitespaceTokens) {
+  const char* pieces[] = {"a",       "bc",      " ",       "\t",     "\n",     "\r\n",
+                          "\u0085",  "\u00A0", "\u1680", "\u2000", "\u200A", "\u200B",
+                          "\u2028", "\u202F", "\u205F", "\u3000", "\u0434", "\u00E9",
+                          "\u1F600", "x1",     "\x1C",   "\u180E"};
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+  std::uniform_int_distribution<int> length(0, 12);
+  for (int round = 0; round < 5000; ++round) {
+    std::string text;
+    for (int i = length(rng); i > 0; --i) text += pieces[pick(rng)];
+    std::vector<std::string_view> walked;
+    detail::TokenCursor cursor(text);
+    for (std::string_view token = cursor.next(); !token.empty(); token = cursor.next())
+      walked.push_back(token);
+    ASSERT_EQ(walked, unicode::whitespace_tokens(text)) << text;
+  }
 }
 
 }  // namespace
