@@ -42,6 +42,8 @@ TEST(LegalForms, Variants) {
        {"acme co limited", "acme co ltd", "acme company limited", "acme company ltd",
         "the acme co limited", "the acme company limited", "the acme company ltd"}},
       {"Acme Pty Ltd", {"acme proprietary limited", "acme pty limited"}},
+      {"Nestl\u00E9 S.A.",
+       {"nestle sa", "nestle sociedad anonima", "nestle sociedade anonima", "nestle societe anonyme"}},
       {"Acme Public Limited Company", {"acme plc"}},
       {"Foo S.A. de C.V.", {"foo sa de cv", "foo sociedad anonima de capital variable"}},
       {"Foo GmbH",
