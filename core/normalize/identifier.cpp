@@ -15,6 +15,7 @@ struct Abbreviation {
 };
 
 // Matched byte for byte against tokens of the normal form.
+// clang-format off
 constexpr auto kAbbreviations = std::to_array<Abbreviation>({
     {"cd", "code", ""},
     {"dt", "date", ""},
@@ -53,6 +54,7 @@ constexpr auto kAbbreviations = std::to_array<Abbreviation>({
     {"updt", "update", ""},
     {"cntry", "country", ""},
 });
+// clang-format on
 static_assert(kAbbreviations.size() == 36);
 
 const Abbreviation* find_abbreviation(std::string_view token) noexcept {

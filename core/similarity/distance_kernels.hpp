@@ -9,6 +9,8 @@
 // each one with a plain reference on many random inputs.
 #pragma once
 
+#include <absl/container/flat_hash_map.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -17,8 +19,6 @@
 #include <memory>
 #include <span>
 #include <utility>
-
-#include <absl/container/flat_hash_map.h>
 
 namespace vk::detail {
 
@@ -139,8 +139,8 @@ void strip_common_affix(Seq<C1>& a, Seq<C2>& b) noexcept {
   b = b.subspan(p);
   std::size_t s = 0;
   const std::size_t rest = std::min(a.size(), b.size());
-  while (s < rest && static_cast<char32_t>(a[a.size() - 1 - s]) ==
-                         static_cast<char32_t>(b[b.size() - 1 - s])) {
+  while (s < rest &&
+         static_cast<char32_t>(a[a.size() - 1 - s]) == static_cast<char32_t>(b[b.size() - 1 - s])) {
     ++s;
   }
   a = a.first(a.size() - s);
@@ -162,7 +162,8 @@ std::size_t common_prefix(Seq<C1> a, Seq<C2> b) noexcept {
 // one column of the DP matrix as vertical delta bit vectors, O(|s2|) word operations. `pm`
 // indexes s1, which has m elements, 1 <= m <= 64.
 template <class C2>
-std::size_t levenshtein_hyyro2003(const PatternMatchVector& pm, std::size_t m, Seq<C2> s2) noexcept {
+std::size_t levenshtein_hyyro2003(const PatternMatchVector& pm, std::size_t m,
+                                  Seq<C2> s2) noexcept {
   std::uint64_t vp = m == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << m) - 1;
   std::uint64_t vn = 0;
   const std::uint64_t last = std::uint64_t{1} << (m - 1);

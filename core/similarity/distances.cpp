@@ -10,7 +10,9 @@ namespace {
 
 using detail::Seq;
 
-Seq<char32_t> seq(std::u32string_view s) noexcept { return {s.data(), s.size()}; }
+Seq<char32_t> seq(std::u32string_view s) noexcept {
+  return {s.data(), s.size()};
+}
 
 Seq<unsigned char> ascii_seq(std::string_view s) noexcept {
   return {reinterpret_cast<const unsigned char*>(s.data()), s.size()};
@@ -60,8 +62,8 @@ std::size_t damerau_levenshtein(std::u32string_view a, std::u32string_view b) {
 }
 
 std::size_t damerau_levenshtein(std::string_view a, std::string_view b) {
-  return with_sequences(
-      a, b, [](auto x, auto y) { return detail::damerau_levenshtein_distance(x, y); });
+  return with_sequences(a, b,
+                        [](auto x, auto y) { return detail::damerau_levenshtein_distance(x, y); });
 }
 
 std::size_t lcs_length(std::u32string_view a, std::u32string_view b) {
@@ -77,8 +79,7 @@ double jaro_winkler(std::u32string_view a, std::u32string_view b) {
 }
 
 double jaro_winkler(std::string_view a, std::string_view b) {
-  return with_sequences(a, b,
-                        [](auto x, auto y) { return detail::jaro_winkler_similarity(x, y); });
+  return with_sequences(a, b, [](auto x, auto y) { return detail::jaro_winkler_similarity(x, y); });
 }
 
 double levenshtein_similarity(std::u32string_view a, std::u32string_view b) {
@@ -97,8 +98,7 @@ double damerau_levenshtein_similarity(std::u32string_view a, std::u32string_view
 
 double damerau_levenshtein_similarity(std::string_view a, std::string_view b) {
   return with_sequences(a, b, [](auto x, auto y) {
-    return similarity_from_distance(detail::damerau_levenshtein_distance(x, y), x.size(),
-                                    y.size());
+    return similarity_from_distance(detail::damerau_levenshtein_distance(x, y), x.size(), y.size());
   });
 }
 

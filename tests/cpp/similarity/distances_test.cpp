@@ -22,10 +22,12 @@ TEST(Distances, KnownValues) {
       {"ab", "ba", 2, 1, 1},
       {"ca", "abc", 3, 2, 1},  // true Damerau-Levenshtein; optimal string alignment gives 3
       {"abcdef", "badcfe", 4, 3, 3},
-      {"\xC3\xA9", "e", 1, 1, 0},         // one code point, two bytes
-      {"\xC3\xA9" "e", "\xC3\xA9", 1, 1, 1},
+      {"\xC3\xA9", "e", 1, 1, 0},  // one code point, two bytes
+      {"\xC3\xA9"
+       "e",
+       "\xC3\xA9", 1, 1, 1},
       {"\xF0\x9F\x98\x80x", "x\xF0\x9F\x98\x80", 2, 1, 1},
-      {"\xFF", "\xFE", 0, 0, 1},          // malformed bytes both read as U+FFFD
+      {"\xFF", "\xFE", 0, 0, 1},  // malformed bytes both read as U+FFFD
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.a + " | " + row.b);
@@ -44,7 +46,10 @@ TEST(Distances, SimilaritiesNormaliseByTheLongerLength) {
   EXPECT_EQ(levenshtein_similarity("ab", "ba"), 0.0);
   EXPECT_EQ(damerau_levenshtein_similarity("ab", "ba"), 0.5);
   EXPECT_EQ(damerau_levenshtein_similarity("ca", "abc"), 1.0 - 2.0 / 3.0);
-  EXPECT_EQ(levenshtein_similarity("\xC3\xA9" "e", "\xC3\xA9"), 0.5);
+  EXPECT_EQ(levenshtein_similarity("\xC3\xA9"
+                                   "e",
+                                   "\xC3\xA9"),
+            0.5);
   EXPECT_EQ(damerau_levenshtein_similarity(U"ca", U"abc"), 1.0 - 2.0 / 3.0);
 }
 

@@ -45,10 +45,18 @@ class RandomText {
       std::uniform_int_distribution<std::size_t> pos(0, s.size());
       const std::size_t p = pos(rng_);
       switch (rng_() % 4) {
-        case 0: s.insert(s.begin() + p, alphabet[pick(rng_)]); break;
-        case 1: if (p < s.size()) s.erase(s.begin() + p); break;
-        case 2: if (p < s.size()) s[p] = alphabet[pick(rng_)]; break;
-        default: if (p + 1 < s.size()) std::swap(s[p], s[p + 1]); break;
+        case 0:
+          s.insert(s.begin() + p, alphabet[pick(rng_)]);
+          break;
+        case 1:
+          if (p < s.size()) s.erase(s.begin() + p);
+          break;
+        case 2:
+          if (p < s.size()) s[p] = alphabet[pick(rng_)];
+          break;
+        default:
+          if (p + 1 < s.size()) std::swap(s[p], s[p + 1]);
+          break;
       }
     }
     return s;

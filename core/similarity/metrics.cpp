@@ -1,0 +1,449 @@
+#include "core/similarity/metrics.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "core/base/utf8.hpp"
+#include "core/normalize/initialism.hpp"
+#include "core/phonetic/double_metaphone.hpp"
+#include "core/phonetic/soundex.hpp"
+#include "core/similarity/distance_kernels.hpp"
+#include "core/unicode/unicode.hpp"
+
+namespace vk {
+namespace {
+
+using detail::PackedTrigram;
+using detail::PatternMatchVector;
+using detail::ScratchArray;
+using detail::Seq;
+using detail::TrigramCount;
+
+// ---- Reading one text ----------------------------------------------------------------------
+
+inline bool is_ascii_white_space(unsigned char c) noexcept {
+  return c == ' ' || (c >= 0x09 && c <= 0x0D);
+}
+
+struct TokenSummary {
+  std::string_view first;
+  std::string_view last;
+  const std::string_view* distinct = nullptr;  // sorted byte-wise
+  std::size_t distinct_count = 0;
+  std::size_t count = 0;
+};
+
+struct TrigramSummary {
+  const TrigramCount* counts = nullptr;  // sorted by packed trigram
+  std::size_t size = 0;
+  double norm_squared = 0.0;
+};
+
+template <class CharT>
+PackedTrigram pack(CharT a, CharT b, CharT c) noexcept {
+  return (static_cast<PackedTrigram>(a) << 42) | (static_cast<PackedTrigram>(b) << 21) |
+         static_cast<PackedTrigram>(c);
+}
+
+CharTrigram unpack(PackedTrigram t) noexcept {
+  constexpr PackedTrigram kMask = (PackedTrigram{1} << 21) - 1;
+  return {static_cast<char32_t>(t >> 42), static_cast<char32_t>((t >> 21) & kMask),
+          static_cast<char32_t>(t & kMask)};
+}
+
+// One text read once: its code points (left as bytes when the text is ASCII), its tokens and
+// its trigram counts, in scratch that stays on the stack for short texts.
+class TextReader {
+ public:
+  explicit TextReader(std::string_view text)
+      : text_(text),
+        ascii_(is_ascii(text)),
+        code_points_(text.size()),
+        tokens_(text.size() / 2 + 1),
+        trigram_keys_(text.size()),
+        trigram_counts_(text.size()) {
+    if (ascii_) {
+      length_ = text.size();
+      read_ascii_tokens();
+      build_trigrams(bytes());
+    } else {
+      read_code_points_and_tokens();
+      build_trigrams(code_points());
+    }
+    summarise_tokens();
+  }
+
+  bool ascii() const noexcept { return ascii_; }
+  std::size_t length() const noexcept { return length_; }
+  Seq<unsigned char> bytes() const noexcept {
+    return {reinterpret_cast<const unsigned char*>(text_.data()), text_.size()};
+  }
+  // For an ASCII text the bytes are widened on first use.
+  Seq<char32_t> code_points() noexcept {
+    if (ascii_ && !widened_) {
+      std::copy(text_.begin(), text_.end(), code_points_.data());
+      widened_ = true;
+    }
+    return {code_points_.data(), length_};
+  }
+  const TokenSummary& tokens() const noexcept { return token_summary_; }
+  const TrigramSummary& trigrams() const noexcept { return trigram_summary_; }
+
+ private:
+  void read_ascii_tokens() {
+    std::size_t i = 0;
+    const std::size_t n = text_.size();
+    while (i < n) {
+      while (i < n && is_ascii_white_space(static_cast<unsigned char>(text_[i]))) ++i;
+      const std::size_t start = i;
+      while (i < n && !is_ascii_white_space(static_cast<unsigned char>(text_[i]))) ++i;
+      if (i > start) tokens_[token_count_++] = text_.substr(start, i - start);
+    }
+  }
+
+  void read_code_points_and_tokens() {
+    std::size_t i = 0;
+    std::size_t token_start = 0;
+    bool in_token = false;
+    while (i < text_.size()) {
+      const std::size_t at = i;
+      const char32_t c = decode_utf8_at(text_, i);
+      code_points_[length_++] = c;
+      const bool space = unicode::is_white_space(c);
+      if (space && in_token) {
+        tokens_[token_count_++] = text_.substr(token_start, at - token_start);
+        in_token = false;
+      } else if (!space && !in_token) {
+        token_start = at;
+        in_token = true;
+      }
+    }
+    if (in_token) tokens_[token_count_++] = text_.substr(token_start);
+  }
+
+  void summarise_tokens() {
+    TokenSummary& s = token_summary_;
+    s.count = token_count_;
+    if (token_count_ == 0) return;
+    s.first = tokens_[0];
+    s.last = tokens_[token_count_ - 1];
+    std::string_view* begin = tokens_.data();
+    std::sort(begin, begin + token_count_);
+    s.distinct = begin;
+    s.distinct_count = static_cast<std::size_t>(std::unique(begin, begin + token_count_) - begin);
+  }
+
+  template <class CharT>
+  void build_trigrams(Seq<CharT> s) {
+    if (s.size() < 3) return;
+    const std::size_t windows = s.size() - 2;
+    PackedTrigram* keys = trigram_keys_.data();
+    for (std::size_t i = 0; i < windows; ++i) keys[i] = pack(s[i], s[i + 1], s[i + 2]);
+    std::sort(keys, keys + windows);
+    TrigramCount* out = trigram_counts_.data();
+    std::size_t distinct = 0;
+    double norm = 0.0;
+    for (std::size_t i = 0; i < windows;) {
+      std::size_t j = i + 1;
+      while (j < windows && keys[j] == keys[i]) ++j;
+      const double count = static_cast<double>(j - i);
+      out[distinct++] = {keys[i], count};
+      norm += count * count;
+      i = j;
+    }
+    trigram_summary_ = {out, distinct, norm};
+  }
+
+  std::string_view text_;
+  bool ascii_;
+  bool widened_ = false;
+  std::size_t length_ = 0;
+  ScratchArray<char32_t, 256> code_points_;
+  ScratchArray<std::string_view, 64> tokens_;
+  std::size_t token_count_ = 0;
+  ScratchArray<PackedTrigram, 128> trigram_keys_;
+  ScratchArray<TrigramCount, 128> trigram_counts_;
+  TokenSummary token_summary_;
+  TrigramSummary trigram_summary_;
+};
+
+// ---- Measures over summaries ---------------------------------------------------------------
+
+double token_overlap_of(const TokenSummary& a, const TokenSummary& b) noexcept {
+  if (a.count == 0 || b.count == 0) return 0.0;
+  double positional = 0.0;
+  if (a.first == b.first) positional += 0.3;
+  if (a.last == b.last) positional += 0.7;
+  std::size_t shared = 0;
+  for (std::size_t i = 0, j = 0; i < a.distinct_count && j < b.distinct_count;) {
+    const int order = a.distinct[i].compare(b.distinct[j]);
+    if (order == 0) {
+      ++shared;
+      ++i;
+      ++j;
+    } else if (order < 0) {
+      ++i;
+    } else {
+      ++j;
+    }
+  }
+  const double dice =
+      2.0 * static_cast<double>(shared) / static_cast<double>(a.distinct_count + b.distinct_count);
+  return std::max(positional, dice);
+}
+
+// Walks two sorted trigram lists; calls f(count_a, count_b) for each shared trigram.
+template <class F>
+void for_each_shared_trigram(const TrigramSummary& a, const TrigramSummary& b, F&& f) {
+  for (std::size_t i = 0, j = 0; i < a.size && j < b.size;) {
+    if (a.counts[i].trigram == b.counts[j].trigram) {
+      f(a.counts[i].count, b.counts[j].count);
+      ++i;
+      ++j;
+    } else if (a.counts[i].trigram < b.counts[j].trigram) {
+      ++i;
+    } else {
+      ++j;
+    }
+  }
+}
+
+double trigram_of(const TrigramSummary& a, const TrigramSummary& b, bool equal) {
+  if (a.size == 0 && b.size == 0) return equal ? 1.0 : 0.0;
+  if (a.size == 0 || b.size == 0) return 0.0;
+  std::size_t shared = 0;
+  for_each_shared_trigram(a, b, [&](double, double) { ++shared; });
+  return static_cast<double>(shared) / static_cast<double>(a.size + b.size - shared);
+}
+
+double ngram_cosine_of(const TrigramSummary& a, const TrigramSummary& b, bool equal) {
+  if (a.size == 0 && b.size == 0) return equal ? 1.0 : 0.0;
+  if (a.size == 0 || b.size == 0) return 0.0;
+  double dot = 0.0;
+  for_each_shared_trigram(a, b, [&](double ca, double cb) { dot += ca * cb; });
+  const double denominator = std::sqrt(b.norm_squared) * std::sqrt(a.norm_squared);
+  if (denominator == 0.0) return 0.0;
+  return std::clamp(dot / denominator, 0.0, 1.0);
+}
+
+double phonetic_of(std::string_view query_primary, std::string_view query_alternate,
+                   const DoubleMetaphoneCodes& candidate) {
+  if (query_primary == candidate.primary) return 1.0;
+  if (query_primary == candidate.alternate || query_alternate == candidate.primary) return 0.5;
+  return 0.0;
+}
+
+double soundex_of(std::string_view a, std::string_view b) noexcept {
+  if (a.empty() || b.empty()) return 0.0;
+  return a == b ? 1.0 : 0.0;
+}
+
+double ratio(std::size_t part, std::size_t longest) noexcept {
+  return static_cast<double>(part) / static_cast<double>(longest);
+}
+
+template <class C1, class C2>
+double prefix_suffix_of(Seq<C1> a, Seq<C2> b, bool equal) noexcept {
+  if (equal) return 1.0;
+  const std::size_t shorter = std::min(a.size(), b.size());
+  const std::size_t p = detail::common_prefix(a, b);
+  std::size_t s = 0;
+  while (s < shorter - p &&
+         static_cast<char32_t>(a[a.size() - 1 - s]) == static_cast<char32_t>(b[b.size() - 1 - s])) {
+    ++s;
+  }
+  return static_cast<double>(p + s) / static_cast<double>(2 * std::max(a.size(), b.size()));
+}
+
+// The measures that look at the two character sequences. `masks` indexes q when q has 1 to 64
+// elements, else it is null.
+template <class CharT>
+void sequence_measures(Seq<CharT> q, Seq<CharT> c, const PatternMatchVector* masks, bool equal,
+                       MetricVector& out) {
+  const std::size_t longest = std::max(q.size(), c.size());
+  if (longest == 0) {
+    out.levenshtein = out.jaro_winkler = out.damerau_levenshtein = out.lcs_ratio = 1.0;
+    out.prefix_suffix = 1.0;
+    return;
+  }
+  if (equal) {
+    out.levenshtein = out.jaro_winkler = out.damerau_levenshtein = out.lcs_ratio = 1.0;
+    out.prefix_suffix = 1.0;
+    return;
+  }
+  std::size_t lev = 0;
+  std::size_t lcs = 0;
+  if (masks != nullptr) {
+    lev = c.empty() ? q.size() : detail::levenshtein_hyyro2003(*masks, q.size(), c);
+    lcs = c.empty() ? 0 : detail::lcs_hyyro2004(*masks, c);
+  } else {
+    lev = detail::levenshtein_distance(q, c);
+    lcs = detail::lcs_length(q, c);
+  }
+  out.levenshtein = 1.0 - ratio(lev, longest);
+  out.jaro_winkler = detail::jaro_winkler_similarity(q, c);
+  out.damerau_levenshtein = 1.0 - ratio(detail::damerau_levenshtein_distance(q, c), longest);
+  out.lcs_ratio = ratio(lcs, longest);
+  out.prefix_suffix = prefix_suffix_of(q, c, false);
+}
+
+}  // namespace
+
+// ---- PreparedQuery ---------------------------------------------------------------------------
+
+PreparedQuery::PreparedQuery(std::string_view query)
+    : text_(new char[query.size() + 1]), size_(query.size()) {
+  std::copy(query.begin(), query.end(), text_.get());
+  const std::string_view text = this->text();
+  TextReader reader(text);
+  ascii_ = reader.ascii();
+  if (ascii_) {
+    code_points_.assign(text.begin(), text.end());
+  } else {
+    const Seq<char32_t> cps = reader.code_points();
+    code_points_.assign(cps.begin(), cps.end());
+  }
+  if (!code_points_.empty() && code_points_.size() <= detail::kBitParallelMax) {
+    masks_ = std::make_unique<PatternMatchVector>(
+        Seq<char32_t>(code_points_.data(), code_points_.size()));
+  }
+  const TokenSummary& tokens = reader.tokens();
+  token_count_ = tokens.count;
+  first_token_ = tokens.first;
+  last_token_ = tokens.last;
+  distinct_tokens_.assign(tokens.distinct, tokens.distinct + tokens.distinct_count);
+  const TrigramSummary& trigrams = reader.trigrams();
+  trigrams_.assign(trigrams.counts, trigrams.counts + trigrams.size);
+  trigram_norm_squared_ = trigrams.norm_squared;
+  if (token_count_ != 0) {
+    DoubleMetaphoneCodes codes = double_metaphone(last_token_);
+    phonetic_primary_ = std::move(codes.primary);
+    phonetic_alternate_ = std::move(codes.alternate);
+  }
+  soundex_ = soundex_code(text);
+  initialism_keys_ = query_initialism_keys(text);
+}
+
+PreparedQuery::~PreparedQuery() = default;
+PreparedQuery::PreparedQuery(PreparedQuery&&) noexcept = default;
+PreparedQuery& PreparedQuery::operator=(PreparedQuery&&) noexcept = default;
+
+// ---- compute_metrics ---------------------------------------------------------------------------
+
+MetricVector compute_metrics(const PreparedQuery& query, std::string_view candidate) {
+  MetricVector out;
+  const std::string_view text = query.text();
+  const bool equal = text == candidate;
+  out.exact = equal ? 1.0 : 0.0;
+
+  TextReader reader(candidate);
+  if (query.ascii_ && reader.ascii()) {
+    const Seq<unsigned char> q(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    sequence_measures(q, reader.bytes(), query.masks_.get(), equal, out);
+  } else {
+    const Seq<char32_t> q(query.code_points_.data(), query.code_points_.size());
+    sequence_measures(q, reader.code_points(), query.masks_.get(), equal, out);
+  }
+
+  const TokenSummary query_tokens{query.first_token_, query.last_token_,
+                                  query.distinct_tokens_.data(), query.distinct_tokens_.size(),
+                                  query.token_count_};
+  const TokenSummary& candidate_tokens = reader.tokens();
+  out.token_overlap = token_overlap_of(query_tokens, candidate_tokens);
+
+  const TrigramSummary query_trigrams{query.trigrams_.data(), query.trigrams_.size(),
+                                      query.trigram_norm_squared_};
+  out.trigram = trigram_of(query_trigrams, reader.trigrams(), equal);
+  out.ngram_cosine = ngram_cosine_of(query_trigrams, reader.trigrams(), equal);
+
+  if (query.token_count_ != 0 && candidate_tokens.count != 0) {
+    // Equal last tokens have equal codes; only different ones need coding.
+    out.phonetic = query.last_token_ == candidate_tokens.last
+                       ? 1.0
+                       : phonetic_of(query.phonetic_primary_, query.phonetic_alternate_,
+                                     double_metaphone(candidate_tokens.last));
+  }
+  if (!query.soundex_.empty()) {
+    out.soundex = equal ? 1.0 : soundex_of(query.soundex_, soundex_code(candidate));
+  }
+  if (!query.initialism_keys_.empty()) {
+    out.initialism = initialism_metric(query.initialism_keys_, candidate) ? 1.0 : 0.0;
+  }
+  return out;
+}
+
+MetricVector compute_metrics(std::string_view query, std::string_view candidate) {
+  return compute_metrics(PreparedQuery(query), candidate);
+}
+
+// ---- The measures one at a time ------------------------------------------------------------
+
+absl::flat_hash_set<CharTrigram> char_trigram_set(std::string_view text) {
+  TextReader reader(text);
+  const TrigramSummary& t = reader.trigrams();
+  absl::flat_hash_set<CharTrigram> out;
+  out.reserve(t.size);
+  for (std::size_t i = 0; i < t.size; ++i) out.insert(unpack(t.counts[i].trigram));
+  return out;
+}
+
+absl::flat_hash_map<CharTrigram, double> char_trigram_counts(std::string_view text) {
+  TextReader reader(text);
+  const TrigramSummary& t = reader.trigrams();
+  absl::flat_hash_map<CharTrigram, double> out;
+  out.reserve(t.size);
+  for (std::size_t i = 0; i < t.size; ++i)
+    out.emplace(unpack(t.counts[i].trigram), t.counts[i].count);
+  return out;
+}
+
+double token_overlap(std::string_view a, std::string_view b) {
+  TextReader ra(a);
+  TextReader rb(b);
+  return token_overlap_of(ra.tokens(), rb.tokens());
+}
+
+double trigram_similarity(std::string_view a, std::string_view b) {
+  TextReader ra(a);
+  TextReader rb(b);
+  return trigram_of(ra.trigrams(), rb.trigrams(), a == b);
+}
+
+double ngram_cosine(std::string_view a, std::string_view b) {
+  TextReader ra(a);
+  TextReader rb(b);
+  return ngram_cosine_of(ra.trigrams(), rb.trigrams(), a == b);
+}
+
+double phonetic_similarity(std::string_view a, std::string_view b) {
+  TextReader ra(a);
+  TextReader rb(b);
+  if (ra.tokens().count == 0 || rb.tokens().count == 0) return 0.0;
+  const DoubleMetaphoneCodes codes = double_metaphone(ra.tokens().last);
+  return phonetic_of(codes.primary, codes.alternate, double_metaphone(rb.tokens().last));
+}
+
+double soundex_similarity(std::string_view a, std::string_view b) {
+  return soundex_of(soundex_code(a), soundex_code(b));
+}
+
+double lcs_ratio(std::string_view a, std::string_view b) {
+  TextReader ra(a);
+  TextReader rb(b);
+  const std::size_t longest = std::max(ra.length(), rb.length());
+  if (longest == 0) return 1.0;
+  const std::size_t lcs = ra.ascii() && rb.ascii()
+                              ? detail::lcs_length(ra.bytes(), rb.bytes())
+                              : detail::lcs_length(ra.code_points(), rb.code_points());
+  return ratio(lcs, longest);
+}
+
+double prefix_suffix_similarity(std::string_view a, std::string_view b) {
+  TextReader ra(a);
+  TextReader rb(b);
+  if (ra.ascii() && rb.ascii()) return prefix_suffix_of(ra.bytes(), rb.bytes(), a == b);
+  return prefix_suffix_of(ra.code_points(), rb.code_points(), a == b);
+}
+
+}  // namespace vk

@@ -1,0 +1,154 @@
+// core/similarity/metrics.hpp
+//
+// The twelve similarity measures of a query against a candidate. Both texts are taken as they
+// are (resolvers pass normal forms; nothing is normalised here). Every measure lies in [0, 1].
+// Lengths and positions count Unicode scalar values; equality of texts and tokens is byte
+// equality. Tokens are the maximal runs of non-White_Space characters.
+//
+//   exact                1 when the texts are byte-equal
+//   levenshtein          1 - d / max length (1 when both are empty)
+//   jaro_winkler         Jaro-Winkler, boost scale 0.1 over at most 4 prefix characters, only
+//                        when the Jaro similarity exceeds 0.7
+//   token_overlap        max(positional, Dice): positional is 0.3 for equal first tokens plus
+//                        0.7 for equal last tokens; Dice is 2|A∩B| / (|A| + |B|) over the sets
+//                        of distinct tokens; 0 when either text has no token
+//   trigram              Jaccard of the character-trigram sets (windows of three code points,
+//                        no padding); both sets empty: 1 if the texts are equal, else 0
+//   phonetic             Double Metaphone of the last tokens: 1 for equal primaries, 0.5 when
+//                        one primary equals the other's alternate, else 0 (0 without tokens)
+//   soundex              1 when both whole texts have the same non-empty Soundex code
+//   initialism           1 when a query initialism key is among the candidate's keys
+//   damerau_levenshtein  1 - d / max length with the unrestricted Damerau-Levenshtein distance
+//   lcs_ratio            longest common subsequence / max length (1 when both are empty)
+//   ngram_cosine         dot / (sqrt(nb) * sqrt(na)) of the trigram count vectors, clamped to
+//                        [0, 1]; the product of two roots, so "abcd" against itself gives
+//                        0.9999999999999998; both empty: 1 if the texts are equal, else 0
+//   prefix_suffix        (common prefix + common suffix) / (2 * max length), the suffix limited
+//                        so that the two never overlap in the shorter text; 1 when equal
+//
+// A resolve scores one query against many candidates, so the query side is prepared once
+// (PreparedQuery: code points, tokens, trigram counts, last-token codes, Soundex code,
+// initialism keys, bit masks for the distances) and each candidate is then decoded, tokenised
+// and cut into trigrams in one reading, in stack scratch when it is short (up to 256 bytes).
+#pragma once
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vk {
+
+namespace detail {
+class PatternMatchVector;
+}  // namespace detail
+
+inline constexpr std::size_t kMetricCount = 12;
+
+// The metric names in vector order; they are also the keys reported for each metric.
+inline constexpr std::array<std::string_view, kMetricCount> kMetricNames = {
+    "exact",        "levenshtein",  "jaro_winkler", "token_overlap",       "trigram",
+    "phonetic",     "soundex",      "initialism",   "damerau_levenshtein", "lcs_ratio",
+    "ngram_cosine", "prefix_suffix"};
+
+struct MetricVector {
+  double exact = 0.0;
+  double levenshtein = 0.0;
+  double jaro_winkler = 0.0;
+  double token_overlap = 0.0;
+  double trigram = 0.0;
+  double phonetic = 0.0;
+  double soundex = 0.0;
+  double initialism = 0.0;
+  double damerau_levenshtein = 0.0;
+  double lcs_ratio = 0.0;
+  double ngram_cosine = 0.0;
+  double prefix_suffix = 0.0;
+
+  // The twelve values in the order of kMetricNames.
+  std::array<double, kMetricCount> values() const noexcept {
+    return {exact,   levenshtein, jaro_winkler,        token_overlap, trigram,      phonetic,
+            soundex, initialism,  damerau_levenshtein, lcs_ratio,     ngram_cosine, prefix_suffix};
+  }
+  static MetricVector from_values(const std::array<double, kMetricCount>& v) noexcept {
+    return {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]};
+  }
+
+  friend bool operator==(const MetricVector&, const MetricVector&) = default;
+};
+
+namespace detail {
+
+// Three code points packed into 63 bits (21 bits each).
+using PackedTrigram = std::uint64_t;
+
+struct TrigramCount {
+  PackedTrigram trigram;
+  double count;
+};
+
+}  // namespace detail
+
+// The query side of compute_metrics, computed once. Holds its own copy of the text. Immutable
+// after construction, so one prepared query may be used from several threads.
+class PreparedQuery {
+ public:
+  explicit PreparedQuery(std::string_view query);
+  ~PreparedQuery();
+  PreparedQuery(PreparedQuery&&) noexcept;
+  PreparedQuery& operator=(PreparedQuery&&) noexcept;
+  PreparedQuery(const PreparedQuery&) = delete;
+  PreparedQuery& operator=(const PreparedQuery&) = delete;
+
+  std::string_view text() const noexcept { return {text_.get(), size_}; }
+
+ private:
+  friend MetricVector compute_metrics(const PreparedQuery& query, std::string_view candidate);
+
+  // The text lives in a heap block that does not move with the object, so the token views
+  // below stay valid when a PreparedQuery is moved.
+  std::unique_ptr<char[]> text_;
+  std::size_t size_ = 0;
+  bool ascii_ = true;
+  std::u32string code_points_;
+  // Bit masks of the code points, set when there are 1 to 64 of them.
+  std::unique_ptr<detail::PatternMatchVector> masks_;
+  std::string_view first_token_;
+  std::string_view last_token_;
+  std::size_t token_count_ = 0;
+  std::vector<std::string_view> distinct_tokens_;  // sorted byte-wise
+  std::vector<detail::TrigramCount> trigrams_;     // sorted by packed trigram
+  double trigram_norm_squared_ = 0.0;              // sum of the squared counts
+  std::string phonetic_primary_;
+  std::string phonetic_alternate_;
+  std::string soundex_;
+  std::vector<std::string> initialism_keys_;  // query_initialism_keys of the text
+};
+
+MetricVector compute_metrics(const PreparedQuery& query, std::string_view candidate);
+
+// Same result as compute_metrics(PreparedQuery(query), candidate).
+MetricVector compute_metrics(std::string_view query, std::string_view candidate);
+
+// ---- The measures one at a time ------------------------------------------------------------
+
+using CharTrigram = std::array<char32_t, 3>;
+
+absl::flat_hash_set<CharTrigram> char_trigram_set(std::string_view text);
+absl::flat_hash_map<CharTrigram, double> char_trigram_counts(std::string_view text);
+
+double token_overlap(std::string_view a, std::string_view b);
+double trigram_similarity(std::string_view a, std::string_view b);
+double phonetic_similarity(std::string_view a, std::string_view b);
+double soundex_similarity(std::string_view a, std::string_view b);
+double lcs_ratio(std::string_view a, std::string_view b);
+double ngram_cosine(std::string_view a, std::string_view b);
+double prefix_suffix_similarity(std::string_view a, std::string_view b);
+
+}  // namespace vk

@@ -1,0 +1,275 @@
+#include "core/similarity/metrics.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/base/utf8.hpp"
+#include "core/normalize/initialism.hpp"
+#include "core/phonetic/double_metaphone.hpp"
+#include "core/phonetic/soundex.hpp"
+#include "core/unicode/unicode.hpp"
+#include "tests/cpp/similarity/random_text.hpp"
+#include "tests/cpp/similarity/reference.hpp"
+
+namespace vk {
+namespace {
+
+// Every measure written out from its definition, with ordered containers and the reference
+// distances.
+MetricVector reference_metrics(std::string_view a, std::string_view b) {
+  MetricVector v;
+  const std::u32string ca = decode_utf8(a);
+  const std::u32string cb = decode_utf8(b);
+  const double longest = static_cast<double>(std::max(ca.size(), cb.size()));
+  const bool both_empty = ca.empty() && cb.empty();
+  v.exact = a == b ? 1.0 : 0.0;
+  v.levenshtein = both_empty ? 1.0 : 1.0 - reference::levenshtein(ca, cb) / longest;
+  v.jaro_winkler = reference::jaro_winkler(ca, cb);
+
+  const std::vector<std::string_view> ta = unicode::whitespace_tokens(a);
+  const std::vector<std::string_view> tb = unicode::whitespace_tokens(b);
+  if (!ta.empty() && !tb.empty()) {
+    double positional =
+        (ta.front() == tb.front() ? 0.3 : 0.0) + (ta.back() == tb.back() ? 0.7 : 0.0);
+    const std::set<std::string_view> sa(ta.begin(), ta.end());
+    const std::set<std::string_view> sb(tb.begin(), tb.end());
+    std::size_t shared = 0;
+    for (const auto& t : sa) shared += sb.count(t);
+    v.token_overlap =
+        std::max(positional, 2.0 * shared / static_cast<double>(sa.size() + sb.size()));
+    const DoubleMetaphoneCodes qa = double_metaphone(ta.back());
+    const DoubleMetaphoneCodes qb = double_metaphone(tb.back());
+    v.phonetic = qa.primary == qb.primary                                   ? 1.0
+                 : qa.primary == qb.alternate || qa.alternate == qb.primary ? 0.5
+                                                                            : 0.0;
+  }
+
+  std::map<std::u32string, double> ma, mb;
+  for (std::size_t i = 0; i + 3 <= ca.size(); ++i) ma[ca.substr(i, 3)] += 1.0;
+  for (std::size_t i = 0; i + 3 <= cb.size(); ++i) mb[cb.substr(i, 3)] += 1.0;
+  if (ma.empty() && mb.empty()) {
+    v.trigram = v.ngram_cosine = a == b ? 1.0 : 0.0;
+  } else if (!ma.empty() && !mb.empty()) {
+    std::size_t shared = 0;
+    double dot = 0.0, na = 0.0, nb = 0.0;
+    for (const auto& [t, count] : ma) {
+      na += count * count;
+      if (const auto it = mb.find(t); it != mb.end()) {
+        ++shared;
+        dot += count * it->second;
+      }
+    }
+    for (const auto& [t, count] : mb) nb += count * count;
+    v.trigram = static_cast<double>(shared) / static_cast<double>(ma.size() + mb.size() - shared);
+    v.ngram_cosine = std::clamp(dot / (std::sqrt(nb) * std::sqrt(na)), 0.0, 1.0);
+  }
+
+  const std::string sa = soundex_code(a);
+  const std::string sb = soundex_code(b);
+  v.soundex = !sa.empty() && !sb.empty() && sa == sb ? 1.0 : 0.0;
+  v.initialism = initialism_metric(a, b) ? 1.0 : 0.0;
+  v.damerau_levenshtein = both_empty ? 1.0 : 1.0 - reference::damerau_levenshtein(ca, cb) / longest;
+  v.lcs_ratio = both_empty ? 1.0 : reference::lcs_length(ca, cb) / longest;
+  if (a == b) {
+    v.prefix_suffix = 1.0;
+  } else {
+    const std::size_t shorter = std::min(ca.size(), cb.size());
+    std::size_t p = 0, s = 0;
+    while (p < shorter && ca[p] == cb[p]) ++p;
+    while (s < shorter - p && ca[ca.size() - 1 - s] == cb[cb.size() - 1 - s]) ++s;
+    v.prefix_suffix = static_cast<double>(p + s) / (2.0 * longest);
+  }
+  return v;
+}
+
+void expect_same(const MetricVector& got, const MetricVector& want) {
+  const auto g = got.values();
+  const auto w = want.values();
+  for (std::size_t i = 0; i < kMetricCount; ++i) EXPECT_EQ(g[i], w[i]) << kMetricNames[i];
+}
+
+TEST(Metrics, EdgeCases) {
+  struct Row {
+    std::string query, candidate;
+    std::vector<std::pair<std::string_view, double>> expected;  // by metric name
+  } rows[] = {
+      {"",
+       "",
+       {{"exact", 1},
+        {"levenshtein", 1},
+        {"jaro_winkler", 1},
+        {"token_overlap", 0},
+        {"trigram", 1},
+        {"phonetic", 0},
+        {"soundex", 0},
+        {"initialism", 0},
+        {"damerau_levenshtein", 1},
+        {"lcs_ratio", 1},
+        {"ngram_cosine", 1},
+        {"prefix_suffix", 1}}},
+      {"acme corp",
+       "acme corp",
+       {{"exact", 1},
+        {"levenshtein", 1},
+        {"jaro_winkler", 1},
+        {"token_overlap", 1},
+        {"trigram", 1},
+        {"phonetic", 1},
+        {"soundex", 1},
+        {"damerau_levenshtein", 1},
+        {"lcs_ratio", 1},
+        {"prefix_suffix", 1}}},
+      {"  ", "  ", {{"exact", 1}, {"token_overlap", 0}, {"phonetic", 0}, {"soundex", 0}}},
+      {"12", "12", {{"soundex", 0}, {"phonetic", 1}, {"trigram", 1}, {"ngram_cosine", 1}}},
+      {"acme corp", "acme inc", {{"token_overlap", 0.5}}},
+      {"corp acme", "inc acme", {{"token_overlap", 0.7}}},
+      {"ab", "ab", {{"trigram", 1}, {"ngram_cosine", 1}}},
+      {"ab", "ac", {{"trigram", 0}, {"ngram_cosine", 0}}},
+      {"abcd", "abcd", {{"ngram_cosine", 0.9999999999999998}}},
+      {"route 66", "highway 66", {{"phonetic", 1}, {"soundex", 0}}},
+      {"abc", "abd", {{"prefix_suffix", 2.0 / 6}}},
+      {"abc", "xbc", {{"prefix_suffix", 2.0 / 6}}},
+      {"aaa", "aa", {{"prefix_suffix", 2.0 / 6}}},
+      {"ab", "ba", {{"lcs_ratio", 0.5}, {"levenshtein", 0}, {"damerau_levenshtein", 0.5}}},
+      {"ca", "abc", {{"damerau_levenshtein", 1.0 - 2.0 / 3.0}}},
+      {"\xC3\xA9", "e", {{"levenshtein", 0}, {"prefix_suffix", 0}}},
+      {"\xC3\xA9"
+       "e",
+       "\xC3\xA9",
+       {{"levenshtein", 0.5}}},
+      {"ibm", "international business machines", {{"initialism", 1}}},
+      {"international business machines", "ibm", {{"initialism", 0}}},
+      {"smith", "smyth", {{"phonetic", 1}, {"soundex", 1}}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.query + " | " + row.candidate);
+    const auto values = compute_metrics(row.query, row.candidate).values();
+    for (const auto& [name, expected] : row.expected) {
+      const auto at = std::find(kMetricNames.begin(), kMetricNames.end(), name);
+      ASSERT_NE(at, kMetricNames.end()) << name;
+      EXPECT_EQ(values[at - kMetricNames.begin()], expected) << name;
+    }
+  }
+}
+
+TEST(Metrics, OneEmptyTextScoresZeroEverywhere) {
+  for (const std::string text : {"a", "acme corp", "\xC3\xA9t\xC3\xA9"}) {
+    SCOPED_TRACE(text);
+    for (const double value : compute_metrics(text, "").values()) EXPECT_EQ(value, 0.0);
+    for (const double value : compute_metrics("", text).values()) EXPECT_EQ(value, 0.0);
+  }
+}
+
+// Texts built from words (so that tokens, codes and initialisms meet) and from random
+// characters (so that trigram windows and distances meet), on both sides of the 64 tier.
+class MetricInputs {
+ public:
+  explicit MetricInputs(unsigned seed) : random_(seed) {}
+
+  std::string words() {
+    static const char* const kWords[] = {
+        "new",
+        "york",
+        "city",
+        "acme",
+        "corp",
+        "inc",
+        "ibm",
+        "the",
+        "and",
+        "of",
+        "a",
+        "international",
+        "business",
+        "machines",
+        "smith",
+        "smyth",
+        "schmidt",
+        "caf\xC3\xA9",
+        "m\xC3\xBCller",
+        "stra\xC3\x9F"
+        "e",
+        "\xD0\xBC\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0",
+        "66",
+        "route",
+        "i",
+        "b",
+        "m",
+        "x",
+    };
+    static const char* const kSpaces[] = {" ", " ", " ", "  ", "\t", "\xE3\x80\x80"};
+    std::string out;
+    const std::size_t n = random_.engine()() % 7;
+    for (std::size_t k = 0; k < n; ++k) {
+      if (k > 0 || random_.engine()() % 8 == 0) out += kSpaces[random_.engine()() % 6];
+      out += kWords[random_.engine()() % std::size(kWords)];
+    }
+    return out;
+  }
+
+  std::pair<std::string, std::string> pair(int round) {
+    if (round % 3 == 0) return {words(), words()};
+    const auto& alphabets = testing::alphabets();
+    const auto& alphabet = alphabets[round % alphabets.size()];
+    const std::u32string a = random_.text(alphabet, round % 2 == 0 ? 20 : 90);
+    const std::u32string b = round % 3 == 1 ? random_.mutate(a, alphabet)
+                                            : random_.text(alphabet, round % 2 == 0 ? 20 : 90);
+    return {encode_utf8(a), encode_utf8(b)};
+  }
+
+ private:
+  testing::RandomText random_;
+};
+
+TEST(Metrics, PreparedAndPlainMatchTheDefinitions) {
+  MetricInputs inputs(1214);
+  for (int round = 0; round < 3000; ++round) {
+    const auto [a, b] = inputs.pair(round);
+    SCOPED_TRACE(a + " | " + b);
+    const MetricVector want = reference_metrics(a, b);
+    const PreparedQuery prepared(a);
+    expect_same(compute_metrics(prepared, b), want);
+    expect_same(compute_metrics(a, b), want);
+    EXPECT_EQ(token_overlap(a, b), want.token_overlap);
+    EXPECT_EQ(trigram_similarity(a, b), want.trigram);
+    EXPECT_EQ(phonetic_similarity(a, b), want.phonetic);
+    EXPECT_EQ(soundex_similarity(a, b), want.soundex);
+    EXPECT_EQ(lcs_ratio(a, b), want.lcs_ratio);
+    EXPECT_EQ(ngram_cosine(a, b), want.ngram_cosine);
+    EXPECT_EQ(prefix_suffix_similarity(a, b), want.prefix_suffix);
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
+TEST(Metrics, OnePreparedQueryScoresManyCandidates) {
+  MetricInputs inputs(99);
+  std::vector<std::string> candidates;
+  for (int k = 0; k < 200; ++k) candidates.push_back(inputs.pair(k).second);
+  for (const std::string query :
+       {"new york", "ab", "\xD0\xBC\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0 city"}) {
+    PreparedQuery prepared(query);
+    PreparedQuery moved = std::move(prepared);  // short texts live in the object itself
+    for (const auto& candidate : candidates) {
+      SCOPED_TRACE(query + " | " + candidate);
+      expect_same(compute_metrics(moved, candidate), reference_metrics(query, candidate));
+    }
+  }
+}
+
+TEST(Metrics, CharacterTrigrams) {
+  EXPECT_TRUE(char_trigram_set("ab").empty());
+  EXPECT_EQ(char_trigram_set("aaaa").size(), 1u);
+  const auto counts = char_trigram_counts("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9x");
+  ASSERT_EQ(counts.size(), 2u);
+  EXPECT_EQ(counts.at(CharTrigram{U'\u00e9', U'\u00e9', U'\u00e9'}), 2.0);
+  EXPECT_EQ(counts.at(CharTrigram{U'\u00e9', U'\u00e9', U'x'}), 1.0);
+}
+
+}  // namespace
+}  // namespace vk
