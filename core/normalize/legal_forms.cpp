@@ -14,29 +14,33 @@ namespace {
 using detail::split_tokens;
 using detail::TokenList;
 
-constexpr std::size_t token_count(std::string_view form) {
-  return static_cast<std::size_t>(std::count(form.begin(), form.end(), ' ')) + 1;
-}
+// Each form of kLegalForms split into its tokens once, at compile time.
+struct SplitForm {
+  std::array<std::string_view, 6> tokens{};
+  std::size_t count = 0;
+};
 
-constexpr std::array<std::uint8_t, kLegalForms.size()> kLegalFormTokenCounts = [] {
-  std::array<std::uint8_t, kLegalForms.size()> counts{};
-  for (std::size_t f = 0; f < kLegalForms.size(); ++f)
-    counts[f] = static_cast<std::uint8_t>(token_count(kLegalForms[f]));
-  return counts;
-}();
-static_assert(*std::max_element(kLegalFormTokenCounts.begin(), kLegalFormTokenCounts.end()) <= 6);
-
-// Whether the form (single-space separated) equals tokens[end - m .. end), m its token count
-// and at most end. Compared from the last token, which rejects almost every form at once.
-bool form_matches(std::string_view form, std::size_t m, std::span<const std::string_view> tokens,
-                  std::size_t end) {
-  std::size_t stop = form.size();
-  for (std::size_t k = 0; k < m; ++k) {
-    const std::size_t space = k + 1 < m ? form.rfind(' ', stop - 1) : std::string_view::npos;
-    const std::size_t begin = space == std::string_view::npos ? 0 : space + 1;
-    if (form.substr(begin, stop - begin) != tokens[end - 1 - k]) return false;
-    stop = space;
+constexpr std::array<SplitForm, kLegalForms.size()> kSplitForms = [] {
+  std::array<SplitForm, kLegalForms.size()> split{};
+  for (std::size_t f = 0; f < kLegalForms.size(); ++f) {
+    const std::string_view form = kLegalForms[f];
+    std::size_t begin = 0;
+    while (begin <= form.size()) {
+      std::size_t space = form.find(' ', begin);
+      if (space == std::string_view::npos) space = form.size();
+      split[f].tokens[split[f].count++] = form.substr(begin, space - begin);
+      begin = space + 1;
+    }
   }
+  return split;
+}();
+
+// Whether the form equals tokens[end - m .. end), m its token count and at most end. Compared
+// from the last token, which rejects almost every form at once.
+bool form_matches(const SplitForm& form, std::span<const std::string_view> tokens,
+                  std::size_t end) {
+  for (std::size_t k = 1; k <= form.count; ++k)
+    if (form.tokens[form.count - k] != tokens[end - k]) return false;
   return true;
 }
 
@@ -52,9 +56,9 @@ std::optional<TrailingForm> longest_trailing_form(std::span<const std::string_vi
   std::optional<TrailingForm> best;
   for (std::size_t c = 0; c < kLegalFormClassCount; ++c) {
     for (std::size_t f = kLegalFormClassStart[c]; f < kLegalFormClassStart[c + 1]; ++f) {
-      const std::size_t m = kLegalFormTokenCounts[f];
+      const std::size_t m = kSplitForms[f].count;
       if (m > end || (best && m <= best->length)) continue;
-      if (form_matches(kLegalForms[f], m, tokens, end))
+      if (form_matches(kSplitForms[f], tokens, end))
         best = TrailingForm{static_cast<std::uint8_t>(c), m};
     }
   }

@@ -23,12 +23,41 @@ constexpr bool contains(const std::array<char32_t, N>& set, char32_t c) {
   return std::find(set.begin(), set.end(), c) != set.end();
 }
 
+// The first UTF-8 byte of every member of a character set, for a quick scan.
+template <std::size_t N>
+constexpr std::array<bool, 256> lead_bytes_of(const std::array<char32_t, N>& set) {
+  std::array<bool, 256> lead{};
+  for (char32_t c : set) {
+    const std::size_t byte = c < 0x80 ? c : c < 0x800 ? 0xC0 | (c >> 6) : 0xE0 | (c >> 12);
+    lead[byte] = true;
+  }
+  return lead;
+}
+static_assert(kJoiningPunctuation.back() < 0x10000);  // lead_bytes_of covers up to 3-byte forms
+
+// Decodes one character at text[i] and advances i; ASCII without the general decoder.
+inline char32_t next_char(std::string_view text, std::size_t& i) noexcept {
+  const auto byte = static_cast<unsigned char>(text[i]);
+  if (byte < 0x80) {
+    ++i;
+    return byte;
+  }
+  return decode_utf8_at(text, i);
+}
+
 // Copies the text, leaving out every character of `set` that stands between two alphanumerics
 // of the input. Nothing when no character was left out; the copy is made only once the first
 // character is left out.
-template <std::size_t N>
-std::optional<std::string> drop_between_alphanumerics(std::string_view text,
-                                                      const std::array<char32_t, N>& set) {
+template <const auto& kSet>
+std::optional<std::string> drop_between_alphanumerics(std::string_view text) {
+  static constexpr std::array<bool, 256> kLeadBytes = lead_bytes_of(kSet);
+  // Most texts hold no member of the set at all.
+  const std::size_t first = static_cast<std::size_t>(
+      std::find_if(text.begin(), text.end(),
+                   [](char c) { return kLeadBytes[static_cast<unsigned char>(c)]; }) -
+      text.begin());
+  if (first == text.size()) return std::nullopt;
+
   std::optional<std::string> out;
   const std::size_t n = text.size();
   std::size_t copied = 0;  // bytes of the input already accounted for in `out`
@@ -37,11 +66,11 @@ std::optional<std::string> drop_between_alphanumerics(std::string_view text,
   std::size_t i = 0;
   while (i < n) {
     const std::size_t start = i;
-    const char32_t c = decode_utf8_at(text, i);
+    const char32_t c = next_char(text, i);
     const std::size_t end = i;
-    if (has_prev && end < n && contains(set, c) && is_alphanumeric(prev)) {
+    if (has_prev && end < n && contains(kSet, c) && is_alphanumeric(prev)) {
       std::size_t j = end;
-      if (is_alphanumeric(decode_utf8_at(text, j))) {
+      if (is_alphanumeric(next_char(text, j))) {
         if (!out) {
           out.emplace();
           out->reserve(n);
@@ -91,13 +120,13 @@ std::string_view trim_white_space(std::string_view text) noexcept {
 }  // namespace detail
 
 std::optional<std::string> apostrophe_dropped_variant(std::string_view text) {
-  const auto dropped = drop_between_alphanumerics(text, kApostrophes);
+  const auto dropped = drop_between_alphanumerics<kApostrophes>(text);
   if (!dropped) return std::nullopt;
   return non_empty(normalize_text(*dropped));
 }
 
 std::optional<std::string> punctuation_joined_variant(std::string_view text) {
-  const auto joined = drop_between_alphanumerics(text, kJoiningPunctuation);
+  const auto joined = drop_between_alphanumerics<kJoiningPunctuation>(text);
   if (!joined) return std::nullopt;
   const std::string normal_form = normalize_text(text);
   if (alphanumeric_code_key(normal_form) || zero_stripped_code_key(normal_form)) return std::nullopt;
@@ -116,7 +145,8 @@ std::optional<std::string> ampersand_to_and_variant(std::string_view text) {
 }
 
 std::optional<std::vector<std::string>> parenthetical_variants(std::string_view text) {
-  if (text.empty()) return std::nullopt;
+  // Without a "(" no group opens: the walk would end with nothing (or stop at a ")").
+  if (text.find('(') == std::string_view::npos) return std::nullopt;
   // "(" and ")" are ASCII and never occur inside a multi-byte UTF-8 sequence, so a byte-wise
   // walk sees exactly the parenthesis characters.
   std::string outside;
