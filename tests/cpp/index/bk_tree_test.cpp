@@ -1,0 +1,121 @@
+#include "core/index/bk_tree.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "core/base/core_error.hpp"
+#include "core/index/levenshtein_pattern.hpp"
+#include "tests/cpp/index/reference.hpp"
+
+namespace vk {
+namespace {
+
+// Random text over a small alphabet mixing ASCII, two-, three- and four-byte characters, so that
+// equal characters are common and the distances interesting.
+std::string random_text(std::mt19937& rng, std::size_t max_len) {
+  static const char* const kPieces[] = {"a", "b", "c", "d", " ", "é", "ß", "€", "𝄞", "z"};
+  std::uniform_int_distribution<std::size_t> len(0, max_len), piece(0, 9);
+  std::string s;
+  for (std::size_t n = len(rng); n > 0; --n) s += kPieces[piece(rng)];
+  return s;
+}
+
+TEST(LevenshteinPatternTest, MatchesReferenceAcrossBlockSizes) {
+  std::mt19937 rng(7);
+  // Lengths up to 200 scalar values cover one, two and several 64-character blocks, and the
+  // boundaries at 64 and 128 are hit often enough.
+  for (int round = 0; round < 3000; ++round) {
+    const std::size_t max_len = round % 3 == 0 ? 200 : (round % 3 == 1 ? 70 : 12);
+    const std::string a = random_text(rng, max_len), b = random_text(rng, max_len);
+    const detail::LevenshteinPattern pattern(a);
+    ASSERT_EQ(pattern.distance(b), testing::reference_levenshtein(a, b))
+        << "pattern '" << a << "' text '" << b << "'";
+    // Reusing one pattern for several texts must not carry state over.
+    ASSERT_EQ(pattern.distance(a), 0u);
+  }
+}
+
+TEST(LevenshteinPatternTest, CountsScalarValues) {
+  const struct {
+    const char* a;
+    const char* b;
+    std::uint32_t d;
+  } cases[] = {{"café", "cafe", 1}, {"straße", "strasse", 2}, {"", "", 0},
+               {"", "é€", 2},        {"abc", "", 3},           {"kitten", "sitting", 3}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(detail::LevenshteinPattern(c.a).distance(c.b), c.d) << c.a << " / " << c.b;
+    EXPECT_EQ(detail::LevenshteinPattern(c.b).distance(c.a), c.d) << c.b << " / " << c.a;
+  }
+}
+
+std::vector<BkHit> sorted(std::vector<BkHit> hits) {
+  std::sort(hits.begin(), hits.end(),
+            [](const BkHit& x, const BkHit& y) { return x.value_id < y.value_id; });
+  return hits;
+}
+
+TEST(BkTreeTest, InsertLinksDuplicatesUnderEdgeZero) {
+  BkTree tree;
+  EXPECT_EQ(tree.insert("paris"), 0u);
+  EXPECT_EQ(tree.insert("paris"), 1u);
+  EXPECT_EQ(tree.insert("pari"), 2u);
+  const auto& nodes = tree.nodes();
+  ASSERT_EQ(nodes.size(), 3u);
+  EXPECT_EQ(nodes[0].children, (std::vector<BkChild>{{0, 1}, {1, 2}}));
+  EXPECT_EQ(nodes[2].value_id, 2u);
+
+  EXPECT_EQ(sorted(tree.search("paris", 0)), (std::vector<BkHit>{{0, 0}, {1, 0}}));
+  EXPECT_EQ(sorted(tree.search("paris", 1)), (std::vector<BkHit>{{0, 0}, {1, 0}, {2, 1}}));
+  // Reported distances are to the query, also for nodes reached through children.
+  EXPECT_EQ(sorted(tree.search("pariss", 1)), (std::vector<BkHit>{{0, 1}, {1, 1}}));
+  EXPECT_TRUE(BkTree().search("paris", UINT32_MAX).empty());
+}
+
+TEST(BkTreeTest, SearchEqualsLinearScan) {
+  std::mt19937 rng(11);
+  BkTree tree;
+  std::vector<std::string> texts;
+  for (int i = 0; i < 600; ++i) {
+    texts.push_back(random_text(rng, i % 5 == 0 ? 80 : 8));
+    tree.insert(texts.back());
+  }
+  for (int q = 0; q < 200; ++q) {
+    const std::string query = random_text(rng, q % 5 == 0 ? 80 : 8);
+    for (std::uint32_t k : {0u, 1u, 2u, 3u, 5u, UINT32_MAX - 1, UINT32_MAX}) {
+      std::vector<BkHit> expected;
+      for (std::uint32_t id = 0; id < texts.size(); ++id) {
+        const std::uint32_t d = testing::reference_levenshtein(texts[id], query);
+        if (d <= k) expected.push_back({id, d});
+      }
+      ASSERT_EQ(sorted(tree.search(query, k)), expected) << "query '" << query << "' k " << k;
+    }
+  }
+}
+
+TEST(BkTreeTest, LongChainOfEqualTextsNeedsNoRecursion) {
+  // The shape insert() gives equal texts, built directly: a chain of 200,000 nodes under edge 0.
+  std::vector<BkNode> nodes(200000);
+  for (std::uint32_t i = 0; i < nodes.size(); ++i) {
+    nodes[i].text = "same";
+    nodes[i].value_id = i;
+    if (i + 1 < nodes.size()) nodes[i].children = {{0, i + 1}};
+  }
+  const BkTree tree = BkTree::from_nodes(std::move(nodes));
+  EXPECT_EQ(tree.search("same", 0).size(), 200000u);
+}
+
+TEST(BkTreeTest, BrokenChildLinksStopWithInternalError) {
+  // Child pointing back to its parent, to itself, and past the end.
+  for (std::uint32_t target : {0u, 1u, 5u}) {
+    std::vector<BkNode> nodes = {BkNode{"a", 0, {{1, 1}}}, BkNode{"b", 1, {{0, target}}}};
+    const BkTree tree = BkTree::from_nodes(nodes);
+    EXPECT_THROW(tree.search("b", 3), InternalError) << target;
+    BkTree copy = tree;
+    EXPECT_THROW(copy.insert("b"), InternalError) << target;
+  }
+}
+
+}  // namespace
+}  // namespace vk
