@@ -1,6 +1,8 @@
 // core/pipeline/pipeline.cpp
 #include "core/pipeline/pipeline.hpp"
 
+#include "core/normalize/normalize.hpp"
+
 namespace vk {
 
 ResolverConfig catalog_resolver_config(CatalogValueKind kind) {
@@ -22,6 +24,36 @@ ResolverConfig catalog_resolver_config(CatalogValueKind kind) {
   config.query.max_candidates = 100;
   config.min_raw_score = 0.01;
   return config;
+}
+
+MappingPipeline build_mapping_pipeline(const std::vector<PipelineEntry>& entries,
+                                       ResolverConfig config) {
+  MappingPipeline pipeline;
+  pipeline.config = std::move(config);
+
+  struct Kept {
+    std::string normal_form;
+    const std::vector<std::string>* aliases;
+  };
+  std::vector<Kept> kept;
+  kept.reserve(entries.size());
+  for (const PipelineEntry& entry : entries) {
+    std::string normal_form = normalize_text(entry.value);
+    if (normal_form.empty()) continue;
+    pipeline.exact_match_table[normal_form].push_back(entry.value);
+    kept.push_back(Kept{std::move(normal_form), &entry.aliases});
+  }
+
+  CompositeIndex& index = pipeline.index;
+  for (Kept& k : kept) {
+    index.trigram_index.insert(k.normal_form);
+    index.phonetic_index.insert(k.normal_form);
+    index.initialism_index.insert(k.normal_form);
+    const std::uint32_t id = index.bk_tree.insert(std::move(k.normal_form));
+    for (const std::string& alias : *k.aliases) index.alias_index.insert(id, alias);
+  }
+  index.candidate_mode = CandidateMode::kUnion;
+  return pipeline;
 }
 
 }  // namespace vk

@@ -1,0 +1,146 @@
+// core/base/codec.hpp
+//
+// The little-endian binary codec of the stored formats. No magic, padding, alignment or checksum:
+//
+//   kind                        bytes
+//   bool                        1: 0 false, 1 true (anything else is an error)
+//   u32 / i32 / variant index   4
+//   u64 (every length, count)   8
+//   f64                         8: the IEEE 754 binary64 bit pattern
+//   string                      u64 byte length n, then n bytes of UTF-8 (no terminator)
+//   list / map                  u64 count n, then n elements (map: key then value)
+//   optional                    tag byte 0 (absent) or 1 (present, value follows)
+//
+// The decoder never reads past its input and reports the first failure with one of these texts
+// (the stored formats fix them; callers wrap them as serialization errors):
+//
+//   input ends inside a fixed-width value     "io error: unexpected end of file"
+//   string length reaches past the end        "io error: "
+//   string not UTF-8                          "string is not valid utf8: invalid utf-8 sequence of
+//                                              {n} bytes from index {i}" / "string is not valid
+//                                              utf8: incomplete utf-8 byte sequence from index {i}"
+//                                              (i: offset within the string, n: maximal subpart)
+//   bool byte other than 0 or 1               "invalid u8 while decoding bool, expected 0 or 1,
+//                                              found {b}"
+//   optional tag other than 0 or 1            "tag for enum is not valid, found {t}"
+//   variant index out of range                "invalid value: integer `{v}`, expected variant
+//                                              index 0 <= i < {count}"
+//
+// Counts read from input are untrusted: reserve_for() caps what a list or map reserves ahead of
+// its elements at kMaxReserveBytes of element storage.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/base/result.hpp"
+
+namespace vk {
+
+struct CodecError {
+  std::string text;
+};
+
+template <class T>
+using CodecResult = BasicResult<T, CodecError>;
+
+// Appends encoded values to a byte string. Callers size the string beforehand (reserve) when
+// they know the exact size, so writing never reallocates.
+class Encoder {
+ public:
+  explicit Encoder(std::string& out) noexcept : out_(out) {}
+
+  void write_u8(std::uint8_t v) { out_.push_back(static_cast<char>(v)); }
+  void write_bool(bool v) { write_u8(v ? 1 : 0); }
+  void write_u32(std::uint32_t v) { write_le(v); }
+  void write_i32(std::int32_t v) { write_le(static_cast<std::uint32_t>(v)); }
+  void write_u64(std::uint64_t v) { write_le(v); }
+  void write_f64(double v) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    write_le(bits);
+  }
+  void write_raw(std::string_view bytes) { out_.append(bytes); }
+  void write_string(std::string_view s) {
+    write_u64(s.size());
+    out_.append(s);
+  }
+  template <class T, class WriteValue>
+  void write_optional(const std::optional<T>& v, WriteValue write_value) {
+    write_u8(v.has_value() ? 1 : 0);
+    if (v) write_value(*v);
+  }
+
+ private:
+  template <class U>
+  void write_le(U v) {
+    char bytes[sizeof(U)];
+    for (std::size_t i = 0; i < sizeof(U); ++i) bytes[i] = static_cast<char>(v >> (8 * i));
+    out_.append(bytes, sizeof(U));
+  }
+
+  std::string& out_;
+};
+
+// Encoded sizes.
+constexpr std::uint64_t encoded_string_size(std::string_view s) noexcept { return 8 + s.size(); }
+template <class T>
+constexpr std::uint64_t encoded_optional_size(const std::optional<T>& v,
+                                              std::uint64_t value_size) noexcept {
+  return 1 + (v.has_value() ? value_size : 0);
+}
+
+// Reads encoded values from a byte string, front to back.
+class Decoder {
+ public:
+  static constexpr std::size_t kMaxReserveBytes = 1 << 20;
+
+  explicit Decoder(std::string_view data, std::size_t position = 0) noexcept
+      : data_(data), pos_(position <= data.size() ? position : data.size()) {}
+
+  std::size_t position() const noexcept { return pos_; }
+  std::size_t remaining() const noexcept { return data_.size() - pos_; }
+
+  CodecResult<std::uint8_t> read_u8();
+  CodecResult<bool> read_bool();
+  CodecResult<std::uint32_t> read_u32();
+  CodecResult<std::int32_t> read_i32();
+  CodecResult<std::uint64_t> read_u64();
+  CodecResult<double> read_f64();
+  // A length-prefixed UTF-8 string.
+  CodecResult<std::string> read_string();
+  // Exactly n raw bytes (a fixed-width value such as a trigram).
+  CodecResult<std::string_view> read_raw(std::size_t n);
+  // An optional's tag: true when a value follows.
+  CodecResult<bool> read_tag();
+  // A u32 variant index below `count`.
+  CodecResult<std::uint32_t> read_variant_index(std::uint32_t count);
+
+  // How many elements of `element_size` bytes of storage a list or map of `count` elements may
+  // reserve before reading them.
+  static std::size_t reserve_for(std::uint64_t count, std::size_t element_size) noexcept {
+    const std::size_t cap = kMaxReserveBytes / (element_size == 0 ? 1 : element_size);
+    return count < cap ? static_cast<std::size_t>(count) : cap;
+  }
+
+  // Error values, for callers that check fixed-width runs in bulk.
+  static CodecError end_of_data();
+
+ private:
+  template <class U>
+  U take_le() noexcept {
+    U v = 0;
+    for (std::size_t i = 0; i < sizeof(U); ++i)
+      v |= static_cast<U>(static_cast<unsigned char>(data_[pos_ + i])) << (8 * i);
+    pos_ += sizeof(U);
+    return v;
+  }
+
+  std::string_view data_;
+  std::size_t pos_;
+};
+
+}  // namespace vk

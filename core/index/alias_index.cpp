@@ -1,0 +1,71 @@
+#include "core/index/alias_index.hpp"
+
+#include <algorithm>
+
+#include "core/normalize/normalize.hpp"
+
+namespace vk {
+
+AliasIndex AliasIndex::from_parts(StringPostings alias_positions, BkTree bk_tree,
+                                  TrigramIndex trigram_index, InitialismIndex initialism_index,
+                                  std::vector<std::uint32_t> owner_ids,
+                                  std::vector<std::string> alias_texts) {
+  AliasIndex index;
+  index.alias_positions_ = std::move(alias_positions);
+  index.bk_tree_ = std::move(bk_tree);
+  index.trigram_index_ = std::move(trigram_index);
+  index.initialism_index_ = std::move(initialism_index);
+  index.owner_ids_ = std::move(owner_ids);
+  index.alias_texts_ = std::move(alias_texts);
+  return index;
+}
+
+void AliasIndex::insert(std::uint32_t value_id, std::string_view alias) {
+  std::string text = normalize_text(alias);
+  if (text.empty()) return;
+  const auto position = static_cast<std::uint32_t>(alias_texts_.size());
+  alias_texts_.push_back(text);
+  owner_ids_.push_back(value_id);
+  alias_positions_[text].push_back(position);
+  trigram_index_.insert(text);
+  initialism_index_.insert(text);
+  bk_tree_.insert(std::move(text));
+}
+
+std::vector<AliasHit> AliasIndex::search(std::string_view query, std::uint32_t max_distance,
+                                         double min_similarity) const {
+  std::vector<std::uint32_t> positions;
+  if (!alias_positions_.empty()) {
+    auto it = alias_positions_.find(query);
+    if (it != alias_positions_.end())
+      positions.insert(positions.end(), it->second.begin(), it->second.end());
+  }
+  for (const BkHit& hit : bk_tree_.search(query, max_distance)) positions.push_back(hit.value_id);
+  for (const TrigramHit& hit : trigram_index_.search(query, min_similarity))
+    positions.push_back(hit.id);
+  for (std::uint32_t id : initialism_index_.search(query)) positions.push_back(id);
+  std::sort(positions.begin(), positions.end());
+  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+
+  // Pairs are built as (owner, position) first, so that no text is copied before duplicates
+  // (the same text at several positions of one owner) are removed.
+  const std::size_t limit = std::min(alias_texts_.size(), owner_ids_.size());
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+  pairs.reserve(positions.size());
+  for (std::uint32_t p : positions)
+    if (p < limit) pairs.emplace_back(owner_ids_[p], p);
+  std::sort(pairs.begin(), pairs.end(), [&](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    return alias_texts_[a.second] < alias_texts_[b.second];
+  });
+  std::vector<AliasHit> hits;
+  hits.reserve(pairs.size());
+  for (const auto& [owner, p] : pairs) {
+    const std::string& text = alias_texts_[p];
+    if (!hits.empty() && hits.back().value_id == owner && hits.back().alias == text) continue;
+    hits.push_back(AliasHit{text, owner});
+  }
+  return hits;
+}
+
+}  // namespace vk

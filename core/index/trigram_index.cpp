@@ -1,0 +1,121 @@
+#include "core/index/trigram_index.hpp"
+
+#include <algorithm>
+
+#include "core/base/core_error.hpp"
+#include "core/base/utf8.hpp"
+#include "core/unicode/unicode.hpp"
+
+namespace vk {
+namespace {
+
+// The lower-cased text between two spaces on each side.
+std::string padded_lowercase(std::string_view text) {
+  std::string padded;
+  if (is_ascii(text)) {
+    padded.reserve(text.size() + 4);
+    padded.append("  ");
+    for (char c : text) padded.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
+  } else {
+    const std::string lowered = unicode::to_lowercase(text);
+    padded.reserve(lowered.size() + 4);
+    padded.append("  ");
+    padded.append(lowered);
+  }
+  padded.append("  ");
+  return padded;
+}
+
+}  // namespace
+
+std::vector<Trigram> trigram_set(std::string_view text) {
+  const std::string padded = padded_lowercase(text);
+  std::vector<Trigram> set;
+  set.reserve(padded.size() - 2);
+  for (std::size_t i = 0; i + 3 <= padded.size(); ++i)
+    set.push_back(pack_trigram(static_cast<unsigned char>(padded[i]),
+                               static_cast<unsigned char>(padded[i + 1]),
+                               static_cast<unsigned char>(padded[i + 2])));
+  std::sort(set.begin(), set.end());
+  set.erase(std::unique(set.begin(), set.end()), set.end());
+  return set;
+}
+
+TrigramIndex TrigramIndex::from_parts(TrigramPostings postings, std::vector<std::string> values) {
+  TrigramIndex index;
+  index.postings_ = std::move(postings);
+  index.values_ = std::move(values);
+  index.trigram_counts_.reserve(index.values_.size());
+  for (const std::string& value : index.values_)
+    index.trigram_counts_.push_back(trigram_set(value).size());
+  return index;
+}
+
+std::uint32_t TrigramIndex::insert(std::string_view text) {
+  const auto id = static_cast<std::uint32_t>(values_.size());
+  values_.emplace_back(text);
+  const std::vector<Trigram> set = trigram_set(text);
+  trigram_counts_.push_back(set.size());
+  for (Trigram t : set) postings_[t].push_back(id);
+  return id;
+}
+
+std::vector<TrigramHit> TrigramIndex::search(std::string_view query, double min_similarity) const {
+  std::vector<TrigramHit> hits;
+  const std::vector<Trigram> q = trigram_set(query);
+  if (q.empty() || postings_.empty()) return hits;
+
+  std::vector<const IdList*> lists;
+  lists.reserve(q.size());
+  std::size_t total = 0;
+  for (Trigram t : q) {
+    auto it = postings_.find(t);
+    if (it == postings_.end()) continue;
+    lists.push_back(&it->second);
+    total += it->second.size();
+  }
+  if (total == 0) return hits;
+
+  const double query_size = static_cast<double>(q.size());
+  auto consider = [&](std::uint32_t id, std::uint32_t shared) {
+    // Every id of a posting list is below values_.size() == trigram_counts_.size() (checked when
+    // an index is decoded), so the cached size always applies.
+    const double uni = static_cast<double>(trigram_counts_[id]) + query_size - shared;
+    if (uni == 0) return;
+    const double similarity = shared / uni;
+    if (similarity >= min_similarity) hits.push_back(TrigramHit{id, similarity});
+  };
+  auto check_id = [&](std::uint32_t id) {
+    if (id >= values_.size())
+      throw InternalError("trigram posting id " + std::to_string(id) + " is not below the " +
+                          std::to_string(values_.size()) + " indexed texts");
+  };
+
+  // Count shared trigrams per id: a dense array when the postings touch a good share of the ids,
+  // a hash map otherwise.
+  if (total * 8 >= values_.size()) {
+    std::vector<std::uint32_t> counts(values_.size(), 0);
+    std::vector<std::uint32_t> touched;
+    for (const IdList* list : lists)
+      for (std::uint32_t id : *list) {
+        check_id(id);
+        if (counts[id]++ == 0) touched.push_back(id);
+      }
+    for (std::uint32_t id : touched) consider(id, counts[id]);
+  } else {
+    absl::flat_hash_map<std::uint32_t, std::uint32_t> counts;
+    counts.reserve(total);
+    for (const IdList* list : lists)
+      for (std::uint32_t id : *list) {
+        check_id(id);
+        ++counts[id];
+      }
+    for (const auto& [id, shared] : counts) consider(id, shared);
+  }
+  std::stable_sort(hits.begin(), hits.end(), [](const TrigramHit& a, const TrigramHit& b) {
+    return a.similarity > b.similarity;
+  });
+  return hits;
+}
+
+}  // namespace vk

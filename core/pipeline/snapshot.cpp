@@ -1,0 +1,538 @@
+#include "core/pipeline/snapshot.hpp"
+
+#include <algorithm>
+#include <cassert>
+
+namespace vk {
+namespace {
+
+constexpr std::uint32_t kThreeValued = 3;
+
+// ---------------------------------------------------------------------------------------------
+// Sizes
+
+std::uint64_t strings_size(const std::vector<std::string>& list) {
+  std::uint64_t n = 8;
+  for (const std::string& s : list) n += encoded_string_size(s);
+  return n;
+}
+
+std::uint64_t string_postings_size(const StringPostings& map) {
+  std::uint64_t n = 8;
+  for (const auto& [key, ids] : map) n += 16 + key.size() + 4 * std::uint64_t{ids.size()};
+  return n;
+}
+
+std::uint64_t bk_tree_size(const BkTree& tree) {
+  std::uint64_t n = 8;
+  for (const BkNode& node : tree.nodes())
+    n += 20 + node.text.size() + 12 * std::uint64_t{node.children.size()};
+  return n;
+}
+
+std::uint64_t trigram_index_size(const TrigramIndex& index) {
+  std::uint64_t n = 8;
+  for (const auto& [trigram, ids] : index.postings()) n += 11 + 4 * std::uint64_t{ids.size()};
+  return n + strings_size(index.values());
+}
+
+std::uint64_t initialism_index_size(const InitialismIndex& index) {
+  return string_postings_size(index.keys()) + strings_size(index.values());
+}
+
+std::uint64_t settings_size(const ResolverConfig& config) {
+  return 182 + (config.min_raw_score ? 8 : 0);
+}
+
+std::uint64_t optional_year_size(const std::optional<std::int32_t>& year) {
+  return encoded_optional_size(year, 4);
+}
+
+std::uint64_t prior_size(const Prior& prior) {
+  return 16 + prior.value.size() + optional_year_size(prior.valid_from_year) +
+         optional_year_size(prior.valid_to_year);
+}
+
+std::uint64_t alias_evidence_size(const AliasEvidence& e) {
+  return 32 + e.value.size() + e.alias.size() + e.source_field.size() +
+         optional_year_size(e.valid_from_year) + optional_year_size(e.valid_to_year);
+}
+
+std::uint64_t snapshot_size(const MappingPipelineSnapshot& s) {
+  std::uint64_t n = 14 + (s.table ? encoded_string_size(*s.table) : 0) +
+                    (s.column ? encoded_string_size(*s.column) : 0);
+  n += encoded_pipeline_core_size(s.pipeline);
+  n += 8;
+  for (const Prior& p : s.priors) n += prior_size(p);
+  n += 8;
+  for (const AliasEvidence& e : s.alias_evidence) n += alias_evidence_size(e);
+  return n;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+void write_ids(Encoder& out, const IdList& ids) {
+  out.write_u64(ids.size());
+  for (std::uint32_t id : ids) out.write_u32(id);
+}
+
+void write_strings(Encoder& out, const std::vector<std::string>& list) {
+  out.write_u64(list.size());
+  for (const std::string& s : list) out.write_string(s);
+}
+
+void write_string_postings(Encoder& out, const StringPostings& map) {
+  out.write_u64(map.size());
+  for (const auto& [key, ids] : map) {
+    out.write_string(key);
+    write_ids(out, ids);
+  }
+}
+
+void write_bk_tree(Encoder& out, const BkTree& tree) {
+  out.write_u64(tree.size());
+  for (const BkNode& node : tree.nodes()) {
+    out.write_string(node.text);
+    out.write_u32(node.value_id);
+    out.write_u64(node.children.size());
+    for (const BkChild& child : node.children) {
+      out.write_u32(child.edge);
+      out.write_u64(child.node);
+    }
+  }
+}
+
+void write_trigram_index(Encoder& out, const TrigramIndex& index) {
+  out.write_u64(index.postings().size());
+  for (const auto& [trigram, ids] : index.postings()) {
+    const auto bytes = unpack_trigram(trigram);
+    for (unsigned char b : bytes) out.write_u8(b);
+    write_ids(out, ids);
+  }
+  write_strings(out, index.values());
+}
+
+void write_initialism_index(Encoder& out, const InitialismIndex& index) {
+  write_string_postings(out, index.keys());
+  write_strings(out, index.values());
+}
+
+void write_optional_year(Encoder& out, const std::optional<std::int32_t>& year) {
+  out.write_optional(year, [&](std::int32_t y) { out.write_i32(y); });
+}
+
+void write_settings(Encoder& out, const ResolverConfig& c) {
+  out.write_u32(c.query.max_edit_distance);
+  out.write_f64(c.query.min_trigram_similarity);
+  out.write_u64(c.query.max_candidates);
+  out.write_u32(c.reserved_mode);
+  const MappingWeights& w = c.weights;
+  for (double v : {w.exact, w.levenshtein, w.jaro_winkler, w.token_overlap, w.trigram, w.phonetic,
+                   w.soundex, w.initialism, w.damerau_levenshtein, w.lcs_ratio, w.ngram_cosine,
+                   w.prefix_suffix, w.multi_signal_bonus})
+    out.write_f64(v);
+  out.write_bool(c.calibrated_scoring);
+  const ScoreCalibration& k = c.calibration;
+  for (double v : {k.logistic_scale, k.logistic_midpoint, k.edit_sound_weight,
+                   k.shape_token_weight, k.trigram_subsequence_weight})
+    out.write_f64(v);
+  out.write_bool(c.default_include_explanations);
+  out.write_optional(c.min_raw_score, [&](double v) { out.write_f64(v); });
+  out.write_bool(c.abstention.enabled);
+  out.write_bool(c.abstention.require_meaningful_token_evidence);
+  out.write_bool(c.abstention.reject_numeric_mismatch);
+  out.write_f64(c.abstention.min_fuzzy_token_similarity);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+CodecError invalid(std::string what) { return CodecError{"invalid value: " + std::move(what)}; }
+
+// A list of u32: fixed width, so the whole run is checked against the input at once.
+CodecResult<IdList> read_ids(Decoder& in) {
+  VK_ASSIGN_OR_RETURN(const std::uint64_t n, in.read_u64());
+  if (n > in.remaining() / 4) return Decoder::end_of_data();
+  IdList ids;
+  ids.reserve(Decoder::reserve_for(n, sizeof(std::uint32_t)));
+  for (std::uint64_t i = 0; i < n; ++i) ids.push_back(*in.read_u32());
+  return ids;
+}
+
+CodecResult<std::vector<std::string>> read_strings(Decoder& in) {
+  VK_ASSIGN_OR_RETURN(const std::uint64_t n, in.read_u64());
+  std::vector<std::string> list;
+  list.reserve(Decoder::reserve_for(n, sizeof(std::string)));
+  for (std::uint64_t i = 0; i < n; ++i) {
+    VK_ASSIGN_OR_RETURN(std::string s, in.read_string());
+    list.push_back(std::move(s));
+  }
+  return list;
+}
+
+CodecResult<StringPostings> read_string_postings(Decoder& in) {
+  VK_ASSIGN_OR_RETURN(const std::uint64_t n, in.read_u64());
+  StringPostings map;
+  map.reserve(Decoder::reserve_for(n, sizeof(StringPostings::value_type)));
+  for (std::uint64_t i = 0; i < n; ++i) {
+    VK_ASSIGN_OR_RETURN(std::string key, in.read_string());
+    VK_ASSIGN_OR_RETURN(IdList ids, read_ids(in));
+    map.insert_or_assign(std::move(key), std::move(ids));
+  }
+  return map;
+}
+
+// Checks every id of `map` against `limit`.
+CodecResult<void> check_ids(const StringPostings& map, std::uint64_t limit, const char* what) {
+  for (const auto& [key, ids] : map)
+    for (std::uint32_t id : ids)
+      if (id >= limit)
+        return invalid("id `" + std::to_string(id) + "` in the " + what +
+                       ", expected an id below " + std::to_string(limit));
+  return {};
+}
+
+CodecResult<BkTree> read_bk_tree(Decoder& in) {
+  VK_ASSIGN_OR_RETURN(const std::uint64_t n, in.read_u64());
+  std::vector<BkNode> nodes;
+  nodes.reserve(Decoder::reserve_for(n, sizeof(BkNode)));
+  for (std::uint64_t i = 0; i < n; ++i) {
+    BkNode node;
+    VK_ASSIGN_OR_RETURN(node.text, in.read_string());
+    VK_ASSIGN_OR_RETURN(node.value_id, in.read_u32());
+    VK_ASSIGN_OR_RETURN(const std::uint64_t children, in.read_u64());
+    // Child indices are checked once the node count is known; until then keep them in 64 bits.
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> links;
+    links.reserve(Decoder::reserve_for(children, sizeof(links[0])));
+    for (std::uint64_t c = 0; c < children; ++c) {
+      VK_ASSIGN_OR_RETURN(const std::uint32_t edge, in.read_u32());
+      VK_ASSIGN_OR_RETURN(const std::uint64_t index, in.read_u64());
+      links.emplace_back(edge, index);
+    }
+    // A repeated edge keeps the later child.
+    for (const auto& [edge, index] : links) {
+      if (index <= i || index >= n)
+        return invalid("child index `" + std::to_string(index) + "` of BK-tree node " +
+                       std::to_string(i) + ", expected a later node below " + std::to_string(n));
+      node.set_child(edge, static_cast<std::uint32_t>(index));
+    }
+    nodes.push_back(std::move(node));
+  }
+  // A child index below n that could not be checked against the final count: none, since every
+  // node was read (a short list failed above with the end of data).
+  for (std::size_t i = 0; i < nodes.size(); ++i)
+    if (nodes[i].value_id >= nodes.size())
+      return invalid("value id `" + std::to_string(nodes[i].value_id) + "` of BK-tree node " +
+                     std::to_string(i) + ", expected an id below " + std::to_string(nodes.size()));
+  return BkTree::from_nodes(std::move(nodes));
+}
+
+CodecResult<TrigramIndex> read_trigram_index(Decoder& in) {
+  VK_ASSIGN_OR_RETURN(const std::uint64_t n, in.read_u64());
+  TrigramPostings postings;
+  postings.reserve(Decoder::reserve_for(n, sizeof(TrigramPostings::value_type)));
+  for (std::uint64_t i = 0; i < n; ++i) {
+    VK_ASSIGN_OR_RETURN(const std::string_view bytes, in.read_raw(3));
+    VK_ASSIGN_OR_RETURN(IdList ids, read_ids(in));
+    postings.insert_or_assign(pack_trigram(static_cast<unsigned char>(bytes[0]),
+                                           static_cast<unsigned char>(bytes[1]),
+                                           static_cast<unsigned char>(bytes[2])),
+                              std::move(ids));
+  }
+  VK_ASSIGN_OR_RETURN(std::vector<std::string> values, read_strings(in));
+  for (const auto& [trigram, ids] : postings)
+    for (std::uint32_t id : ids)
+      if (id >= values.size())
+        return invalid("id `" + std::to_string(id) + "` in the trigram postings, expected an id " +
+                       "below " + std::to_string(values.size()));
+  return TrigramIndex::from_parts(std::move(postings), std::move(values));
+}
+
+CodecResult<PhoneticIndex> read_phonetic_index(Decoder& in) {
+  VK_ASSIGN_OR_RETURN(StringPostings primary, read_string_postings(in));
+  VK_ASSIGN_OR_RETURN(StringPostings alternate, read_string_postings(in));
+  VK_ASSIGN_OR_RETURN(StringPostings soundex, read_string_postings(in));
+  VK_ASSIGN_OR_RETURN(std::vector<std::string> values, read_strings(in));
+  VK_TRY(check_ids(primary, values.size(), "primary code postings"));
+  VK_TRY(check_ids(alternate, values.size(), "alternate code postings"));
+  VK_TRY(check_ids(soundex, values.size(), "soundex code postings"));
+  return PhoneticIndex::from_parts(std::move(primary), std::move(alternate), std::move(soundex),
+                                   std::move(values));
+}
+
+CodecResult<InitialismIndex> read_initialism_index(Decoder& in) {
+  VK_ASSIGN_OR_RETURN(StringPostings keys, read_string_postings(in));
+  VK_ASSIGN_OR_RETURN(std::vector<std::string> values, read_strings(in));
+  VK_TRY(check_ids(keys, values.size(), "initialism postings"));
+  return InitialismIndex::from_parts(std::move(keys), std::move(values));
+}
+
+// Owner ids are checked by the caller, against the value count of the composite index.
+CodecResult<AliasIndex> read_alias_index(Decoder& in) {
+  VK_ASSIGN_OR_RETURN(StringPostings positions, read_string_postings(in));
+  VK_ASSIGN_OR_RETURN(BkTree bk_tree, read_bk_tree(in));
+  VK_ASSIGN_OR_RETURN(TrigramIndex trigram_index, read_trigram_index(in));
+  VK_ASSIGN_OR_RETURN(InitialismIndex initialism_index, read_initialism_index(in));
+  VK_ASSIGN_OR_RETURN(IdList owner_ids, read_ids(in));
+  VK_ASSIGN_OR_RETURN(std::vector<std::string> alias_texts, read_strings(in));
+  VK_TRY(check_ids(positions, std::min(owner_ids.size(), alias_texts.size()),
+                   "alias positions"));
+  return AliasIndex::from_parts(std::move(positions), std::move(bk_tree), std::move(trigram_index),
+                                std::move(initialism_index), std::move(owner_ids),
+                                std::move(alias_texts));
+}
+
+CodecResult<ExactMatchTable> read_exact_match_table(Decoder& in) {
+  VK_ASSIGN_OR_RETURN(const std::uint64_t n, in.read_u64());
+  ExactMatchTable table;
+  table.reserve(Decoder::reserve_for(n, sizeof(ExactMatchTable::value_type)));
+  for (std::uint64_t i = 0; i < n; ++i) {
+    VK_ASSIGN_OR_RETURN(std::string key, in.read_string());
+    VK_ASSIGN_OR_RETURN(std::vector<std::string> values, read_strings(in));
+    table.insert_or_assign(std::move(key), std::move(values));
+  }
+  return table;
+}
+
+CodecResult<ResolverConfig> read_settings(Decoder& in) {
+  ResolverConfig c;
+  VK_ASSIGN_OR_RETURN(c.query.max_edit_distance, in.read_u32());
+  VK_ASSIGN_OR_RETURN(c.query.min_trigram_similarity, in.read_f64());
+  VK_ASSIGN_OR_RETURN(c.query.max_candidates, in.read_u64());
+  VK_ASSIGN_OR_RETURN(const std::uint32_t reserved, in.read_variant_index(kThreeValued));
+  c.reserved_mode = static_cast<std::uint8_t>(reserved);
+  MappingWeights& w = c.weights;
+  for (double* v : {&w.exact, &w.levenshtein, &w.jaro_winkler, &w.token_overlap, &w.trigram,
+                    &w.phonetic, &w.soundex, &w.initialism, &w.damerau_levenshtein, &w.lcs_ratio,
+                    &w.ngram_cosine, &w.prefix_suffix, &w.multi_signal_bonus}) {
+    VK_ASSIGN_OR_RETURN(*v, in.read_f64());
+  }
+  VK_ASSIGN_OR_RETURN(c.calibrated_scoring, in.read_bool());
+  ScoreCalibration& k = c.calibration;
+  for (double* v : {&k.logistic_scale, &k.logistic_midpoint, &k.edit_sound_weight,
+                    &k.shape_token_weight, &k.trigram_subsequence_weight}) {
+    VK_ASSIGN_OR_RETURN(*v, in.read_f64());
+  }
+  VK_ASSIGN_OR_RETURN(c.default_include_explanations, in.read_bool());
+  VK_ASSIGN_OR_RETURN(const bool has_floor, in.read_tag());
+  if (has_floor) {
+    VK_ASSIGN_OR_RETURN(c.min_raw_score, in.read_f64());
+  }
+  VK_ASSIGN_OR_RETURN(c.abstention.enabled, in.read_bool());
+  VK_ASSIGN_OR_RETURN(c.abstention.require_meaningful_token_evidence, in.read_bool());
+  VK_ASSIGN_OR_RETURN(c.abstention.reject_numeric_mismatch, in.read_bool());
+  VK_ASSIGN_OR_RETURN(c.abstention.min_fuzzy_token_similarity, in.read_f64());
+  return c;
+}
+
+CodecResult<std::optional<std::int32_t>> read_optional_year(Decoder& in) {
+  VK_ASSIGN_OR_RETURN(const bool present, in.read_tag());
+  if (!present) return std::optional<std::int32_t>{};
+  VK_ASSIGN_OR_RETURN(const std::int32_t year, in.read_i32());
+  return std::optional<std::int32_t>{year};
+}
+
+CodecResult<std::optional<std::string>> read_optional_string(Decoder& in) {
+  VK_ASSIGN_OR_RETURN(const bool present, in.read_tag());
+  if (!present) return std::optional<std::string>{};
+  VK_ASSIGN_OR_RETURN(std::string s, in.read_string());
+  return std::optional<std::string>{std::move(s)};
+}
+
+CodecResult<std::vector<Prior>> read_priors(Decoder& in) {
+  VK_ASSIGN_OR_RETURN(const std::uint64_t n, in.read_u64());
+  std::vector<Prior> priors;
+  priors.reserve(Decoder::reserve_for(n, sizeof(Prior)));
+  for (std::uint64_t i = 0; i < n; ++i) {
+    Prior p;
+    VK_ASSIGN_OR_RETURN(p.value, in.read_string());
+    VK_ASSIGN_OR_RETURN(p.score, in.read_f64());
+    VK_ASSIGN_OR_RETURN(p.valid_from_year, read_optional_year(in));
+    VK_ASSIGN_OR_RETURN(p.valid_to_year, read_optional_year(in));
+    priors.push_back(std::move(p));
+  }
+  return priors;
+}
+
+CodecResult<std::vector<AliasEvidence>> read_alias_evidence(Decoder& in) {
+  VK_ASSIGN_OR_RETURN(const std::uint64_t n, in.read_u64());
+  std::vector<AliasEvidence> list;
+  list.reserve(Decoder::reserve_for(n, sizeof(AliasEvidence)));
+  for (std::uint64_t i = 0; i < n; ++i) {
+    AliasEvidence e;
+    VK_ASSIGN_OR_RETURN(e.value, in.read_string());
+    VK_ASSIGN_OR_RETURN(e.alias, in.read_string());
+    VK_ASSIGN_OR_RETURN(e.source_field, in.read_string());
+    VK_ASSIGN_OR_RETURN(e.count, in.read_u64());
+    VK_ASSIGN_OR_RETURN(e.valid_from_year, read_optional_year(in));
+    VK_ASSIGN_OR_RETURN(e.valid_to_year, read_optional_year(in));
+    list.push_back(std::move(e));
+  }
+  return list;
+}
+
+// Elements 2 to 5, 6 or 7 of a snapshot, from offset 4.
+CodecResult<MappingPipelineSnapshot> read_snapshot(std::string_view bytes, std::uint32_t version,
+                                                   bool with_priors, bool with_evidence) {
+  Decoder in(bytes, 4);
+  MappingPipelineSnapshot s;
+  s.version = version;
+  VK_ASSIGN_OR_RETURN(s.table, read_optional_string(in));
+  VK_ASSIGN_OR_RETURN(s.column, read_optional_string(in));
+  VK_ASSIGN_OR_RETURN(s.persisted_value_count, in.read_u64());
+  VK_ASSIGN_OR_RETURN(s.pipeline, read_pipeline_core(in));
+  if (with_priors) {
+    VK_ASSIGN_OR_RETURN(s.priors, read_priors(in));
+  }
+  if (with_evidence) {
+    VK_ASSIGN_OR_RETURN(s.alias_evidence, read_alias_evidence(in));
+  }
+  return s;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+std::uint64_t encoded_pipeline_core_size(const MappingPipeline& p) {
+  const CompositeIndex& index = p.index;
+  const AliasIndex& alias = index.alias_index;
+  std::uint64_t n = bk_tree_size(index.bk_tree) + trigram_index_size(index.trigram_index) +
+                    string_postings_size(index.phonetic_index.primary_codes()) +
+                    string_postings_size(index.phonetic_index.alternate_codes()) +
+                    string_postings_size(index.phonetic_index.soundex_codes()) +
+                    strings_size(index.phonetic_index.values()) +
+                    initialism_index_size(index.initialism_index);
+  n += string_postings_size(alias.alias_positions()) + bk_tree_size(alias.bk_tree()) +
+       trigram_index_size(alias.trigram_index()) + initialism_index_size(alias.initialism_index()) +
+       8 + 4 * std::uint64_t{alias.owner_ids().size()} + strings_size(alias.alias_texts());
+  n += 4;  // candidate_mode
+  n += 8;
+  for (const auto& [key, values] : p.exact_match_table) {
+    n += 16 + key.size();
+    for (const std::string& v : values) n += encoded_string_size(v);
+  }
+  return n + settings_size(p.config);
+}
+
+void encode_pipeline_core(const MappingPipeline& p, Encoder& out) {
+  const CompositeIndex& index = p.index;
+  write_bk_tree(out, index.bk_tree);
+  write_trigram_index(out, index.trigram_index);
+  write_string_postings(out, index.phonetic_index.primary_codes());
+  write_string_postings(out, index.phonetic_index.alternate_codes());
+  write_string_postings(out, index.phonetic_index.soundex_codes());
+  write_strings(out, index.phonetic_index.values());
+  write_initialism_index(out, index.initialism_index);
+  const AliasIndex& alias = index.alias_index;
+  write_string_postings(out, alias.alias_positions());
+  write_bk_tree(out, alias.bk_tree());
+  write_trigram_index(out, alias.trigram_index());
+  write_initialism_index(out, alias.initialism_index());
+  write_ids(out, alias.owner_ids());
+  write_strings(out, alias.alias_texts());
+  out.write_u32(static_cast<std::uint32_t>(index.candidate_mode));
+
+  out.write_u64(p.exact_match_table.size());
+  for (const auto& [key, values] : p.exact_match_table) {
+    out.write_string(key);
+    write_strings(out, values);
+  }
+  write_settings(out, p.config);
+}
+
+CodecResult<MappingPipeline> read_pipeline_core(Decoder& in) {
+  MappingPipeline p;
+  CompositeIndex& index = p.index;
+  VK_ASSIGN_OR_RETURN(index.bk_tree, read_bk_tree(in));
+  VK_ASSIGN_OR_RETURN(index.trigram_index, read_trigram_index(in));
+  VK_ASSIGN_OR_RETURN(index.phonetic_index, read_phonetic_index(in));
+  VK_ASSIGN_OR_RETURN(index.initialism_index, read_initialism_index(in));
+  VK_ASSIGN_OR_RETURN(index.alias_index, read_alias_index(in));
+  VK_ASSIGN_OR_RETURN(const std::uint32_t mode, in.read_variant_index(kThreeValued));
+  index.candidate_mode = static_cast<CandidateMode>(mode);
+  const std::uint64_t value_count = index.bk_tree.size();
+  const IdList& owners = index.alias_index.owner_ids();
+  for (std::size_t p = 0; p < owners.size(); ++p)
+    if (owners[p] >= value_count)
+      return invalid("owner id `" + std::to_string(owners[p]) + "` at alias position " +
+                     std::to_string(p) + ", expected a value id below " +
+                     std::to_string(value_count));
+  VK_ASSIGN_OR_RETURN(p.exact_match_table, read_exact_match_table(in));
+  VK_ASSIGN_OR_RETURN(p.config, read_settings(in));
+  return p;
+}
+
+std::string resolver_to_bytes(const MappingPipeline& pipeline) {
+  std::string bytes;
+  const std::uint64_t size = encoded_pipeline_core_size(pipeline);
+  bytes.reserve(size);
+  Encoder out(bytes);
+  encode_pipeline_core(pipeline, out);
+  assert(bytes.size() == size);
+  return bytes;
+}
+
+core::Result<MappingPipeline> decode_pipeline_core(std::string_view bytes) {
+  Decoder in(bytes);
+  auto result = read_pipeline_core(in);
+  if (!result) return CoreError::serialization(std::move(result.error().text));
+  return std::move(result).value();
+}
+
+std::string MappingPipelineSnapshot::to_bytes(const MappingPipelineSnapshot& s) {
+  std::string bytes;
+  const std::uint64_t size = snapshot_size(s);
+  bytes.reserve(size);
+  Encoder out(bytes);
+  out.write_u32(s.version);
+  auto write_name = [&](const std::optional<std::string>& name) {
+    out.write_optional(name, [&](const std::string& v) { out.write_string(v); });
+  };
+  write_name(s.table);
+  write_name(s.column);
+  out.write_u64(s.persisted_value_count);
+  encode_pipeline_core(s.pipeline, out);
+  out.write_u64(s.priors.size());
+  for (const Prior& prior : s.priors) {
+    out.write_string(prior.value);
+    out.write_f64(prior.score);
+    write_optional_year(out, prior.valid_from_year);
+    write_optional_year(out, prior.valid_to_year);
+  }
+  out.write_u64(s.alias_evidence.size());
+  for (const AliasEvidence& e : s.alias_evidence) {
+    out.write_string(e.value);
+    out.write_string(e.alias);
+    out.write_string(e.source_field);
+    out.write_u64(e.count);
+    write_optional_year(out, e.valid_from_year);
+    write_optional_year(out, e.valid_to_year);
+  }
+  assert(bytes.size() == size);
+  return bytes;
+}
+
+core::Result<MappingPipelineSnapshot> MappingPipelineSnapshot::from_bytes(std::string_view bytes) {
+  Decoder head(bytes);
+  auto version = head.read_u32();
+  if (!version) return CoreError::serialization(std::move(version.error().text));
+  CodecResult<MappingPipelineSnapshot> result = CodecError{};
+  switch (*version) {
+    case 1:
+      result = read_snapshot(bytes, 1, false, false);
+      break;
+    case 2:
+      result = read_snapshot(bytes, 2, true, true);
+      if (!result) result = read_snapshot(bytes, 2, true, false);
+      break;
+    default:
+      return CoreError::pipeline("unsupported mapping pipeline snapshot version " +
+                                 std::to_string(*version));
+  }
+  if (!result) return CoreError::serialization(std::move(result.error().text));
+  return std::move(result).value();
+}
+
+}  // namespace vk
