@@ -36,7 +36,7 @@ std::vector<AliasHit> AliasIndex::search(std::string_view query, std::uint32_t m
                                          double min_similarity) const {
   std::vector<std::uint32_t> positions;
   if (!alias_positions_.empty()) {
-    auto it = alias_positions_.find(query);
+    auto it = alias_positions_.find(lookup_key(query));
     if (it != alias_positions_.end())
       positions.insert(positions.end(), it->second.begin(), it->second.end());
   }

@@ -10,7 +10,7 @@ namespace vk {
 namespace {
 
 void add_list(const StringPostings& map, std::string_view code, std::vector<std::uint32_t>& out) {
-  auto it = map.find(code);
+  auto it = map.find(lookup_key(code));
   if (it != map.end()) out.insert(out.end(), it->second.begin(), it->second.end());
 }
 

@@ -7,13 +7,19 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "absl/container/flat_hash_map.h"
+#include "absl/strings/string_view.h"
 
 namespace vk {
 
 using IdList = std::vector<std::uint32_t>;
 using StringPostings = absl::flat_hash_map<std::string, IdList>;
+
+// Heterogeneous lookup key for maps keyed by std::string. The system's abseil may keep its own
+// string_view type, which std::string_view does not convert to implicitly.
+inline absl::string_view lookup_key(std::string_view s) noexcept { return {s.data(), s.size()}; }
 
 }  // namespace vk

@@ -67,5 +67,43 @@ TEST(MappingPipelineTest, CopyOfUnbuiltPipelineHasEmptyLookupCell) {
   EXPECT_EQ(copy.value_count(), 0u);
 }
 
+std::vector<std::string> node_texts(const BkTree& tree) {
+  std::vector<std::string> texts;
+  for (const BkNode& node : tree.nodes()) texts.push_back(node.text);
+  return texts;
+}
+
+TEST(BuildMappingPipelineTest, KeepsEveryValueWithANonEmptyNormalForm) {
+  const MappingPipeline p = build_mapping_pipeline(
+      {{"Paris", {"City of Light"}}, {"  ", {"dropped alias"}}, {"paris", {"!!", "Lutèce"}},
+       {"Paris", {}}},
+      ResolverConfig{});
+  EXPECT_EQ(p.value_count(), 3u);
+  // The four value indexes hold the same texts under the same ids.
+  const std::vector<std::string> texts = {"paris", "paris", "paris"};
+  EXPECT_EQ(node_texts(p.index.bk_tree), texts);
+  EXPECT_EQ(p.index.trigram_index.values(), texts);
+  EXPECT_EQ(p.index.phonetic_index.values(), texts);
+  EXPECT_EQ(p.index.initialism_index.values(), texts);
+  ASSERT_EQ(p.exact_match_table.size(), 1u);
+  EXPECT_EQ(p.exact_match_table.at("paris"), (std::vector<std::string>{"Paris", "paris", "Paris"}));
+  // Aliases of a dropped value are not indexed; an alias with an empty normal form is skipped;
+  // each alias carries the id of its own value.
+  EXPECT_EQ(p.index.alias_index.alias_texts(),
+            (std::vector<std::string>{"city of light", "lutece"}));
+  EXPECT_EQ(p.index.alias_index.owner_ids(), (std::vector<std::uint32_t>{0, 1}));
+  EXPECT_EQ(p.index.candidate_mode, CandidateMode::kUnion);
+  EXPECT_EQ(p.lookup_tables.get(), nullptr);
+}
+
+TEST(BuildMappingPipelineTest, EmptyEntriesGiveAnEmptyPipelineWithTheGivenSettings) {
+  ResolverConfig config = catalog_resolver_config(CatalogValueKind::kCode);
+  const MappingPipeline p = build_mapping_pipeline({}, config);
+  EXPECT_EQ(p.value_count(), 0u);
+  EXPECT_TRUE(p.exact_match_table.empty());
+  EXPECT_EQ(p.index, CompositeIndex{});
+  EXPECT_EQ(p.config, config);
+}
+
 }  // namespace
 }  // namespace vk

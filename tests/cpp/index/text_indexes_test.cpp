@@ -1,0 +1,212 @@
+// Trigram, phonetic, initialism and alias indexes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+
+#include "core/index/alias_index.hpp"
+#include "core/index/initialism_index.hpp"
+#include "core/index/phonetic_index.hpp"
+#include "core/index/trigram_index.hpp"
+#include "core/unicode/unicode.hpp"
+
+namespace vk {
+namespace {
+
+using Ids = std::vector<std::uint32_t>;
+
+// ----- trigram index ---------------------------------------------------------------------------
+
+// Plain definition: windows of the padded lower-cased bytes, as a set of 3-byte strings.
+std::set<std::string> reference_trigrams(std::string_view text) {
+  const std::string padded = "  " + unicode::to_lowercase(text) + "  ";
+  std::set<std::string> set;
+  for (std::size_t i = 0; i + 3 <= padded.size(); ++i) set.insert(padded.substr(i, 3));
+  return set;
+}
+
+double reference_jaccard(std::string_view a, std::string_view b) {
+  const auto sa = reference_trigrams(a), sb = reference_trigrams(b);
+  std::size_t shared = 0;
+  for (const auto& t : sa) shared += sb.count(t);
+  return static_cast<double>(shared) / static_cast<double>(sa.size() + sb.size() - shared);
+}
+
+double similarity_of(const std::vector<TrigramHit>& hits, std::uint32_t id) {
+  for (const auto& h : hits)
+    if (h.id == id) return h.similarity;
+  return -1;
+}
+
+TEST(TrigramIndexTest, WorkedSimilarities) {
+  TrigramIndex index;
+  index.insert("pari");      // 0
+  index.insert("paris");     // 1
+  index.insert("york");      // 2
+  index.insert("ba");        // 3
+  index.insert("paris");     // 4
+  EXPECT_EQ(index.trigram_counts(), (std::vector<std::uint64_t>{6, 7, 6, 4, 7}));
+
+  const auto paris = index.search("paris", 0.0);
+  EXPECT_EQ(similarity_of(paris, 0), 4.0 / 9.0);
+  EXPECT_EQ(similarity_of(paris, 1), 1.0);
+  EXPECT_EQ(similarity_of(paris, 4), 1.0);  // equal texts: separate ids, same similarity
+  EXPECT_EQ(similarity_of(index.search("Paris", 0.5), 1), 1.0);
+  EXPECT_EQ(similarity_of(index.search("new york", 0.0), 2), 5.0 / 11.0);
+  // ab shares no trigram with ba: not returned even with a floor of 0.
+  EXPECT_EQ(similarity_of(index.search("ab", 0.0), 3), -1);
+
+  // A similarity equal to the floor is kept; results come by similarity descending.
+  const auto floor = index.search("paris", 4.0 / 9.0);
+  ASSERT_EQ(floor.size(), 3u);
+  EXPECT_EQ(floor.back().id, 0u);
+  EXPECT_TRUE(index.search("paris", 0.45).size() == 2);
+  EXPECT_TRUE(TrigramIndex().search("paris", 0.0).empty());
+}
+
+TEST(TrigramIndexTest, TrigramsAreBytesOfTheFullLowercase) {
+  // é is two bytes: four windows, two of them holding half of it.
+  std::vector<Trigram> expected = {pack_trigram(' ', ' ', 0xC3), pack_trigram(' ', 0xC3, 0xA9),
+                                   pack_trigram(0xC3, 0xA9, ' '), pack_trigram(0xA9, ' ', ' ')};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(trigram_set("é"), expected);
+  EXPECT_EQ(trigram_set(""), (std::vector<Trigram>{pack_trigram(' ', ' ', ' ')}));
+  // Full lowercase with final sigma: the capital form has the same set as the lower one.
+  EXPECT_EQ(trigram_set("ΟΔΟΣ"), trigram_set("οδος"));
+  EXPECT_NE(trigram_set("ΟΔΟΣ"), trigram_set("οδοσ"));
+}
+
+TEST(TrigramIndexTest, SearchEqualsReferenceOnRandomTexts) {
+  std::mt19937 rng(3);
+  static const char* const kPieces[] = {"a", "b", "c", "A", " ", "é", "É", "ß", "x"};
+  auto text = [&](std::size_t max) {
+    std::string s;
+    for (std::size_t n = std::uniform_int_distribution<std::size_t>(0, max)(rng); n > 0; --n)
+      s += kPieces[rng() % 9];
+    return s;
+  };
+  // A small index takes the dense counting path, a large one with rare trigrams the hash path.
+  for (std::size_t size : {40u, 3000u}) {
+    TrigramIndex index;
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < size; ++i) {
+      texts.push_back(i < 40 ? text(6) : "q" + std::to_string(i) + "z" + std::to_string(i * 7));
+      index.insert(texts.back());
+    }
+    for (int q = 0; q < (size < 100 ? 150 : 30); ++q) {
+      const std::string query = q % 3 == 0 ? texts[rng() % texts.size()] : text(6);
+      std::vector<double> reference(texts.size());
+      for (std::uint32_t id = 0; id < texts.size(); ++id)
+        reference[id] = reference_jaccard(query, texts[id]);
+      for (double floor : {0.0, 0.3, 0.5, 1.0}) {
+        const auto hits = index.search(query, floor);
+        std::map<std::uint32_t, double> got;
+        for (const auto& h : hits) got[h.id] = h.similarity;
+        ASSERT_EQ(got.size(), hits.size());
+        ASSERT_TRUE(std::is_sorted(hits.begin(), hits.end(), [](const auto& a, const auto& b) {
+          return a.similarity > b.similarity;
+        }));
+        std::map<std::uint32_t, double> expected;
+        for (std::uint32_t id = 0; id < texts.size(); ++id) {
+          const double s = reference[id];
+          if (s > 0 && s >= floor) expected[id] = s;
+        }
+        ASSERT_EQ(got, expected) << "query '" << query << "' floor " << floor;
+      }
+    }
+  }
+}
+
+// ----- phonetic index --------------------------------------------------------------------------
+
+TEST(PhoneticIndexTest, WordsMatchByAnySharedCode) {
+  PhoneticIndex index;
+  index.insert("robert");          // 0
+  index.insert("12345");           // 1: no letter, filed under no code
+  index.insert("smith smith");     // 2: two words with one code
+  index.insert("jon smyth");       // 3
+  index.insert("");                // 4
+  index.insert("   ");             // 5
+
+  EXPECT_EQ(index.size(), 6u);
+  EXPECT_EQ(index.soundex_hits("rupert"), (Ids{0}));
+  EXPECT_EQ(index.search("rupert"), (Ids{0}));
+  EXPECT_TRUE(index.search("12345").empty());
+  EXPECT_EQ(index.primary_codes().at("SM0"), (Ids{2, 2, 3}));
+  EXPECT_EQ(index.search("smith"), (Ids{2, 3}));
+  // One shared word is enough; ids come back ascending.
+  EXPECT_EQ(index.search("john roberts smith"), (Ids{0, 2, 3}));
+  for (const auto* map : {&index.primary_codes(), &index.alternate_codes(),
+                          &index.soundex_codes()})
+    for (const auto& [code, ids] : *map) {
+      EXPECT_FALSE(code.empty());
+      EXPECT_FALSE(ids.empty());
+    }
+  EXPECT_TRUE(PhoneticIndex().search("robert").empty());
+}
+
+TEST(PhoneticIndexTest, AlternateCodesMatchCrosswise) {
+  // Schmidt: primary XMT, alternate SMT; Smith: primary SM0, alternate XMT.
+  PhoneticIndex index;
+  index.insert("schmidt");
+  EXPECT_EQ(index.metaphone_hits("smith"), (Ids{0}));
+  EXPECT_EQ(phonetic_words("  a\u00a0b  "), (std::vector<std::string_view>{"a", "b"}));
+}
+
+// ----- initialism index ------------------------------------------------------------------------
+
+TEST(InitialismIndexTest, KeysAndQueries) {
+  InitialismIndex index;
+  index.insert("international business machines");  // 0: ib, ibm
+  index.insert("ibm");                               // 1: one word, no key
+  index.insert("international business");           // 2: ib
+  EXPECT_EQ(index.keys().at("ib"), (Ids{0, 2}));
+  EXPECT_EQ(index.keys().at("ibm"), (Ids{0}));
+  EXPECT_EQ(index.search("ibm"), (Ids{0}));
+  EXPECT_EQ(index.search("ib"), (Ids{0, 2}));
+  EXPECT_TRUE(index.search("x").empty());
+  EXPECT_TRUE(InitialismIndex().search("ibm").empty());
+}
+
+// ----- alias index -----------------------------------------------------------------------------
+
+TEST(AliasIndexTest, InsertNormalisesAndSkipsEmptyAliases) {
+  AliasIndex index;
+  index.insert(0, "NYC");
+  index.insert(0, " .-, ");
+  index.insert(0, "nyc");
+  index.insert(1, "nyc");
+  index.insert(1, "Big Apple");
+  EXPECT_EQ(index.alias_texts(), (std::vector<std::string>{"nyc", "nyc", "nyc", "big apple"}));
+  EXPECT_EQ(index.owner_ids(), (Ids{0, 0, 1, 1}));
+  EXPECT_EQ(index.alias_positions().at("nyc"), (Ids{0, 1, 2}));
+  EXPECT_EQ(index.bk_tree().size(), 4u);
+  EXPECT_EQ(index.trigram_index().values(), index.alias_texts());
+  EXPECT_EQ(index.initialism_index().values(), index.alias_texts());
+
+  // Found by several passes, reported once per owner, smaller owner first.
+  EXPECT_EQ(index.search("nyc", 2, 0.3), (std::vector<AliasHit>{{"nyc", 0}, {"nyc", 1}}));
+  // Sorted by owner, then text; every pass contributes.
+  EXPECT_EQ(index.search("ba", 0, 2.0), (std::vector<AliasHit>{{"big apple", 1}}));
+  EXPECT_EQ(index.search("nyx", 1, 2.0), (std::vector<AliasHit>{{"nyc", 0}, {"nyc", 1}}));
+  EXPECT_TRUE(index.search("nyx", 0, 2.0).empty());
+  EXPECT_TRUE(AliasIndex().search("nyc", 5, 0.0).empty());
+}
+
+TEST(AliasIndexTest, PositionsBeyondTheListsAreSkipped) {
+  // Inner indexes longer than the owner list (foreign bytes): their extra positions yield nothing.
+  BkTree tree;
+  tree.insert("abc");
+  tree.insert("abd");
+  TrigramIndex trigrams;
+  trigrams.insert("abc");
+  trigrams.insert("abd");
+  const AliasIndex index = AliasIndex::from_parts({}, tree, trigrams, InitialismIndex(), {7},
+                                                  {"abc", "abd"});
+  EXPECT_EQ(index.search("abd", 1, 0.1), (std::vector<AliasHit>{{"abc", 7}}));
+}
+
+}  // namespace
+}  // namespace vk

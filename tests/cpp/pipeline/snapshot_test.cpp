@@ -1,0 +1,402 @@
+#include "core/pipeline/snapshot.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+
+#include "tests/cpp/pipeline/snapshot_fixtures.hpp"
+
+namespace vk {
+namespace {
+
+using testing::sample_pipeline;
+using testing::sample_snapshot;
+
+std::string u32_bytes(std::uint32_t v) {
+  std::string s;
+  Encoder(s).write_u32(v);
+  return s;
+}
+
+std::string error_of(const core::Result<MappingPipeline>& r) {
+  return r.has_value() ? "<ok>" : r.error().message();
+}
+std::string error_of(const core::Result<MappingPipelineSnapshot>& r) {
+  return r.has_value() ? "<ok>" : r.error().message();
+}
+
+void expect_same_pipeline(const MappingPipeline& a, const MappingPipeline& b) {
+  EXPECT_EQ(a.index, b.index);  // includes the rebuilt trigram set sizes
+  EXPECT_EQ(a.exact_match_table, b.exact_match_table);
+  EXPECT_EQ(a.config, b.config);
+  EXPECT_EQ(b.lookup_tables.get(), nullptr);
+}
+
+TEST(CodecTest, FixedWidthValuesRoundTripLittleEndian) {
+  std::string bytes;
+  Encoder out(bytes);
+  out.write_u32(0x01020304);
+  out.write_i32(-2);
+  out.write_u64(UINT64_MAX);
+  out.write_f64(-0.0);
+  out.write_f64(std::numeric_limits<double>::quiet_NaN());
+  out.write_string("Zürich");
+  EXPECT_EQ(bytes.substr(0, 8), std::string("\x04\x03\x02\x01\xfe\xff\xff\xff", 8));
+  Decoder in(bytes);
+  EXPECT_EQ(*in.read_u32(), 0x01020304u);
+  EXPECT_EQ(*in.read_i32(), -2);
+  EXPECT_EQ(*in.read_u64(), UINT64_MAX);
+  EXPECT_TRUE(std::signbit(*in.read_f64()));
+  EXPECT_TRUE(std::isnan(*in.read_f64()));
+  EXPECT_EQ(*in.read_string(), "Zürich");
+  EXPECT_EQ(in.remaining(), 0u);
+  EXPECT_EQ(Decoder::reserve_for(std::uint64_t{1} << 60, 4), (1u << 20) / 4);
+  EXPECT_EQ(Decoder::reserve_for(3, 4), 3u);
+}
+
+TEST(SnapshotTest, EmptyPipelineSizes) {
+  MappingPipeline empty;
+  const std::string bare = resolver_to_bytes(empty);
+  EXPECT_EQ(bare.size(), 330u);
+  EXPECT_EQ(encoded_pipeline_core_size(empty), 330u);
+  auto decoded = decode_pipeline_core(bare);
+  ASSERT_TRUE(decoded.has_value()) << error_of(decoded);
+  EXPECT_EQ(decoded->value_count(), 0u);
+
+  empty.config.min_raw_score = 0.01;
+  EXPECT_EQ(resolver_to_bytes(empty).size(), 338u);
+
+  MappingPipelineSnapshot s;
+  const std::string snapshot = MappingPipelineSnapshot::to_bytes(s);
+  EXPECT_EQ(snapshot.size(), 360u);
+  auto read = MappingPipelineSnapshot::from_bytes(snapshot);
+  ASSERT_TRUE(read.has_value()) << error_of(read);
+  EXPECT_EQ(read->pipeline.value_count(), 0u);
+  EXPECT_FALSE(read->table || read->column);
+}
+
+TEST(SnapshotTest, WriteThenReadGivesEqualElements) {
+  const MappingPipelineSnapshot s = sample_snapshot();
+  const std::string bytes = MappingPipelineSnapshot::to_bytes(s);
+  auto read = MappingPipelineSnapshot::from_bytes(bytes + "trailing bytes are ignored");
+  ASSERT_TRUE(read.has_value()) << error_of(read);
+  EXPECT_EQ(read->version, 2u);
+  EXPECT_EQ(read->table, s.table);
+  EXPECT_EQ(read->column, s.column);
+  EXPECT_EQ(read->persisted_value_count, 6u);
+  EXPECT_EQ(read->priors, s.priors);
+  EXPECT_EQ(read->alias_evidence, s.alias_evidence);
+  expect_same_pipeline(s.pipeline, read->pipeline);
+  // Searches answer alike on the decoded pipeline.
+  EXPECT_EQ(read->pipeline.index.trigram_index.search("zurich", 0.2),
+            s.pipeline.index.trigram_index.search("zurich", 0.2));
+
+  const std::string bare = resolver_to_bytes(s.pipeline);
+  EXPECT_EQ(bare.size(), encoded_pipeline_core_size(s.pipeline));
+  auto pipeline = decode_pipeline_core(bare);
+  ASSERT_TRUE(pipeline.has_value()) << error_of(pipeline);
+  expect_same_pipeline(s.pipeline, *pipeline);
+}
+
+TEST(SnapshotTest, OlderShapes) {
+  MappingPipelineSnapshot s = sample_snapshot();
+  const std::string v2 = MappingPipelineSnapshot::to_bytes(s);
+
+  // Version 1: the pipeline is the last element read; whatever follows is ignored.
+  s.version = 1;
+  const std::string v1 = MappingPipelineSnapshot::to_bytes(s);
+  auto read = MappingPipelineSnapshot::from_bytes(v1);
+  ASSERT_TRUE(read.has_value()) << error_of(read);
+  EXPECT_EQ(read->version, 1u);
+  EXPECT_TRUE(read->priors.empty());
+  EXPECT_TRUE(read->alias_evidence.empty());
+  expect_same_pipeline(s.pipeline, read->pipeline);
+  // Written again it stays version 1 and carries two empty lists.
+  EXPECT_EQ(MappingPipelineSnapshot::to_bytes(*read).substr(0, 4), u32_bytes(1));
+
+  // Version 2 without alias evidence, cut inside it, or with a damaged count: the priors stay and
+  // the alias evidence is empty.
+  std::string evidence_start = v2;
+  {
+    MappingPipelineSnapshot no_evidence = sample_snapshot();
+    no_evidence.alias_evidence.clear();
+    evidence_start = MappingPipelineSnapshot::to_bytes(no_evidence);
+    evidence_start.resize(evidence_start.size() - 8);
+  }
+  std::string damaged = v2;
+  damaged[evidence_start.size() + 7] = '\x7f';
+  for (const std::string& bytes :
+       {evidence_start, v2.substr(0, v2.size() - 5), damaged}) {
+    auto r = MappingPipelineSnapshot::from_bytes(bytes);
+    ASSERT_TRUE(r.has_value()) << error_of(r);
+    EXPECT_EQ(r->priors, s.priors);
+    EXPECT_TRUE(r->alias_evidence.empty());
+  }
+}
+
+TEST(SnapshotTest, VersionAndLengthErrors) {
+  const struct {
+    std::string bytes;
+    const char* error;
+  } cases[] = {
+      {"", "serialization error: io error: unexpected end of file"},
+      {std::string("\x02\x00\x00", 3), "serialization error: io error: unexpected end of file"},
+      {u32_bytes(3) + std::string(400, '\0'),
+       "pipeline error: unsupported mapping pipeline snapshot version 3"},
+      {u32_bytes(0), "pipeline error: unsupported mapping pipeline snapshot version 0"},
+      {u32_bytes(UINT32_MAX), "pipeline error: unsupported mapping pipeline snapshot version 4294967295"},
+      {u32_bytes(1), "serialization error: io error: unexpected end of file"},
+      // A version-2 snapshot whose pipeline fails reports the error of the second read.
+      {u32_bytes(2) + std::string("\x05", 1), "serialization error: tag for enum is not valid, found 5"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(error_of(MappingPipelineSnapshot::from_bytes(c.bytes)), c.error)
+        << ::testing::PrintToString(c.bytes);
+  }
+}
+
+// ----- damaged bare pipelines ------------------------------------------------------------------
+
+// Offsets in the bare form of a pipeline with no values and no min_raw_score.
+constexpr std::size_t kTrigramAt = 8, kPhoneticAt = 24, kInitialismAt = 56, kAliasAt = 72;
+constexpr std::size_t kOwnerIdsAt = 120, kCandidateModeAt = 136, kReservedModeAt = 168;
+constexpr std::size_t kCalibratedAt = 276, kMinRawScoreAt = 318, kAbstentionAt = 319;
+
+const std::string& empty_bare() {
+  static const std::string bytes = resolver_to_bytes(MappingPipeline{});
+  return bytes;
+}
+
+// The empty form with bytes [from, to) replaced.
+std::string splice(std::size_t from, std::size_t to, const std::string& with) {
+  return empty_bare().substr(0, from) + with + empty_bare().substr(to);
+}
+std::string with_byte(std::size_t at, unsigned char b) {
+  return splice(at, at + 1, std::string(1, static_cast<char>(b)));
+}
+
+// Encodes a little structure with the codec.
+template <class F>
+std::string enc(F f) {
+  std::string s;
+  Encoder e(s);
+  f(e);
+  return s;
+}
+
+// One BK-tree node: text, value id and children (edge, index).
+void node(Encoder& e, std::string_view text, std::uint32_t value_id,
+          std::initializer_list<std::pair<std::uint32_t, std::uint64_t>> children) {
+  e.write_string(text);
+  e.write_u32(value_id);
+  e.write_u64(children.size());
+  for (auto [edge, index] : children) {
+    e.write_u32(edge);
+    e.write_u64(index);
+  }
+}
+
+// A string element with the given raw bytes.
+std::string raw_string(std::string_view bytes) {
+  return enc([&](Encoder& e) {
+    e.write_u64(bytes.size());
+    e.write_raw(bytes);
+  });
+}
+
+TEST(SnapshotTest, DamagedBytesGiveTheirErrors) {
+  const std::string one_node = enc([](Encoder& e) { e.write_u64(1); });
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string error;
+  } cases[] = {
+      {"empty input", "", "io error: unexpected end of file"},
+      {"cut inside the settings", empty_bare().substr(0, 325), "io error: unexpected end of file"},
+      {"cut inside a trigram", splice(kTrigramAt, kTrigramAt + 8, enc([](Encoder& e) {
+                                        e.write_u64(1);
+                                        e.write_raw("ab");
+                                      })).substr(0, kTrigramAt + 10),
+       "io error: unexpected end of file"},
+      {"string longer than the input",
+       splice(0, 8, one_node + enc([](Encoder& e) { e.write_u64(10000); })), "io error: "},
+      {"stray continuation byte", splice(0, 8, one_node + raw_string("ab\x80")),
+       "string is not valid utf8: invalid utf-8 sequence of 1 bytes from index 2"},
+      {"bad second byte after E0", splice(0, 8, one_node + raw_string("x\xe0\x80\x80")),
+       "string is not valid utf8: invalid utf-8 sequence of 1 bytes from index 1"},
+      {"bad third byte", splice(0, 8, one_node + raw_string("\xe2\x82x")),
+       "string is not valid utf8: invalid utf-8 sequence of 2 bytes from index 0"},
+      {"bad fourth byte", splice(0, 8, one_node + raw_string("ok\xf0\x9f\x98!")),
+       "string is not valid utf8: invalid utf-8 sequence of 3 bytes from index 2"},
+      {"string ends inside a character", splice(0, 8, one_node + raw_string("abc\xe2\x82")),
+       "string is not valid utf8: incomplete utf-8 byte sequence from index 3"},
+      {"bool 2", with_byte(kCalibratedAt, 2),
+       "invalid u8 while decoding bool, expected 0 or 1, found 2"},
+      {"bool 255 in the abstention", with_byte(kAbstentionAt + 2, 255),
+       "invalid u8 while decoding bool, expected 0 or 1, found 255"},
+      {"optional tag 7", with_byte(kMinRawScoreAt, 7), "tag for enum is not valid, found 7"},
+      {"candidate mode 5", splice(kCandidateModeAt, kCandidateModeAt + 4, u32_bytes(5)),
+       "invalid value: integer `5`, expected variant index 0 <= i < 3"},
+      {"reserved mode 3", splice(kReservedModeAt, kReservedModeAt + 4, u32_bytes(3)),
+       "invalid value: integer `3`, expected variant index 0 <= i < 3"},
+      {"list count 2^60 and a few bytes",
+       splice(kTrigramAt + 8, kTrigramAt + 16, enc([](Encoder& e) {
+         e.write_u64(std::uint64_t{1} << 60);
+       })).substr(0, kTrigramAt + 19),
+       "io error: unexpected end of file"},
+      {"id list count 2^60", splice(kInitialismAt, kInitialismAt + 8, enc([](Encoder& e) {
+                                      e.write_u64(1);
+                                      e.write_string("ab");
+                                      e.write_u64(std::uint64_t{1} << 60);
+                                    })),
+       "io error: unexpected end of file"},
+      // Links and ids checked at load.
+      {"child links to itself", splice(0, 8, enc([](Encoder& e) {
+                                         e.write_u64(1);
+                                         node(e, "a", 0, {{0, 0}});
+                                       })),
+       "invalid value: child index `0` of BK-tree node 0, expected a later node below 1"},
+      {"child links back", splice(0, 8, enc([](Encoder& e) {
+                                    e.write_u64(2);
+                                    node(e, "a", 0, {{1, 1}});
+                                    node(e, "b", 1, {{1, 0}});
+                                  })),
+       "invalid value: child index `0` of BK-tree node 1, expected a later node below 2"},
+      {"child past the end", splice(0, 8, enc([](Encoder& e) {
+                                      e.write_u64(2);
+                                      node(e, "a", 0, {{1, std::uint64_t{1} << 32}});
+                                      node(e, "b", 1, {});
+                                    })),
+       "invalid value: child index `4294967296` of BK-tree node 0, expected a later node below 2"},
+      {"value id past the end", splice(0, 8, enc([](Encoder& e) {
+                                         e.write_u64(1);
+                                         node(e, "a", 1, {});
+                                       })),
+       "invalid value: value id `1` of BK-tree node 0, expected an id below 1"},
+      {"trigram posting id", splice(kTrigramAt, kTrigramAt + 16, enc([](Encoder& e) {
+                                      e.write_u64(1);
+                                      e.write_raw("  a");
+                                      e.write_u64(1);
+                                      e.write_u32(1);
+                                      e.write_u64(1);
+                                      e.write_string("a");
+                                    })),
+       "invalid value: id `1` in the trigram postings, expected an id below 1"},
+      {"phonetic posting id", splice(kPhoneticAt + 16, kPhoneticAt + 24, enc([](Encoder& e) {
+                                       e.write_u64(1);
+                                       e.write_string("A000");
+                                       e.write_u64(1);
+                                       e.write_u32(0);
+                                     })),
+       "invalid value: id `0` in the soundex code postings, expected an id below 0"},
+      {"initialism posting id", splice(kInitialismAt, kInitialismAt + 8, enc([](Encoder& e) {
+                                         e.write_u64(1);
+                                         e.write_string("ab");
+                                         e.write_u64(1);
+                                         e.write_u32(9);
+                                       })),
+       "invalid value: id `9` in the initialism postings, expected an id below 0"},
+      {"alias position", splice(kAliasAt, kAliasAt + 8, enc([](Encoder& e) {
+                                  e.write_u64(1);
+                                  e.write_string("x");
+                                  e.write_u64(1);
+                                  e.write_u32(0);
+                                })),
+       "invalid value: id `0` in the alias positions, expected an id below 0"},
+      {"owner id", splice(kOwnerIdsAt, kOwnerIdsAt + 8, enc([](Encoder& e) {
+                            e.write_u64(1);
+                            e.write_u32(0);
+                          })),
+       "invalid value: owner id `0` at alias position 0, expected a value id below 0"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(error_of(decode_pipeline_core(c.bytes)), "serialization error: " + c.error)
+        << c.name;
+    // The snapshot reader reports the same error for the same pipeline bytes.
+    if (!c.bytes.empty()) {
+      const std::string snapshot = u32_bytes(1) + std::string("\0\0", 2) + std::string(8, '\0') +
+                                   c.bytes;
+      EXPECT_EQ(error_of(MappingPipelineSnapshot::from_bytes(snapshot)),
+                "serialization error: " + c.error)
+          << c.name;
+    }
+  }
+}
+
+TEST(SnapshotTest, RepeatedMapKeysKeepTheLaterEntry) {
+  const std::string bytes = splice(kInitialismAt, kInitialismAt + 16, enc([](Encoder& e) {
+                                     e.write_u64(2);
+                                     e.write_string("ab");
+                                     e.write_u64(1);
+                                     e.write_u32(0);
+                                     e.write_string("ab");
+                                     e.write_u64(2);
+                                     e.write_u32(1);
+                                     e.write_u32(0);
+                                     e.write_u64(2);
+                                     e.write_string("a b");
+                                     e.write_string("a b c");
+                                   }));
+  auto p = decode_pipeline_core(bytes);
+  ASSERT_TRUE(p.has_value()) << error_of(p);
+  EXPECT_EQ(p->index.initialism_index.keys().at("ab"), (IdList{1, 0}));
+}
+
+// ----- random damage ---------------------------------------------------------------------------
+
+// Exercises every search of a decoded pipeline; none may crash, hang or read out of bounds.
+void exercise(const MappingPipeline& p) {
+  const CompositeIndex& index = p.index;
+  for (const char* query : {"paris", "nyc", "zurich", "ibm", ""}) {
+    (void)index.bk_tree.search(query, 2);
+    (void)index.trigram_index.search(query, 0.0);
+    (void)index.phonetic_index.search(query);
+    (void)index.initialism_index.search(query);
+    (void)index.alias_index.search(query, 2, 0.2);
+  }
+  (void)resolver_to_bytes(p);
+}
+
+TEST(SnapshotTest, RandomDamageNeverCrashes) {
+  const std::string valid = MappingPipelineSnapshot::to_bytes(sample_snapshot());
+  const std::string bare = resolver_to_bytes(sample_pipeline());
+  std::mt19937 rng(2024);
+  int decoded = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string bytes = round % 2 ? valid : bare;
+    const int edits = 1 + static_cast<int>(rng() % 4);
+    for (int e = 0; e < edits && !bytes.empty(); ++e) {
+      const std::size_t at = rng() % bytes.size();
+      switch (rng() % 4) {
+        case 0:  // flip bits
+          bytes[at] = static_cast<char>(bytes[at] ^ (1 << (rng() % 8)));
+          break;
+        case 1:  // overwrite with a small or extreme value
+          bytes[at] = static_cast<char>((rng() % 2) ? rng() % 4 : 0xFF);
+          break;
+        case 2:  // cut
+          bytes.resize(at);
+          break;
+        default:  // insert
+          bytes.insert(at, std::string(1 + rng() % 8, static_cast<char>(rng())));
+          break;
+      }
+    }
+    if (auto s = MappingPipelineSnapshot::from_bytes(bytes)) {
+      ++decoded;
+      exercise(s->pipeline);
+    }
+    if (auto p = decode_pipeline_core(bytes)) {
+      ++decoded;
+      exercise(*p);
+    }
+  }
+  // Some damage lands in places that still decode (texts, floats), so both paths are exercised.
+  EXPECT_GT(decoded, 0);
+}
+
+}  // namespace
+}  // namespace vk
