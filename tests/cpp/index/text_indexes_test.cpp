@@ -92,7 +92,8 @@ TEST(TrigramIndexTest, SearchEqualsReferenceOnRandomTexts) {
     TrigramIndex index;
     std::vector<std::string> texts;
     for (std::size_t i = 0; i < size; ++i) {
-      texts.push_back(i < 40 ? text(6) : "q" + std::to_string(i) + "z" + std::to_string(i * 7));
+      // Beyond the first 40, distinct texts with rare trigrams (digits around a z).
+      texts.push_back(i < 40 ? text(6) : std::to_string(i).append("z").append(std::to_string(i * 7)));
       index.insert(texts.back());
     }
     for (int q = 0; q < (size < 100 ? 150 : 30); ++q) {
