@@ -243,11 +243,29 @@ void BM_AllVariants(benchmark::State& state) {
   });
 }
 
+// One value ending in many legal forms: the product is capped at kMaxLegalFormCombinations,
+// so the cost grows with the length of the text only.
+void BM_LegalFormsRepeated(benchmark::State& state) {
+  std::string text = "x";
+  for (std::int64_t i = 0; i < state.range(0); ++i) text += state.range(1) == 0 ? " inc" : " sa";
+  std::size_t produced = 0;
+  for (auto _ : state) produced += vk::legal_form_variants(text).size();
+  benchmark::DoNotOptimize(produced);
+  state.counters["variants"] = static_cast<double>(vk::legal_form_variants(text).size());
+}
+
 BENCHMARK(BM_KeyVariants)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PunctuationVariants)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LegalFormVariants)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NameVariants)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Transliterate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AllVariants)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LegalFormsRepeated)
+    ->ArgNames({"forms", "sa"})
+    ->Args({3, 0})
+    ->Args({60, 0})
+    ->Args({3, 1})
+    ->Args({60, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "core/base/utf8.hpp"
+#include "core/normalize/key_variants.hpp"
+#include "core/normalize/normalize.hpp"
+#include "core/unicode/unicode.hpp"
 
 namespace vk {
 namespace {
@@ -79,6 +85,47 @@ TEST(PunctuationVariants, TrimWhiteSpace) {
   EXPECT_EQ(detail::trim_trailing_white_space(" a\u2028 "), " a");
   EXPECT_EQ(detail::trim_white_space("\u00A0"), "");
   EXPECT_EQ(detail::trim_white_space(""), "");
+}
+
+// The plain reading of "left out when it stands between two alphanumerics", over a decoded
+// copy of the text; the variant functions scan bytes and decode only where they must.
+template <std::size_t N>
+std::optional<std::string> reference_drop(std::string_view text, const std::array<char32_t, N>& set) {
+  const std::u32string chars = decode_utf8(text);
+  std::u32string kept;
+  bool dropped = false;
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    const bool member = std::find(set.begin(), set.end(), chars[i]) != set.end();
+    if (member && i > 0 && i + 1 < chars.size() && unicode::is_alphanumeric(chars[i - 1]) &&
+        unicode::is_alphanumeric(chars[i + 1])) {
+      dropped = true;
+      continue;
+    }
+    kept.push_back(chars[i]);
+  }
+  if (!dropped) return std::nullopt;
+  std::string normal = normalize_text(encode_utf8(kept));
+  if (normal.empty()) return std::nullopt;
+  return normal;
+}
+
+TEST(PunctuationVariants, DroppingMatchesThePlainDefinition) {
+  const char* pieces[] = {"a",      "Z",      "1",      "'",      "`",      "\u02BC", "\u2018",
+                          "\u2019", "-",     "\u2010", "\u2013", "\u2212", ".",     "/",
+                          "&",      " ",      "\u00E9", "\u0434", "\u3000", "\u0301", "\u00B2",
+                          "!",      "0",      "\u2011", "\u2014", "12",     "\u00A0"};
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+  std::uniform_int_distribution<int> length(0, 10);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    for (int i = length(rng); i > 0; --i) text += pieces[pick(rng)];
+    ASSERT_EQ(apostrophe_dropped_variant(text), reference_drop(text, kApostrophes)) << text;
+    auto joined = reference_drop(text, kJoiningPunctuation);
+    const std::string normal = normalize_text(text);
+    if (alphanumeric_code_key(normal) || zero_stripped_code_key(normal)) joined.reset();
+    ASSERT_EQ(punctuation_joined_variant(text), joined) << text;
+  }
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include "core/base/utf8.hpp"
 
 namespace vk {
 namespace {
@@ -46,6 +49,31 @@ TEST(Transliterate, Examples) {
       {"   ", {}},
   };
   for (const auto& [text, variants] : cases) EXPECT_EQ(transliterate_to_latin(text), variants) << text;
+}
+
+// Every listed form of every letter is found, whatever its block, and written as its row says.
+TEST(Transliterate, EveryTableLetterIsRomanised) {
+  for (const auto* table : {&kCyrillicLatinTable[0], &kGreekLatinTable[0]}) {
+    const std::size_t rows = table == &kCyrillicLatinTable[0] ? kCyrillicLatinTable.size()
+                                                               : kGreekLatinTable.size();
+    for (std::size_t r = 0; r < rows; ++r) {
+      for (char32_t letter : table[r].letters) {
+        std::string text = "ab";
+        append_utf8(text, letter);
+        text += "cd";
+        const List variants = transliterate_to_latin(text);
+        const std::string expected = "ab" + std::string(table[r].latin) + "cd";
+        EXPECT_TRUE(std::find(variants.begin(), variants.end(), expected) != variants.end())
+            << text;
+      }
+    }
+  }
+  // Neighbours of the tables pass unchanged and count as neither script.
+  for (char32_t other : {U'\u0387', U'\u03CF', U'\u0400', U'\u0402', U'\u0492', U'\u0385'}) {
+    std::string text = "ab";
+    append_utf8(text, other);
+    EXPECT_TRUE(transliterate_to_latin(text).empty()) << static_cast<unsigned>(other);
+  }
 }
 
 }  // namespace
