@@ -1,0 +1,34 @@
+// core/scoring/conflicts.hpp
+//
+// Six yes-or-no tests of a query side a (a query or one of its spans) against a candidate side
+// b (a value or an alias). true always means conflict: the candidate names a different number,
+// qualifier or designator, or a real thing where the query mentions a nonexistent one.
+//
+// All tests but nonexistent_mention_conflict expect normalised texts and compare bytes;
+// nonexistent_mention_conflict normalises both sides itself. Numbers compare in canonical form
+// (leading zeros removed). Every test is pure.
+#pragma once
+
+#include <string_view>
+
+namespace vk {
+
+// Both texts hold digits and no digit run of a equals one of b.
+bool numeric_token_conflict(std::string_view a, std::string_view b);
+
+// a has (qualifier, number) pairs and b lacks one of them; otherwise numeric_token_conflict.
+bool qualifier_pair_conflict(std::string_view a, std::string_view b);
+
+// a mentions a nonexistent thing and b does not.
+bool nonexistent_mention_conflict(std::string_view a, std::string_view b);
+
+// b is one bare qualifier word that a pairs with a number ("tier 2" against "tiers").
+bool bare_qualifier_conflict(std::string_view a, std::string_view b);
+
+// Some qualifier word carries different numbers in a and b.
+bool qualifier_number_mismatch(std::string_view a, std::string_view b);
+
+// Some number designator of a ("unit 12b", "route 66 a") is not matched in b.
+bool meaningful_token_conflict(std::string_view a, std::string_view b);
+
+}  // namespace vk

@@ -1,0 +1,21 @@
+#include "core/scoring/explanation.hpp"
+
+#include "core/scoring/raw_score.hpp"
+
+namespace vk {
+
+ScoreExplanation explain_score(const MetricVector& features, const std::array<double, 12>& weights,
+                               double multi_bonus, double raw_score, double final_score) {
+  const std::array<double, 12> values = features.values();
+  ScoreExplanation out;
+  out.metrics.reserve(12);
+  for (std::size_t i = 0; i < 12; ++i) {
+    out.metrics.push_back({kMetricNames[i], values[i], weights[i], values[i] * weights[i]});
+  }
+  out.multi_bonus = multi_bonus;
+  out.raw_score = raw_score;
+  out.final_score = final_score;
+  return out;
+}
+
+}  // namespace vk

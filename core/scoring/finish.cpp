@@ -1,0 +1,197 @@
+#include "core/scoring/finish.hpp"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "absl/container/flat_hash_map.h"
+#include "absl/container/flat_hash_set.h"
+#include "core/base/stable_sort.hpp"
+#include "core/normalize/normalize.hpp"
+#include "core/scoring/raw_score.hpp"
+
+namespace vk {
+namespace {
+
+// Byte-wise order on UTF-8 text, a proper prefix first (std::string_view compares chars as
+// unsigned through char_traits<char>::compare, which uses memcmp semantics).
+bool name_less(const ResolverCandidate& a, const ResolverCandidate& b) {
+  return std::string_view(a.name) < std::string_view(b.name);
+}
+
+bool raw_score_before(const ResolverCandidate& a, const ResolverCandidate& b) {
+  if (a.raw_score > b.raw_score) return true;
+  if (a.raw_score < b.raw_score) return false;
+  return name_less(a, b);
+}
+
+bool confidence_before(const ResolverCandidate& a, const ResolverCandidate& b) {
+  if (a.confidence > b.confidence) return true;
+  if (a.confidence < b.confidence) return false;
+  return raw_score_before(a, b);
+}
+
+void keep_one_per_name(std::vector<ResolverCandidate>& candidates) {
+  std::vector<bool> keep(candidates.size());
+  {
+    absl::flat_hash_set<std::string_view> seen;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+      keep[i] = seen.insert(candidates[i].name).second;
+    }
+  }
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if (!keep[i]) continue;
+    if (out != i) candidates[out] = std::move(candidates[i]);
+    ++out;
+  }
+  candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(out), candidates.end());
+}
+
+double finite_non_negative_or_zero(double v) { return std::isfinite(v) && v >= 0.0 ? v : 0.0; }
+
+bool prior_applies(const Prior& prior, const std::optional<std::pair<std::int32_t, std::int32_t>>& window) {
+  if (!prior.valid_from_year && !prior.valid_to_year) return true;
+  if (!window) return false;
+  if (prior.valid_from_year && *prior.valid_from_year > window->second) return false;
+  if (prior.valid_to_year && *prior.valid_to_year < window->first) return false;
+  return true;
+}
+
+void apply_priors(std::vector<ResolverCandidate>& candidates, const PriorContext& context) {
+  const double margin = finite_non_negative_or_zero(context.raw_score_margin);
+  const double max_boost = finite_non_negative_or_zero(context.max_raw_score_boost);
+  if (!(max_boost > 0.0)) return;
+
+  double best = -std::numeric_limits<double>::infinity();
+  for (const ResolverCandidate& c : candidates) {
+    if (c.raw_score > best) best = c.raw_score;  // NaN never compares greater
+  }
+  if (!std::isfinite(best)) return;
+
+  std::optional<std::pair<std::int32_t, std::int32_t>> window;
+  if (context.context_start_year && context.context_end_year) {
+    const std::int32_t a = *context.context_start_year, b = *context.context_end_year;
+    window.emplace(std::min(a, b), std::max(a, b));
+  } else if (context.context_year) {
+    window.emplace(*context.context_year, *context.context_year);
+  }
+
+  absl::flat_hash_map<std::string, double> table;
+  for (const Prior& prior : context.priors) {
+    if (!prior_applies(prior, window)) continue;
+    double score = prior.score;
+    if (!std::isfinite(score)) {
+      score = 0.0;
+    } else {
+      score = std::clamp(score, 0.0, 1.0);
+    }
+    if (!(score > 0.0)) continue;
+    std::string key = normalize_text(prior.value);
+    if (key.empty()) continue;
+    table.insert_or_assign(std::move(key), score);
+  }
+  if (table.empty()) return;
+
+  for (ResolverCandidate& c : candidates) {
+    if (best - c.raw_score > margin) continue;
+    const auto hit = table.find(normalize_text(c.name));
+    if (hit == table.end()) continue;
+    const double boost = hit->second * max_boost;
+    if (boost > 0.0) {
+      c.raw_score += boost;
+      c.prior_boost = boost;
+    }
+  }
+}
+
+void set_confidences(std::vector<ResolverCandidate>& candidates) {
+  double lowest = std::numeric_limits<double>::infinity();
+  double highest = -std::numeric_limits<double>::infinity();
+  for (const ResolverCandidate& c : candidates) {
+    if (std::isnan(c.raw_score)) continue;
+    lowest = std::min(lowest, c.raw_score);
+    highest = std::max(highest, c.raw_score);
+  }
+  // With no number at all the spread is -inf: everyone is equally confident.
+  const double spread = highest - lowest;
+  if (spread < kConfidenceEpsilon) {
+    for (ResolverCandidate& c : candidates) c.confidence = 1.0;
+    return;
+  }
+  for (ResolverCandidate& c : candidates) c.confidence = (c.raw_score - lowest) / spread;
+}
+
+// max(d, 0) where a difference that is not a number counts as 0.
+double positive_part(double d) { return d > 0.0 ? d : 0.0; }
+
+std::optional<AmbiguitySummary> ambiguity_of(const std::vector<ResolverCandidate>& ranked) {
+  const ResolverCandidate& first = ranked[0];
+  const ResolverCandidate& second = ranked[1];
+  const double raw_gap = positive_part(first.raw_score - second.raw_score);
+  if (raw_gap > kAmbiguityMargin) return std::nullopt;
+  AmbiguitySummary summary;
+  summary.top_candidate = first.name;
+  summary.runner_up_candidate = second.name;
+  summary.raw_score_gap = raw_gap;
+  summary.confidence_gap = positive_part(first.confidence - second.confidence);
+  std::uint64_t within = 1;
+  for (std::size_t i = 1; i < ranked.size(); ++i) {
+    if (!(first.raw_score - ranked[i].raw_score <= kAmbiguityMargin)) break;
+    ++within;
+  }
+  summary.candidates_within_margin = within;
+  summary.raw_score_margin = kAmbiguityMargin;
+  return summary;
+}
+
+}  // namespace
+
+ResolveResponse empty_resolve_response(std::string_view query) {
+  ResolveResponse response;
+  response.query = std::string(query);
+  return response;
+}
+
+ResolveResponse build_resolve_response(std::string_view query, std::uint64_t top_n,
+                                       std::vector<ResolverCandidate> candidates,
+                                       std::vector<std::string> all_candidates,
+                                       bool include_explanations, const MappingWeights& weights,
+                                       const PriorContext* prior_context) {
+  ResolveResponse response;
+  response.query = std::string(query);
+  response.all_candidates = std::move(all_candidates);
+
+  if (candidates.size() >= 2) stable_merge_sort(candidates, raw_score_before);
+  keep_one_per_name(candidates);
+
+  if (prior_context != nullptr && !prior_context->priors.empty() && candidates.size() >= 2) {
+    apply_priors(candidates, *prior_context);
+  }
+
+  if (!candidates.empty()) {
+    set_confidences(candidates);
+    if (candidates.size() >= 2) {
+      stable_merge_sort(candidates, confidence_before);
+      response.ambiguity = ambiguity_of(candidates);
+    }
+  }
+
+  // The cut comes before the explanations here: they change nothing but the candidate they
+  // belong to, so explaining only the kept candidates gives the same answer.
+  if (static_cast<std::uint64_t>(candidates.size()) >= top_n) {
+    candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(top_n), candidates.end());
+  }
+  if (include_explanations) {
+    const std::array<double, 12> metric_weight = metric_weights(weights);
+    for (ResolverCandidate& c : candidates) {
+      c.explanation = explain_score(c.features, metric_weight, score_bonus(c.features, weights),
+                                    c.raw_score, c.confidence);
+    }
+  }
+  response.candidates = std::move(candidates);
+  response.ambiguous = response.ambiguity.has_value();
+  return response;
+}
+
+}  // namespace vk

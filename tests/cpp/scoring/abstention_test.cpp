@@ -1,0 +1,159 @@
+#include "core/scoring/abstention.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace vk {
+namespace {
+
+MetricVector with(double exact, double initialism) {
+  MetricVector m;
+  m.exact = exact;
+  m.initialism = initialism;
+  return m;
+}
+
+TEST(HasMeaningfulEvidence, Rules) {
+  const AbstentionConfig on;
+  AbstentionConfig off = on;
+  off.enabled = false;
+  AbstentionConfig lenient = on;
+  lenient.reject_numeric_mismatch = false;
+  AbstentionConfig no_evidence = on;
+  no_evidence.require_meaningful_token_evidence = false;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+
+  struct Case {
+    const char* query;
+    const char* compared;
+    MetricVector metrics;
+    bool alias;
+    const AbstentionConfig& config;
+    bool accept;
+  };
+  const Case cases[] = {
+      {"acme 12", "acme 34", with(0, 0), false, off, true},            // rule 1
+      {"acme 12", "acme 34", with(1.0, 0), false, on, true},           // rule 2
+      {"acme 12", "acme 34", with(nan, nan), false, on, false},        // NaN fails rules 2 and 5
+      {"tier 2", "tier 2", with(0, 0), false, on, true},               // rule 3 beats conflicts
+      {"acme 12", "acme 34", with(0, 0), false, on, false},            // rule 6
+      {"acme 12", "acme 34", with(0, 0), false, lenient, true},        // rule 7: 'acme' shared
+      {"acme 12", "acme 13", with(0, 1.0), false, on, true},           // rule 5 before rule 6
+      {"ibm", "international business machines", with(0, 1.0), false, on, true},
+      {"i b m", "international business machines", with(0, 1.0), false, on, true},
+      {"ibm 2024", "international business machines", with(0, 1.0), false, on, true},
+      {"ibm aaaa", "international business machines", with(0, 1.0), false, on, true},
+      {"group", "global research operations", with(0, 1.0), false, on, false},  // generic
+      {"x", "xenon", with(0, 1.0), false, on, false},                  // too short for rule 5
+      {"abcdefghijklm", "a b c", with(0, 1.0), false, on, false},      // 13 bytes
+      {"ib m", "ibm", with(0, 1.0), false, on, false},                 // mixed lengths
+      {"ibm", "international business machines", with(0, 0.99), false, on, false},
+      {"ibm", "international business machines", with(0, 0.0), false, no_evidence, true},
+      // Rule 4 needs a matched alias; without one the same texts fall to rule 6.
+      {"acme 12", "acme 34", with(0, 0), true, on, true},
+      {"smith john", "john smith", with(0, 0), false, on, true},
+      {"corporation", "corp", with(0, 0), false, on, false},           // generic tokens only
+      {"aaaa zzzz", "aaaa zzzz inc", with(0, 0), false, on, false},    // fillers only
+      {"tier 2 suites", "tier 3 suites", with(0, 0), false, on, false},
+      {"unit 12b", "unit 12", with(0, 0), false, on, false},           // designator conflict
+      {"unit 12b", "unit 12", with(0, 0), false, lenient, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.query) + " / " + c.compared);
+    EXPECT_EQ(has_meaningful_evidence(c.query, c.compared, c.metrics, c.alias, c.config), c.accept);
+  }
+}
+
+TEST(SharesMeaningfulToken, TokenRules) {
+  struct Case {
+    const char* a;
+    const char* b;
+    double threshold;
+    bool shared;
+  };
+  const Case cases[] = {
+      {"acme", "the acme", 0.8, true},
+      {"corporation", "corp", 0.8, false},
+      {"aaaa", "aaaa", 0.8, false},
+      {"intl", "international", 0.0, false},  // 'international' is generic
+      {"acmecorp", "acme", 0.8, true},        // 4-byte prefix
+      {"acm", "acme", 0.8, false},            // prefix of 3 bytes; similarity 0.75
+      {"smth", "smith", 0.8, true},
+      {"smth", "smith", 0.81, false},
+      {"abcd", "abdc", 0.75, true},           // transposition counts one edit
+      {"abc", "abd", 0.0, false},             // both at most 3 bytes: equality only
+      {"abc", "abc", 0.8, true},
+      {"12 34", "12 34", 0.0, false},         // digits only
+      {"", "acme", 0.0, false},
+      {"m\xC3\xBCller", "muller", 0.83, true},  // characters, not bytes: 1 - 1/6
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+    EXPECT_EQ(shares_meaningful_token(c.a, c.b, c.threshold), c.shared);
+  }
+}
+
+TEST(AbstentionWords, Tables) {
+  EXPECT_TRUE(is_generic_token("international"));
+  EXPECT_TRUE(is_generic_token("a"));
+  EXPECT_FALSE(is_generic_token("Inc"));
+  EXPECT_TRUE(is_filler_token("AAAA"));
+  EXPECT_FALSE(is_filler_token("aaa"));
+  EXPECT_FALSE(is_filler_token("1111"));
+  EXPECT_FALSE(is_filler_token("aaab"));
+  EXPECT_EQ(meaningful_tokens("the acme 12 aaaa 3d corp acme"),
+            (std::vector<std::string_view>{"acme", "3d", "acme"}));
+  EXPECT_EQ(digit_runs("a12b003 \xD9\xA3 7"), (std::vector<std::string>{"12", "003", "7"}));
+}
+
+TEST(NumberDesignators, FusedAndSplit) {
+  using D = NumberDesignator;
+  struct Case {
+    const char* text;
+    std::vector<D> expected;
+  };
+  const Case cases[] = {
+      {"route 66 a", {D{"route", "66", "a"}}},
+      {"12b", {D{"", "12", "b"}}},
+      {"unit007ab", {D{"unit", "7", "ab"}}},
+      {"000x", {D{"", "0", "x"}}},
+      {"007", {}},
+      {"the 66 a", {}},
+      {"a1b2", {}},
+      {"12-b", {}},
+      {"route 66 abcde", {}},  // suffix token longer than four letters
+      {"big old red barn 5 b", {D{"oldredbarn", "5", "b"}}},  // at most three tokens
+      {"x2y of main 05 st 9z", {D{"x", "2", "y"}, D{"", "9", "z"}, D{"main", "5", "st"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(number_designators(c.text), c.expected);
+  }
+}
+
+TEST(MentionsNonexistent, WordsAndPhrases) {
+  struct Case {
+    const char* text;
+    bool mentions;
+  };
+  const Case cases[] = {
+      {"a not real place", true}, {"not really", false},  {"ghost town", true},
+      {"non existent", true},     {"nonexistent", true},  {"there is no such thing", true},
+      {"it does not exist", true}, {"does not", false},   {"", false},
+      {"not a real one", true},   {"faked", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(mentions_nonexistent(c.text), c.mentions) << c.text;
+}
+
+TEST(NextLetterToken, SkipsOtherTokens) {
+  const std::vector<std::string_view> tokens = {"12", "ab", "a1", "cd", "\xC3\xA9"};
+  std::size_t pos = 0;
+  EXPECT_EQ(next_letter_token(tokens, pos), "ab");
+  EXPECT_EQ(next_letter_token(tokens, pos), "cd");
+  EXPECT_EQ(next_letter_token(tokens, pos), std::nullopt);
+  EXPECT_EQ(pos, tokens.size());
+}
+
+}  // namespace
+}  // namespace vk
