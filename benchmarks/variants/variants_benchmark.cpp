@@ -28,58 +28,100 @@ constexpr std::size_t kNameCount = 100'000;
 constexpr std::uint64_t kSeed = 20261214;
 
 constexpr std::array<std::string_view, 40> kOrgStems = {
-    "Acme",        "Northwind",   "Globex",      "Initech",     "Umbrella",    "Stark",
-    "Wayne",       "Blue Ridge",  "Silver Lake", "Pacific",     "Atlas",       "Summit",
-    "Evergreen",   "Redwood",     "Harbor",      "Pioneer",     "Keystone",    "Sterling",
-    "Meridian",    "Granite",     "Falcon",      "Orion",       "Vertex",      "Cascade",
-    "Lakeside",    "Brightwater", "Ironbridge",  "Oakmont",     "Westfield",   "Crescent",
-    "Nordic",      "Alpine",      "Baltic",      "Danube",      "Rhein",       "Sakura",
-    "Andes",       "Sahara",      "Aurora",      "Zenith"};
+    "Acme",       "Northwind",   "Globex",   "Initech",  "Umbrella",    "Stark",      "Wayne",
+    "Blue Ridge", "Silver Lake", "Pacific",  "Atlas",    "Summit",      "Evergreen",  "Redwood",
+    "Harbor",     "Pioneer",     "Keystone", "Sterling", "Meridian",    "Granite",    "Falcon",
+    "Orion",      "Vertex",      "Cascade",  "Lakeside", "Brightwater", "Ironbridge", "Oakmont",
+    "Westfield",  "Crescent",    "Nordic",   "Alpine",   "Baltic",      "Danube",     "Rhein",
+    "Sakura",     "Andes",       "Sahara",   "Aurora",   "Zenith"};
 constexpr std::array<std::string_view, 24> kOrgNouns = {
-    "Holdings",  "Industries", "Logistics", "Foods",    "Energy",    "Partners",
-    "Systems",   "Capital",    "Motors",    "Textiles", "Pharma",    "Trading",
-    "Consulting", "Group",     "Software",  "Bank",     "Insurance", "Airlines",
-    "Shipping",  "Mining",     "Chemicals", "Hotels",   "Media",     "Robotics"};
+    "Holdings",   "Industries", "Logistics", "Foods",    "Energy",    "Partners",
+    "Systems",    "Capital",    "Motors",    "Textiles", "Pharma",    "Trading",
+    "Consulting", "Group",      "Software",  "Bank",     "Insurance", "Airlines",
+    "Shipping",   "Mining",     "Chemicals", "Hotels",   "Media",     "Robotics"};
 constexpr std::array<std::string_view, 30> kLegalSuffixes = {
-    "Inc",     "Inc.",   "Incorporated", "Ltd",  "Limited", "LLC",     "GmbH",     "S.A.",
-    "S.p.A.",  "A/S",    "AG",           "Co",   "Co Ltd",  "Pty Ltd", "plc",      "Corp.",
-    "S.A. de C.V.", "B.V.", "N.V.",     "Oy",   "Oyj",     "AB",      "K.K.",     "SARL",
-    "SE",      "A.Ş.",   "a.s.",         "Corporation", "LP", "S.A.S."};
+    "Inc",          "Inc.", "Incorporated", "Ltd",         "Limited", "LLC",     "GmbH", "S.A.",
+    "S.p.A.",       "A/S",  "AG",           "Co",          "Co Ltd",  "Pty Ltd", "plc",  "Corp.",
+    "S.A. de C.V.", "B.V.", "N.V.",         "Oy",          "Oyj",     "AB",      "K.K.", "SARL",
+    "SE",           "A.Ş.", "a.s.",         "Corporation", "LP",      "S.A.S."};
 constexpr std::array<std::string_view, 40> kGivenNames = {
-    "James",   "Mary",    "Robert",  "Patricia", "John",     "Jennifer", "Michael", "Linda",
-    "William", "Sophie",  "Pierre",  "Chloé",    "François", "Hélène",   "José",    "María",
-    "Jürgen",  "Søren",   "Łukasz",  "Zoë",      "Seán",     "Siobhán",  "Aoife",   "Giulia",
-    "Matteo",  "Ana",     "João",    "Björn",    "Ingrid",   "Mehmet",   "Ayşe",    "Wei",
-    "Hiroshi", "Yuki",    "Priya",   "Arjun",    "Fatima",   "Omar",     "Kwame",   "Ama"};
+    "James",   "Mary",   "Robert", "Patricia", "John",     "Jennifer", "Michael", "Linda",
+    "William", "Sophie", "Pierre", "Chloé",    "François", "Hélène",   "José",    "María",
+    "Jürgen",  "Søren",  "Łukasz", "Zoë",      "Seán",     "Siobhán",  "Aoife",   "Giulia",
+    "Matteo",  "Ana",    "João",   "Björn",    "Ingrid",   "Mehmet",   "Ayşe",    "Wei",
+    "Hiroshi", "Yuki",   "Priya",  "Arjun",    "Fatima",   "Omar",     "Kwame",   "Ama"};
 constexpr std::array<std::string_view, 40> kSurnames = {
-    "Smith",    "O'Neil",   "O'Brien",  "D'Angelo", "McDonald",  "MacLeod",   "Smith-Jones",
-    "García",   "Müller",   "Schmidt",  "Dubois",   "Lefèvre",   "Rossi",     "Bianchi",
-    "Kowalski", "Nowak",    "Novák",    "Jensen",   "Nielsen",   "Andersson", "Johansson",
-    "Yılmaz",   "Öztürk",   "Tanaka",   "Suzuki",   "Nguyễn",    "Trần",      "Kim",
-    "Park",     "Patel",    "Sharma",   "Okafor",   "Mensah",    "de la Cruz", "van der Berg",
-    "Fitzgerald", "Ó Súilleabháin", "Saint-Clair", "Lloyd-Webber", "D’Arcy"};
-constexpr std::array<std::string_view, 30> kPlaces = {
-    "Saint-Denis",     "Stratford-upon-Avon", "Aix-en-Provence", "Ho Chi Minh City",
-    "Kraków",          "São Paulo",           "Zürich",          "Köln",
-    "New York",        "Los Angeles",         "St. John's",      "Coeur d'Alene",
-    "Martha's Vineyard", "Llanfairpwll",      "Reykjavík",       "Ærøskøbing",
-    "Île-de-France",   "Baden-Württemberg",   "Rio de Janeiro",  "Bandar Seri Begawan",
-    "Port-au-Prince",  "Winston-Salem",       "Kuala Lumpur",    "Wrocław",
-    "Gdańsk",          "Málaga",              "A Coruña",        "Jyväskylä",
-    "Dún Laoghaire",   "Trondheim"};
-constexpr std::array<std::string_view, 30> kCyrillicGreek = {
-    "Москва",              "Санкт-Петербург",     "Новосибирск",        "Екатеринбург",
-    "Київ",                "Харків",              "Одеса",              "Ростов-на-Дону",
-    "Александр Пушкин",    "Пётр Чайковский",     "Михаил Булгаков",    "Ксения Собчак",
-    "ООО Ромашка",         "Газпром (Gazprom)",   "Сбербанк России",    "Щёлково",
-    "Αθήνα",               "Θεσσαλονίκη",         "Πάτρα",              "Ηράκλειο",
-    "Πειραιάς",            "Εθνική Τράπεζα (ΕΤΕ)", "Νίκος Καζαντζάκης", "Ολυμπιακός Πειραιώς",
-    "Σπύρος Λούης",        "Κέρκυρα",             "Ρόδος",              "Χανιά",
-    "Ярославль",           "Хабаровск"};
+    "Smith",          "O'Neil",      "O'Brien",      "D'Angelo",   "McDonald",     "MacLeod",
+    "Smith-Jones",    "García",      "Müller",       "Schmidt",    "Dubois",       "Lefèvre",
+    "Rossi",          "Bianchi",     "Kowalski",     "Nowak",      "Novák",        "Jensen",
+    "Nielsen",        "Andersson",   "Johansson",    "Yılmaz",     "Öztürk",       "Tanaka",
+    "Suzuki",         "Nguyễn",      "Trần",         "Kim",        "Park",         "Patel",
+    "Sharma",         "Okafor",      "Mensah",       "de la Cruz", "van der Berg", "Fitzgerald",
+    "Ó Súilleabháin", "Saint-Clair", "Lloyd-Webber", "D’Arcy"};
+constexpr std::array<std::string_view, 30> kPlaces = {"Saint-Denis",
+                                                      "Stratford-upon-Avon",
+                                                      "Aix-en-Provence",
+                                                      "Ho Chi Minh City",
+                                                      "Kraków",
+                                                      "São Paulo",
+                                                      "Zürich",
+                                                      "Köln",
+                                                      "New York",
+                                                      "Los Angeles",
+                                                      "St. John's",
+                                                      "Coeur d'Alene",
+                                                      "Martha's Vineyard",
+                                                      "Llanfairpwll",
+                                                      "Reykjavík",
+                                                      "Ærøskøbing",
+                                                      "Île-de-France",
+                                                      "Baden-Württemberg",
+                                                      "Rio de Janeiro",
+                                                      "Bandar Seri Begawan",
+                                                      "Port-au-Prince",
+                                                      "Winston-Salem",
+                                                      "Kuala Lumpur",
+                                                      "Wrocław",
+                                                      "Gdańsk",
+                                                      "Málaga",
+                                                      "A Coruña",
+                                                      "Jyväskylä",
+                                                      "Dún Laoghaire",
+                                                      "Trondheim"};
+constexpr std::array<std::string_view, 30> kCyrillicGreek = {"Москва",
+                                                             "Санкт-Петербург",
+                                                             "Новосибирск",
+                                                             "Екатеринбург",
+                                                             "Київ",
+                                                             "Харків",
+                                                             "Одеса",
+                                                             "Ростов-на-Дону",
+                                                             "Александр Пушкин",
+                                                             "Пётр Чайковский",
+                                                             "Михаил Булгаков",
+                                                             "Ксения Собчак",
+                                                             "ООО Ромашка",
+                                                             "Газпром (Gazprom)",
+                                                             "Сбербанк России",
+                                                             "Щёлково",
+                                                             "Αθήνα",
+                                                             "Θεσσαλονίκη",
+                                                             "Πάτρα",
+                                                             "Ηράκλειο",
+                                                             "Πειραιάς",
+                                                             "Εθνική Τράπεζα (ΕΤΕ)",
+                                                             "Νίκος Καζαντζάκης",
+                                                             "Ολυμπιακός Πειραιώς",
+                                                             "Σπύρος Λούης",
+                                                             "Κέρκυρα",
+                                                             "Ρόδος",
+                                                             "Χανιά",
+                                                             "Ярославль",
+                                                             "Хабаровск"};
 constexpr std::array<std::string_view, 9> kQualifiers = {
     "Tier", "Class", "Phase", "Level", "Grade", "Stage", "Type", "Series", "Version"};
-constexpr std::array<std::string_view, 10> kQualifierNumbers = {
-    "1", "2", "02", "3", "ii", "iv", "two", "three", "IX", "10"};
+constexpr std::array<std::string_view, 10> kQualifierNumbers = {"1",  "2",   "02",    "3",  "ii",
+                                                                "iv", "two", "three", "IX", "10"};
 
 template <std::size_t N>
 std::string_view pick(std::mt19937_64& rng, const std::array<std::string_view, N>& words) {
@@ -154,10 +196,14 @@ std::vector<std::string> make_names() {
   names.reserve(kNameCount);
   for (std::size_t i = 0; i < kNameCount; ++i) {
     const int k = kind(rng);
-    if (k < 45) names.push_back(organisation(rng));
-    else if (k < 75) names.push_back(person(rng));
-    else if (k < 90) names.emplace_back(pick(rng, kPlaces));
-    else names.emplace_back(pick(rng, kCyrillicGreek));
+    if (k < 45)
+      names.push_back(organisation(rng));
+    else if (k < 75)
+      names.push_back(person(rng));
+    else if (k < 90)
+      names.emplace_back(pick(rng, kPlaces));
+    else
+      names.emplace_back(pick(rng, kCyrillicGreek));
   }
   return names;
 }
@@ -192,12 +238,15 @@ void over_names(benchmark::State& state, Body body) {
       static_cast<double>(produced) / static_cast<double>(state.iterations() * raw.size()));
 }
 
-std::size_t present(const std::optional<std::string>& key) { return key ? 1 : 0; }
+std::size_t present(const std::optional<std::string>& key) {
+  return key ? 1 : 0;
+}
 
 void BM_KeyVariants(benchmark::State& state) {
   over_names(state, [](const std::string&, const std::string& normal) {
     return present(vk::identity_key(normal)) + present(vk::sorted_token_key(normal)) +
-           present(vk::alphanumeric_code_key(normal)) + present(vk::zero_stripped_code_key(normal)) +
+           present(vk::alphanumeric_code_key(normal)) +
+           present(vk::zero_stripped_code_key(normal)) +
            present(vk::canonicalize_qualifier_numbers(normal)) + vk::code_tokens(normal).size();
   });
 }
@@ -205,7 +254,8 @@ void BM_KeyVariants(benchmark::State& state) {
 void BM_PunctuationVariants(benchmark::State& state) {
   over_names(state, [](const std::string& raw, const std::string&) {
     return present(vk::apostrophe_dropped_variant(raw)) +
-           present(vk::punctuation_joined_variant(raw)) + present(vk::ampersand_to_and_variant(raw));
+           present(vk::punctuation_joined_variant(raw)) +
+           present(vk::ampersand_to_and_variant(raw));
   });
 }
 
@@ -229,11 +279,10 @@ void BM_Transliterate(benchmark::State& state) {
 
 void BM_AllVariants(benchmark::State& state) {
   over_names(state, [](const std::string& raw, const std::string& normal) {
-    std::size_t n = present(vk::identity_key(normal)) + present(vk::sorted_token_key(normal)) +
-                    present(vk::alphanumeric_code_key(normal)) +
-                    present(vk::zero_stripped_code_key(normal)) +
-                    present(vk::canonicalize_qualifier_numbers(normal)) +
-                    vk::code_tokens(normal).size();
+    std::size_t n =
+        present(vk::identity_key(normal)) + present(vk::sorted_token_key(normal)) +
+        present(vk::alphanumeric_code_key(normal)) + present(vk::zero_stripped_code_key(normal)) +
+        present(vk::canonicalize_qualifier_numbers(normal)) + vk::code_tokens(normal).size();
     n += present(vk::apostrophe_dropped_variant(raw)) +
          present(vk::punctuation_joined_variant(raw)) + present(vk::ampersand_to_and_variant(raw));
     n += vk::legal_form_variants(raw).size();

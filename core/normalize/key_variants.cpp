@@ -36,7 +36,8 @@ std::optional<std::string> sorted_token_key(std::string_view text) {
   }
   if (count < 2) return std::nullopt;
   for (std::size_t i = 1; i < count; ++i)  // insertion sort: at most 8 tokens
-    for (std::size_t j = i; j > 0 && tokens[j] < tokens[j - 1]; --j) std::swap(tokens[j], tokens[j - 1]);
+    for (std::size_t j = i; j > 0 && tokens[j] < tokens[j - 1]; --j)
+      std::swap(tokens[j], tokens[j - 1]);
   std::string key;
   key.reserve(total);
   for (std::size_t i = 0; i < count; ++i) {
@@ -52,14 +53,17 @@ std::optional<std::string> alphanumeric_code_key(std::string_view text) {
   std::size_t letters = 0;
   std::size_t digits = 0;
   for (char c : text) {
-    if (detail::is_ascii_digit(c)) ++digits;
-    else if (detail::is_ascii_letter(c)) ++letters;
+    if (detail::is_ascii_digit(c))
+      ++digits;
+    else if (detail::is_ascii_letter(c))
+      ++letters;
   }
   if (letters == 0 || digits < 3 || letters + digits < 4) return std::nullopt;
   std::string key;
   key.reserve(letters + digits);
   for (char c : text)
-    if (detail::is_ascii_digit(c) || detail::is_ascii_letter(c)) key.push_back(detail::ascii_lower(c));
+    if (detail::is_ascii_digit(c) || detail::is_ascii_letter(c))
+      key.push_back(detail::ascii_lower(c));
   return key;
 }
 
@@ -104,8 +108,10 @@ bool is_code_like_token(std::string_view token) noexcept {
   std::size_t digits = 0;
   bool has_letter = false;
   for (char c : token) {
-    if (detail::is_ascii_digit(c)) ++digits;
-    else if (detail::is_ascii_letter(c)) has_letter = true;
+    if (detail::is_ascii_digit(c))
+      ++digits;
+    else if (detail::is_ascii_letter(c))
+      has_letter = true;
   }
   if (digits > 3) return true;
   return digits >= 2 && has_letter && utf8_length(token) > 3;

@@ -53,7 +53,9 @@ std::vector<std::string> code_tokens(std::string_view text);
 
 namespace detail {
 
-inline constexpr bool is_ascii_digit(char c) noexcept { return c >= '0' && c <= '9'; }
+inline constexpr bool is_ascii_digit(char c) noexcept {
+  return c >= '0' && c <= '9';
+}
 inline constexpr bool is_ascii_letter(char c) noexcept {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }

@@ -210,9 +210,9 @@ std::vector<std::string> legal_form_variants(std::string_view text) {
     }
   }
 
-  const std::optional<std::string> single_variants[] = {
-      apostrophe_dropped_variant(text), punctuation_joined_variant(text),
-      ampersand_to_and_variant(text)};
+  const std::optional<std::string> single_variants[] = {apostrophe_dropped_variant(text),
+                                                        punctuation_joined_variant(text),
+                                                        ampersand_to_and_variant(text)};
   for (const auto& variant : single_variants)
     if (variant) respell_trailing_legal_forms(*variant, variants);
 

@@ -29,6 +29,7 @@ namespace vk {
 // The 24 classes of equivalent legal forms, flattened: class c holds the forms
 // kLegalForms[kLegalFormClassStart[c] .. kLegalFormClassStart[c + 1]), in order. Each form is
 // one to six lowercase ASCII tokens separated by single spaces.
+// clang-format off
 inline constexpr std::array<std::string_view, 60> kLegalForms = {
     // 0
     "inc", "incorporated",
@@ -79,6 +80,7 @@ inline constexpr std::array<std::string_view, 60> kLegalForms = {
     // 23
     "pty ltd", "pty limited", "proprietary limited",
 };
+// clang-format on
 inline constexpr std::size_t kLegalFormClassCount = 24;
 inline constexpr std::array<std::uint8_t, kLegalFormClassCount + 1> kLegalFormClassStart = {
     0, 2, 4, 6, 8, 10, 12, 14, 16, 19, 24, 27, 30, 32, 34, 37, 40, 42, 44, 46, 49, 52, 55, 57, 60};
@@ -101,8 +103,8 @@ struct PunctuatedLegalSuffix {
 };
 inline constexpr std::array<std::string_view, 1> kAktieselskabForms = {"a/s"};
 inline constexpr std::array<std::string_view, 1> kAktieselskabExpansions = {"aktieselskab"};
-inline constexpr std::array<std::string_view, 4> kAnonimSirketForms = {
-    "a.\u015F.", "a.\u015F", "A.\u015E.", "A.\u015E"};
+inline constexpr std::array<std::string_view, 4> kAnonimSirketForms = {"a.\u015F.", "a.\u015F",
+                                                                       "A.\u015E.", "A.\u015E"};
 inline constexpr std::array<std::string_view, 2> kAnonimSirketExpansions = {"anonim sirket",
                                                                             "anonim sirketi"};
 inline constexpr std::array<std::string_view, 2> kAkciovaSpolecnostForms = {"a.s.", "a.s"};
@@ -121,8 +123,8 @@ inline constexpr std::array<PunctuatedLegalSuffix, 4> kPunctuatedLegalSuffixes =
 
 // Tokens that carry no meaning by themselves in a name (see is_legal_or_stop_token).
 inline constexpr std::array<std::string_view, 16> kLegalOrStopTokens = {
-    "a",   "co",   "sa",    "se",      "and",     "inc",         "ltd",         "llc",
-    "plc", "the",  "corp",  "group",   "company", "limited",     "corporation", "incorporated"};
+    "a",   "co",  "sa",   "se",    "and",     "inc",     "ltd",         "llc",
+    "plc", "the", "corp", "group", "company", "limited", "corporation", "incorporated"};
 static_assert(kLegalOrStopTokens.size() == 16);
 
 // The most legal-form combinations one respelling forms. Every class has two to five forms,

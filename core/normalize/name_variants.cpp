@@ -13,7 +13,8 @@ namespace {
 constexpr std::array<std::size_t, kDbaPhrases.size()> kDbaPhraseTokenCounts = [] {
   std::array<std::size_t, kDbaPhrases.size()> counts{};
   for (std::size_t r = 0; r < kDbaPhrases.size(); ++r)
-    counts[r] = static_cast<std::size_t>(std::count(kDbaPhrases[r].begin(), kDbaPhrases[r].end(), ' ')) + 1;
+    counts[r] =
+        static_cast<std::size_t>(std::count(kDbaPhrases[r].begin(), kDbaPhrases[r].end(), ' ')) + 1;
   return counts;
 }();
 
@@ -38,8 +39,8 @@ bool is_meaningful(std::string_view text, PassOver pass_over) {
 }
 
 // Whether the phrase (single-space separated, m tokens) equals tokens[i .. i + m).
-bool phrase_matches(std::string_view phrase, std::size_t m, std::span<const std::string_view> tokens,
-                    std::size_t i) {
+bool phrase_matches(std::string_view phrase, std::size_t m,
+                    std::span<const std::string_view> tokens, std::size_t i) {
   if (m > tokens.size() - i) return false;
   std::size_t begin = 0;
   for (std::size_t k = 0; k < m; ++k) {
@@ -121,8 +122,8 @@ std::vector<std::string> value_alias_variants(std::string_view text) {
   VariantSet variants;
   for (const std::string& piece : *pieces) {
     insert_alias_variant(normalize_text(piece), normal_form, variants);
-    for (const auto& variant : {apostrophe_dropped_variant(piece), punctuation_joined_variant(piece),
-                                ampersand_to_and_variant(piece)})
+    for (const auto& variant : {apostrophe_dropped_variant(piece),
+                                punctuation_joined_variant(piece), ampersand_to_and_variant(piece)})
       if (variant) insert_alias_variant(*variant, normal_form, variants);
     for (const std::string& member : legal_form_variants(piece))
       insert_alias_variant(member, normal_form, variants);

@@ -49,7 +49,7 @@ static_assert(kDbaPhrases.size() == 13);
 // Words that say nothing by themselves on a side of a doing-business-as split ("also" and "b"
 // are not among them; "a" is a stop token).
 inline constexpr std::array<std::string_view, 13> kDbaFillerWords = {
-    "d",     "f",     "k",       "as",       "aka",      "dba",        "fka",
+    "d",     "f",     "k",       "as",       "aka",      "dba",       "fka",
     "doing", "known", "trading", "business", "formerly", "previously"};
 static_assert(kDbaFillerWords.size() == 13);
 

@@ -129,7 +129,8 @@ std::optional<std::string> punctuation_joined_variant(std::string_view text) {
   const auto joined = drop_between_alphanumerics<kJoiningPunctuation>(text);
   if (!joined) return std::nullopt;
   const std::string normal_form = normalize_text(text);
-  if (alphanumeric_code_key(normal_form) || zero_stripped_code_key(normal_form)) return std::nullopt;
+  if (alphanumeric_code_key(normal_form) || zero_stripped_code_key(normal_form))
+    return std::nullopt;
   return non_empty(normalize_text(*joined));
 }
 
@@ -138,8 +139,10 @@ std::optional<std::string> ampersand_to_and_variant(std::string_view text) {
   std::string spelled;
   spelled.reserve(text.size() + 8);
   for (char c : text) {
-    if (c == '&') spelled.append(" and ");
-    else spelled.push_back(c);
+    if (c == '&')
+      spelled.append(" and ");
+    else
+      spelled.push_back(c);
   }
   return non_empty(normalize_text(spelled));
 }

@@ -28,8 +28,8 @@
 namespace vk {
 
 // U+0027, U+0060, U+02BC, U+2018, U+2019.
-inline constexpr std::array<char32_t, 5> kApostrophes = {U'\u0027', U'\u0060', U'\u02BC',
-                                                         U'\u2018', U'\u2019'};
+inline constexpr std::array<char32_t, 5> kApostrophes = {U'\u0027', U'\u0060', U'\u02BC', U'\u2018',
+                                                         U'\u2019'};
 
 // Joining punctuation: ampersand, the apostrophes, hyphens and dashes, full stop, solidus and
 // minus sign.

@@ -14,15 +14,17 @@ constexpr std::size_t kLongestQualifierWord = [] {
   for (const auto& word : kQualifierWords) longest = std::max(longest, word.token.size());
   return longest;
 }();
+// The first letters of the qualifier words, for a quick rejection of most tokens.
+constexpr std::string_view kQualifierInitials = "tscpglv";
 static_assert([] {
   for (const auto& word : kQualifierWords)
-    if (std::string_view("tscpglv").find(word.token[0]) == std::string_view::npos) return false;
+    if (kQualifierInitials.find(word.token[0]) == std::string_view::npos) return false;
   return true;
 }());
 
-constexpr std::array<std::string_view, 21> kDecimal = {
-    "0",  "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9", "10",
-    "11", "12", "13", "14", "15", "16", "17", "18", "19", "20"};
+constexpr std::array<std::string_view, 21> kDecimal = {"0",  "1",  "2",  "3",  "4",  "5",  "6",
+                                                       "7",  "8",  "9",  "10", "11", "12", "13",
+                                                       "14", "15", "16", "17", "18", "19", "20"};
 
 constexpr std::size_t kLongestNumberWord = [] {
   std::size_t longest = 0;
@@ -58,12 +60,12 @@ struct SplitView {
 };
 
 std::optional<SplitView> split_view(std::string_view token) noexcept {
-  if (token.size() < 2 || std::string_view("tscpglv").find(token[0]) == std::string_view::npos)
-    return std::nullopt;  // no qualifier word starts otherwise
+  if (token.size() < 2 || kQualifierInitials.find(token[0]) == std::string_view::npos)
+    return std::nullopt;
   // A qualifier word is ASCII and at most kLongestQualifierWord bytes long, so later split
   // points cannot succeed.
-  const std::size_t last = token.size() < kLongestQualifierWord + 1 ? token.size()
-                                                                    : kLongestQualifierWord + 1;
+  const std::size_t last =
+      token.size() < kLongestQualifierWord + 1 ? token.size() : kLongestQualifierWord + 1;
   for (std::size_t i = 1; i < last; ++i) {
     if ((static_cast<unsigned char>(token[i]) & 0xC0) == 0x80) continue;  // not a boundary
     const auto word = canonical_qualifier_word(token.substr(0, i));
@@ -132,10 +134,10 @@ std::optional<std::string> canonicalize_qualifier_numbers(std::string_view text)
     return false;
   };
   bool applied = false;
-  for_each_token_in_context(text, [&](std::string_view previous, std::string_view token,
-                                      std::string_view next) {
-    if (!applied) applied = rewrite(previous, token, next, [](std::string_view) {});
-  });
+  for_each_token_in_context(
+      text, [&](std::string_view previous, std::string_view token, std::string_view next) {
+        if (!applied) applied = rewrite(previous, token, next, [](std::string_view) {});
+      });
   if (!applied) return std::nullopt;
   std::string out;
   out.reserve(text.size() + 8);
@@ -143,25 +145,27 @@ std::optional<std::string> canonicalize_qualifier_numbers(std::string_view text)
     if (!out.empty()) out.push_back(' ');
     out.append(piece);
   };
-  for_each_token_in_context(text, [&](std::string_view previous, std::string_view token,
-                                      std::string_view next) { rewrite(previous, token, next, emit); });
+  for_each_token_in_context(
+      text, [&](std::string_view previous, std::string_view token, std::string_view next) {
+        rewrite(previous, token, next, emit);
+      });
   return out;
 }
 
 std::vector<QualifierNumber> qualifier_number_pairs(std::string_view text) {
   std::vector<QualifierNumber> pairs;
-  for_each_token_in_context(text, [&pairs](std::string_view previous, std::string_view token,
-                                           std::string_view next) {
-    if (const auto split = split_view(token)) {
-      pairs.push_back({std::string(split->word), std::string(split->number)});
-      return;
-    }
-    std::optional<std::string_view> word = canonical_qualifier_word(previous);
-    if (!word) word = canonical_qualifier_word(next);
-    if (!word) return;
-    if (const auto number = number_view(token))
-      pairs.push_back({std::string(*word), std::string(*number)});
-  });
+  for_each_token_in_context(
+      text, [&pairs](std::string_view previous, std::string_view token, std::string_view next) {
+        if (const auto split = split_view(token)) {
+          pairs.push_back({std::string(split->word), std::string(split->number)});
+          return;
+        }
+        std::optional<std::string_view> word = canonical_qualifier_word(previous);
+        if (!word) word = canonical_qualifier_word(next);
+        if (!word) return;
+        if (const auto number = number_view(token))
+          pairs.push_back({std::string(*word), std::string(*number)});
+      });
   return pairs;
 }
 

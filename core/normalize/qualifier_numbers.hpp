@@ -52,9 +52,9 @@ static_assert(kRomanNumerals.size() == 20);
 
 // English number words 0 to 20; the value is the position.
 inline constexpr std::array<std::string_view, 21> kNumberWords = {
-    "zero",    "one",      "two",      "three",    "four",     "five",     "six",
-    "seven",   "eight",    "nine",     "ten",      "eleven",   "twelve",   "thirteen",
-    "fourteen", "fifteen", "sixteen",  "seventeen", "eighteen", "nineteen", "twenty"};
+    "zero",     "one",     "two",     "three",     "four",     "five",     "six",
+    "seven",    "eight",   "nine",    "ten",       "eleven",   "twelve",   "thirteen",
+    "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen", "twenty"};
 static_assert(kNumberWords.size() == 21);
 
 // One (canonical qualifier word, canonical number) pair, e.g. ("tier", "2").

@@ -28,9 +28,7 @@ struct LetterIndex {
       }
     }
   }
-  constexpr int row_of(char32_t c) const {
-    return c < First || c > Last ? -1 : rows[c - First];
-  }
+  constexpr int row_of(char32_t c) const { return c < First || c > Last ? -1 : rows[c - First]; }
 };
 
 constexpr LetterIndex<0x0401, 0x0491, kCyrillicLatinTable.size()> kCyrillicIndex(
@@ -66,7 +64,8 @@ bool is_acceptable(std::string_view candidate) {
   if (first.empty()) return false;
   std::string_view token = cursor.next();
   if (token.empty())
-    return utf8_length(first) >= 3 || std::any_of(first.begin(), first.end(), detail::is_ascii_digit);
+    return utf8_length(first) >= 3 ||
+           std::any_of(first.begin(), first.end(), detail::is_ascii_digit);
   if (utf8_length(first) > 1) return true;
   for (; !token.empty(); token = cursor.next())
     if (utf8_length(token) > 1) return true;
@@ -75,7 +74,8 @@ bool is_acceptable(std::string_view candidate) {
 
 void add_candidate(std::string_view candidate, std::string_view normal_form, VariantSet& variants) {
   std::string normalised = normalize_text(candidate);
-  if (normalised != normal_form && is_acceptable(normalised)) variants.insert(std::move(normalised));
+  if (normalised != normal_form && is_acceptable(normalised))
+    variants.insert(std::move(normalised));
 }
 
 void romanise_piece(std::string_view piece, std::string_view normal_form, VariantSet& variants) {

@@ -81,9 +81,9 @@ TEST(KeyVariants, SortedTokenKey) {
 }
 
 TEST(KeyVariants, CodeLikeTokens) {
-  for (const char* token : {"1234", "0000", "12345", "12ab", "a12b", "ab12", "1ab2", "1a2b",
-                            "a1b2c", "12-ab", "1-2-3-4", "12.5a", "\u00E912a", "route66", "a123",
-                            "123a"})
+  for (const char* token :
+       {"1234", "0000", "12345", "12ab", "a12b", "ab12", "1ab2", "1a2b", "a1b2c", "12-ab",
+        "1-2-3-4", "12.5a", "\u00E912a", "route66", "a123", "123a"})
     EXPECT_TRUE(is_code_like_token(token)) << token;
   for (const char* token : {"123", "12a", "1a2", "ab1", "abc1", "a1", "b2b", "66", "12-3",
                             "12\u00E93", "\u0661\u0662\u0663\u0664"})
@@ -101,9 +101,9 @@ TEST(KeyVariants, CodeTokensAreSortedAndDistinct) {
 // The allocation-free token walk used by the variant functions must give exactly the shared
 // tokeniser's tokens.
 TEST(KeyVariants, TokenCursorMatchesWhitespaceTokens) {
-  const char* pieces[] = {"a",       "bc",      " ",       "\t",     "\n",     "\r\n",
+  const char* pieces[] = {"a",       "bc",     " ",      "\t",     "\n",     "\r\n",
                           "\u0085",  "\u00A0", "\u1680", "\u2000", "\u200A", "\u200B",
-                          "\u2028", "\u202F", "\u205F", "\u3000", "\u0434", "\u00E9",
+                          "\u2028",  "\u202F", "\u205F", "\u3000", "\u0434", "\u00E9",
                           "\u1F600", "x1",     "\x1C",   "\u180E"};
   std::mt19937 rng(7);
   std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);

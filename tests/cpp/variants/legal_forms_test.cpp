@@ -43,7 +43,8 @@ TEST(LegalForms, Variants) {
         "the acme co limited", "the acme company limited", "the acme company ltd"}},
       {"Acme Pty Ltd", {"acme proprietary limited", "acme pty limited"}},
       {"Nestl\u00E9 S.A.",
-       {"nestle sa", "nestle sociedad anonima", "nestle sociedade anonima", "nestle societe anonyme"}},
+       {"nestle sa", "nestle sociedad anonima", "nestle sociedade anonima",
+        "nestle societe anonyme"}},
       {"Acme Public Limited Company", {"acme plc"}},
       {"Foo S.A. de C.V.", {"foo sa de cv", "foo sociedad anonima de capital variable"}},
       {"Foo GmbH",
@@ -83,7 +84,7 @@ TEST(LegalForms, EmitCombination) {
   VariantSet set;
   emit_legal_form_combination(tokens, 0, 2, chosen, "", set);
   emit_legal_form_combination(tokens, 1, 2, chosen, "", set);
-  emit_legal_form_combination(tokens, 2, 2, chosen, "", set);  // empty range: nothing
+  emit_legal_form_combination(tokens, 2, 2, chosen, "", set);     // empty range: nothing
   emit_legal_form_combination(tokens, 1, 3, {}, "acme co", set);  // equals the excluded text
   EXPECT_EQ(set.take_sorted(""),
             (List{"acme public limited company ltd", "the acme public limited company ltd"}));

@@ -32,7 +32,8 @@ TEST(NameVariants, ValueAliasVariants) {
       {"Foo (7)", {"7", "foo"}},
       {"Foo (\u0434\u0434)", {"foo", "\u0434\u0434"}},
   };
-  for (const auto& [text, variants] : cases) EXPECT_EQ(value_alias_variants(text), variants) << text;
+  for (const auto& [text, variants] : cases)
+    EXPECT_EQ(value_alias_variants(text), variants) << text;
 }
 
 TEST(NameVariants, SplitDbaPhrases) {
@@ -54,9 +55,9 @@ TEST(NameVariants, SplitDbaPhrases) {
 }
 
 TEST(NameVariants, NameVariantsIsTheUnion) {
-  EXPECT_EQ(name_variants("Alpha Beta Holdings (ABH) dba Quick Mart"),
-            (List{"abh", "alpha beta holdings abh", "alpha beta holdings dba quick mart",
-                  "quick mart"}));
+  EXPECT_EQ(
+      name_variants("Alpha Beta Holdings (ABH) dba Quick Mart"),
+      (List{"abh", "alpha beta holdings abh", "alpha beta holdings dba quick mart", "quick mart"}));
   EXPECT_EQ(name_variants("Foo (Bar) dba Foo"), (List{"bar", "foo", "foo bar", "foo dba foo"}));
   EXPECT_TRUE(name_variants("").empty());
 }
@@ -66,11 +67,13 @@ TEST(NameVariants, MeaningFilters) {
     const char* text;
     bool alias, dba;
   } cases[] = {
-      {"", false, false},          {"the co", false, false},   {"inc", false, false},
-      {"ab", false, false},        {"abc", true, true},        {"a1", true, true},
-      {"\u00E9", true, true},      {"the ab", true, true},     {"aka", true, false},
-      {"doing business", true, false}, {"also known", true, true}, {"b", false, false},
-      {"dba x", true, true},       {"d f k", true, false},
+      {"", false, false},         {"the co", false, false},
+      {"inc", false, false},      {"ab", false, false},
+      {"abc", true, true},        {"a1", true, true},
+      {"\u00E9", true, true},     {"the ab", true, true},
+      {"aka", true, false},       {"doing business", true, false},
+      {"also known", true, true}, {"b", false, false},
+      {"dba x", true, true},      {"d f k", true, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(is_meaningful_alias_text(c.text), c.alias) << c.text;
@@ -80,8 +83,9 @@ TEST(NameVariants, MeaningFilters) {
 
 TEST(NameVariants, JoinLeadingInitials) {
   const std::pair<std::string, std::optional<std::string>> cases[] = {
-      {"a b c corp", "abc corp"}, {"a b c d e corp", "abcd e corp"}, {"A B corp", "AB corp"},
-      {"a b c", std::nullopt},    {"a b", std::nullopt},            {"ab c d", std::nullopt},
+      {"a b c corp", "abc corp"}, {"a b c d e corp", "abcd e corp"},
+      {"A B corp", "AB corp"},    {"a b c", std::nullopt},
+      {"a b", std::nullopt},      {"ab c d", std::nullopt},
       {"a bc d", std::nullopt},   {"\u00E9 \u00E9 corp", std::nullopt},
   };
   for (const auto& [text, joined] : cases) EXPECT_EQ(join_leading_initials(text), joined) << text;
@@ -90,10 +94,10 @@ TEST(NameVariants, JoinLeadingInitials) {
 TEST(NameVariants, InsertFiltersAndJoins) {
   VariantSet set;
   insert_alias_variant("a b c corp", "x", set);
-  insert_alias_variant("x", "x", set);           // the normal form itself
-  insert_alias_variant("co", "x", set);          // not meaningful
+  insert_alias_variant("x", "x", set);                  // the normal form itself
+  insert_alias_variant("co", "x", set);                 // not meaningful
   insert_alias_variant("x y z corp", "xyz corp", set);  // the joined form is the normal form
-  insert_dba_variant("dba", "x", set);           // a filler word
+  insert_dba_variant("dba", "x", set);                  // a filler word
   EXPECT_EQ(set.take_sorted(""), (List{"a b c corp", "abc corp", "x y z corp"}));
 }
 

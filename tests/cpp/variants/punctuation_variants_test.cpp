@@ -42,15 +42,16 @@ TEST(PunctuationVariants, SingleVariants) {
       {"a--b", kNone, kNone, kNone},
       {"a-b-c", kNone, "abc", kNone},
       {"A.B.C.", kNone, "abc", kNone},
-      {"AB-1234", kNone, kNone, kNone},       // a code: served by the code keys
-      {"X-00042Y", kNone, kNone, kNone},      // zero-stripped code key only ("x42y")
+      {"AB-1234", kNone, kNone, kNone},   // a code: served by the code keys
+      {"X-00042Y", kNone, kNone, kNone},  // zero-stripped code key only ("x42y")
       {"R&D", kNone, "rd", "r and d"},
       {"Smith & Sons", kNone, kNone, "smith and sons"},
       {"&", kNone, kNone, "and"},
       {"&&", kNone, kNone, "and and"},
       {"--", kNone, kNone, kNone},
       {"a'''b", kNone, kNone, kNone},
-      {"\u0434'\u0434", "\u0434\u0434", "\u0434\u0434", kNone},  // Cyrillic letters are alphanumeric
+      {"\u0434'\u0434", "\u0434\u0434", "\u0434\u0434",
+       kNone},  // Cyrillic letters are alphanumeric
       {"", kNone, kNone, kNone},
   };
   for (const auto& c : cases) {
@@ -90,7 +91,8 @@ TEST(PunctuationVariants, TrimWhiteSpace) {
 // The plain reading of "left out when it stands between two alphanumerics", over a decoded
 // copy of the text; the variant functions scan bytes and decode only where they must.
 template <std::size_t N>
-std::optional<std::string> reference_drop(std::string_view text, const std::array<char32_t, N>& set) {
+std::optional<std::string> reference_drop(std::string_view text,
+                                          const std::array<char32_t, N>& set) {
   const std::u32string chars = decode_utf8(text);
   std::u32string kept;
   bool dropped = false;
@@ -110,10 +112,10 @@ std::optional<std::string> reference_drop(std::string_view text, const std::arra
 }
 
 TEST(PunctuationVariants, DroppingMatchesThePlainDefinition) {
-  const char* pieces[] = {"a",      "Z",      "1",      "'",      "`",      "\u02BC", "\u2018",
-                          "\u2019", "-",     "\u2010", "\u2013", "\u2212", ".",     "/",
-                          "&",      " ",      "\u00E9", "\u0434", "\u3000", "\u0301", "\u00B2",
-                          "!",      "0",      "\u2011", "\u2014", "12",     "\u00A0"};
+  const char* pieces[] = {"a",      "Z", "1",      "'",      "`",      "\u02BC", "\u2018",
+                          "\u2019", "-", "\u2010", "\u2013", "\u2212", ".",      "/",
+                          "&",      " ", "\u00E9", "\u0434", "\u3000", "\u0301", "\u00B2",
+                          "!",      "0", "\u2011", "\u2014", "12",     "\u00A0"};
   std::mt19937 rng(11);
   std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
   std::uniform_int_distribution<int> length(0, 10);

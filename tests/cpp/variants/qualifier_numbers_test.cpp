@@ -20,20 +20,34 @@ TEST(QualifierNumbers, WordTables) {
 
 TEST(QualifierNumbers, CanonicalWord) {
   const std::pair<std::string, std::optional<std::string_view>> cases[] = {
-      {"tier", "tier"},     {"tiers", "tier"},      {"classes", "class"}, {"series", "series"},
+      {"tier", "tier"},        {"tiers", "tier"},   {"classes", "class"},   {"series", "series"},
       {"versions", "version"}, {"levels", "level"}, {"Tier", std::nullopt}, {"tierz", std::nullopt},
-      {"serie", std::nullopt},  {"", std::nullopt}};
+      {"serie", std::nullopt}, {"", std::nullopt}};
   for (const auto& [token, word] : cases) EXPECT_EQ(canonical_qualifier_word(token), word) << token;
 }
 
 TEST(QualifierNumbers, ParseNumberToken) {
   const std::pair<std::string, Text> cases[] = {
-      {"007", "7"},      {"000", "0"},        {"0", "0"},          {"X", "10"},
-      {"xviii", "18"},   {"XX", "20"},        {"iv", "4"},         {"Twelve", "12"},
-      {"twenty", "20"},  {"zero", "0"},       {"SEVENTEEN", "17"}, {"xxi", std::nullopt},
-      {"iiii", std::nullopt}, {"iiv", std::nullopt}, {"twentyone", std::nullopt},
-      {"1.5", std::nullopt},  {"-3", std::nullopt},  {"", std::nullopt},
-      {"\u0661", std::nullopt}, {"seventeens", std::nullopt},
+      {"007", "7"},
+      {"000", "0"},
+      {"0", "0"},
+      {"X", "10"},
+      {"xviii", "18"},
+      {"XX", "20"},
+      {"iv", "4"},
+      {"Twelve", "12"},
+      {"twenty", "20"},
+      {"zero", "0"},
+      {"SEVENTEEN", "17"},
+      {"xxi", std::nullopt},
+      {"iiii", std::nullopt},
+      {"iiv", std::nullopt},
+      {"twentyone", std::nullopt},
+      {"1.5", std::nullopt},
+      {"-3", std::nullopt},
+      {"", std::nullopt},
+      {"\u0661", std::nullopt},
+      {"seventeens", std::nullopt},
       {"0000000000000000000001234567890123456789012345678901234567890",
        "1234567890123456789012345678901234567890"},
   };
@@ -74,7 +88,8 @@ TEST(QualifierNumbers, Canonicalize) {
       {"tier", std::nullopt},
       {"", std::nullopt},
   };
-  for (const auto& [text, result] : cases) EXPECT_EQ(canonicalize_qualifier_numbers(text), result) << text;
+  for (const auto& [text, result] : cases)
+    EXPECT_EQ(canonicalize_qualifier_numbers(text), result) << text;
 }
 
 TEST(QualifierNumbers, Pairs) {

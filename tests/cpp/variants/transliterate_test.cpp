@@ -43,19 +43,21 @@ TEST(Transliterate, Examples) {
       {"\u041Asenia", {"ksenia", "xenia"}},
       {"\u041ASenia", {"ksenia"}},
       {"\u0408\u0430\u0458\u0430", {"\u0458a\u0458a"}},  // Ј and ј pass unchanged
-      {"\u0391\u03B8\u03AE\u03BD\u03B1 (\u041C\u043E\u0441\u043A\u0432\u0430)", {"athina", "moskva"}},
+      {"\u0391\u03B8\u03AE\u03BD\u03B1 (\u041C\u043E\u0441\u043A\u0432\u0430)",
+       {"athina", "moskva"}},
       {"  \u0421\u043E\u0444\u0438\u044F\t", {"sofiya"}},
       {"", {}},
       {"   ", {}},
   };
-  for (const auto& [text, variants] : cases) EXPECT_EQ(transliterate_to_latin(text), variants) << text;
+  for (const auto& [text, variants] : cases)
+    EXPECT_EQ(transliterate_to_latin(text), variants) << text;
 }
 
 // Every listed form of every letter is found, whatever its block, and written as its row says.
 TEST(Transliterate, EveryTableLetterIsRomanised) {
   for (const auto* table : {&kCyrillicLatinTable[0], &kGreekLatinTable[0]}) {
-    const std::size_t rows = table == &kCyrillicLatinTable[0] ? kCyrillicLatinTable.size()
-                                                               : kGreekLatinTable.size();
+    const std::size_t rows =
+        table == &kCyrillicLatinTable[0] ? kCyrillicLatinTable.size() : kGreekLatinTable.size();
     for (std::size_t r = 0; r < rows; ++r) {
       for (char32_t letter : table[r].letters) {
         std::string text = "ab";
