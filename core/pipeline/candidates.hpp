@@ -1,0 +1,53 @@
+// core/pipeline/candidates.hpp
+//
+// Fuzzy candidate generation: the search behind the last pass of a resolve. The normalised
+// query is put to all five indexes of a CompositeIndex (edit distance, trigram, phonetic,
+// initialism, alias), the hit sets are combined by the index's candidate mode, every candidate
+// gets the alias through which it matched best, and the candidates are put in a total order of
+// evidence and cut to max_candidates (after the full sort, so the best ones are kept).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/pipeline/pipeline.hpp"
+
+namespace vk {
+
+struct FuzzyCandidate {
+  std::string text;                          // the value's normal form (its BkTree node text)
+  std::optional<std::string> matched_alias;  // the best alias of the value; absent without one
+  std::uint32_t value_id = 0;
+  bool edit_distance_hit = false;
+  bool trigram_hit = false;
+  bool phonetic_hit = false;
+  bool initialism_hit = false;
+  bool alias_hit = false;
+
+  friend bool operator==(const FuzzyCandidate&, const FuzzyCandidate&) = default;
+};
+
+// Candidate ids by mode, with E, T, P, I, A the five hit sets:
+//   Union              E | T | P | I | A
+//   Intersection       (E & T & P & I) | A
+//   EditDistanceGated  (E & (T | P | I)) | A
+//
+// Best alias of an id: the first of its alias hits (in the alias search's order), replaced by a
+// later hit with a higher initialism_match_grade against the query, or an equal grade and a
+// strictly higher alias similarity (1 - true Damerau-Levenshtein distance / the longer length,
+// in scalar values; 1.0 for two empty texts).
+//
+// Order, first difference decides: text equals the query; matched alias equals the query; alias
+// hit; higher best-alias similarity (0.0 without one); higher trigram similarity (0.0 outside
+// T); smaller edit distance (outside E is farther than any distance); more hit flags; smaller
+// value id. Equal or NaN similarities tell nothing. The order is total.
+//
+// Ids that are not below the BkTree node count (only in pipelines from inconsistent snapshot
+// bytes) give no record. Returns at most query_config.max_candidates records; never fails.
+std::vector<FuzzyCandidate> generate_candidates(const CompositeIndex& index, std::string_view query,
+                                                const QueryConfig& query_config);
+
+}  // namespace vk

@@ -1,0 +1,106 @@
+// core/pipeline/lookup_tables.hpp
+//
+// LookupTables: the key-variant tables of one resolver. Thirteen hash maps from a key string
+// to the list of LookupPair records filed under it. They are derived entirely from the
+// pipeline's ExactMatchTable, its value BkTree and its AliasIndex, are built once, on the first
+// query that needs them (lookup_tables() below), are read-only afterwards and are never stored.
+//
+// A filed text is either a value's normal form (an ExactMatchTable key) or a normalised alias
+// text; build_lookup_tables files each under its key variants (insert_lookup_keys), and each
+// canonical value additionally under the texts of seven variant generators (maps 3 to 9).
+//
+// Lists hold each pair once, in the order of filing; the tables never sort a list (readers sort
+// what they take, with sort_lookup_pairs). Key order and pair order inside a list follow the
+// ExactMatchTable's iteration order, which uses per-process hash seeds: nothing may depend on it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "absl/container/flat_hash_map.h"
+#include "core/pipeline/pipeline.hpp"
+
+namespace vk {
+
+// One filed pair. `normal_form` is always a key of the pipeline's ExactMatchTable (never a
+// canonical value); readers turn it into candidates through that table. `alias` is absent when
+// the keys were derived from the normal form itself, the variant text in maps 3 to 9, and the
+// normalised alias text when the keys were derived from an alias.
+struct LookupPair {
+  std::string normal_form;
+  std::optional<std::string> alias;
+
+  friend bool operator==(const LookupPair&, const LookupPair&) = default;
+
+  template <class H>
+  friend H AbslHashValue(H h, const LookupPair& p) {
+    return H::combine(std::move(h), p.normal_form, p.alias);
+  }
+};
+
+// The order in which readers sort pairs: normal_form ascending byte-wise (a proper prefix
+// first), then alias absent before present, then alias ascending byte-wise. A total order.
+bool lookup_pair_less(const LookupPair& a, const LookupPair& b) noexcept;
+
+// Sorts by lookup_pair_less and removes every pair equal to the one before it.
+void sort_lookup_pairs(std::vector<LookupPair>& pairs);
+
+using LookupMap = absl::flat_hash_map<std::string, std::vector<LookupPair>>;
+
+struct LookupTables {
+  LookupMap code_token_map;            // 1: each code token of a filed text
+  LookupMap word_order_map;            // 2: sorted_token_key of a filed text
+  LookupMap apostrophe_variant_map;    // 3: apostrophe_dropped_variant of a canonical value
+  LookupMap punctuation_variant_map;   // 4: punctuation_joined_variant of a canonical value
+  LookupMap ampersand_variant_map;     // 5: ampersand_to_and_variant of a canonical value
+  LookupMap legal_form_variant_map;    // 6: each legal_form_variants entry of a canonical value
+  LookupMap value_alias_variant_map;   // 7: each value_alias_variants entry of a canonical value
+  LookupMap dba_phrase_map;            // 8: each split_dba_phrases entry of a canonical value
+  LookupMap transliteration_map;       // 9: each transliterate_to_latin entry of a canonical value
+  LookupMap qualifier_number_map;      // 10: canonicalize_qualifier_numbers of a filed text
+  LookupMap alphanumeric_code_map;     // 11: alphanumeric_code_key of a filed text
+  LookupMap zero_stripped_code_map;    // 12: zero_stripped_code_key of a filed text
+  LookupMap zero_stripped_token_map;   // 13: strip_leading_zeros of each code token of a filed text
+
+  static constexpr std::size_t kMapCount = 13;
+
+  // The thirteen maps in the order above.
+  std::array<const LookupMap*, kMapCount> maps() const noexcept;
+  std::array<LookupMap*, kMapCount> maps() noexcept;
+
+  friend bool operator==(const LookupTables&, const LookupTables&) = default;
+};
+
+// Files (normal_form, alias) under the key variants of `key_text`, in this order:
+// sorted_token_key -> word_order_map; each code token t -> code_token_map, and, for an
+// all-digit t of four or more characters, strip_leading_zeros(t) -> zero_stripped_token_map;
+// alphanumeric_code_key -> alphanumeric_code_map; canonicalize_qualifier_numbers ->
+// qualifier_number_map; zero_stripped_code_key -> zero_stripped_code_map. `key_text` itself is
+// filed nowhere. Filing appends a copy of the pair unless its list already holds an equal pair.
+void insert_lookup_keys(LookupTables& tables, std::string_view key_text,
+                        std::string_view normal_form, std::optional<std::string_view> alias);
+
+// Builds the tables of a pipeline from its ExactMatchTable (values and their seven variant
+// generators) and its AliasIndex positions (key variants of each alias, filed for the owner's
+// normal form). Alias positions without an owner id, with an owner id that has no BkTree node,
+// or whose owner's normal form is not an ExactMatchTable key are skipped. Never fails.
+//
+// Cost: one pass over the table and one over the alias positions. Each filing is one hash
+// lookup; the duplicate test is a scan of short lists and a side hash set for long ones (a
+// key such as a year token can be shared by tens of thousands of values), with the same
+// result as a plain scan.
+LookupTables build_lookup_tables(const CompositeIndex& index, const ExactMatchTable& table);
+
+// The pipeline's tables, built on the first call and stored in the pipeline's once-cell. Needs
+// only read access: the cell is the one member that changes behind it. Concurrent first callers
+// wait for one build; a build abandoned by an exception leaves the cell empty for the next
+// caller.
+const LookupTables& lookup_tables(const MappingPipeline& pipeline);
+
+}  // namespace vk
