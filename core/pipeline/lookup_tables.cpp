@@ -59,6 +59,9 @@ enum MapIndex : std::size_t {
   kZeroStrippedToken = 12,
 };
 
+// Heterogeneous lookups in the string-keyed hash maps take abseil's own string_view.
+absl::string_view as_key(std::string_view s) noexcept { return {s.data(), s.size()}; }
+
 // Calls file(map index, key) for every key variant of `key_text`, in filing order.
 template <class File>
 void for_each_lookup_key(std::string_view key_text, File&& file) {
@@ -106,7 +109,7 @@ LookupPair make_pair(std::string_view normal_form, std::optional<std::string_vie
 // The plain filing rule: append unless the list already holds an equal pair (linear scan).
 void file_plain(LookupMap& map, std::string_view key, std::string_view normal_form,
                 std::optional<std::string_view> alias) {
-  std::vector<LookupPair>& list = map.try_emplace(key).first->second;
+  std::vector<LookupPair>& list = map.try_emplace(as_key(key)).first->second;
   for (const LookupPair& p : list)
     if (pair_equals(p, normal_form, alias)) return;
   list.push_back(make_pair(normal_form, alias));
@@ -158,12 +161,12 @@ TablesBuilder::Code TablesBuilder::code_of(std::size_t map, const LookupPair& p)
 }
 
 void TablesBuilder::file(std::size_t map, std::string_view key, const Filed& pair) {
-  std::vector<LookupPair>& list = maps_[map]->try_emplace(key).first->second;
+  std::vector<LookupPair>& list = maps_[map]->try_emplace(as_key(key)).first->second;
   if (list.size() < kScanLength) {
     for (const LookupPair& p : list)
       if (pair_equals(p, pair.normal_form, pair.alias)) return;
   } else {
-    absl::flat_hash_set<Code>& seen = long_lists_[map].try_emplace(key).first->second;
+    absl::flat_hash_set<Code>& seen = long_lists_[map].try_emplace(as_key(key)).first->second;
     if (seen.empty())
       for (const LookupPair& p : list) seen.insert(code_of(map, p));
     if (!seen.insert(pair.code).second) return;
