@@ -1,9 +1,10 @@
 // First build of a resolver's lookup tables, and fuzzy candidate generation for typo queries.
 //
 // The values are synthetic organisation names with a fixed seed: words from a syllable table,
-// a quarter with a year token (25 distinct years, so each year key is shared by about one
-// value in a hundred), some with codes, legal forms, apostrophes, ampersands, parenthesised
-// short forms and doing-business-as phrases, and one alias for every fifth value.
+// a quarter with a year token (half of those the same year, so one code-token list holds an
+// eighth of all values: 12,500 of 100,000), some with codes, legal forms, apostrophes,
+// ampersands, parenthesised short forms and doing-business-as phrases, and one alias for every
+// fifth value.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -40,7 +41,7 @@ std::vector<PipelineEntry> make_entries(std::size_t count) {
     e.value = word(rng);
     if (rng() % 3 == 0) e.value += " " + word(rng);
     if (rng() % 8 == 0) e.value = "O'" + e.value;
-    if (rng() % 4 == 0) e.value += " " + std::to_string(2000 + rng() % 25);
+    if (rng() % 4 == 0) e.value += " " + std::to_string(rng() % 2 ? 2024 : 2000 + rng() % 25);
     if (rng() % 6 == 0) e.value += " AB-" + std::to_string(1000 + rng() % 9000);
     if (rng() % 3 == 0) e.value += std::string(" ") + kSuffixes[rng() % 8];
     if (rng() % 10 == 0) e.value += " (" + word(rng).substr(0, 3) + ")";
@@ -62,9 +63,12 @@ void BM_FirstLookupTableBuild(benchmark::State& state) {
   std::size_t keys = 0;
   for (auto _ : state) {
     LookupTables tables = build_lookup_tables(pipeline.index, pipeline.exact_match_table);
+    benchmark::DoNotOptimize(tables);
+    state.PauseTiming();  // dropping the tables is not part of the first query's cost
     keys = 0;
     for (const LookupMap* map : tables.maps()) keys += map->size();
-    benchmark::DoNotOptimize(tables);
+    tables = LookupTables();
+    state.ResumeTiming();
   }
   state.counters["keys"] = static_cast<double>(keys);
   state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -43,27 +43,27 @@ bool in_candidate_set(const Evidence& e, CandidateMode mode) {
   return e.edit_distance_hit || e.trigram_hit || e.phonetic_hit || e.initialism_hit;
 }
 
-// One candidate with the keys of the candidate order.
+// One candidate with the keys of the candidate order, held inline for the sort.
 struct Ranked {
+  // Steps 1 to 3 as one number, smaller first: bit 2 clear when the text equals the query,
+  // bit 1 clear when the best alias does, bit 0 clear for an alias hit.
+  std::uint8_t tier;
+  std::uint8_t flags;  // number of hit flags set
   std::uint32_t id;
-  bool text_is_query;
-  bool alias_is_query;
+  double alias_similarity;
+  double trigram;
+  std::uint64_t distance;
   const Evidence* evidence;
-  int flags;
 };
 
 bool ranks_before(const Ranked& a, const Ranked& b) {
-  if (a.text_is_query != b.text_is_query) return a.text_is_query;
-  if (a.alias_is_query != b.alias_is_query) return a.alias_is_query;
-  const Evidence& ea = *a.evidence;
-  const Evidence& eb = *b.evidence;
-  if (ea.alias_hit != eb.alias_hit) return ea.alias_hit;
+  if (a.tier != b.tier) return a.tier < b.tier;
   // Equal values and NaN fall through to the next step.
-  if (ea.alias_similarity > eb.alias_similarity) return true;
-  if (ea.alias_similarity < eb.alias_similarity) return false;
-  if (ea.trigram > eb.trigram) return true;
-  if (ea.trigram < eb.trigram) return false;
-  if (ea.distance != eb.distance) return ea.distance < eb.distance;
+  if (a.alias_similarity > b.alias_similarity) return true;
+  if (a.alias_similarity < b.alias_similarity) return false;
+  if (a.trigram > b.trigram) return true;
+  if (a.trigram < b.trigram) return false;
+  if (a.distance != b.distance) return a.distance < b.distance;
   if (a.flags != b.flags) return a.flags > b.flags;
   return a.id < b.id;
 }
@@ -124,12 +124,16 @@ std::vector<FuzzyCandidate> generate_candidates(const CompositeIndex& index, std
   const std::uint64_t node_count = index.bk_tree.size();
   const CandidateMode mode = index.candidate_mode;
   std::vector<Ranked> ranked;
+  ranked.reserve(found.size());
   for (const auto& [id, e] : found) {
     if (!in_candidate_set(e, mode) || id >= node_count) continue;
+    const bool text_is_query = index.bk_tree.nodes()[id].text == query;
     const bool alias_is_query = e.alias_hit && alias_hits[e.best_alias].alias == query;
-    const int flags = e.edit_distance_hit + e.trigram_hit + e.phonetic_hit + e.initialism_hit +
-                      e.alias_hit;
-    ranked.push_back({id, index.bk_tree.nodes()[id].text == query, alias_is_query, &e, flags});
+    const auto tier = static_cast<std::uint8_t>((text_is_query ? 0 : 4) |
+                                                (alias_is_query ? 0 : 2) | (e.alias_hit ? 0 : 1));
+    const auto flags = static_cast<std::uint8_t>(e.edit_distance_hit + e.trigram_hit +
+                                                 e.phonetic_hit + e.initialism_hit + e.alias_hit);
+    ranked.push_back({tier, flags, id, e.alias_similarity, e.trigram, e.distance, &e});
   }
   // Ascending ids first, then the stable sort: the last key, the id, is distinct, so the order
   // is total on NaN-free input, and neither the hash map's iteration order nor a NaN changes

@@ -37,8 +37,9 @@ TEST(EstimateResolverMemoryTest, CountsLookupTablesOnlyOnceBuiltAndNeverBuildsTh
   EXPECT_GT(after, before + 832 + pair_texts);
   EXPECT_EQ(estimate_resolver_memory(pipeline), after);
 
+  // A copy carries the tables; its containers may hold less spare capacity than the original's.
   const MappingPipeline copy = pipeline;
-  EXPECT_EQ(estimate_resolver_memory(copy), after);
+  EXPECT_GT(estimate_resolver_memory(copy), before + 832 + pair_texts);
 }
 
 TEST(EstimateResolverMemoryTest, GrowsWithTheIndexedTexts) {
