@@ -19,11 +19,11 @@
 namespace vk {
 namespace {
 
-constexpr const char* kSyllables[] = {"ka", "lor", "ven", "mi", "tas", "bre", "on", "dul",
-                                      "sa", "fen", "rik", "po", "mar", "te", "lin", "gus",
-                                      "ha", "zel", "qui", "nor", "da", "vis", "el", "ro"};
-constexpr const char* kSuffixes[] = {"Inc", "GmbH", "Ltd", "S.A.", "Holdings", "& Sons",
-                                     "Company", "LLC"};
+constexpr const char* kSyllables[] = {"ka", "lor", "ven", "mi",  "tas", "bre", "on",  "dul",
+                                      "sa", "fen", "rik", "po",  "mar", "te",  "lin", "gus",
+                                      "ha", "zel", "qui", "nor", "da",  "vis", "el",  "ro"};
+constexpr const char* kSuffixes[] = {"Inc",      "GmbH",   "Ltd",     "S.A.",
+                                     "Holdings", "& Sons", "Company", "LLC"};
 
 std::string word(std::mt19937& rng) {
   std::string w;
@@ -85,17 +85,23 @@ void BM_GenerateCandidatesTypo(benchmark::State& state) {
     std::string text = pipeline.index.bk_tree.nodes()[rng() % pipeline.value_count()].text;
     const std::size_t at = rng() % text.size();
     switch (q % 3) {
-      case 0: text[at] = static_cast<char>('a' + rng() % 26); break;
-      case 1: text.erase(at, 1); break;
-      default: text.insert(at, 1, text[at]); break;
+      case 0:
+        text[at] = static_cast<char>('a' + rng() % 26);
+        break;
+      case 1:
+        text.erase(at, 1);
+        break;
+      default:
+        text.insert(at, 1, text[at]);
+        break;
     }
     queries.push_back(normalize_text(text));
   }
   std::size_t q = 0;
   std::size_t candidates = 0;
   for (auto _ : state) {
-    const auto hits = generate_candidates(pipeline.index, queries[q++ % queries.size()],
-                                          pipeline.config.query);
+    const auto hits =
+        generate_candidates(pipeline.index, queries[q++ % queries.size()], pipeline.config.query);
     candidates += hits.size();
     benchmark::DoNotOptimize(hits);
   }

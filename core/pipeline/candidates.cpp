@@ -129,8 +129,8 @@ std::vector<FuzzyCandidate> generate_candidates(const CompositeIndex& index, std
     if (!in_candidate_set(e, mode) || id >= node_count) continue;
     const bool text_is_query = index.bk_tree.nodes()[id].text == query;
     const bool alias_is_query = e.alias_hit && alias_hits[e.best_alias].alias == query;
-    const auto tier = static_cast<std::uint8_t>((text_is_query ? 0 : 4) |
-                                                (alias_is_query ? 0 : 2) | (e.alias_hit ? 0 : 1));
+    const auto tier = static_cast<std::uint8_t>((text_is_query ? 0 : 4) | (alias_is_query ? 0 : 2) |
+                                                (e.alias_hit ? 0 : 1));
     const auto flags = static_cast<std::uint8_t>(e.edit_distance_hit + e.trigram_hit +
                                                  e.phonetic_hit + e.initialism_hit + e.alias_hit);
     ranked.push_back({tier, flags, id, e.alias_similarity, e.trigram, e.distance, &e});

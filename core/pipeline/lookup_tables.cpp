@@ -26,10 +26,10 @@ void sort_lookup_pairs(std::vector<LookupPair>& pairs) {
 }
 
 std::array<const LookupMap*, LookupTables::kMapCount> LookupTables::maps() const noexcept {
-  return {&code_token_map,          &word_order_map,         &apostrophe_variant_map,
-          &punctuation_variant_map, &ampersand_variant_map,  &legal_form_variant_map,
-          &value_alias_variant_map, &dba_phrase_map,         &transliteration_map,
-          &qualifier_number_map,    &alphanumeric_code_map,  &zero_stripped_code_map,
+  return {&code_token_map,          &word_order_map,        &apostrophe_variant_map,
+          &punctuation_variant_map, &ampersand_variant_map, &legal_form_variant_map,
+          &value_alias_variant_map, &dba_phrase_map,        &transliteration_map,
+          &qualifier_number_map,    &alphanumeric_code_map, &zero_stripped_code_map,
           &zero_stripped_token_map};
 }
 
@@ -60,7 +60,9 @@ enum MapIndex : std::size_t {
 };
 
 // Heterogeneous lookups in the string-keyed hash maps take abseil's own string_view.
-absl::string_view as_key(std::string_view s) noexcept { return {s.data(), s.size()}; }
+absl::string_view as_key(std::string_view s) noexcept {
+  return {s.data(), s.size()};
+}
 
 // Calls file(map index, key) for every key variant of `key_text`, in filing order.
 template <class File>
@@ -180,9 +182,8 @@ LookupTables TablesBuilder::build(const CompositeIndex& index, const ExactMatchT
     const std::uint64_t form = normal_form_ids_.size();
     normal_form_ids_.emplace(normal_form, form);
     const Filed own{normal_form, std::nullopt, {form, kAliasAbsent}};
-    for_each_lookup_key(normal_form, [&](std::size_t map, std::string_view key) {
-      file(map, key, own);
-    });
+    for_each_lookup_key(normal_form,
+                        [&](std::size_t map, std::string_view key) { file(map, key, own); });
     for (const std::string& value : values) {
       for_each_value_variant(value, [&](std::size_t map, std::string_view variant) {
         file(map, variant, Filed{normal_form, variant, {form, kAliasIsKey}});
@@ -204,9 +205,8 @@ LookupTables TablesBuilder::build(const CompositeIndex& index, const ExactMatchT
     const std::string& alias = alias_texts[position];
     const std::uint64_t alias_id = alias_ids_.try_emplace(alias, alias_ids_.size()).first->second;
     const Filed filed{form->first, alias, {form->second, kFirstAliasId + alias_id}};
-    for_each_lookup_key(alias, [&](std::size_t map, std::string_view key) {
-      file(map, key, filed);
-    });
+    for_each_lookup_key(alias,
+                        [&](std::size_t map, std::string_view key) { file(map, key, filed); });
   }
   return std::move(tables_);
 }

@@ -54,19 +54,19 @@ void sort_lookup_pairs(std::vector<LookupPair>& pairs);
 using LookupMap = absl::flat_hash_map<std::string, std::vector<LookupPair>>;
 
 struct LookupTables {
-  LookupMap code_token_map;            // 1: each code token of a filed text
-  LookupMap word_order_map;            // 2: sorted_token_key of a filed text
-  LookupMap apostrophe_variant_map;    // 3: apostrophe_dropped_variant of a canonical value
-  LookupMap punctuation_variant_map;   // 4: punctuation_joined_variant of a canonical value
-  LookupMap ampersand_variant_map;     // 5: ampersand_to_and_variant of a canonical value
-  LookupMap legal_form_variant_map;    // 6: each legal_form_variants entry of a canonical value
-  LookupMap value_alias_variant_map;   // 7: each value_alias_variants entry of a canonical value
-  LookupMap dba_phrase_map;            // 8: each split_dba_phrases entry of a canonical value
-  LookupMap transliteration_map;       // 9: each transliterate_to_latin entry of a canonical value
-  LookupMap qualifier_number_map;      // 10: canonicalize_qualifier_numbers of a filed text
-  LookupMap alphanumeric_code_map;     // 11: alphanumeric_code_key of a filed text
-  LookupMap zero_stripped_code_map;    // 12: zero_stripped_code_key of a filed text
-  LookupMap zero_stripped_token_map;   // 13: strip_leading_zeros of each code token of a filed text
+  LookupMap code_token_map;           // 1: each code token of a filed text
+  LookupMap word_order_map;           // 2: sorted_token_key of a filed text
+  LookupMap apostrophe_variant_map;   // 3: apostrophe_dropped_variant of a canonical value
+  LookupMap punctuation_variant_map;  // 4: punctuation_joined_variant of a canonical value
+  LookupMap ampersand_variant_map;    // 5: ampersand_to_and_variant of a canonical value
+  LookupMap legal_form_variant_map;   // 6: each legal_form_variants entry of a canonical value
+  LookupMap value_alias_variant_map;  // 7: each value_alias_variants entry of a canonical value
+  LookupMap dba_phrase_map;           // 8: each split_dba_phrases entry of a canonical value
+  LookupMap transliteration_map;      // 9: each transliterate_to_latin entry of a canonical value
+  LookupMap qualifier_number_map;     // 10: canonicalize_qualifier_numbers of a filed text
+  LookupMap alphanumeric_code_map;    // 11: alphanumeric_code_key of a filed text
+  LookupMap zero_stripped_code_map;   // 12: zero_stripped_code_key of a filed text
+  LookupMap zero_stripped_token_map;  // 13: strip_leading_zeros of each code token of a filed text
 
   static constexpr std::size_t kMapCount = 13;
 

@@ -29,7 +29,9 @@ class Bytes {
   std::uint64_t total_;
 };
 
-std::uint64_t capacity(const std::string& s) { return s.capacity(); }
+std::uint64_t capacity(const std::string& s) {
+  return s.capacity();
+}
 
 template <class T>
 std::uint64_t capacity(const std::vector<T>& v) {
@@ -60,7 +62,8 @@ std::uint64_t posting_entry_bytes(const StringPostings& postings) {
 std::uint64_t bk_tree_share(const BkTree& tree) {
   Bytes b;
   b.add(96, capacity(tree.nodes()));
-  for (const BkNode& node : tree.nodes()) b.add(capacity(node.text)).add(12, capacity(node.children));
+  for (const BkNode& node : tree.nodes())
+    b.add(capacity(node.text)).add(12, capacity(node.children));
   return b.total();
 }
 
@@ -143,7 +146,8 @@ std::uint64_t estimate_resolver_memory(const MappingPipeline& pipeline) {
   Bytes b(272);
   b.add(estimated_heap_bytes(pipeline.index)).add(exact_match_share(pipeline.exact_match_table));
   // Only tables that are already built count; asking never builds them.
-  if (const LookupTables* tables = pipeline.lookup_tables.get()) b.add(lookup_tables_share(*tables));
+  if (const LookupTables* tables = pipeline.lookup_tables.get())
+    b.add(lookup_tables_share(*tables));
   return b.total();
 }
 

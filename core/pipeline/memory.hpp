@@ -10,7 +10,8 @@
 //   capacity of a list    std::vector::capacity();
 //   slots of a map        its entries plus the further entries it takes before it must grow:
 //                         for an abseil hash map the growth capacity of its table (7/8 of its
-//                         slot count), for a node map its size.
+//                         slot count); for the BK-tree's child lists, kept as sorted vectors,
+//                         their capacity.
 // The per-element multipliers and fixed amounts (272, 225, 408, 624, 832 ...) are part of the
 // format of the figure and stay as they are. Sums saturate at 2^64 - 1.
 #pragma once

@@ -34,7 +34,8 @@ QueryConfig config(std::uint32_t max_edit_distance, double min_trigram_similarit
 std::vector<FuzzyCandidate> reference_candidates(const CompositeIndex& index,
                                                  const std::string& query, const QueryConfig& c) {
   std::map<std::uint32_t, std::uint32_t> e;
-  for (const BkHit& h : index.bk_tree.search(query, c.max_edit_distance)) e[h.value_id] = h.distance;
+  for (const BkHit& h : index.bk_tree.search(query, c.max_edit_distance))
+    e[h.value_id] = h.distance;
   std::map<std::uint32_t, double> t;
   for (const TrigramHit& h : index.trigram_index.search(query, c.min_trigram_similarity))
     t[h.id] = h.similarity;
@@ -68,12 +69,19 @@ std::vector<FuzzyCandidate> reference_candidates(const CompositeIndex& index,
                in_i = i.contains(id), in_a = best.contains(id);
     bool keep = in_a;
     switch (index.candidate_mode) {
-      case CandidateMode::kUnion: keep = true; break;
-      case CandidateMode::kIntersection: keep = keep || (in_e && in_t && in_p && in_i); break;
-      case CandidateMode::kEditDistanceGated: keep = keep || (in_e && (in_t || in_p || in_i)); break;
+      case CandidateMode::kUnion:
+        keep = true;
+        break;
+      case CandidateMode::kIntersection:
+        keep = keep || (in_e && in_t && in_p && in_i);
+        break;
+      case CandidateMode::kEditDistanceGated:
+        keep = keep || (in_e && (in_t || in_p || in_i));
+        break;
     }
     if (!keep || id >= index.bk_tree.size()) continue;
-    FuzzyCandidate r{index.bk_tree.nodes()[id].text, std::nullopt, id, in_e, in_t, in_p, in_i, in_a};
+    FuzzyCandidate r{
+        index.bk_tree.nodes()[id].text, std::nullopt, id, in_e, in_t, in_p, in_i, in_a};
     if (in_a) r.matched_alias = best[id].first;
     out.push_back(r);
   }
@@ -81,8 +89,7 @@ std::vector<FuzzyCandidate> reference_candidates(const CompositeIndex& index,
     const auto key = [&](const FuzzyCandidate& x) {
       return std::make_tuple(
           x.text != query, x.matched_alias != query, !x.alias_hit,
-          -(x.alias_hit ? best[x.value_id].second : 0.0),
-          -(x.trigram_hit ? t[x.value_id] : 0.0),
+          -(x.alias_hit ? best[x.value_id].second : 0.0), -(x.trigram_hit ? t[x.value_id] : 0.0),
           x.edit_distance_hit ? std::uint64_t{e[x.value_id]} : std::uint64_t{1} << 40,
           -(x.edit_distance_hit + x.trigram_hit + x.phonetic_hit + x.initialism_hit + x.alias_hit),
           x.value_id);
@@ -120,8 +127,8 @@ TEST(GenerateCandidatesTest, OrderOfEvidence) {
 }
 
 TEST(GenerateCandidatesTest, CutComesAfterTheFullSort) {
-  const MappingPipeline pipeline = pipeline_of(
-      {{"Parisa", {}}, {"Paname", {"Pariss"}}, {"Lutece", {"Paris"}}, {"Paris", {}}});
+  const MappingPipeline pipeline =
+      pipeline_of({{"Parisa", {}}, {"Paname", {"Pariss"}}, {"Lutece", {"Paris"}}, {"Paris", {}}});
   const auto all = generate_candidates(pipeline.index, "paris", config(2, 0.3));
   ASSERT_EQ(ids_of(all), (std::vector<std::uint32_t>{3, 2, 1, 0}));
   EXPECT_EQ(ids_of(generate_candidates(pipeline.index, "paris", config(2, 0.3, 1))),
@@ -151,8 +158,9 @@ TEST(GenerateCandidatesTest, CandidateModes) {
     SCOPED_TRACE(static_cast<int>(c.mode) * 10 + c.max_edit_distance);
     pipeline.index.candidate_mode = c.mode;
     with_alias.index.candidate_mode = c.mode;
-    EXPECT_EQ(generate_candidates(pipeline.index, "rupert", config(c.max_edit_distance, 0.9)).size(),
-              c.found ? 1u : 0u);
+    EXPECT_EQ(
+        generate_candidates(pipeline.index, "rupert", config(c.max_edit_distance, 0.9)).size(),
+        c.found ? 1u : 0u);
     EXPECT_EQ(
         generate_candidates(with_alias.index, "rupert", config(c.max_edit_distance, 0.9)).size(),
         c.found_with_alias ? 1u : 0u);
@@ -168,7 +176,7 @@ TEST(GenerateCandidatesTest, BestAliasPrefersInitialismGradeThenSimilarity) {
       {{"ibx", "international business machines"}, "international business machines"},
       {{"ibmx", "ibn"}, "ibmx"},  // equal grades: 0.75 beats 2/3
       {{"iba", "ibmx"}, "ibmx"},
-      {{"iba", "ibc"}, "iba"},    // a tie keeps the first in alias-search order
+      {{"iba", "ibc"}, "iba"},  // a tie keeps the first in alias-search order
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.best);
@@ -189,13 +197,14 @@ TEST(GenerateCandidatesTest, IdsWithoutAValueNodeGiveNoRecord) {
 }
 
 TEST(GenerateCandidatesTest, MatchesTheStepByStepDefinition) {
-  const std::vector<std::string> syllables = {"par", "is", "lon", "don", "ber", "lin", "ma",
-                                              "drid", "ro", "me", "new", "york", "san", "to",
-                                              "i", "b", "m", "and", "co", "12"};
+  const std::vector<std::string> syllables = {"par",  "is", "lon", "don", "ber",  "lin", "ma",
+                                              "drid", "ro", "me",  "new", "york", "san", "to",
+                                              "i",    "b",  "m",   "and", "co",   "12"};
   std::mt19937 rng(7);
   const auto word = [&] {
     std::string w;
-    for (int s = 1 + static_cast<int>(rng() % 3); s > 0; --s) w += syllables[rng() % syllables.size()];
+    for (int s = 1 + static_cast<int>(rng() % 3); s > 0; --s)
+      w += syllables[rng() % syllables.size()];
     return w;
   };
   const auto phrase = [&] {

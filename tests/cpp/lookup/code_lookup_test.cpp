@@ -10,7 +10,9 @@ namespace {
 
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 
-LookupPair own(std::string normal_form) { return {std::move(normal_form), std::nullopt}; }
+LookupPair own(std::string normal_form) {
+  return {std::move(normal_form), std::nullopt};
+}
 LookupPair via(std::string normal_form, std::string alias) {
   return {std::move(normal_form), std::move(alias)};
 }
@@ -62,9 +64,8 @@ TEST(CodeTokenLookupTest, EveryTokenMustReachThePairThroughOneFiledText) {
   EXPECT_EQ(lookup_code_token_candidates(tables, "6789 12345", 32, false),
             CodeTokenLookup::hits({own("acme 12345 6789"), via("delta", "d 12345 6789")}));
   EXPECT_EQ(lookup_code_token_candidates(tables, "x 12345", 32, false),
-            CodeTokenLookup::hits({own("acme 12345 6789"), own("beta 12345"),
-                                   via("delta", "12345"), via("delta", "d 12345 6789"),
-                                   own("gamma 12345")}));
+            CodeTokenLookup::hits({own("acme 12345 6789"), own("beta 12345"), via("delta", "12345"),
+                                   via("delta", "d 12345 6789"), own("gamma 12345")}));
   EXPECT_EQ(lookup_code_token_candidates(tables, "12345 99999", 32, false).kind,
             CodeTokenLookup::Kind::kNoHits);
 
@@ -100,8 +101,7 @@ TEST(CodeTokenLookupTest, LimitAppliesToTheSharedResult) {
   ASSERT_EQ(at_limit.kind, CodeTokenLookup::Kind::kHits);
   EXPECT_EQ(at_limit.pairs.size(), 34u);
   EXPECT_TRUE(std::is_sorted(at_limit.pairs.begin(), at_limit.pairs.end(), lookup_pair_less));
-  EXPECT_EQ(lookup_code_token_candidates(tables, "12345", 33, false),
-            CodeTokenLookup::too_many());
+  EXPECT_EQ(lookup_code_token_candidates(tables, "12345", 33, false), CodeTokenLookup::too_many());
   // A long token list is still intersected: only the shared pair counts against the limit.
   EXPECT_EQ(lookup_code_token_candidates(tables, "12345 77777", 32, false),
             CodeTokenLookup::hits({own("lot0 12345 77777")}));

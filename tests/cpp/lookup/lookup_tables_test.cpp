@@ -15,7 +15,9 @@
 namespace vk {
 namespace {
 
-LookupPair own(std::string normal_form) { return {std::move(normal_form), std::nullopt}; }
+LookupPair own(std::string normal_form) {
+  return {std::move(normal_form), std::nullopt};
+}
 LookupPair via(std::string normal_form, std::string alias) {
   return {std::move(normal_form), std::move(alias)};
 }
@@ -72,10 +74,11 @@ LookupTables plain_tables(const MappingPipeline& pipeline) {
 TEST(LookupTablesTest, MatchesThePlainDefinitionOnSharedKeys) {
   // Values built from a small vocabulary, so that years, codes, word orders and variants are
   // shared by many values and their lists outgrow the short-list scan.
-  const std::vector<std::string> words = {
-      "acme", "o'brien", "r&d", "saint-denis", "holdings", "inc", "gmbh", "s.a.", "2024",
-      "00042", "0042", "ab-1234", "tier", "ii", "two", "(abh)", "dba", "москва", "αθήνα",
-      "the", "new", "york", "x12y", "company", "ltd"};
+  const std::vector<std::string> words = {"acme",  "o'brien", "r&d",    "saint-denis", "holdings",
+                                          "inc",   "gmbh",    "s.a.",   "2024",        "00042",
+                                          "0042",  "ab-1234", "tier",   "ii",          "two",
+                                          "(abh)", "dba",     "москва", "αθήνα",       "the",
+                                          "new",   "york",    "x12y",   "company",     "ltd"};
   std::mt19937 rng(20240601);
   std::vector<PipelineEntry> entries;
   for (int i = 0; i < 600; ++i) {
@@ -169,9 +172,9 @@ TEST(LookupTablesTest, InconsistentAliasPositionsAreSkipped) {
   positions["x 12345"] = {0};
   positions["y 12345"] = {1};
   positions["z 12345"] = {2};
-  pipeline.index.alias_index = AliasIndex::from_parts(
-      std::move(positions), std::move(tree), std::move(trigrams), std::move(initialisms), {7, 1},
-      {"x 12345", "y 12345", "z 12345"});
+  pipeline.index.alias_index =
+      AliasIndex::from_parts(std::move(positions), std::move(tree), std::move(trigrams),
+                             std::move(initialisms), {7, 1}, {"x 12345", "y 12345", "z 12345"});
   pipeline.exact_match_table.erase("beta");
   const LookupTables tables = build_lookup_tables(pipeline.index, pipeline.exact_match_table);
   EXPECT_TRUE(tables.code_token_map.empty());

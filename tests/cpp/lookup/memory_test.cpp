@@ -53,11 +53,8 @@ TEST(ListResolverValuesTest, DistinctCanonicalValuesInByteOrder) {
   EXPECT_TRUE(list_resolver_values(pipeline_of({})).empty());
   EXPECT_EQ(list_resolver_values(pipeline_of({{"Paris", {}}, {"paris", {}}, {"Paris", {}}})),
             (std::vector<std::string>{"Paris", "paris"}));
-  EXPECT_EQ(list_resolver_values(pipeline_of({{"Lyon", {"Lugdunum"}},
-                                              {"  ", {"ignored"}},
-                                              {"Ab", {}},
-                                              {"A", {}},
-                                              {"Éze", {}}})),
+  EXPECT_EQ(list_resolver_values(pipeline_of(
+                {{"Lyon", {"Lugdunum"}}, {"  ", {"ignored"}}, {"Ab", {}}, {"A", {}}, {"Éze", {}}})),
             (std::vector<std::string>{"A", "Ab", "Lyon", "Éze"}));
 }
 
