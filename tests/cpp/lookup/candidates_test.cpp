@@ -1,0 +1,240 @@
+#include "core/pipeline/candidates.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <random>
+#include <set>
+
+#include "core/normalize/initialism.hpp"
+#include "core/normalize/normalize.hpp"
+#include "core/similarity/distances.hpp"
+
+namespace vk {
+namespace {
+
+MappingPipeline pipeline_of(std::vector<PipelineEntry> entries) {
+  return build_mapping_pipeline(entries, ResolverConfig{});
+}
+
+std::vector<std::uint32_t> ids_of(const std::vector<FuzzyCandidate>& candidates) {
+  std::vector<std::uint32_t> ids;
+  for (const FuzzyCandidate& c : candidates) ids.push_back(c.value_id);
+  return ids;
+}
+
+QueryConfig config(std::uint32_t max_edit_distance, double min_trigram_similarity,
+                   std::uint64_t max_candidates = 100) {
+  return {max_edit_distance, min_trigram_similarity, max_candidates};
+}
+
+// Candidate generation step by step, with ordered containers and a plain comparison sort.
+std::vector<FuzzyCandidate> reference_candidates(const CompositeIndex& index,
+                                                 const std::string& query, const QueryConfig& c) {
+  std::map<std::uint32_t, std::uint32_t> e;
+  for (const BkHit& h : index.bk_tree.search(query, c.max_edit_distance))
+    e[h.value_id] = h.distance;
+  std::map<std::uint32_t, double> t;
+  for (const TrigramHit& h : index.trigram_index.search(query, c.min_trigram_similarity))
+    t[h.id] = h.similarity;
+  const std::vector<std::uint32_t> pv = index.phonetic_index.search(query);
+  const std::vector<std::uint32_t> iv = index.initialism_index.search(query);
+  const std::set<std::uint32_t> p(pv.begin(), pv.end()), i(iv.begin(), iv.end());
+  std::map<std::uint32_t, std::pair<std::string, double>> best;
+  for (const AliasHit& h :
+       index.alias_index.search(query, c.max_edit_distance, c.min_trigram_similarity)) {
+    const double s = damerau_levenshtein_similarity(query, h.alias);
+    const auto it = best.find(h.value_id);
+    if (it == best.end()) {
+      best[h.value_id] = {h.alias, s};
+      continue;
+    }
+    const int g = initialism_match_grade(query, h.alias);
+    const int g_best = initialism_match_grade(query, it->second.first);
+    if (g > g_best || (g == g_best && s > it->second.second)) it->second = {h.alias, s};
+  }
+
+  std::set<std::uint32_t> all;
+  for (const auto& [id, d] : e) all.insert(id);
+  for (const auto& [id, s] : t) all.insert(id);
+  all.insert(p.begin(), p.end());
+  all.insert(i.begin(), i.end());
+  for (const auto& [id, b] : best) all.insert(id);
+
+  std::vector<FuzzyCandidate> out;
+  for (const std::uint32_t id : all) {
+    const bool in_e = e.contains(id), in_t = t.contains(id), in_p = p.contains(id),
+               in_i = i.contains(id), in_a = best.contains(id);
+    bool keep = in_a;
+    switch (index.candidate_mode) {
+      case CandidateMode::kUnion:
+        keep = true;
+        break;
+      case CandidateMode::kIntersection:
+        keep = keep || (in_e && in_t && in_p && in_i);
+        break;
+      case CandidateMode::kEditDistanceGated:
+        keep = keep || (in_e && (in_t || in_p || in_i));
+        break;
+    }
+    if (!keep || id >= index.bk_tree.size()) continue;
+    FuzzyCandidate r{
+        index.bk_tree.nodes()[id].text, std::nullopt, id, in_e, in_t, in_p, in_i, in_a};
+    if (in_a) r.matched_alias = best[id].first;
+    out.push_back(r);
+  }
+  const auto before = [&](const FuzzyCandidate& a, const FuzzyCandidate& b) {
+    const auto key = [&](const FuzzyCandidate& x) {
+      return std::make_tuple(
+          x.text != query, x.matched_alias != query, !x.alias_hit,
+          -(x.alias_hit ? best[x.value_id].second : 0.0), -(x.trigram_hit ? t[x.value_id] : 0.0),
+          x.edit_distance_hit ? std::uint64_t{e[x.value_id]} : std::uint64_t{1} << 40,
+          -(x.edit_distance_hit + x.trigram_hit + x.phonetic_hit + x.initialism_hit + x.alias_hit),
+          x.value_id);
+    };
+    return key(a) < key(b);
+  };
+  std::stable_sort(out.begin(), out.end(), before);
+  if (out.size() > c.max_candidates) out.resize(c.max_candidates);
+  return out;
+}
+
+TEST(GenerateCandidatesTest, EmptyIndexGivesNothing) {
+  const CompositeIndex index;
+  for (const char* query : {"", "paris", "ibm"})
+    EXPECT_TRUE(generate_candidates(index, query, config(4, 0.0)).empty()) << query;
+}
+
+TEST(GenerateCandidatesTest, OrderOfEvidence) {
+  const MappingPipeline pipeline = pipeline_of({{"Lyon", {}},
+                                                {"Parisa", {}},
+                                                {"Paname", {"Pariss"}},
+                                                {"Lutece", {"Paris"}},
+                                                {"PARIS", {}},
+                                                {"Paris", {}}});
+  const std::vector<FuzzyCandidate> got =
+      generate_candidates(pipeline.index, "paris", config(2, 0.3));
+  // The exact text first (two values with one normal form: lower id first), then the alias
+  // equal to the query, then any other alias hit, then the rest; Lyon is no candidate.
+  EXPECT_EQ(ids_of(got), (std::vector<std::uint32_t>{4, 5, 3, 2, 1}));
+  EXPECT_EQ(got[0].text, "paris");
+  EXPECT_EQ(got[2].matched_alias, "paris");
+  EXPECT_EQ(got[3].matched_alias, "pariss");
+  EXPECT_FALSE(got[4].matched_alias.has_value());
+  EXPECT_TRUE(got[4].edit_distance_hit && got[4].trigram_hit && !got[4].alias_hit);
+}
+
+TEST(GenerateCandidatesTest, CutComesAfterTheFullSort) {
+  const MappingPipeline pipeline =
+      pipeline_of({{"Parisa", {}}, {"Paname", {"Pariss"}}, {"Lutece", {"Paris"}}, {"Paris", {}}});
+  const auto all = generate_candidates(pipeline.index, "paris", config(2, 0.3));
+  ASSERT_EQ(ids_of(all), (std::vector<std::uint32_t>{3, 2, 1, 0}));
+  EXPECT_EQ(ids_of(generate_candidates(pipeline.index, "paris", config(2, 0.3, 1))),
+            std::vector<std::uint32_t>{3});
+  EXPECT_TRUE(generate_candidates(pipeline.index, "paris", config(2, 0.3, 0)).empty());
+  EXPECT_EQ(generate_candidates(pipeline.index, "paris",
+                                config(2, 0.3, std::numeric_limits<std::uint64_t>::max())),
+            all);
+}
+
+TEST(GenerateCandidatesTest, CandidateModes) {
+  // rupert reaches robert only through Soundex (R163) at bound 1 and floor 0.9.
+  MappingPipeline pipeline = pipeline_of({{"Robert", {}}});
+  MappingPipeline with_alias = pipeline_of({{"Robert", {"Rupert"}}});
+  const struct {
+    CandidateMode mode;
+    std::uint32_t max_edit_distance;
+    bool found, found_with_alias;
+  } cases[] = {
+      {CandidateMode::kUnion, 1, true, true},
+      {CandidateMode::kIntersection, 1, false, true},
+      {CandidateMode::kIntersection, 2, false, true},
+      {CandidateMode::kEditDistanceGated, 1, false, true},
+      {CandidateMode::kEditDistanceGated, 2, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode) * 10 + c.max_edit_distance);
+    pipeline.index.candidate_mode = c.mode;
+    with_alias.index.candidate_mode = c.mode;
+    EXPECT_EQ(
+        generate_candidates(pipeline.index, "rupert", config(c.max_edit_distance, 0.9)).size(),
+        c.found ? 1u : 0u);
+    EXPECT_EQ(
+        generate_candidates(with_alias.index, "rupert", config(c.max_edit_distance, 0.9)).size(),
+        c.found_with_alias ? 1u : 0u);
+  }
+}
+
+TEST(GenerateCandidatesTest, BestAliasPrefersInitialismGradeThenSimilarity) {
+  const struct {
+    std::vector<std::string> aliases;
+    std::string best;
+  } cases[] = {
+      // Grade 1 (ibm is an initialism key of the alias) beats a closer alias of grade 0.
+      {{"ibx", "international business machines"}, "international business machines"},
+      {{"ibmx", "ibn"}, "ibmx"},  // equal grades: 0.75 beats 2/3
+      {{"iba", "ibmx"}, "ibmx"},
+      {{"iba", "ibc"}, "iba"},  // a tie keeps the first in alias-search order
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.best);
+    const MappingPipeline pipeline = pipeline_of({{"Zzz", c.aliases}});
+    const auto got = generate_candidates(pipeline.index, "ibm", config(2, 0.3));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].matched_alias, c.best);
+  }
+}
+
+TEST(GenerateCandidatesTest, IdsWithoutAValueNodeGiveNoRecord) {
+  MappingPipeline pipeline = pipeline_of({{"Paris", {}}, {"Lyon", {}}});
+  // Only a pipeline from inconsistent snapshot bytes has index entries beyond the BkTree.
+  pipeline.index.trigram_index.insert("paris");
+  pipeline.index.phonetic_index.insert("paris");
+  EXPECT_EQ(ids_of(generate_candidates(pipeline.index, "paris", config(2, 0.3))),
+            std::vector<std::uint32_t>{0});
+}
+
+TEST(GenerateCandidatesTest, MatchesTheStepByStepDefinition) {
+  const std::vector<std::string> syllables = {"par",  "is", "lon", "don", "ber",  "lin", "ma",
+                                              "drid", "ro", "me",  "new", "york", "san", "to",
+                                              "i",    "b",  "m",   "and", "co",   "12"};
+  std::mt19937 rng(7);
+  const auto word = [&] {
+    std::string w;
+    for (int s = 1 + static_cast<int>(rng() % 3); s > 0; --s)
+      w += syllables[rng() % syllables.size()];
+    return w;
+  };
+  const auto phrase = [&] {
+    std::string p = word();
+    for (int w = static_cast<int>(rng() % 3); w > 0; --w) p += " " + word();
+    return p;
+  };
+  std::vector<PipelineEntry> entries;
+  for (int v = 0; v < 300; ++v) {
+    PipelineEntry e{phrase(), {}};
+    for (int a = static_cast<int>(rng() % 3); a > 0; --a) e.aliases.push_back(phrase());
+    entries.push_back(std::move(e));
+  }
+  MappingPipeline pipeline = pipeline_of(entries);
+
+  std::size_t nonempty = 0;
+  for (int q = 0; q < 400; ++q) {
+    std::string query = rng() % 2 ? entries[rng() % entries.size()].value : phrase();
+    if (rng() % 2) query.erase(rng() % query.size(), 1);  // a typo
+    query = normalize_text(query);
+    const QueryConfig c = config(static_cast<std::uint32_t>(rng() % 4), (rng() % 4) * 0.2,
+                                 std::vector<std::uint64_t>{0, 1, 5, 100}[rng() % 4]);
+    pipeline.index.candidate_mode = static_cast<CandidateMode>(rng() % 3);
+    SCOPED_TRACE(query);
+    const auto got = generate_candidates(pipeline.index, query, c);
+    ASSERT_EQ(got, reference_candidates(pipeline.index, query, c));
+    nonempty += !got.empty();
+  }
+  EXPECT_GT(nonempty, 100u);
+}
+
+}  // namespace
+}  // namespace vk

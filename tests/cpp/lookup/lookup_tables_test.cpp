@@ -1,0 +1,214 @@
+#include "core/pipeline/lookup_tables.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <thread>
+
+#include "core/base/core_error.hpp"
+#include "core/normalize/key_variants.hpp"
+#include "core/normalize/legal_forms.hpp"
+#include "core/normalize/name_variants.hpp"
+#include "core/normalize/punctuation_variants.hpp"
+#include "core/normalize/transliterate.hpp"
+
+namespace vk {
+namespace {
+
+LookupPair own(std::string normal_form) {
+  return {std::move(normal_form), std::nullopt};
+}
+LookupPair via(std::string normal_form, std::string alias) {
+  return {std::move(normal_form), std::move(alias)};
+}
+
+MappingPipeline pipeline_of(std::vector<PipelineEntry> entries) {
+  return build_mapping_pipeline(entries, ResolverConfig{});
+}
+
+const std::vector<LookupPair>* list(const LookupMap& map, const std::string& key) {
+  const auto it = map.find(key);
+  return it == map.end() ? nullptr : &it->second;
+}
+
+bool all_empty(const LookupTables& tables) {
+  for (const LookupMap* map : tables.maps())
+    if (!map->empty()) return false;
+  return true;
+}
+
+// The tables by the plain definition: every filing scans its whole list for an equal pair.
+LookupTables plain_tables(const MappingPipeline& pipeline) {
+  LookupTables tables;
+  const auto file = [](LookupMap& map, const std::string& key, const LookupPair& pair) {
+    std::vector<LookupPair>& pairs = map[key];
+    if (std::find(pairs.begin(), pairs.end(), pair) == pairs.end()) pairs.push_back(pair);
+  };
+  for (const auto& [n, values] : pipeline.exact_match_table) {
+    insert_lookup_keys(tables, n, n, std::nullopt);
+    for (const std::string& v : values) {
+      const auto file_all = [&](LookupMap& map, const std::vector<std::string>& variants) {
+        for (const std::string& x : variants) file(map, x, via(n, x));
+      };
+      const auto one = [](std::optional<std::string> x) {
+        return x ? std::vector<std::string>{*x} : std::vector<std::string>{};
+      };
+      file_all(tables.apostrophe_variant_map, one(apostrophe_dropped_variant(v)));
+      file_all(tables.punctuation_variant_map, one(punctuation_joined_variant(v)));
+      file_all(tables.ampersand_variant_map, one(ampersand_to_and_variant(v)));
+      file_all(tables.legal_form_variant_map, legal_form_variants(v));
+      file_all(tables.value_alias_variant_map, value_alias_variants(v));
+      file_all(tables.dba_phrase_map, split_dba_phrases(v));
+      file_all(tables.transliteration_map, transliterate_to_latin(v));
+    }
+  }
+  const AliasIndex& aliases = pipeline.index.alias_index;
+  for (std::size_t p = 0; p < aliases.alias_texts().size(); ++p) {
+    const std::string& n = pipeline.index.bk_tree.nodes()[aliases.owner_ids()[p]].text;
+    if (pipeline.exact_match_table.contains(n))
+      insert_lookup_keys(tables, aliases.alias_texts()[p], n, aliases.alias_texts()[p]);
+  }
+  return tables;
+}
+
+TEST(LookupTablesTest, MatchesThePlainDefinitionOnSharedKeys) {
+  // Values built from a small vocabulary, so that years, codes, word orders and variants are
+  // shared by many values and their lists outgrow the short-list scan.
+  const std::vector<std::string> words = {"acme",  "o'brien", "r&d",    "saint-denis", "holdings",
+                                          "inc",   "gmbh",    "s.a.",   "2024",        "00042",
+                                          "0042",  "ab-1234", "tier",   "ii",          "two",
+                                          "(abh)", "dba",     "москва", "αθήνα",       "the",
+                                          "new",   "york",    "x12y",   "company",     "ltd"};
+  std::mt19937 rng(20240601);
+  std::vector<PipelineEntry> entries;
+  for (int i = 0; i < 600; ++i) {
+    PipelineEntry e;
+    const int length = 1 + static_cast<int>(rng() % 4);
+    for (int w = 0; w < length; ++w) e.value += (w ? " " : "") + words[rng() % words.size()];
+    if (rng() % 3 == 0) e.value += " " + std::to_string(rng() % 7 + 2020);
+    for (int a = static_cast<int>(rng() % 3); a > 0; --a)
+      e.aliases.push_back(words[rng() % words.size()] + " " + words[rng() % words.size()]);
+    entries.push_back(std::move(e));
+  }
+  const MappingPipeline pipeline = pipeline_of(entries);
+  const LookupTables built = build_lookup_tables(pipeline.index, pipeline.exact_match_table);
+  const LookupTables expected = plain_tables(pipeline);
+
+  std::size_t longest = 0;
+  for (const LookupMap* map : built.maps())
+    for (const auto& [key, pairs] : *map) longest = std::max(longest, pairs.size());
+  ASSERT_GT(longest, 100u) << "the fixture must reach the long-list path";
+
+  const auto b = built.maps();
+  const auto e = expected.maps();
+  for (std::size_t m = 0; m < LookupTables::kMapCount; ++m) {
+    ASSERT_EQ(b[m]->size(), e[m]->size()) << "map " << m;
+    for (const auto& [key, pairs] : *e[m]) {
+      const std::vector<LookupPair>* got = list(*b[m], key);
+      ASSERT_NE(got, nullptr) << "map " << m << " key " << key;
+      EXPECT_EQ(*got, pairs) << "map " << m << " key " << key;
+    }
+  }
+}
+
+TEST(LookupTablesTest, EmptyExactMatchTableGivesEmptyTablesWhateverTheAliases) {
+  MappingPipeline pipeline = pipeline_of({{"Acme 12345", {"acme co 12345", "AC 2024"}}});
+  pipeline.exact_match_table.clear();
+  EXPECT_TRUE(all_empty(build_lookup_tables(pipeline.index, pipeline.exact_match_table)));
+  EXPECT_TRUE(all_empty(build_lookup_tables(CompositeIndex{}, ExactMatchTable{})));
+}
+
+TEST(LookupTablesTest, ValuesSharingANormalFormFileTheirKeysOnce) {
+  const MappingPipeline pipeline = pipeline_of({{"R&D Labs 2024", {}}, {"R & D Labs 2024", {}}});
+  const LookupTables tables = lookup_tables(pipeline);
+  const std::string n = "r d labs 2024";
+  EXPECT_EQ(*list(tables.code_token_map, "2024"), std::vector<LookupPair>{own(n)});
+  EXPECT_EQ(*list(tables.ampersand_variant_map, "r and d labs 2024"),
+            std::vector<LookupPair>{via(n, "r and d labs 2024")});
+}
+
+TEST(LookupTablesTest, AliasEqualToItsNormalFormKeepsBothPairs) {
+  const MappingPipeline pipeline = pipeline_of({{"Acme 12345", {"ACME 12345", "acme-12345"}}});
+  const LookupTables tables = lookup_tables(pipeline);
+  EXPECT_EQ(*list(tables.code_token_map, "12345"),
+            (std::vector<LookupPair>{own("acme 12345"), via("acme 12345", "acme 12345")}));
+  EXPECT_EQ(*list(tables.alphanumeric_code_map, "acme12345"),
+            (std::vector<LookupPair>{own("acme 12345"), via("acme 12345", "acme 12345")}));
+}
+
+TEST(LookupTablesTest, ZeroStrippedTokensOfAllDigitCodeTokensOnly) {
+  const MappingPipeline pipeline = pipeline_of({{"Part 00042 0000 ab12cd", {}}});
+  const LookupTables tables = lookup_tables(pipeline);
+  const std::string n = "part 00042 0000 ab12cd";
+  EXPECT_EQ(*list(tables.code_token_map, "00042"), std::vector<LookupPair>{own(n)});
+  EXPECT_EQ(*list(tables.code_token_map, "ab12cd"), std::vector<LookupPair>{own(n)});
+  EXPECT_EQ(tables.zero_stripped_token_map.size(), 2u);
+  EXPECT_EQ(*list(tables.zero_stripped_token_map, "42"), std::vector<LookupPair>{own(n)});
+  EXPECT_EQ(*list(tables.zero_stripped_token_map, "0"), std::vector<LookupPair>{own(n)});
+}
+
+TEST(LookupTablesTest, AliasesNeverReachTheVariantMaps) {
+  const MappingPipeline pipeline =
+      pipeline_of({{"Plain", {"O'Brien & Sons Inc", "Alpha (ABH)", "Acme dba Quick Mart"}}});
+  const LookupTables tables = lookup_tables(pipeline);
+  const auto maps = tables.maps();
+  for (std::size_t m = 2; m <= 8; ++m) EXPECT_TRUE(maps[m]->empty()) << "map " << m;
+  EXPECT_NE(list(tables.word_order_map, "abh alpha"), nullptr);
+}
+
+TEST(LookupTablesTest, InconsistentAliasPositionsAreSkipped) {
+  MappingPipeline pipeline = pipeline_of({{"Alpha", {}}, {"Beta", {}}});
+  InitialismIndex initialisms;
+  TrigramIndex trigrams;
+  BkTree tree;
+  for (const char* text : {"x 12345", "y 12345", "z 12345"}) {
+    initialisms.insert(text);
+    trigrams.insert(text);
+    tree.insert(text);
+  }
+  // Owner 7 has no value node; owner 1's normal form is missing from the table; the third
+  // position has no owner id at all.
+  StringPostings positions;
+  positions["x 12345"] = {0};
+  positions["y 12345"] = {1};
+  positions["z 12345"] = {2};
+  pipeline.index.alias_index =
+      AliasIndex::from_parts(std::move(positions), std::move(tree), std::move(trigrams),
+                             std::move(initialisms), {7, 1}, {"x 12345", "y 12345", "z 12345"});
+  pipeline.exact_match_table.erase("beta");
+  const LookupTables tables = build_lookup_tables(pipeline.index, pipeline.exact_match_table);
+  EXPECT_TRUE(tables.code_token_map.empty());
+}
+
+TEST(LookupTablesCellTest, BuiltOnceOnFirstNeedAndSharedByCopies) {
+  const MappingPipeline pipeline = pipeline_of({{"Acme 12345", {}}});
+  const MappingPipeline early_copy = pipeline;
+  EXPECT_EQ(pipeline.lookup_tables.get(), nullptr);
+
+  std::vector<const LookupTables*> seen(8);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < seen.size(); ++t)
+    threads.emplace_back([&, t] { seen[t] = &lookup_tables(pipeline); });
+  for (std::thread& t : threads) t.join();
+  for (const LookupTables* s : seen) EXPECT_EQ(s, seen[0]);
+  EXPECT_EQ(pipeline.lookup_tables.get(), seen[0]);
+  EXPECT_EQ(&lookup_tables(pipeline), seen[0]);
+
+  const MappingPipeline late_copy = pipeline;
+  ASSERT_NE(late_copy.lookup_tables.get(), nullptr);
+  EXPECT_EQ(*late_copy.lookup_tables.get(), *seen[0]);
+  EXPECT_EQ(early_copy.lookup_tables.get(), nullptr);
+  EXPECT_EQ(lookup_tables(early_copy), *seen[0]);
+}
+
+TEST(LookupTablesCellTest, AbandonedBuildLeavesTheCellEmpty) {
+  const MappingPipeline pipeline = pipeline_of({{"Acme 12345", {}}});
+  EXPECT_THROW(pipeline.lookup_tables.get_or_build(
+                   []() -> LookupTables { throw InternalError("abandoned"); }),
+               InternalError);
+  EXPECT_EQ(pipeline.lookup_tables.get(), nullptr);
+  EXPECT_NE(list(lookup_tables(pipeline).code_token_map, "12345"), nullptr);
+}
+
+}  // namespace
+}  // namespace vk
