@@ -149,12 +149,14 @@ std::vector<std::string> split_dba_phrases(std::string_view text) {
   const std::size_t count = tokens.size();
   if (count <= 2) return {};
   VariantSet variants;
-  for (std::size_t i = 0; i < count; ++i) {
+  std::size_t splits = 0;
+  for (std::size_t i = 0; i < count && splits < kMaxDbaSplits; ++i) {
     for (std::size_t r = 0; r < kDbaPhrases.size(); ++r) {
       const std::size_t m = kDbaPhraseTokenCounts[r];
       if (!phrase_matches(kDbaPhrases[r], m, {tokens.data(), count}, i)) continue;
       add_dba_side({tokens.data(), count}, 0, i, normal_form, variants);
       add_dba_side({tokens.data(), count}, i + m, count, normal_form, variants);
+      ++splits;
       break;
     }
   }

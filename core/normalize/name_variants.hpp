@@ -53,14 +53,20 @@ inline constexpr std::array<std::string_view, 13> kDbaFillerWords = {
     "doing", "known", "trading", "business", "formerly", "previously"};
 static_assert(kDbaFillerWords.size() == 13);
 
+// The most doing-business-as phrases split per value, counted from the left. Every split copies
+// both sides, so without a bound a value made of many phrases ("a dba b dba c ...") would give
+// output quadratic in its length. A name carries one or two such phrases; eight leaves room for
+// phrases inside phrases ("a k a" also holds "a") and never cuts a realistic name.
+inline constexpr std::size_t kMaxDbaSplits = 8;
+
 // Variants of the parenthesised pieces of the value: each piece normalised, its apostrophe,
 // punctuation and ampersand variants and its legal-form variants, each through
 // insert_alias_variant. Empty when the value has no usable parenthesised group.
 std::vector<std::string> value_alias_variants(std::string_view text);
 
 // Both sides of every doing-business-as phrase of the normalised value (each phrase found
-// gives its own split, phrases inside phrases included), through add_dba_side. Empty for
-// values of two tokens or fewer.
+// gives its own split, phrases inside phrases included, up to kMaxDbaSplits), through
+// add_dba_side. Empty for values of two tokens or fewer.
 std::vector<std::string> split_dba_phrases(std::string_view text);
 
 // The union of value_alias_variants and split_dba_phrases, sorted byte-wise, distinct.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,25 @@ TEST(NameVariants, SplitDbaPhrases) {
       {"Foo a k a Bar aka Baz", {"bar aka baz", "baz", "foo", "foo a k a bar"}},
   };
   for (const auto& [text, variants] : cases) EXPECT_EQ(split_dba_phrases(text), variants) << text;
+}
+
+// Splits stop after kMaxDbaSplits phrases, so a value made of many phrases gives output linear
+// in its length instead of quadratic.
+TEST(NameVariants, DbaSplitsAreCapped) {
+  std::string text = "s0";
+  for (int i = 1; i <= 3000; ++i) text += " dba s" + std::to_string(i);
+  const List variants = split_dba_phrases(text);
+  // Each split gives its left and its right side; sides repeat no text.
+  EXPECT_EQ(variants.size(), 2 * kMaxDbaSplits);
+  EXPECT_TRUE(std::binary_search(variants.begin(), variants.end(), "s0"));
+  std::string ninth_left = "s0";  // the left side of the ninth phrase
+  for (int i = 1; i <= 8; ++i) ninth_left += " dba s" + std::to_string(i);
+  EXPECT_FALSE(std::binary_search(variants.begin(), variants.end(), ninth_left));
+
+  // Below the cap every phrase splits.
+  EXPECT_EQ(split_dba_phrases("aaa dba bbb aka ccc fka ddd"),
+            (List{"aaa", "aaa dba bbb", "aaa dba bbb aka ccc", "bbb aka ccc fka ddd", "ccc fka ddd",
+                  "ddd"}));
 }
 
 TEST(NameVariants, NameVariantsIsTheUnion) {
