@@ -1,6 +1,8 @@
 #include "core/pipeline/candidates.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <limits>
 #include <utility>
 
@@ -135,15 +137,24 @@ std::vector<FuzzyCandidate> generate_candidates(const CompositeIndex& index, std
                                                  e.phonetic_hit + e.initialism_hit + e.alias_hit);
     ranked.push_back({tier, flags, id, e.alias_similarity, e.trigram, e.distance, &e});
   }
-  // Ascending ids first, then the stable sort: the last key, the id, is distinct, so the order
-  // is total on NaN-free input, and neither the hash map's iteration order nor a NaN changes
-  // the result from one run to the next.
-  std::sort(ranked.begin(), ranked.end(),
-            [](const Ranked& a, const Ranked& b) { return a.id < b.id; });
-  stable_merge_sort(ranked, ranks_before);
-
   const std::size_t kept =
       static_cast<std::size_t>(std::min<std::uint64_t>(ranked.size(), query_config.max_candidates));
+  const bool has_nan = std::any_of(ranked.begin(), ranked.end(), [](const Ranked& r) {
+    return std::isnan(r.alias_similarity) || std::isnan(r.trigram);
+  });
+  if (!has_nan) {
+    // Without NaN the order is a strict total order (the last key, the id, is distinct), so
+    // selecting the first `kept` records gives exactly the full sort's first `kept`.
+    std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(kept),
+                      ranked.end(), ranks_before);
+  } else {
+    // NaN makes the order cyclic: ascending ids, then the bounds-safe stable merge sort, so the
+    // result does not depend on the hash map's iteration order.
+    std::sort(ranked.begin(), ranked.end(),
+              [](const Ranked& a, const Ranked& b) { return a.id < b.id; });
+    stable_merge_sort(ranked, ranks_before);
+  }
+
   std::vector<FuzzyCandidate> out;
   out.reserve(kept);
   for (std::size_t i = 0; i < kept; ++i) {
