@@ -1,0 +1,215 @@
+// bindings/python/src/resolver_records.cpp
+//
+// EntityResolver.from_records: an iterable whose items are canonical value strings or dict-like
+// records (anything that supports lookup by a string key) holding a value, optional aliases and
+// an optional prior score or frequency. Records are counted from 0 in iteration order, strings
+// included; messages name a record by that position.
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "bindings/python/src/args.hpp"
+#include "bindings/python/src/entity_resolver.hpp"
+#include "bindings/python/src/errors.hpp"
+#include "bindings/python/src/py_ref.hpp"
+
+namespace vk::py {
+
+const char kFromRecordsDoc[] =
+    "from_records(records, value_key=\"value\", aliases_key=\"aliases\", alias_separator=None, "
+    "prior_key=None, frequency_key=None, *, max_edit_distance=None, "
+    "min_trigram_similarity=None, max_candidates=None, min_raw_score=None, "
+    "abstention_enabled=True, require_meaningful_token_evidence=True, "
+    "reject_numeric_mismatch=True, min_fuzzy_token_similarity=None)\n--\n\n";
+
+namespace {
+
+std::string record_prefix(std::size_t position) { return "record " + std::to_string(position); }
+
+// A key after trimming; None or blank means the key is not in force.
+std::optional<std::string> optional_key(std::optional<std::string_view> key) {
+  if (!key) return std::nullopt;
+  std::string_view trimmed = trim_white_space(*key);
+  if (trimmed.empty()) return std::nullopt;
+  return std::string(trimmed);
+}
+
+// record[key]: the value, or nothing when the lookup raised KeyError (cleared); other
+// exceptions stay set and `failed` is true.
+PyRef lookup(PyObject* record, PyObject* key, bool& failed) {
+  failed = false;
+  PyRef value = PyRef::steal(PyObject_GetItem(record, key));
+  if (!value) {
+    if (PyErr_ExceptionMatches(PyExc_KeyError)) {
+      PyErr_Clear();
+    } else {
+      failed = true;
+    }
+  }
+  return value;
+}
+
+// The prior or frequency under `key`: absent, a number, or ValueError
+// "record {} key '{}' is invalid: {}".
+bool parse_numeric_prior_frequency(PyObject* record, PyObject* key, const std::string& key_text,
+                                   std::size_t position, std::optional<double>& out) {
+  out.reset();
+  bool failed = false;
+  PyRef value = lookup(record, key, failed);
+  if (failed) return false;
+  if (!value || value.get() == Py_None) return true;
+  std::string error;
+  if (PyUnicode_Check(value.get())) {
+    std::string_view text;
+    if (!value_str(value.get(), text)) return false;
+    auto parsed = parse_numeric_weight(text);
+    if (parsed.has_value()) {
+      out = parsed.value();
+      return true;
+    }
+    error = parsed.error();
+  } else {
+    double number = PyFloat_AsDouble(value.get());
+    if (number == -1.0 && PyErr_Occurred()) {
+      PyErr_Clear();
+      error = "numeric prior/frequency value must be a number or string";
+    } else if (!std::isfinite(number) || !(number >= 0.0)) {
+      error = "numeric prior/frequency value must be a finite non-negative number";
+    } else {
+      out = number;
+      return true;
+    }
+  }
+  raise_value_error(record_prefix(position) + " key '" + key_text + "' is invalid: " + error);
+  return false;
+}
+
+PyObject* from_records(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  static const Signature sig(kFromRecordsDoc);
+  PyObject* a[14];
+  if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
+  PyObject* records = a[0];
+  std::string_view value_key_arg = "value";
+  std::optional<std::string_view> aliases_key_arg = "aliases";
+  std::optional<std::string_view> separator, prior_key_arg, frequency_key_arg;
+  if (a[2] == Py_None) aliases_key_arg.reset();
+  ResolverSettings settings;
+  if (!arg_str(a[1], sig.name(1), value_key_arg) ||
+      (a[2] != nullptr && !arg_optional_str(a[2], sig.name(2), aliases_key_arg)) ||
+      !arg_optional_str(a[3], sig.name(3), separator) ||
+      !arg_optional_str(a[4], sig.name(4), prior_key_arg) ||
+      !arg_optional_str(a[5], sig.name(5), frequency_key_arg) ||
+      !convert_settings(sig, a, 6, settings)) {
+    return nullptr;
+  }
+
+  std::string value_key(trim_white_space(value_key_arg));
+  if (value_key.empty()) return raise_value_error("value_key must not be empty");
+  std::optional<std::string> prior_key = optional_key(prior_key_arg);
+  std::optional<std::string> frequency_key = optional_key(frequency_key_arg);
+  if (prior_key && frequency_key) {
+    return raise_value_error(
+        "provide either a prior score key/column or a frequency key/column, not both");
+  }
+  std::optional<std::string> aliases_key = optional_key(aliases_key_arg);
+
+  auto key_object = [](const std::optional<std::string>& key) {
+    return key ? PyRef::steal(PyUnicode_FromStringAndSize(key->data(),
+                                                          static_cast<Py_ssize_t>(key->size())))
+               : PyRef();
+  };
+  PyRef value_key_obj = key_object(value_key);
+  PyRef aliases_key_obj = key_object(aliases_key);
+  PyRef prior_key_obj = key_object(prior_key);
+  PyRef frequency_key_obj = key_object(frequency_key);
+  if (!value_key_obj || (aliases_key && !aliases_key_obj) || (prior_key && !prior_key_obj) ||
+      (frequency_key && !frequency_key_obj)) {
+    return nullptr;
+  }
+
+  PyRef iterator = PyRef::steal(PyObject_GetIter(records));
+  if (!iterator) {
+    PyErr_Clear();
+    return raise_value_error(
+        "records must be an iterable of dict-like objects or canonical value strings");
+  }
+  std::vector<PipelineEntry> entries;
+  std::vector<Prior> score_priors;
+  std::vector<std::pair<std::string, double>> frequencies;
+  std::size_t position = 0;
+  for (PyRef item; (item = PyRef::steal(PyIter_Next(iterator.get()))); ++position) {
+    PipelineEntry entry;
+    if (PyUnicode_Check(item.get())) {
+      std::string_view text;
+      if (!value_str(item.get(), text)) return nullptr;
+      entry.value = std::string(text);
+      entries.push_back(std::move(entry));
+      continue;
+    }
+    PyRef value = PyRef::steal(PyObject_GetItem(item.get(), value_key_obj.get()));
+    if (!value) {
+      bool missing = PyErr_ExceptionMatches(PyExc_KeyError);
+      PyErr_Clear();
+      return raise_value_error(missing ? record_prefix(position) + " is missing value_key '" +
+                                             value_key + "'"
+                                       : record_prefix(position) +
+                                             " must be dict-like or a canonical value string");
+    }
+    if (!extract_value_string(value.get(), entry.value)) {
+      std::string why = take_error_message();
+      return raise_value_error(record_prefix(position) + " value_key '" + value_key +
+                               "' could not be converted to string: " + why);
+    }
+    std::vector<std::string> aliases;
+    if (aliases_key) {
+      bool failed = false;
+      PyRef found = lookup(item.get(), aliases_key_obj.get(), failed);
+      if (failed) return nullptr;
+      AliasFailure why = AliasFailure::kNone;
+      if (found && !parse_aliases_arg(found.get(), separator, aliases, &why)) {
+        if (why == AliasFailure::kIterator) return nullptr;
+        std::string message = take_error_message();
+        return raise_value_error(record_prefix(position) + " aliases_key '" + *aliases_key +
+                                 "' is invalid: " + message);
+      }
+    }
+    if (prior_key) {
+      std::optional<double> score;
+      if (!parse_numeric_prior_frequency(item.get(), prior_key_obj.get(), *prior_key, position,
+                                         score)) {
+        return nullptr;
+      }
+      if (score) {
+        if (!(*score >= 0.0 && *score <= 1.0)) {
+          return raise_value_error("prior score must be between 0.0 and 1.0");
+        }
+        score_priors.push_back(Prior{entry.value, *score, std::nullopt, std::nullopt});
+      }
+    }
+    if (frequency_key) {
+      std::optional<double> frequency;
+      if (!parse_numeric_prior_frequency(item.get(), frequency_key_obj.get(), *frequency_key,
+                                         position, frequency)) {
+        return nullptr;
+      }
+      if (frequency) frequencies.emplace_back(entry.value, *frequency);
+    }
+    entry.aliases = clean_alias_list(std::move(aliases));
+    entries.push_back(std::move(entry));
+  }
+  if (PyErr_Occurred()) return nullptr;
+
+  std::unique_ptr<ResolverPayload> payload = build_entity_resolver(
+      std::move(entries), stored_priors_from(std::move(score_priors), frequencies), settings);
+  if (!payload) return nullptr;
+  return new_entity_resolver(std::move(payload));
+}
+
+}  // namespace
+
+PyObject* py_from_records(PyObject* /*cls*/, PyObject* const* args, Py_ssize_t nargs,
+                          PyObject* kwnames) {
+  return from_records(args, nargs, kwnames);
+}
+
+}  // namespace vk::py

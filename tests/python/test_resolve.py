@@ -1,0 +1,208 @@
+"""The resolve family and its result dicts: which priors apply, explanations, per-call
+min_raw_score, argument conversion, and the exact keys of every dict."""
+import inspect
+
+import pytest
+
+from velkorin import EntityResolver
+
+METRICS = ["exact", "levenshtein", "jaro_winkler", "token_overlap", "trigram", "phonetic",
+           "soundex", "initialism", "damerau_levenshtein", "lcs_ratio", "ngram_cosine",
+           "prefix_suffix"]
+CITIES = ["Paris", "Lyon", "Marseille", "Toulouse", "Nice", "Nantes", "Strasbourg", "Bordeaux"]
+
+
+@pytest.fixture(scope="module")
+def cities():
+    return EntityResolver(CITIES, {"Paris": ["Lutetia"]})
+
+
+@pytest.fixture(scope="module")
+def twins():
+    # "Paris" and "paris!" share a normal form, so both match "paris" exactly and a prior for
+    # Paris has two candidates to act on.
+    return EntityResolver.from_records([{"value": "Paris", "p": 0.8}, {"value": "paris!"},
+                                        {"value": "Lyon"}], prior_key="p")
+
+
+SIGNATURES = {
+    "resolve": "(query, top_n=5)",
+    "resolve_many": "(queries, top_n=5)",
+    "resolve_response": "(query, top_n=5, include_explanations=False, min_raw_score=None)",
+    "resolve_many_response": "(queries, top_n=5, include_explanations=False, min_raw_score=None, "
+                             "priors=None, context_year=None, context_start_year=None, "
+                             "context_end_year=None, raw_score_margin=0.5, max_raw_score_boost=0.75)",
+    "resolve_with_priors": "(query, priors, top_n=5, context_year=None, context_start_year=None, "
+                           "context_end_year=None, raw_score_margin=0.5, max_raw_score_boost=0.75, "
+                           "include_explanations=False, min_raw_score=None)",
+    "resolve_anchor_token": "(query, top_n=5)",
+    "resolve_anchor_token_response": "(query, top_n=5, priors=None, context_year=None, "
+                                     "context_start_year=None, context_end_year=None, "
+                                     "raw_score_margin=0.5, max_raw_score_boost=0.75)",
+}
+
+
+@pytest.mark.parametrize("method, signature", SIGNATURES.items())
+def test_text_signatures(cities, method, signature):
+    assert str(inspect.signature(getattr(cities, method))) == signature
+
+
+def test_exact_hit_candidate_keys(cities):
+    [top, *_] = cities.resolve("paris")
+    assert list(top) == ["name", "raw_score", "confidence"]
+    assert top["name"] == "Paris"
+    assert type(top["raw_score"]) is float and type(top["confidence"]) is float
+
+
+def test_alias_hit_reports_the_alias(cities):
+    top = cities.resolve("lutetia")[0]
+    assert list(top) == ["name", "raw_score", "confidence", "matched_alias"]
+    assert (top["name"], top["matched_alias"]) == ("Paris", "Lutetia")
+
+
+def test_empty_response_shape(cities):
+    assert cities.resolve_response("qqqqqqqqqqqq") == {
+        "query": "qqqqqqqqqqqq", "candidates": [], "all_candidates": [],
+        "ambiguous": False, "ambiguity": None}
+
+
+def test_response_keeps_the_query_text_and_all_candidates(twins):
+    response = twins.resolve_response("  PARIS ", top_n=1)
+    assert list(response) == ["query", "candidates", "all_candidates", "ambiguous", "ambiguity"]
+    assert response["query"] == "  PARIS "
+    assert len(response["candidates"]) == 1
+    assert set(response["all_candidates"]) == {"Paris", "paris!"}  # not cut to top_n
+    assert response["ambiguous"] is True
+    ambiguity = response["ambiguity"]
+    assert list(ambiguity) == ["top_candidate", "runner_up_candidate", "raw_score_gap",
+                               "confidence_gap", "candidates_within_margin", "raw_score_margin"]
+    assert ambiguity["candidates_within_margin"] == 2
+    assert ambiguity["raw_score_margin"] == 0.5
+    assert ambiguity["raw_score_gap"] >= 0.0
+
+
+def test_explanations_come_with_features(cities):
+    response = cities.resolve_response("paris", include_explanations=True)
+    top = response["candidates"][0]
+    assert list(top)[-2:] == ["features", "explanation"]
+    assert list(top["features"]) == METRICS
+    explanation = top["explanation"]
+    assert list(explanation) == ["metrics", "multi_bonus", "raw_score", "final_score"]
+    assert [row["metric"] for row in explanation["metrics"]] == METRICS
+    assert all(list(row) == ["metric", "value", "weight", "contribution"] for row in explanation["metrics"])
+    plain = cities.resolve_response("paris")["candidates"][0]
+    assert "features" not in plain and "explanation" not in plain
+
+
+def test_numpy_bool_is_a_bool(cities):
+    numpy = pytest.importorskip("numpy")
+    top = cities.resolve_response("paris", include_explanations=numpy.bool_(True))["candidates"][0]
+    assert "features" in top
+
+
+def test_stored_priors_apply_to_resolve_but_not_resolve_many(twins):
+    boosted = twins.resolve("paris")
+    assert {c["name"]: c.get("prior_boost") for c in boosted} == {
+        "Paris": pytest.approx(0.6), "paris!": pytest.approx(0.6)}
+    [plain] = twins.resolve_many(["paris"])
+    assert all("prior_boost" not in c for c in plain)
+    assert max(c["raw_score"] for c in plain) < max(c["raw_score"] for c in boosted)
+
+
+def test_call_priors_follow_stored_priors(twins):
+    response = twins.resolve_with_priors("paris", [("Paris", 0.4)])
+    assert {c["name"]: c["prior_boost"] for c in response["candidates"]} == {
+        "Paris": pytest.approx(0.3), "paris!": pytest.approx(0.3)}
+
+
+def test_year_limited_priors_need_a_year_context():
+    twins = EntityResolver(["Paris", "paris!"])
+    prior = {"value": "Paris", "score": 1.0, "valid_from_year": 2000, "valid_to_year": 2010}
+    no_year = twins.resolve_with_priors("paris", [prior])
+    in_range = twins.resolve_with_priors("paris", [prior], context_year=2005)
+    reversed_range = twins.resolve_many_response(["paris"], priors=[prior], context_start_year=2012,
+                                                 context_end_year=2008)[0]
+    start_only = twins.resolve_many_response(["paris"], priors=[prior], context_start_year=2005)[0]
+    assert all("prior_boost" not in c for c in no_year["candidates"] + start_only["candidates"])
+    assert all(c["prior_boost"] == pytest.approx(0.75) for c in in_range["candidates"])
+    assert all(c["prior_boost"] == pytest.approx(0.75) for c in reversed_range["candidates"])
+
+
+def test_margins_are_checked_only_when_a_prior_exists(cities, twins):
+    assert cities.resolve_with_priors("paris", [], raw_score_margin=-1.0)["candidates"]
+    assert cities.resolve_many_response(["paris"], raw_score_margin=float("nan"))
+    for call in (lambda: twins.resolve_with_priors("paris", [], raw_score_margin=-1.0),
+                 lambda: twins.resolve_many_response(["paris"], raw_score_margin=float("inf")),
+                 lambda: twins.resolve_anchor_token_response("x", raw_score_margin=-0.1,
+                                                             max_raw_score_boost=-1)):
+        with pytest.raises(ValueError, match="^raw_score_margin must be a finite non-negative number$"):
+            call()
+    with pytest.raises(ValueError, match="^max_raw_score_boost must be a finite non-negative number$"):
+        twins.resolve_with_priors("paris", [], max_raw_score_boost=float("nan"))
+    assert twins.resolve_with_priors("paris", [], raw_score_margin=-0.0)["candidates"]
+
+
+def test_per_call_min_raw_score(cities):
+    assert cities.resolve_response("paris", min_raw_score=1e9)["candidates"] == []
+    assert cities.resolve_response("paris", min_raw_score=-5)["candidates"]
+    floor = EntityResolver(CITIES, min_raw_score=1e9)
+    assert floor.resolve("paris") == []
+    assert floor.resolve_response("paris", min_raw_score=0.0)["candidates"]
+
+
+def test_top_n(cities):
+    assert cities.resolve("paris", top_n=0) == []
+    assert cities.resolve("paris", 1) == cities.resolve("paris")[:1]
+    with pytest.raises(OverflowError):
+        cities.resolve("paris", top_n=-1)
+    with pytest.raises(TypeError, match=r"^argument 'top_n': "):
+        cities.resolve("paris", top_n=None)
+
+
+def test_resolve_many(cities):
+    assert cities.resolve_many([]) == []
+    assert cities.resolve_many(("paris", "lyon")) == [cities.resolve("paris"), cities.resolve("lyon")]
+    responses = cities.resolve_many_response(["paris", "lyon"], top_n=1)
+    assert [r["query"] for r in responses] == ["paris", "lyon"]
+    for bad in ("paris", iter(["paris"]), ["paris", 3]):
+        with pytest.raises(TypeError, match=r"^argument 'queries': "):
+            cities.resolve_many(bad)
+
+
+def test_anchor_token():
+    codes = EntityResolver(["AB12 Widget", "CD34 Gadget", "00123 Thing"])
+    assert codes.resolve_anchor_token("two tokens") == []
+    response = codes.resolve_anchor_token_response("zz99")
+    assert response["query"] == "zz99" and response["candidates"] == []
+
+
+@pytest.mark.parametrize("call, error, argument", [
+    (lambda r: r.resolve(5), TypeError, "query"),
+    (lambda r: r.resolve(b"paris"), TypeError, "query"),
+    (lambda r: r.resolve_response("p", include_explanations=1), TypeError, "include_explanations"),
+    (lambda r: r.resolve_response("p", include_explanations=None), TypeError, "include_explanations"),
+    (lambda r: r.resolve_response("p", min_raw_score="x"), TypeError, "min_raw_score"),
+    (lambda r: r.resolve_with_priors("p", [("a", 1)], raw_score_margin=None), TypeError, "raw_score_margin"),
+    (lambda r: r.resolve_with_priors("p", [], context_year=2**31), OverflowError, "context_year"),
+    (lambda r: r.resolve_with_priors("p", [], context_year=1.5), TypeError, "context_year"),
+    (lambda r: r.resolve_anchor_token_response("p", include_explanations=True), TypeError,
+     "include_explanations"),
+    (lambda r: r.resolve_with_priors("p"), TypeError, "priors"),
+])
+def test_argument_errors(cities, call, error, argument):
+    with pytest.raises(error, match=f"^argument '{argument}': "):
+        call(cities)
+
+
+def test_conversion_order_reports_the_first_bad_parameter(cities):
+    # top_n comes before include_explanations in the signature.
+    with pytest.raises(OverflowError, match="top_n"):
+        cities.resolve_response("p", top_n=-1, include_explanations=1)
+    # Simple conversions come before priors are parsed.
+    with pytest.raises(TypeError, match="top_n"):
+        cities.resolve_with_priors("p", None, top_n="x")
+
+
+def test_methods_reject_a_foreign_self():
+    with pytest.raises(TypeError):
+        EntityResolver.resolve("not a resolver", "q")

@@ -1,0 +1,159 @@
+"""Snapshots, files and counters: which byte form is written, what survives a round trip,
+the file messages, and saves that never destroy the previous file."""
+import os
+import pathlib
+import re
+import subprocess
+import sys
+import textwrap
+
+import pytest
+
+from velkorin import EntityResolver
+
+VERSION_2 = (2).to_bytes(4, "little")
+VALUES = ["Paris", "Lyon", "Marseille", "Saint-Étienne"]
+
+
+@pytest.fixture(scope="module")
+def plain():
+    return EntityResolver(VALUES, {"Paris": ["Lutetia"]}, max_edit_distance=1, min_raw_score=0.5,
+                          reject_numeric_mismatch=False)
+
+
+@pytest.fixture(scope="module")
+def with_priors():
+    return EntityResolver.from_records(
+        [{"value": "Paris", "p": 0.8}, {"value": "paris!"}, {"value": "Lyon", "p": 0.3}], prior_key="p")
+
+
+def answers(r):
+    return [r.resolve_response(q, include_explanations=True)
+            for q in ("paris", "lutetia", "marseile", "saint etienne", "nowhere")]
+
+
+def test_bare_form_round_trip(plain):
+    data = plain.to_bytes()
+    assert type(data) is bytes
+    assert data[:4] != VERSION_2
+    copy = EntityResolver.from_bytes(data)
+    assert copy.config() == plain.config()
+    assert copy.len() == plain.len() == 4
+    assert answers(copy) == answers(plain)
+    assert EntityResolver.from_bytes(copy.to_bytes()).to_bytes()[:4] != VERSION_2
+
+
+def test_priors_round_trip_as_version_2(with_priors):
+    data = with_priors.to_bytes()
+    assert data[:4] == VERSION_2
+    copy = EntityResolver.from_bytes(data)
+    assert copy.to_bytes()[:4] == VERSION_2
+    assert copy.resolve("paris") == with_priors.resolve("paris")
+    assert {c["name"]: c["prior_boost"] for c in copy.resolve("paris")} == {
+        "Paris": pytest.approx(0.6), "paris!": pytest.approx(0.6)}
+
+
+def test_bytes_subclass_is_accepted(plain):
+    class Blob(bytes):
+        pass
+    assert EntityResolver.from_bytes(Blob(plain.to_bytes())).len() == 4
+
+
+@pytest.mark.parametrize("data", [b"", b"\x01\x02", None])
+def test_bad_bytes(plain, data):
+    if data is None:
+        data = plain.to_bytes()[:-3]
+    with pytest.raises(ValueError, match=r"^serialization error: "):
+        EntityResolver.from_bytes(data)
+
+
+@pytest.mark.parametrize("data", [bytearray(b"x"), memoryview(b"x"), "text"])
+def test_from_bytes_wants_bytes(data):
+    with pytest.raises(TypeError, match=r"^argument 'data': "):
+        EntityResolver.from_bytes(data)
+
+
+@pytest.mark.parametrize("save, load", [("save", "load"), ("to_file", "from_file")])
+def test_file_round_trip(tmp_path, with_priors, save, load):
+    path = tmp_path / "resolver.bin"
+    assert getattr(with_priors, save)(path) is None
+    assert path.read_bytes()[:4] == VERSION_2
+    for given in (path, str(path), os.fsencode(path)):
+        copy = getattr(EntityResolver, load)(given)
+        assert copy.resolve("paris") == with_priors.resolve("paris")
+
+
+def test_missing_file(tmp_path):
+    path = tmp_path / "missing.bin"
+    message = rf"^failed to read resolver snapshot '{re.escape(str(path))}': No such file or directory \(os error 2\)$"
+    with pytest.raises(ValueError, match=message):
+        EntityResolver.load(path)
+
+
+def test_save_into_a_missing_folder(tmp_path, plain):
+    path = tmp_path / "nowhere" / "r.bin"
+    with pytest.raises(ValueError, match=rf"^failed to write resolver snapshot '{re.escape(str(path))}': "):
+        plain.save(path)
+
+
+def test_save_where_the_parent_is_a_file(tmp_path, plain):
+    parent = tmp_path / "file.txt"
+    parent.write_text("keep me")
+    with pytest.raises(ValueError, match=r"Not a directory \(os error 20\)$"):
+        plain.save(parent / "r.bin")
+    assert parent.read_text() == "keep me"
+
+
+@pytest.mark.parametrize("path", [5, None, ["r.bin"]])
+def test_save_wants_a_path(plain, path):
+    with pytest.raises(TypeError, match=r"^argument 'path': "):
+        plain.save(path)
+
+
+def test_save_replaces_and_keeps_no_temporary_files(tmp_path, plain, with_priors):
+    path = tmp_path / "r.bin"
+    plain.save(path)
+    with_priors.save(path)
+    assert path.read_bytes() == with_priors.to_bytes()
+    assert [p.name for p in tmp_path.iterdir()] == ["r.bin"]
+
+
+def test_failed_save_leaves_the_old_file_intact(tmp_path):
+    # A file-size limit makes the write of the new snapshot fail part way (EFBIG).
+    path = tmp_path / "r.bin"
+    code = textwrap.dedent(f"""
+        import resource, signal
+        from velkorin import EntityResolver
+        path = {str(path)!r}
+        EntityResolver(["a"]).save(path)
+        old = open(path, "rb").read()
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (len(old) + 16, resource.RLIM_INFINITY))
+        big = EntityResolver([f"value number {{i}}" for i in range(2000)])
+        try:
+            big.save(path)
+        except ValueError as e:
+            print("error:", e)
+        assert open(path, "rb").read() == old, "old snapshot damaged"
+    """)
+    result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=120)
+    assert result.returncode == 0, result.stderr
+    assert "error: failed to write resolver snapshot" in result.stdout
+    assert "(os error 27)" in result.stdout
+    assert [p.name for p in tmp_path.iterdir()] == ["r.bin"]
+
+
+def test_counters(plain):
+    assert plain.estimated_memory_bytes() > 0
+    assert type(plain.estimated_memory_bytes()) is int
+    empty = EntityResolver(["!!!", " "])
+    assert empty.is_empty() and empty.len() == 0
+    assert empty.resolve("paris") == []
+    assert EntityResolver.from_bytes(empty.to_bytes()).is_empty()
+
+
+def test_config_after_load(plain):
+    c = EntityResolver.from_bytes(plain.to_bytes()).config()
+    assert c["query"]["max_edit_distance"] == 1
+    assert c["min_raw_score"] == 0.5
+    assert c["abstention"]["reject_numeric_mismatch"] is False
