@@ -16,6 +16,7 @@
 #include "bindings/python/src/py_ref.hpp"
 #include "bindings/python/src/snapshot_file.hpp"
 #include "core/base/core_error.hpp"
+#include "core/pipeline/memory.hpp"
 #include "core/pipeline/snapshot.hpp"
 
 namespace vk::py {
@@ -133,6 +134,7 @@ constexpr const char kFromFileDoc[] = "from_file(path)\n--\n\n";
 constexpr const char kToBytesDoc[] = "to_bytes($self)\n--\n\n";
 constexpr const char kSaveDoc[] = "save($self, path)\n--\n\n";
 constexpr const char kToFileDoc[] = "to_file($self, path)\n--\n\n";
+constexpr const char kEstimatedMemoryBytesDoc[] = "estimated_memory_bytes($self)\n--\n\n";
 
 // Without stored priors the bare pipeline form; with them a version-2 snapshot holding the
 // value count, the stored priors and no alias evidence.
@@ -237,6 +239,12 @@ PyObject* py_to_file(PyObject* self, PyObject* const* args, Py_ssize_t nargs, Py
   return save_to(sig, self, args, nargs, kwnames);
 }
 
+PyObject* py_estimated_memory_bytes(PyObject* self) {
+  const ResolverPayload* r = borrow_entity_resolver(self);
+  if (r == nullptr) return nullptr;
+  return PyLong_FromUnsignedLongLong(estimate_resolver_memory(r->pipeline));
+}
+
 // ---- counters and configuration -------------------------------------------------------------
 
 constexpr const char kLenDoc[] = "len($self)\n--\n\n";
@@ -305,6 +313,7 @@ PyMethodDef entity_resolver_methods[] = {
     fast_method<py_to_file>("to_file", kToFileDoc),
     noargs_method<py_len>("len", kLenDoc),
     noargs_method<py_is_empty>("is_empty", kIsEmptyDoc),
+    noargs_method<py_estimated_memory_bytes>("estimated_memory_bytes", kEstimatedMemoryBytesDoc),
     noargs_method<py_config>("config", kConfigDoc),
     {nullptr, nullptr, 0, nullptr},
 };
