@@ -52,10 +52,14 @@ std::vector<PipelineEntry> make_entries(std::size_t count) {
   return entries;
 }
 
+// Built once per size, on first use.
 const MappingPipeline& pipeline_for(std::size_t count) {
-  static MappingPipeline small = build_mapping_pipeline(make_entries(10'000), ResolverConfig{});
-  static MappingPipeline large = build_mapping_pipeline(make_entries(100'000), ResolverConfig{});
-  return count == 10'000 ? small : large;
+  if (count == 10'000) {
+    static const MappingPipeline small = build_mapping_pipeline(make_entries(count), {});
+    return small;
+  }
+  static const MappingPipeline large = build_mapping_pipeline(make_entries(count), {});
+  return large;
 }
 
 void BM_FirstLookupTableBuild(benchmark::State& state) {

@@ -25,19 +25,25 @@ void sort_lookup_pairs(std::vector<LookupPair>& pairs) {
   pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
 }
 
+namespace {
+
+template <class Tables>
+auto maps_of(Tables& t) noexcept {
+  return std::array{&t.code_token_map,          &t.word_order_map,        &t.apostrophe_variant_map,
+                    &t.punctuation_variant_map, &t.ampersand_variant_map, &t.legal_form_variant_map,
+                    &t.value_alias_variant_map, &t.dba_phrase_map,        &t.transliteration_map,
+                    &t.qualifier_number_map,    &t.alphanumeric_code_map, &t.zero_stripped_code_map,
+                    &t.zero_stripped_token_map};
+}
+
+}  // namespace
+
 std::array<const LookupMap*, LookupTables::kMapCount> LookupTables::maps() const noexcept {
-  return {&code_token_map,          &word_order_map,        &apostrophe_variant_map,
-          &punctuation_variant_map, &ampersand_variant_map, &legal_form_variant_map,
-          &value_alias_variant_map, &dba_phrase_map,        &transliteration_map,
-          &qualifier_number_map,    &alphanumeric_code_map, &zero_stripped_code_map,
-          &zero_stripped_token_map};
+  return maps_of(*this);
 }
 
 std::array<LookupMap*, LookupTables::kMapCount> LookupTables::maps() noexcept {
-  const auto views = std::as_const(*this).maps();
-  std::array<LookupMap*, kMapCount> out;
-  for (std::size_t i = 0; i < kMapCount; ++i) out[i] = const_cast<LookupMap*>(views[i]);
-  return out;
+  return maps_of(*this);
 }
 
 namespace {
