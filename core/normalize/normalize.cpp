@@ -218,9 +218,11 @@ std::string normalize_text(std::string_view text, const NormalizeOptions& option
   std::u32string& next = scratch.b;
   if (options.strip_accents) {
     fold_and_decompose(text, current);
-    // Dropping characters from a canonically ordered, fully decomposed text leaves it so,
-    // which is what canonical composition needs: NFC without decomposing again.
+    // The text stays fully decomposed, so NFC needs no second decomposition. It may no longer
+    // be canonically ordered: a dropped mark of class 0 can leave two non-starters side by side
+    // (U+07EB U+0941 U+07F2 becomes U+07EB U+07F2), so order again before composing.
     drop_stripped_marks(current);
+    unicode::canonical_order(current);
     unicode::canonical_compose(current);
   } else {
     decode_utf8_into(text, current);

@@ -53,6 +53,9 @@ TEST(NormalizeText, EdgeCases) {
       {"x\xFFy", "x y"},                   // malformed UTF-8 reads as U+FFFD, a symbol
       {"a\U00011001", "a\U00011001"},      // marks outside the BMP are kept: this one is Alphabetic
       {"e\U0001D167.", "e"},                // and this one is not, so it becomes a space
+      // Dropping U+0941 (class 0) leaves the virama (9) before the nukta (7): reordered, the
+      // nukta composes with its letter.
+      {"\U00011099\U000110B9\u0941\U000110BA", "\U0001109A"},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(normalize_text(row.in), row.out) << row.in;
@@ -83,6 +86,8 @@ TEST(NormalizeText, EachStepHasItsOwnFlag) {
   // The ASCII path honours the flags the same way.
   EXPECT_EQ(normalize_text(" A-b\t", {true, false, false, true}), "A-b");
   EXPECT_EQ(normalize_text(" A-b\t", {true, true, true, false}), " a b\t");
+  // Marks left adjacent by the dropped ones are canonically ordered again.
+  EXPECT_EQ(normalize_text("a\u07EB\u0941\u07F2", {true, false, false, false}), "a\u07F2\u07EB");
 }
 
 // The mark set is fixed data, checked here against UnicodeData.txt: 187 ranges of 1,000 BMP
@@ -188,7 +193,7 @@ TEST(NormalizeText, FastPathsEqualThePlainDefinition) {
       U"\u00C6", U"\u00DF", U"\u0130", U"\u03A3", U"\u0391", U"\u0301", U"\u0327", U"\u0345",
       U"\u00A0", U"\u3000", U"\u0085", U"\uFB01", U"\u00BD", U"\u2163", U"\uAC00", U"\u11A8",
       U"\u1100", U"\u1161", U"\u0BC6", U"\u0BBE", U"\u0ABC", U"\u102D", U"\u1D2D", U"\u1E9E",
-      U"\U0001D167", U"\U0001CCD6", U"\u1C89", U"\u0F73", U"\u0344", U"\uFFFD", U"\u00E9"};
+      U"\U0001D167", U"\U0001CCD6", U"\u0941", U"\u07EB", U"\u07F2", U"\u1C89", U"\u0F73", U"\u0344", U"\uFFFD", U"\u00E9"};
   std::mt19937 rng(2024);
   for (int round = 0; round < 20000; ++round) {
     const bool ascii_only = round % 4 == 0;
