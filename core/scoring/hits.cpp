@@ -1,0 +1,206 @@
+#include "core/scoring/hits.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/base/utf8.hpp"
+#include "core/normalize/initialism.hpp"
+#include "core/scoring/abstention.hpp"
+#include "core/scoring/pipeline_access.hpp"
+#include "core/unicode/unicode.hpp"
+
+namespace vk {
+namespace detail {
+
+HitScorer::HitScorer(std::string_view query, const MappingWeights& weights,
+                     const CalibrationBlock* calibration)
+    : query_(query), prepared_(query), weights_(weights), calibration_(calibration) {}
+
+double HitScorer::raw_score(const MetricVector& m) const {
+  return default_raw_score(m, weights_, calibration_);
+}
+
+AliasComparison HitScorer::compare(std::string_view normal_form,
+                                   const std::optional<std::string>& alias) const {
+  AliasComparison value_outcome;
+  value_outcome.metrics = compute_metrics(prepared_, normal_form);
+  value_outcome.raw_score = raw_score(value_outcome.metrics);
+  if (!alias) {
+    value_outcome.compared_text = normal_form;
+    return value_outcome;
+  }
+
+  AliasComparison alias_outcome;
+  alias_outcome.metrics = compute_metrics(prepared_, *alias);
+  alias_outcome.raw_score = raw_score(alias_outcome.metrics);
+
+  if (!initialism_ready_) {
+    initialism_ = query_initialism(query_);
+    initialism_ready_ = true;
+  }
+  if (initialism_) {
+    const std::vector<std::string> keys = initialism_keys(*alias);
+    if (std::find(keys.begin(), keys.end(), *initialism_) != keys.end()) {
+      MetricVector m = compute_metrics(*initialism_, *initialism_);
+      m.initialism = 1.0;
+      const double raw_i = raw_score(m);
+      const double raw_a = alias_outcome.raw_score;
+      AliasComparison out;
+      out.matched_alias = *alias;
+      out.metrics = m;
+      if (std::isnan(raw_i)) {
+        out.raw_score = raw_a;
+      } else if (std::isnan(raw_a)) {
+        out.raw_score = raw_i;
+      } else {
+        out.raw_score = std::max(raw_i, raw_a);
+      }
+      out.compared_text = *alias;
+      return out;
+    }
+  }
+
+  if (alias_outcome.raw_score > value_outcome.raw_score &&
+      (!is_short_form_alias(*alias) || *alias == query_)) {
+    alias_outcome.matched_alias = *alias;
+    alias_outcome.compared_text = *alias;
+    return alias_outcome;
+  }
+  value_outcome.compared_text = normal_form;
+  return value_outcome;
+}
+
+void DistinctNames::add(const std::string& value) {
+  constexpr std::size_t kLinearLimit = 16;
+  if (seen_.empty()) {
+    if (std::find(seen_small_.begin(), seen_small_.end(), value) != seen_small_.end()) return;
+    if (seen_small_.size() < kLinearLimit) {
+      seen_small_.push_back(value);
+      names_.push_back(value);
+      return;
+    }
+    seen_.insert(seen_small_.begin(), seen_small_.end());
+  }
+  if (seen_.insert(value).second) names_.push_back(value);
+}
+
+}  // namespace detail
+
+void sort_lookup_pairs(std::vector<LookupPair>& pairs) {
+  const auto less = [](const LookupPair& a, const LookupPair& b) {
+    const std::string_view an = a.normal_form, bn = b.normal_form;
+    if (an != bn) return an < bn;
+    if (a.alias.has_value() != b.alias.has_value()) return !a.alias.has_value();
+    return a.alias.has_value() && std::string_view(*a.alias) < std::string_view(*b.alias);
+  };
+  const auto equal = [](const LookupPair& a, const LookupPair& b) {
+    return a.normal_form == b.normal_form && a.alias == b.alias;
+  };
+  std::sort(pairs.begin(), pairs.end(), less);
+  pairs.erase(std::unique(pairs.begin(), pairs.end(), equal), pairs.end());
+}
+
+bool is_short_form_alias(std::string_view alias) {
+  bool has_space = false, digit = false, separator = false, alphabetic = false;
+  bool ascii_lower = false, all_alphabetic = true;
+  std::size_t chars = 0, bytes = 0;
+  for (std::size_t i = 0; i < alias.size();) {
+    const std::size_t start = i;
+    const char32_t c = decode_utf8_at(alias, i);
+    if (unicode::is_white_space(c)) {
+      has_space = true;
+      continue;
+    }
+    ++chars;
+    bytes += i - start;
+    if (c >= '0' && c <= '9') digit = true;
+    if (c == '#' || c == '-' || c == '.' || c == '/' || c == '_') separator = true;
+    const bool is_alpha = unicode::is_alphabetic(c);
+    if (is_alpha) alphabetic = true;
+    if (c >= 'a' && c <= 'z') ascii_lower = true;
+    if (!is_alpha) all_alphabetic = false;
+  }
+  if (chars == 0 || chars > 12) return false;
+  const bool upper_only = alphabetic && !ascii_lower;
+  const bool word = !has_space && chars <= 5 && all_alphabetic;
+  return (digit && (separator || upper_only)) || (bytes < 9 && upper_only) || word;
+}
+
+AliasComparison score_against_aliases(std::string_view query, std::string_view normal_form,
+                                      const std::optional<std::string>& alias,
+                                      const MappingWeights& weights,
+                                      const CalibrationBlock* calibration) {
+  return detail::HitScorer(query, weights, calibration).compare(normal_form, alias);
+}
+
+namespace {
+
+void add_candidates(const std::vector<std::string>& values, double raw_score,
+                    const MetricVector& metrics, const std::optional<std::string>& matched_alias,
+                    ScoredHits& out, detail::DistinctNames& names) {
+  for (const std::string& value : values) {
+    names.add(value);
+    ResolverCandidate c;
+    c.name = value;
+    c.raw_score = raw_score;
+    c.matched_alias = matched_alias;
+    c.features = metrics;
+    out.candidates.push_back(std::move(c));
+  }
+}
+
+bool below_floor(std::optional<double> floor, double raw_score) {
+  return floor && *floor > raw_score;
+}
+
+}  // namespace
+
+ScoredHits score_exact_key_hits(const MappingPipeline& pipeline, std::string_view query,
+                                const std::vector<LookupPair>& hits,
+                                std::optional<double> min_raw_score, const MappingWeights& weights,
+                                const CalibrationBlock* calibration, KeyFunction key) {
+  ScoredHits out;
+  const std::optional<std::string> query_key = key(query);
+  if (!query_key || hits.empty() || detail::exact_table(pipeline).empty()) return out;
+  const PreparedQuery prepared(*query_key);
+  detail::DistinctNames names;
+  for (const LookupPair& hit : hits) {
+    const std::vector<std::string>* values = detail::values_for(pipeline, hit.normal_form);
+    if (values == nullptr) continue;
+    const std::optional<std::string> hit_key = key(hit.alias ? *hit.alias : hit.normal_form);
+    if (!hit_key) continue;
+    const MetricVector metrics = compute_metrics(prepared, *hit_key);
+    const double raw = default_raw_score(metrics, weights, calibration);
+    if (below_floor(min_raw_score, raw)) continue;
+    add_candidates(*values, raw, metrics, hit.alias, out, names);
+  }
+  out.names = names.take();
+  return out;
+}
+
+ScoredHits score_lookup_hits(const MappingPipeline& pipeline, std::string_view query,
+                             const std::vector<LookupPair>& hits,
+                             std::optional<double> min_raw_score, const MappingWeights& weights,
+                             const CalibrationBlock* calibration, bool require_evidence) {
+  ScoredHits out;
+  if (hits.empty() || detail::exact_table(pipeline).empty()) return out;
+  const detail::HitScorer scorer(query, weights, calibration);
+  const AbstentionConfig& abstention = detail::abstention_config(pipeline);
+  detail::DistinctNames names;
+  for (const LookupPair& hit : hits) {
+    const std::vector<std::string>* values = detail::values_for(pipeline, hit.normal_form);
+    if (values == nullptr) continue;
+    const AliasComparison scored = scorer.compare(hit.normal_form, hit.alias);
+    if (below_floor(min_raw_score, scored.raw_score)) continue;
+    if (require_evidence &&
+        !has_meaningful_evidence(query, scored.compared_text, scored.metrics,
+                                 scored.matched_alias.has_value(), abstention)) {
+      continue;
+    }
+    add_candidates(*values, scored.raw_score, scored.metrics, scored.matched_alias, out, names);
+  }
+  out.names = names.take();
+  return out;
+}
+
+}  // namespace vk

@@ -1,0 +1,101 @@
+// core/scoring/hits.hpp
+//
+// Turns the hits of the lookup passes (LookupPair lists) and of the fuzzy pass (normal forms
+// with an optional alias) into scored ResolverCandidate records, one per canonical value
+// filed under each surviving hit.
+//
+// score_exact_key_hits compares the query and each hit in the form of the key that found them;
+// score_lookup_hits compares the query with the hit's normal form and with its alias and keeps
+// the better comparison (score_against_aliases), optionally behind the evidence test.
+// A floor drops a hit only when it is strictly greater than the raw score (never a NaN score).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "absl/container/flat_hash_set.h"
+#include "core/normalize/key_variants.hpp"
+#include "core/pipeline/lookup_tables.hpp"
+#include "core/pipeline/pipeline.hpp"
+#include "core/scoring/finish.hpp"
+#include "core/scoring/raw_score.hpp"
+#include "core/similarity/metrics.hpp"
+
+namespace vk {
+
+struct ScoredHits {
+  std::vector<ResolverCandidate> candidates;
+  std::vector<std::string> names;  // distinct, in order of first production
+};
+
+// The outcome of comparing one query with one normal form and at most one alias.
+struct AliasComparison {
+  std::optional<std::string> matched_alias;
+  MetricVector metrics{};
+  double raw_score = 0.0;
+  // The text the winning comparison was made against (the normal form or the alias).
+  std::string compared_text;
+};
+
+ScoredHits score_exact_key_hits(const MappingPipeline& pipeline, std::string_view query,
+                                const std::vector<LookupPair>& hits,
+                                std::optional<double> min_raw_score, const MappingWeights& weights,
+                                const CalibrationBlock* calibration, KeyFunction key);
+
+ScoredHits score_lookup_hits(const MappingPipeline& pipeline, std::string_view query,
+                             const std::vector<LookupPair>& hits,
+                             std::optional<double> min_raw_score, const MappingWeights& weights,
+                             const CalibrationBlock* calibration, bool require_evidence);
+
+AliasComparison score_against_aliases(std::string_view query, std::string_view normal_form,
+                                      const std::optional<std::string>& alias,
+                                      const MappingWeights& weights,
+                                      const CalibrationBlock* calibration);
+
+// Sorts a pair list by normal form, then alias (absent first), both byte-wise, and drops
+// repeated equal pairs. The order is total.
+void sort_lookup_pairs(std::vector<LookupPair>& pairs);
+
+// True when a better-scoring alias must not win over its value unless the query equals it:
+// at most 12 non-whitespace characters that read as a code or abbreviation ("NYC", "A-1").
+bool is_short_form_alias(std::string_view alias);
+
+namespace detail {
+
+// One query, prepared once and compared with many hits.
+class HitScorer {
+ public:
+  HitScorer(std::string_view query, const MappingWeights& weights,
+            const CalibrationBlock* calibration);
+
+  double raw_score(const MetricVector& m) const;
+  AliasComparison compare(std::string_view normal_form,
+                          const std::optional<std::string>& alias) const;
+  std::string_view query() const { return query_; }
+
+ private:
+  std::string_view query_;
+  PreparedQuery prepared_;
+  const MappingWeights& weights_;
+  const CalibrationBlock* calibration_;
+  mutable bool initialism_ready_ = false;
+  mutable std::optional<std::string> initialism_;
+};
+
+// Appends the distinct canonical values met while scoring, in order of first production.
+// The values viewed are owned by the pipeline's ExactMatchTable.
+class DistinctNames {
+ public:
+  void add(const std::string& value);
+  std::vector<std::string> take() { return std::move(names_); }
+
+ private:
+  std::vector<std::string> names_;
+  std::vector<std::string_view> seen_small_;
+  absl::flat_hash_set<std::string_view> seen_;
+};
+
+}  // namespace detail
+}  // namespace vk

@@ -1,0 +1,230 @@
+#include "core/scoring/resolve.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/normalize/key_variants.hpp"
+#include "core/normalize/normalize.hpp"
+#include "core/normalize/qualifier_numbers.hpp"
+#include "core/pipeline/candidates.hpp"
+#include "core/pipeline/code_lookup.hpp"
+#include "core/pipeline/lookup_tables.hpp"
+#include "core/scoring/abstention.hpp"
+#include "core/scoring/hits.hpp"
+#include "core/scoring/pipeline_access.hpp"
+#include "core/scoring/raw_score.hpp"
+
+namespace vk {
+namespace {
+
+// The effective settings of one query, fixed before the first pass.
+struct QueryRun {
+  const MappingPipeline& pipeline;
+  std::string_view text;  // as passed in
+  std::string normalized;
+  std::uint64_t top_n;
+  const MappingWeights& weights;
+  const QueryConfig& query_config;
+  std::optional<double> floor;
+  bool explain;
+  const PriorContext* prior_context;
+  std::optional<CalibrationBlock> calibration_block;
+  std::uint64_t limit;
+
+  const CalibrationBlock* calibration() const {
+    return calibration_block ? &*calibration_block : nullptr;
+  }
+  ResolveResponse finish(ScoredHits hits) const {
+    return build_resolve_response(text, top_n, std::move(hits.candidates), std::move(hits.names),
+                                  explain, weights, prior_context);
+  }
+};
+
+// The list filed under key, sorted and without repeats; nothing when the key is missing or
+// its list is longer than the limit (the pass is skipped, never cut).
+std::optional<std::vector<LookupPair>> filed_pairs(const LookupMap& map, std::string_view key,
+                                                   std::uint64_t limit) {
+  const auto it = map.find(detail::as_key(key));
+  if (it == map.end() || it->second.empty()) return std::nullopt;
+  std::vector<LookupPair> pairs = it->second;
+  sort_lookup_pairs(pairs);
+  if (static_cast<std::uint64_t>(pairs.size()) > limit) return std::nullopt;
+  return pairs;
+}
+
+std::optional<ResolveResponse> exact_pass(const QueryRun& q) {
+  const std::vector<std::string>* values = detail::values_for(q.pipeline, q.normalized);
+  if (values == nullptr) return std::nullopt;
+  const MetricVector metrics = compute_metrics(q.normalized, q.normalized);
+  const double raw = default_raw_score(metrics, q.weights, q.calibration());
+  if (q.floor && *q.floor > raw) return std::nullopt;
+  ScoredHits hits;
+  detail::DistinctNames names;
+  hits.candidates.reserve(values->size());
+  for (const std::string& value : *values) {
+    names.add(value);
+    ResolverCandidate c;
+    c.name = value;
+    c.raw_score = raw;
+    c.features = metrics;
+    hits.candidates.push_back(std::move(c));
+  }
+  hits.names = names.take();
+  return q.finish(std::move(hits));
+}
+
+std::optional<ResolveResponse> exact_key_pass(const QueryRun& q, const LookupMap& map,
+                                              KeyFunction key_of_query, KeyFunction scoring_key) {
+  if (map.empty()) return std::nullopt;
+  const std::optional<std::string> key = key_of_query(q.normalized);
+  if (!key) return std::nullopt;
+  const std::optional<std::vector<LookupPair>> pairs = filed_pairs(map, *key, q.limit);
+  if (!pairs) return std::nullopt;
+  ScoredHits hits = score_exact_key_hits(q.pipeline, q.normalized, *pairs, q.floor, q.weights,
+                                         q.calibration(), scoring_key);
+  if (hits.candidates.empty()) return std::nullopt;
+  return q.finish(std::move(hits));
+}
+
+std::optional<ResolveResponse> evidence_pass(const QueryRun& q,
+                                             const std::vector<LookupPair>& pairs) {
+  ScoredHits hits = score_lookup_hits(q.pipeline, q.normalized, pairs, q.floor, q.weights,
+                                      q.calibration(), /*require_evidence=*/true);
+  if (hits.candidates.empty()) return std::nullopt;
+  return q.finish(std::move(hits));
+}
+
+std::optional<ResolveResponse> word_order_pass(const QueryRun& q, const LookupTables& tables) {
+  if (tables.word_order_map.empty()) return std::nullopt;
+  const std::optional<std::string> key = sorted_token_key(q.normalized);
+  if (!key) return std::nullopt;
+  const std::optional<std::vector<LookupPair>> pairs =
+      filed_pairs(tables.word_order_map, *key, q.limit);
+  if (!pairs) return std::nullopt;
+  return evidence_pass(q, *pairs);
+}
+
+ResolveResponse fuzzy_pass(const QueryRun& q) {
+  const std::vector<FuzzyCandidate> found =
+      generate_candidates(detail::composite_index(q.pipeline), q.normalized, q.query_config);
+  const AbstentionConfig& abstention = detail::abstention_config(q.pipeline);
+  const detail::HitScorer scorer(q.normalized, q.weights, q.calibration());
+  ScoredHits hits;
+  detail::DistinctNames names;
+  for (const FuzzyCandidate& hit : found) {
+    const std::vector<std::string>* values = detail::values_for(q.pipeline, hit.text);
+    if (values == nullptr || values->empty()) continue;
+    const AliasComparison scored = scorer.compare(hit.text, hit.matched_alias);
+    if (q.floor && *q.floor > scored.raw_score) continue;
+    if (!has_meaningful_evidence(q.normalized, scored.compared_text, scored.metrics,
+                                 scored.matched_alias.has_value(), abstention)) {
+      continue;
+    }
+    for (const std::string& value : *values) {
+      names.add(value);
+      ResolverCandidate c;
+      c.name = value;
+      c.raw_score = scored.raw_score;
+      c.matched_alias = scored.matched_alias;
+      c.features = scored.metrics;
+      hits.candidates.push_back(std::move(c));
+    }
+  }
+  hits.names = names.take();
+  return q.finish(std::move(hits));
+}
+
+ResolveResponse run_cascade(const QueryRun& q) {
+  if (std::optional<ResolveResponse> answer = exact_pass(q)) return std::move(*answer);
+
+  const LookupTables& tables = detail::lookup_tables_of(q.pipeline);
+  if (auto answer = exact_key_pass(q, tables.qualifier_number_map, canonicalize_qualifier_numbers,
+                                   canonicalize_qualifier_numbers)) {
+    return std::move(*answer);
+  }
+  for (const LookupMap* map :
+       {&tables.apostrophe_variant_map, &tables.punctuation_variant_map,
+        &tables.ampersand_variant_map, &tables.legal_form_variant_map,
+        &tables.value_alias_variant_map, &tables.dba_phrase_map, &tables.transliteration_map}) {
+    if (auto answer = exact_key_pass(q, *map, identity_key, identity_key)) return std::move(*answer);
+  }
+  if (auto answer = word_order_pass(q, tables)) return std::move(*answer);
+  if (auto answer = exact_key_pass(q, tables.alphanumeric_code_map, alphanumeric_code_key,
+                                   alphanumeric_code_key)) {
+    return std::move(*answer);
+  }
+  if (std::optional<std::vector<LookupPair>> pairs =
+          lookup_code_key_candidates(tables, q.normalized, q.limit)) {
+    ScoredHits hits = score_exact_key_hits(q.pipeline, q.normalized, *pairs, q.floor, q.weights,
+                                           q.calibration(), zero_stripped_code_key);
+    if (!hits.candidates.empty()) return q.finish(std::move(hits));
+  }
+
+  const CodeTokenLookup lookup =
+      lookup_code_token_candidates(tables, q.normalized, q.limit, /*include_zero_stripped=*/false);
+  switch (lookup.outcome) {
+    case CodeTokenOutcome::kNoHits: {
+      const AbstentionConfig& abstention = detail::abstention_config(q.pipeline);
+      if (abstention.enabled && abstention.reject_numeric_mismatch) {
+        return empty_resolve_response(q.text);
+      }
+      break;
+    }
+    case CodeTokenOutcome::kHits:
+      if (auto answer = evidence_pass(q, lookup.pairs)) return std::move(*answer);
+      break;
+    case CodeTokenOutcome::kNotApplicable:
+    case CodeTokenOutcome::kTooMany:
+      break;
+  }
+  return fuzzy_pass(q);
+}
+
+}  // namespace
+
+ResolveResponse resolve_query(const MappingPipeline& pipeline, std::string_view text,
+                              std::uint64_t top_n, const MappingWeights* weights,
+                              std::optional<double> min_raw_score, const QueryConfig* query,
+                              ExplanationSetting include_explanations,
+                              const PriorContext* prior_context) {
+  if (detail::value_count(pipeline) == 0) return empty_resolve_response(text);
+  std::string normalized = normalize_text(text);
+  if (normalized.empty()) return empty_resolve_response(text);
+
+  const ResolverConfig& config = detail::resolver_config(pipeline);
+  const MappingWeights& effective_weights = weights ? *weights : detail::stored_weights(pipeline);
+  const QueryConfig& query_config = query ? *query : detail::stored_query_config(pipeline);
+  QueryRun run{
+      .pipeline = pipeline,
+      .text = text,
+      .normalized = std::move(normalized),
+      .top_n = top_n,
+      .weights = effective_weights,
+      .query_config = query_config,
+      .floor = min_raw_score ? min_raw_score : config.min_raw_score,
+      .explain = include_explanations == ExplanationSetting::kResolverDefault
+                     ? config.default_include_explanations
+                     : include_explanations == ExplanationSetting::kOn,
+      .prior_context = prior_context,
+      .calibration_block = std::nullopt,
+      .limit = lookup_limit(top_n, query_config.max_candidates),
+  };
+  if (config.calibrated_scoring) run.calibration_block = CalibrationBlock{effective_weights, config.calibration};
+  return run_cascade(run);
+}
+
+std::vector<ResolveResponse> resolve_queries(const MappingPipeline& pipeline,
+                                             const ResolveRequest& request) {
+  std::vector<ResolveResponse> answers;
+  answers.reserve(request.queries.size());
+  const MappingWeights* weights = request.weights ? &*request.weights : nullptr;
+  const QueryConfig* query = request.query ? &*request.query : nullptr;
+  const PriorContext* priors = request.prior_context ? &*request.prior_context : nullptr;
+  for (const std::string& text : request.queries) {
+    answers.push_back(resolve_query(pipeline, text, request.top_n, weights, request.min_raw_score,
+                                    query, request.include_explanations, priors));
+  }
+  return answers;
+}
+
+}  // namespace vk

@@ -1,0 +1,74 @@
+#include "core/scoring/hits.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/pipeline/pipeline.hpp"
+
+namespace vk {
+namespace {
+
+TEST(ShortFormAlias, Table) {
+  struct Case {
+    const char* alias;
+    bool short_form;
+  };
+  const Case cases[] = {
+      {"nyc", true},                      // one word of at most five letters
+      {"abcdef", false},                  // six lowercase letters
+      {"new york", false},
+      {"ab cd", false},                   // whitespace: not a single word
+      {"a1-b", true},                     // digit and separator
+      {"A1", true},                       // digit and no lowercase letter
+      {"IBM CORP", true},                 // no lowercase, 7 bytes without spaces
+      {"ABCDEFGHI", false},               // no lowercase but 9 bytes, 9 letters
+      {"\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4", true},                  // 4 Greek letters, 8 bytes
+      {"\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4\xCE\xB5\xCE\xB6", false},  // 6 Greek letters, 12 bytes
+      {"abcdefghijk12", false},           // 13 characters
+      {"a-b-c-d-e-f-1", false},           // 13 characters
+      {"", false},
+      {"   ", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_short_form_alias(c.alias), c.short_form) << c.alias;
+}
+
+TEST(ScoreAgainstAliases, Outcomes) {
+  const MappingWeights w;
+  // No alias: the value outcome.
+  AliasComparison r = score_against_aliases("acme", "acme corp", std::nullopt, w, nullptr);
+  EXPECT_FALSE(r.matched_alias);
+  EXPECT_EQ(r.compared_text, "acme corp");
+  EXPECT_EQ(r.raw_score, plain_raw_score(compute_metrics("acme", "acme corp"), w));
+
+  // A better, long alias wins.
+  r = score_against_aliases("globex holdings", "initech", std::string("globex holdings"), w,
+                            nullptr);
+  EXPECT_EQ(r.matched_alias, "globex holdings");
+  EXPECT_EQ(r.compared_text, "globex holdings");
+  EXPECT_EQ(r.metrics.exact, 1.0);
+
+  // Equal scores: the value outcome, no matched alias.
+  r = score_against_aliases("acme", "acme", std::string("acme"), w, nullptr);
+  EXPECT_FALSE(r.matched_alias);
+
+  // A better short-form alias wins only when the query equals it.
+  r = score_against_aliases("zqx", "zephyr quantum", std::string("zqxv"), w, nullptr);
+  EXPECT_FALSE(r.matched_alias);
+  EXPECT_EQ(r.compared_text, "zephyr quantum");
+  r = score_against_aliases("zqxv", "zephyr quantum", std::string("zqxv"), w, nullptr);
+  EXPECT_EQ(r.matched_alias, "zqxv");
+}
+
+TEST(ScoreAgainstAliases, InitialismOutcomeScoresTheInitialismAgainstItself) {
+  const MappingWeights w;
+  const AliasComparison r = score_against_aliases(
+      "ibm", "big blue", std::string("international business machines"), w, nullptr);
+  ASSERT_EQ(r.matched_alias, "international business machines");
+  EXPECT_EQ(r.compared_text, "international business machines");
+  MetricVector self = compute_metrics("ibm", "ibm");
+  self.initialism = 1.0;
+  EXPECT_EQ(r.metrics.exact, 1.0);
+  EXPECT_EQ(r.raw_score, plain_raw_score(self, w));
+}
+
+}  // namespace
+}  // namespace vk

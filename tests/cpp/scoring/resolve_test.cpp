@@ -1,0 +1,219 @@
+#include "core/scoring/resolve.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "core/scoring/anchor.hpp"
+#include "core/scoring/raw_score.hpp"
+
+namespace vk {
+namespace {
+
+MappingPipeline pipeline_of(std::vector<PipelineEntry> entries, ResolverConfig config = {}) {
+  return build_mapping_pipeline(entries, config);
+}
+
+ResolveResponse resolve(const MappingPipeline& p, std::string_view text, std::uint64_t top_n = 5,
+                        std::optional<double> floor = std::nullopt,
+                        ExplanationSetting explain = ExplanationSetting::kResolverDefault) {
+  return resolve_query(p, text, top_n, nullptr, floor, nullptr, explain, nullptr);
+}
+
+std::vector<std::string> names_of(const ResolveResponse& r) {
+  std::vector<std::string> out;
+  for (const ResolverCandidate& c : r.candidates) out.push_back(c.name);
+  return out;
+}
+
+using Names = std::vector<std::string>;
+
+TEST(ResolveQuery, EmptyAnswersCarryTheTextAsPassed) {
+  const MappingPipeline empty = pipeline_of({});
+  const ResolveResponse a = resolve(empty, "Paris");
+  EXPECT_EQ(a.query, "Paris");
+  EXPECT_TRUE(a.candidates.empty());
+
+  const MappingPipeline p = pipeline_of({{"Paris", {}}});
+  const ResolveResponse b = resolve(p, "!!! ...");
+  EXPECT_EQ(b.query, "!!! ...");
+  EXPECT_TRUE(b.candidates.empty());
+  EXPECT_TRUE(b.all_candidates.empty());
+  EXPECT_EQ(p.lookup_tables.get(), nullptr);
+}
+
+TEST(ResolveQuery, ExactPass) {
+  const MappingPipeline p =
+      pipeline_of({{"Café", {}}, {"CAFE", {}}, {"ACME", {}}, {"Acme", {}}, {"ACME", {}}});
+  const ResolveResponse cafe = resolve(p, "cafe");
+  const ResolveResponse accented = resolve(p, "Café");
+  EXPECT_EQ(names_of(cafe), (Names{"CAFE", "Café"}));  // equal scores: name order
+  EXPECT_EQ(names_of(accented), names_of(cafe));
+  EXPECT_EQ(accented.query, "Café");
+  EXPECT_EQ(cafe.all_candidates, (Names{"Café", "CAFE"}));  // table order, each once
+  MetricVector self = compute_metrics("cafe", "cafe");
+  EXPECT_EQ(cafe.candidates[0].raw_score, plain_raw_score(self, MappingWeights{}));
+  EXPECT_EQ(cafe.candidates[0].confidence, 1.0);
+  EXPECT_FALSE(cafe.candidates[0].matched_alias);
+
+  const ResolveResponse acme = resolve(p, "acme");
+  EXPECT_EQ(acme.all_candidates, (Names{"ACME", "Acme"}));
+  EXPECT_EQ(names_of(acme), (Names{"ACME", "Acme"}));
+  EXPECT_TRUE(acme.ambiguous);
+  // Settled by the exact pass: the lookup tables are not built.
+  EXPECT_EQ(p.lookup_tables.get(), nullptr);
+}
+
+TEST(ResolveQuery, FloorsAndExplanations) {
+  ResolverConfig config;
+  config.min_raw_score = 1000.0;
+  config.default_include_explanations = false;
+  const MappingPipeline p = pipeline_of({{"Paris", {}}}, config);
+  // The stored floor rejects the exact match; the cascade goes on, applying the same floor.
+  const ResolveResponse stored = resolve(p, "paris");
+  EXPECT_TRUE(stored.candidates.empty());
+  EXPECT_NE(p.lookup_tables.get(), nullptr);
+  // A request floor replaces the stored one, also when lower.
+  const double self = plain_raw_score(compute_metrics("paris", "paris"), MappingWeights{});
+  EXPECT_EQ(names_of(resolve(p, "paris", 5, self)), Names{"Paris"});  // equal to the floor
+  EXPECT_TRUE(resolve(p, "paris", 5, std::nextafter(self, 1e9)).candidates.empty());
+
+  const ResolveResponse off = resolve(p, "paris", 5, 0.0, ExplanationSetting::kResolverDefault);
+  EXPECT_FALSE(off.candidates.at(0).explanation);
+  const ResolveResponse on = resolve(p, "paris", 5, 0.0, ExplanationSetting::kOn);
+  ASSERT_TRUE(on.candidates.at(0).explanation);
+  EXPECT_EQ(on.candidates[0].explanation->metrics.size(), 12u);
+
+  ResolverConfig explaining;
+  explaining.default_include_explanations = true;
+  const MappingPipeline q = pipeline_of({{"Paris", {}}}, explaining);
+  EXPECT_TRUE(resolve(q, "paris").candidates.at(0).explanation);
+  EXPECT_FALSE(resolve(q, "paris", 5, {}, ExplanationSetting::kOff).candidates.at(0).explanation);
+}
+
+TEST(ResolveQuery, LookupPasses) {
+  const MappingPipeline p = pipeline_of({{"O'Brien", {}},
+                                         {"John Smith", {}},
+                                         {"Tier 2 Suites", {}},
+                                         {"Globex Corporation", {}},
+                                         {"Zephyr Industries", {"ZI Holdings"}}});
+  // Apostrophe form: "obrien" misses the normal form "o brien".
+  const ResolveResponse obrien = resolve(p, "OBrien");
+  ASSERT_EQ(names_of(obrien), Names{"O'Brien"});
+  EXPECT_EQ(obrien.candidates[0].matched_alias, "obrien");
+  // Qualifier numbers.
+  EXPECT_EQ(names_of(resolve(p, "tier two suites")), Names{"Tier 2 Suites"});
+  // Word order, behind the evidence test.
+  const ResolveResponse smith = resolve(p, "smith john");
+  ASSERT_EQ(names_of(smith), Names{"John Smith"});
+  EXPECT_FALSE(smith.candidates[0].matched_alias);
+}
+
+TEST(ResolveQuery, TokenAndCodeLookup) {
+  ResolverConfig lenient;
+  lenient.abstention.reject_numeric_mismatch = false;
+  const std::vector<PipelineEntry> entries = {{"Widget 12345 Blue", {}}, {"Gadget 67890", {}}};
+  const MappingPipeline p = pipeline_of(entries);
+  const MappingPipeline q = pipeline_of(entries, lenient);
+
+  EXPECT_EQ(names_of(resolve(p, "blue 12345")), Names{"Widget 12345 Blue"});
+  // No value holds both codes: the empty answer, unless numeric mismatches are allowed.
+  const ResolveResponse none = resolve(p, "widget 12345 67890");
+  EXPECT_TRUE(none.candidates.empty());
+  EXPECT_TRUE(none.all_candidates.empty());
+  EXPECT_FALSE(resolve(q, "widget 12345 67890").all_candidates.empty());
+}
+
+TEST(ResolveQuery, LongKeyListsSkipTheirPass) {
+  // 40 values filed under the word-order key "john smith" through an alias each.
+  std::vector<PipelineEntry> entries;
+  for (int i = 0; i < 40; ++i) {
+    entries.push_back({"Person " + std::to_string(1000 + i) + "x", {"Smith John"}});
+  }
+  const MappingPipeline p = pipeline_of(entries);
+  // top_n 5, max_candidates 100: limit 400, the pass is scored.
+  const ResolveResponse scored = resolve(p, "john smith", 5);
+  EXPECT_EQ(scored.all_candidates.size(), 40u);
+  ResolverConfig small;
+  small.query.max_candidates = 5;
+  const MappingPipeline q = pipeline_of(entries, small);
+  // Limit 32 < 40 pairs: the word-order pass is skipped and the fuzzy pass answers.
+  const ResolveResponse skipped = resolve(q, "john smith", 5);
+  EXPECT_LE(skipped.all_candidates.size(), 5u);
+  // top_n 10 lifts the limit to 40: scored again.
+  EXPECT_EQ(resolve(q, "john smith", 10).all_candidates.size(), 40u);
+}
+
+TEST(ResolveQuery, FuzzyPass) {
+  const MappingPipeline p = pipeline_of({{"Philadelphia", {}}, {"Phoenix", {}}, {"Portland", {}}});
+  const ResolveResponse typo = resolve(p, "Philadelpia");
+  ASSERT_FALSE(typo.candidates.empty());
+  EXPECT_EQ(typo.candidates[0].name, "Philadelphia");
+  EXPECT_EQ(typo.query, "Philadelpia");
+  // Every hit below the floor: an answer without candidates or names.
+  const ResolveResponse floored = resolve(p, "Philadelpia", 5, 1000.0);
+  EXPECT_TRUE(floored.candidates.empty());
+  EXPECT_TRUE(floored.all_candidates.empty());
+}
+
+TEST(ResolveQueries, OneAnswerPerTextInOrder) {
+  const MappingPipeline p = pipeline_of({{"a", {}}, {"b", {}}});
+  ResolveRequest request;
+  request.queries = {"a", "a", "b"};
+  request.top_n = 5;
+  const std::vector<ResolveResponse> answers = resolve_queries(p, request);
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_EQ(names_of(answers[0]), Names{"a"});
+  EXPECT_EQ(names_of(answers[1]), Names{"a"});
+  EXPECT_EQ(names_of(answers[2]), Names{"b"});
+  request.queries.clear();
+  EXPECT_TRUE(resolve_queries(p, request).empty());
+  // A top_n of 2^64 - 1 never sizes an allocation.
+  request.queries = {"a"};
+  request.top_n = std::numeric_limits<std::uint64_t>::max();
+  EXPECT_EQ(resolve_queries(p, request).at(0).candidates.size(), 1u);
+}
+
+TEST(CatalogPasses, ExactMatchAndTokenLookup) {
+  ResolverConfig config;
+  config.min_raw_score = 0.01;
+  const MappingPipeline p = pipeline_of({{"Widget 12345 Blue", {}}, {"O'Brien", {}}}, config);
+  EXPECT_EQ(names_of(resolve_exact_match(p, "o brien", 5, ExplanationSetting::kOff, {}, nullptr)),
+            Names{"O'Brien"});
+  // A key variant would find it, the exact road does not.
+  EXPECT_TRUE(resolve_exact_match(p, "obrien", 5, ExplanationSetting::kOff, {}, nullptr)
+                  .candidates.empty());
+  EXPECT_TRUE(resolve_exact_match(p, "o brien", 5, ExplanationSetting::kOff, 1000.0, nullptr)
+                  .candidates.empty());
+
+  EXPECT_EQ(names_of(resolve_token_lookup(p, "blue 12345", 5, ExplanationSetting::kOff, {},
+                                          nullptr)),
+            Names{"Widget 12345 Blue"});
+  EXPECT_EQ(names_of(resolve_token_lookup(p, "blue 012345", 5, ExplanationSetting::kOff, {},
+                                          nullptr)),
+            Names{"Widget 12345 Blue"});
+  EXPECT_TRUE(resolve_token_lookup(p, "12345", 5, ExplanationSetting::kOff, {}, nullptr)
+                  .candidates.empty());
+  EXPECT_TRUE(resolve_token_lookup(p, "widget blue", 5, ExplanationSetting::kOff, {}, nullptr)
+                  .candidates.empty());
+}
+
+TEST(CatalogPasses, AnchorTokens) {
+  ResolverConfig config;
+  config.min_raw_score = 1000.0;  // never applied on the anchor road
+  const MappingPipeline p =
+      pipeline_of({{"Part 00042", {}}, {"Widget 12345 Blue", {}}, {"Other 0042x", {}}}, config);
+  EXPECT_EQ(names_of(resolve_anchor(p, "12345", 5, nullptr)), Names{"Widget 12345 Blue"});
+  // No pair under "0042": a second look under its form without leading zeros, "42".
+  const ResolveResponse stripped = resolve_anchor(p, "0042", 5, nullptr);
+  EXPECT_EQ(names_of(stripped), Names{"Part 00042"});
+  EXPECT_EQ(stripped.query, "0042");
+  EXPECT_FALSE(stripped.candidates[0].explanation);
+  EXPECT_TRUE(resolve_anchor(p, "042", 5, nullptr).candidates.empty());
+  EXPECT_TRUE(resolve_anchor(p, "part 00042", 5, nullptr).candidates.empty());
+  EXPECT_TRUE(resolve_anchor(p, "widget", 5, nullptr).candidates.empty());
+  EXPECT_TRUE(resolve_anchor(pipeline_of({}), "12345", 5, nullptr).candidates.empty());
+}
+
+}  // namespace
+}  // namespace vk
