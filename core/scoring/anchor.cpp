@@ -95,7 +95,7 @@ ResolveResponse resolve_token_lookup(const MappingPipeline& pipeline, std::strin
   const CodeTokenLookup lookup =
       lookup_code_token_candidates(tables, normalized, stored_lookup_limit(pipeline, top_n),
                                    /*include_zero_stripped=*/true);
-  if (lookup.outcome != CodeTokenOutcome::kHits) return empty_resolve_response(text);
+  if (lookup.kind != CodeTokenLookup::Kind::kHits) return empty_resolve_response(text);
 
   const StoredScoring scoring(pipeline);
   ScoredHits hits = score_lookup_hits(pipeline, normalized, lookup.pairs,
@@ -121,7 +121,7 @@ ResolveResponse resolve_anchor(const MappingPipeline& pipeline, std::string_view
   CodeTokenLookup lookup =
       lookup_code_token_candidates(tables, normalized, limit, /*include_zero_stripped=*/false);
   std::vector<LookupPair> pairs;
-  if (lookup.outcome == CodeTokenOutcome::kHits) {
+  if (lookup.kind == CodeTokenLookup::Kind::kHits) {
     pairs = std::move(lookup.pairs);
   } else {
     if (utf8_length(normalized) < 4) return empty_resolve_response(text);

@@ -86,20 +86,6 @@ void DistinctNames::add(const std::string& value) {
 
 }  // namespace detail
 
-void sort_lookup_pairs(std::vector<LookupPair>& pairs) {
-  const auto less = [](const LookupPair& a, const LookupPair& b) {
-    const std::string_view an = a.normal_form, bn = b.normal_form;
-    if (an != bn) return an < bn;
-    if (a.alias.has_value() != b.alias.has_value()) return !a.alias.has_value();
-    return a.alias.has_value() && std::string_view(*a.alias) < std::string_view(*b.alias);
-  };
-  const auto equal = [](const LookupPair& a, const LookupPair& b) {
-    return a.normal_form == b.normal_form && a.alias == b.alias;
-  };
-  std::sort(pairs.begin(), pairs.end(), less);
-  pairs.erase(std::unique(pairs.begin(), pairs.end(), equal), pairs.end());
-}
-
 bool is_short_form_alias(std::string_view alias) {
   bool has_space = false, digit = false, separator = false, alphabetic = false;
   bool ascii_lower = false, all_alphabetic = true;

@@ -54,10 +54,6 @@ AliasComparison score_against_aliases(std::string_view query, std::string_view n
                                       const MappingWeights& weights,
                                       const CalibrationBlock* calibration);
 
-// Sorts a pair list by normal form, then alias (absent first), both byte-wise, and drops
-// repeated equal pairs. The order is total.
-void sort_lookup_pairs(std::vector<LookupPair>& pairs);
-
 // True when a better-scoring alias must not win over its value unless the query equals it:
 // at most 12 non-whitespace characters that read as a code or abbreviation ("NYC", "A-1").
 bool is_short_form_alias(std::string_view alias);

@@ -29,10 +29,7 @@ inline const AbstentionConfig& abstention_config(const MappingPipeline& p) {
   return p.config.abstention;
 }
 // The pipeline's lookup tables, built by the first caller.
-inline const LookupTables& lookup_tables_of(const MappingPipeline& p) {
-  return p.lookup_tables.get_or_build(
-      [&] { return build_lookup_tables(p.index, p.exact_match_table); });
-}
+inline const LookupTables& lookup_tables_of(const MappingPipeline& p) { return lookup_tables(p); }
 
 // The canonical values filed under a normal form, or null when the table has none.
 inline const std::vector<std::string>* values_for(const MappingPipeline& p,

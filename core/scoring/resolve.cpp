@@ -162,19 +162,19 @@ ResolveResponse run_cascade(const QueryRun& q) {
 
   const CodeTokenLookup lookup =
       lookup_code_token_candidates(tables, q.normalized, q.limit, /*include_zero_stripped=*/false);
-  switch (lookup.outcome) {
-    case CodeTokenOutcome::kNoHits: {
+  switch (lookup.kind) {
+    case CodeTokenLookup::Kind::kNoHits: {
       const AbstentionConfig& abstention = detail::abstention_config(q.pipeline);
       if (abstention.enabled && abstention.reject_numeric_mismatch) {
         return empty_resolve_response(q.text);
       }
       break;
     }
-    case CodeTokenOutcome::kHits:
+    case CodeTokenLookup::Kind::kHits:
       if (auto answer = evidence_pass(q, lookup.pairs)) return std::move(*answer);
       break;
-    case CodeTokenOutcome::kNotApplicable:
-    case CodeTokenOutcome::kTooMany:
+    case CodeTokenLookup::Kind::kNotApplicable:
+    case CodeTokenLookup::Kind::kTooMany:
       break;
   }
   return fuzzy_pass(q);
