@@ -32,6 +32,7 @@ bool confidence_before(const ResolverCandidate& a, const ResolverCandidate& b) {
 }
 
 void keep_one_per_name(std::vector<ResolverCandidate>& candidates) {
+  if (candidates.size() < 2) return;
   std::vector<bool> keep(candidates.size());
   {
     absl::flat_hash_set<std::string_view> seen;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/pipeline/pipeline.hpp"
 
 namespace vk {
@@ -68,6 +70,23 @@ TEST(ScoreAgainstAliases, InitialismOutcomeScoresTheInitialismAgainstItself) {
   self.initialism = 1.0;
   EXPECT_EQ(r.metrics.exact, 1.0);
   EXPECT_EQ(r.raw_score, plain_raw_score(self, w));
+}
+
+TEST(DistinctNames, KeepsFirstProductionOrderPastTheLinearLimit) {
+  std::mt19937 rng(5);
+  std::vector<std::string> pool;
+  for (int i = 0; i < 60; ++i) pool.push_back("value " + std::to_string(i));
+  for (int round = 0; round < 200; ++round) {
+    detail::DistinctNames names;
+    std::vector<std::string> expected;
+    const std::size_t n = rng() % 120;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::string& v = pool[rng() % (1 + round % pool.size())];
+      names.add(v);
+      if (std::find(expected.begin(), expected.end(), v) == expected.end()) expected.push_back(v);
+    }
+    ASSERT_EQ(names.take(), expected);
+  }
 }
 
 }  // namespace
