@@ -219,8 +219,11 @@ TEST(BuildResolveResponse, NotANumberScoresNeverBreakTheAnswer) {
   const ResolveResponse r = finish({candidate("a", 1.0), candidate("b", kNaN), candidate("c", 3.0)});
   EXPECT_EQ(r.candidates.size(), 3u);
   for (const auto& c : r.candidates) {
-    if (c.name == "a") EXPECT_EQ(c.confidence, 0.0);
-    if (c.name == "c") EXPECT_EQ(c.confidence, 1.0);
+    if (c.name == "a") {
+      EXPECT_EQ(c.confidence, 0.0);
+    } else if (c.name == "c") {
+      EXPECT_EQ(c.confidence, 1.0);
+    }
   }
 }
 
