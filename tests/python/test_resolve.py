@@ -57,7 +57,7 @@ def test_exact_hit_candidate_keys(cities):
 def test_alias_hit_reports_the_alias(cities):
     top = cities.resolve("lutetia")[0]
     assert list(top) == ["name", "raw_score", "confidence", "matched_alias"]
-    assert (top["name"], top["matched_alias"]) == ("Paris", "Lutetia")
+    assert (top["name"], top["matched_alias"]) == ("Paris", "lutetia")  # the alias as indexed
 
 
 def test_empty_response_shape(cities):

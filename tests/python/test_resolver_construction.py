@@ -98,8 +98,8 @@ def test_aliases_attach_to_the_exact_value_text():
     r = EntityResolver(["Lyon", "Paris"], {"Paris": ["Lutetia"], "paris": ["Paname"], "Nice": ["x"]})
     found = r.resolve("Lutetia")
     assert names(found)[:1] == ["Paris"]
-    assert found[0]["matched_alias"] == "Lutetia"
-    assert all(c.get("matched_alias") != "Paname" for c in r.resolve("Paname"))
+    assert found[0]["matched_alias"] == "lutetia"
+    assert all(c.get("matched_alias") != "paname" for c in r.resolve("Paname"))
 
 
 def test_alias_dict_subclass_hooks_are_not_used():

@@ -23,7 +23,7 @@ def test_values_aliases_and_quoting(tmp_path):
     r = EntityResolver.from_csv(path, "name", "alias")
     assert r.len() == 2
     hit = r.resolve("Paname")[0]
-    assert (hit["name"], hit["matched_alias"]) == ("Paris, France", "Paname")
+    assert (hit["name"], hit["matched_alias"]) == ("Paris, France", "paname")
 
 
 def test_str_and_pathlike_paths_are_accepted(tmp_path):
@@ -43,13 +43,15 @@ def test_repeated_values_are_separate_entries(tmp_path):
     path = write(tmp_path, "v,a\nParis,P1\nParis,P2\n")
     r = EntityResolver.from_csv(path, "v", "a")
     assert r.len() == 2
-    assert r.resolve("P2")[0]["matched_alias"] == "P2"
+    assert r.resolve("P2")[0]["matched_alias"] == "p2"
 
 
 def test_empty_alias_separator_keeps_the_cell_whole(tmp_path):
     path = write(tmp_path, "v,a\nZzyzx, a|b \n")
-    r = EntityResolver.from_csv(path, "v", "a", alias_separator="")
-    assert r.resolve("a|b")[0].get("matched_alias") == "a|b"
+    whole = EntityResolver.from_csv(path, "v", "a", alias_separator="")
+    assert whole.resolve("a|b")[0].get("matched_alias") == "a b"  # one alias, as indexed
+    split = EntityResolver.from_csv(path, "v", "a")
+    assert all(c.get("matched_alias") != "a b" for c in split.resolve("a b"))
 
 
 def test_headerless_columns_are_numbered(tmp_path):

@@ -17,7 +17,7 @@ def test_strings_and_dicts_mix():
     r = EntityResolver.from_records(["Paris", {"value": "Lyon", "aliases": ["Lugdunum"]}])
     assert r.len() == 2
     hit = r.resolve("Lugdunum")[0]
-    assert (hit["name"], hit["matched_alias"]) == ("Lyon", "Lugdunum")
+    assert (hit["name"], hit["matched_alias"]) == ("Lyon", "lugdunum")  # the alias as indexed
 
 
 @pytest.mark.parametrize("records, expected_len", [
@@ -46,7 +46,7 @@ class Lookup:
 
 def test_any_object_with_item_lookup_is_a_record():
     r = EntityResolver.from_records([Lookup({"value": "Paris", "aliases": "Lutece"})])
-    assert r.resolve("Lutece")[0]["matched_alias"] == "Lutece"
+    assert r.resolve("Lutece")[0]["matched_alias"] == "lutece"
 
 
 @pytest.mark.parametrize("records, kwargs, message", [
