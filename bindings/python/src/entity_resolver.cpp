@@ -315,6 +315,14 @@ PyMethodDef entity_resolver_methods[] = {
     noargs_method<py_is_empty>("is_empty", kIsEmptyDoc),
     noargs_method<py_estimated_memory_bytes>("estimated_memory_bytes", kEstimatedMemoryBytesDoc),
     noargs_method<py_config>("config", kConfigDoc),
+    fast_method<py_resolve>("resolve", kResolveDoc),
+    fast_method<py_resolve_many>("resolve_many", kResolveManyDoc),
+    fast_method<py_resolve_response>("resolve_response", kResolveResponseDoc),
+    fast_method<py_resolve_many_response>("resolve_many_response", kResolveManyResponseDoc),
+    fast_method<py_resolve_with_priors>("resolve_with_priors", kResolveWithPriorsDoc),
+    fast_method<py_resolve_anchor_token>("resolve_anchor_token", kResolveAnchorTokenDoc),
+    fast_method<py_resolve_anchor_token_response>("resolve_anchor_token_response",
+                                                  kResolveAnchorTokenResponseDoc),
     {nullptr, nullptr, 0, nullptr},
 };
 
