@@ -144,7 +144,7 @@ std::vector<std::string> initialism_keys(std::string_view text) {
   const std::string initials = text_initials(text);
   std::vector<std::string> keys;
   std::size_t chars = 0;
-  for (std::size_t i = 0; i < initials.size();) {
+  for (std::size_t i = 0; i < initials.size() && chars < kMaxStoredInitialismKeyLength;) {
     decode_utf8_at(initials, i);
     if (++chars >= kMinKeyLength) keys.emplace_back(initials, 0, i);
   }

@@ -35,8 +35,15 @@ std::vector<std::string> initialism_tokens(std::string_view text);
 // The first character of each non-empty token, joined without separator.
 std::string initials(std::span<const std::string> tokens);
 
+// Longest key initialism_keys produces, in characters. The prefixes of a text's initials would
+// otherwise grow with the square of its word count (a 1 MB value of one-letter words would ask
+// for about 10^11 bytes of keys). No query key is longer than 12 characters, so no match
+// changes, and no realistic name has 64 words.
+inline constexpr std::size_t kMaxStoredInitialismKeyLength = 64;
+
 // The prefixes of 2, 3, ..., n characters of the initials of initialism_tokens(text) (n =
-// their length); none when n < 2. A text is filed under these keys.
+// their length, at most kMaxStoredInitialismKeyLength); none when n < 2. A text is filed
+// under these keys.
 std::vector<std::string> initialism_keys(std::string_view text);
 
 // The tokens of a query: initialism_tokens(text) without the word "and" when that leaves at

@@ -129,6 +129,16 @@ TEST(InitialismKeys, HaveNoUpperLengthAndCountCharacters) {
   EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
 }
 
+TEST(InitialismKeys, StopAtTheLongestStoredKey) {
+  // 200,000 one-letter words: without the bound this asks for about 20 GB of keys.
+  std::string text;
+  for (int i = 0; i < 200000; ++i) text += "x ";
+  const Strings keys = initialism_keys(text);
+  ASSERT_EQ(keys.size(), kMaxStoredInitialismKeyLength - 1);
+  EXPECT_EQ(keys.back(), std::string(kMaxStoredInitialismKeyLength, 'x'));
+  EXPECT_EQ(initialism_match_grade("xxx", text), 1);
+}
+
 TEST(InitialismMatch, GradesAndMetric) {
   const struct {
     const char* query;
