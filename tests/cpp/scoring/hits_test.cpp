@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "core/pipeline/pipeline.hpp"
@@ -70,6 +71,44 @@ TEST(ScoreAgainstAliases, InitialismOutcomeScoresTheInitialismAgainstItself) {
   self.initialism = 1.0;
   EXPECT_EQ(r.metrics.exact, 1.0);
   EXPECT_EQ(r.raw_score, plain_raw_score(self, w));
+}
+
+TEST(ScoreHits, CandidatesPerValueAndHitNamesOnce) {
+  const MappingPipeline p = build_mapping_pipeline(
+      {{"Widget 12345", {"Gizmo 12345"}}, {"WIDGET 12345", {}}, {"Other", {}}}, ResolverConfig{});
+  const std::vector<LookupPair> hits = {{"missing", std::nullopt},
+                                        {"widget 12345", std::nullopt},
+                                        {"widget 12345", std::string("gizmo 12345")}};
+  // Two hits of one normal form with two values: four candidates, each name once.
+  const ScoredHits lookup =
+      score_lookup_hits(p, "gizmo 12345", hits, std::nullopt, MappingWeights{}, nullptr, false);
+  ASSERT_EQ(lookup.candidates.size(), 4u);
+  EXPECT_EQ(lookup.names, (std::vector<std::string>{"Widget 12345", "WIDGET 12345"}));
+  EXPECT_FALSE(lookup.candidates[0].matched_alias);
+  EXPECT_EQ(lookup.candidates[2].matched_alias, "gizmo 12345");
+  EXPECT_EQ(lookup.candidates[2].features.exact, 1.0);
+  // The evidence test withholds the plain hit: "gizmo" and "widget" share nothing.
+  EXPECT_EQ(score_lookup_hits(p, "gizmo 12345", hits, std::nullopt, MappingWeights{}, nullptr, true)
+                .candidates.size(),
+            2u);
+
+  // A floor equal to the raw score keeps the hit; one just above drops it.
+  const double raw = lookup.candidates[2].raw_score;
+  EXPECT_EQ(score_lookup_hits(p, "gizmo 12345", {hits[2]}, raw, {}, nullptr, true).candidates.size(),
+            2u);
+  EXPECT_TRUE(score_lookup_hits(p, "gizmo 12345", {hits[2]}, std::nextafter(raw, 1e9), {}, nullptr,
+                                true)
+                  .candidates.empty());
+
+  // Exact key hits compare key forms; a hit text without a key is skipped alone.
+  const ScoredHits keyed = score_exact_key_hits(
+      p, "widget-12345", {{"other", std::nullopt}, {"widget 12345", std::nullopt}}, std::nullopt,
+      MappingWeights{}, nullptr, alphanumeric_code_key);
+  ASSERT_EQ(keyed.candidates.size(), 2u);
+  EXPECT_EQ(keyed.candidates[0].features.exact, 1.0);  // "widget12345" against itself
+  EXPECT_TRUE(score_exact_key_hits(p, "other", hits, std::nullopt, MappingWeights{}, nullptr,
+                                   alphanumeric_code_key)
+                  .candidates.empty());  // no key for the query
 }
 
 TEST(DistinctNames, KeepsFirstProductionOrderPastTheLinearLimit) {

@@ -122,6 +122,15 @@ TEST(ResolveQuery, TokenAndCodeLookup) {
   EXPECT_TRUE(none.candidates.empty());
   EXPECT_TRUE(none.all_candidates.empty());
   EXPECT_FALSE(resolve(q, "widget 12345 67890").all_candidates.empty());
+
+  // A code shared by more values than lookup_limit (32 here): the fuzzy pass, not the empty answer.
+  std::vector<PipelineEntry> shared;
+  for (int i = 0; i < 40; ++i) shared.push_back({"Item " + std::to_string(i) + " 55555", {}});
+  ResolverConfig small;
+  small.query.max_candidates = 5;
+  const MappingPipeline r = pipeline_of(shared, small);
+  EXPECT_FALSE(resolve(r, "item 7 55555").candidates.empty());
+  EXPECT_TRUE(resolve(r, "item 7 55555 66666").candidates.empty());  // NoHits
 }
 
 TEST(ResolveQuery, LongKeyListsSkipTheirPass) {
@@ -151,9 +160,34 @@ TEST(ResolveQuery, FuzzyPass) {
   EXPECT_EQ(typo.candidates[0].name, "Philadelphia");
   EXPECT_EQ(typo.query, "Philadelpia");
   // Every hit below the floor: an answer without candidates or names.
+  // Two values with one normal form: two candidates with equal scores, both names in table order.
+  const MappingPipeline twins = pipeline_of({{"Phoenix", {}}, {"PHOENIX", {}}, {"Portland", {}}});
+  const ResolveResponse both = resolve(twins, "Phoenx");
+  ASSERT_EQ(both.all_candidates, (Names{"Phoenix", "PHOENIX"}));
+  ASSERT_EQ(both.candidates.size(), 2u);
+  EXPECT_EQ(both.candidates[0].raw_score, both.candidates[1].raw_score);
   const ResolveResponse floored = resolve(p, "Philadelpia", 5, 1000.0);
   EXPECT_TRUE(floored.candidates.empty());
   EXPECT_TRUE(floored.all_candidates.empty());
+}
+
+TEST(ResolveQuery, CalibratedScoringUsesTheEffectiveWeights) {
+  ResolverConfig config;
+  config.calibrated_scoring = true;
+  const MappingPipeline p = pipeline_of({{"Paris", {}}}, config);
+  const MetricVector self = compute_metrics("paris", "paris");
+  const ResolveResponse stored = resolve(p, "paris");
+  ASSERT_EQ(stored.candidates.size(), 1u);
+  EXPECT_EQ(stored.candidates[0].raw_score,
+            calibrated_raw_score(CalibrationBlock{MappingWeights{}, ScoreCalibration{}}, self));
+  MappingWeights heavy;
+  heavy.exact = 20.0;
+  const ResolveResponse overridden =
+      resolve_query(p, "paris", 5, &heavy, std::nullopt, nullptr, ExplanationSetting::kOn, nullptr);
+  EXPECT_EQ(overridden.candidates.at(0).raw_score,
+            calibrated_raw_score(CalibrationBlock{heavy, ScoreCalibration{}}, self));
+  // Explanations still report the plain bonus.
+  EXPECT_EQ(overridden.candidates[0].explanation->multi_bonus, score_bonus(self, heavy));
 }
 
 TEST(ResolveQueries, OneAnswerPerTextInOrder) {
@@ -203,6 +237,7 @@ TEST(CatalogPasses, AnchorTokens) {
   config.min_raw_score = 1000.0;  // never applied on the anchor road
   const MappingPipeline p =
       pipeline_of({{"Part 00042", {}}, {"Widget 12345 Blue", {}}, {"Other 0042x", {}}}, config);
+  // Kept although the evidence test would withhold it (the query has no meaningful token).
   EXPECT_EQ(names_of(resolve_anchor(p, "12345", 5, nullptr)), Names{"Widget 12345 Blue"});
   // No pair under "0042": a second look under its form without leading zeros, "42".
   const ResolveResponse stripped = resolve_anchor(p, "0042", 5, nullptr);
