@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 
 namespace vk {
 namespace {
@@ -210,17 +211,21 @@ CodecResult<BkTree> read_bk_tree(Decoder& in) {
       VK_ASSIGN_OR_RETURN(const std::uint64_t index, in.read_u64());
       links.emplace_back(edge, index);
     }
-    // A repeated edge keeps the later child.
-    for (const auto& [edge, index] : links) {
-      if (index <= i || index >= n)
+    // A repeated edge keeps the later child; the links that remain must point to later nodes.
+    std::stable_sort(links.begin(), links.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t l = 0; l < links.size(); ++l) {
+      if (l + 1 < links.size() && links[l + 1].first == links[l].first) continue;
+      const auto [edge, index] = links[l];
+      if (index <= i || index >= n || index > UINT32_MAX)
         return invalid("child index `" + std::to_string(index) + "` of BK-tree node " +
                        std::to_string(i) + ", expected a later node below " + std::to_string(n));
-      node.set_child(edge, static_cast<std::uint32_t>(index));
+      node.children.push_back(BkChild{edge, static_cast<std::uint32_t>(index)});
     }
     nodes.push_back(std::move(node));
   }
-  // A child index below n that could not be checked against the final count: none, since every
-  // node was read (a short list failed above with the end of data).
+  // Child indices were checked against the stored count; the list holds that many nodes, or
+  // reading failed above.
   for (std::size_t i = 0; i < nodes.size(); ++i)
     if (nodes[i].value_id >= nodes.size())
       return invalid("value id `" + std::to_string(nodes[i].value_id) + "` of BK-tree node " +

@@ -343,6 +343,18 @@ TEST(SnapshotTest, RepeatedMapKeysKeepTheLaterEntry) {
   auto p = decode_pipeline_core(bytes);
   ASSERT_TRUE(p.has_value()) << error_of(p);
   EXPECT_EQ(p->index.initialism_index.keys().at("ab"), (IdList{1, 0}));
+
+  // BK-tree children: the later link under an edge replaces the earlier one, which is then not
+  // checked; children end up sorted by edge.
+  const std::string tree = splice(0, 8, enc([](Encoder& e) {
+                                    e.write_u64(3);
+                                    node(e, "ab", 0, {{2, 0}, {1, 2}, {2, 1}});
+                                    node(e, "b", 1, {});
+                                    node(e, "a", 2, {});
+                                  }));
+  auto q = decode_pipeline_core(tree);
+  ASSERT_TRUE(q.has_value()) << error_of(q);
+  EXPECT_EQ(q->index.bk_tree.nodes()[0].children, (std::vector<BkChild>{{1, 2}, {2, 1}}));
 }
 
 // ----- random damage ---------------------------------------------------------------------------

@@ -1,0 +1,244 @@
+// Pipeline build, snapshots and BK-tree search over generated value lists of 10,000 and 100,000
+// values (fixed seed). Values look like the names resolvers hold: company names, place names,
+// person names and product codes, built from the word lists below.
+//
+// Counters: values_per_s (build), heap_bytes_per_value (bytes the built pipeline holds on the
+// heap, counted by the replaced operator new below), snapshot_bytes_per_value, and for searches
+// hits per query and nodes examined as a share of a plain scan.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <malloc.h>
+#include <map>
+#include <new>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/index/bk_tree.hpp"
+#include "core/index/levenshtein_pattern.hpp"
+#include "core/pipeline/pipeline.hpp"
+#include "core/pipeline/snapshot.hpp"
+
+// ----- heap accounting -------------------------------------------------------------------------
+
+namespace {
+std::atomic<std::int64_t> g_live_bytes{0};
+}  // namespace
+
+// Counts the usable size of every live block (glibc's malloc_usable_size), so the figure
+// includes what allocations round up to.
+void* operator new(std::size_t n) {
+  void* p = std::malloc(n == 0 ? 1 : n);
+  if (p == nullptr) throw std::bad_alloc();
+  g_live_bytes.fetch_add(static_cast<std::int64_t>(malloc_usable_size(p)),
+                         std::memory_order_relaxed);
+  return p;
+}
+void operator delete(void* p) noexcept {
+  if (p == nullptr) return;
+  g_live_bytes.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)),
+                         std::memory_order_relaxed);
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+
+namespace {
+
+using namespace vk;
+
+// ----- generated values ------------------------------------------------------------------------
+
+constexpr std::array<std::string_view, 40> kFirstNames = {
+    "James",  "Mary",    "Robert",  "Patricia", "John",    "Jennifer", "Michael", "Linda",
+    "David",  "Elena",   "William", "Barbara",  "Richard", "Susan",    "Joseph",  "Jessica",
+    "Thomas", "Sarah",   "Charles", "Karen",    "Daniel",  "Nancy",    "Matthew", "Lisa",
+    "Anthony","Zoë",     "Mark",    "Sandra",   "Donald",  "Ashley",   "Steven",  "Kimberly",
+    "Paul",   "Émilie",  "Andrew",  "Donna",    "Joshua",  "Michelle", "Kenneth", "Søren"};
+constexpr std::array<std::string_view, 40> kSurnames = {
+    "Smith",    "Johnson", "Williams", "Brown",    "Jones",    "Garcia",  "Miller",  "Davis",
+    "Rodriguez","Martinez","Hernandez","Lopez",    "Gonzalez", "Wilson",  "Anderson","Thomas",
+    "Taylor",   "Moore",   "Jackson",  "Martin",   "Lee",      "Perez",   "Thompson","White",
+    "Harris",   "Sánchez", "Clark",    "Ramirez",  "Lewis",    "Robinson","Walker",  "Young",
+    "Allen",    "King",    "Wright",   "Schröder", "Hill",     "Flores",  "Green",   "Adams"};
+constexpr std::array<std::string_view, 48> kWords = {
+    "Northern", "Pacific",  "Atlantic", "United",   "General",  "National", "Global",  "First",
+    "Royal",    "Central",  "Western",  "Eastern",  "Southern", "Golden",   "Silver",  "Blue",
+    "River",    "Mountain", "Valley",   "Harbor",   "Lake",     "Forest",   "Stone",   "Bridge",
+    "Energy",   "Capital",  "Systems",  "Foods",    "Motors",   "Airlines", "Textiles","Mining",
+    "Logistics","Software", "Partners", "Health",   "Steel",    "Chemicals","Media",   "Trust",
+    "Insurance","Pharma",   "Shipping", "Realty",   "Robotics", "Water",    "Telecom", "Bank"};
+constexpr std::array<std::string_view, 12> kLegal = {"Inc",  "Corp", "Ltd",   "LLC",
+                                                     "GmbH", "AG",   "S.A.",  "plc",
+                                                     "Co.",  "Group","Holdings", "& Sons"};
+constexpr std::array<std::string_view, 24> kPlaceStems = {
+    "Ash", "Brook", "Chester", "Dun", "Elm", "Fair", "Glen", "Hart", "Iron", "King", "Lang", "Mill",
+    "New", "Oak", "Pen", "Queens", "Red", "Salt", "Thorn", "Upper", "Wes", "York", "Zell", "Ber"};
+constexpr std::array<std::string_view, 16> kPlaceEnds = {
+    "ford", "ton", "field", "wick", "bury", "ham", "stead", "mouth",
+    "dale", "ley", "port", "gate", "worth", "cliffe", "haven", "berg"};
+
+template <std::size_t N>
+std::string_view pick(std::mt19937& rng, const std::array<std::string_view, N>& words) {
+  return words[rng() % N];
+}
+
+std::string make_value(std::mt19937& rng) {
+  std::string v;
+  switch (rng() % 4) {
+    case 0:  // company
+      v.append(pick(rng, kWords)).append(" ").append(pick(rng, kWords));
+      if (rng() % 2) v.append(" ").append(pick(rng, kWords));
+      v.append(" ").append(pick(rng, kLegal));
+      break;
+    case 1:  // place
+      v.append(rng() % 4 == 0 ? "Port " : "").append(pick(rng, kPlaceStems)).append(
+          pick(rng, kPlaceEnds));
+      if (rng() % 3 == 0) v.append(" ").append(pick(rng, kPlaceEnds)).append("shire");
+      break;
+    case 2:  // person
+      v.append(pick(rng, kFirstNames)).append(" ").append(pick(rng, kSurnames));
+      if (rng() % 5 == 0) v.append("-").append(pick(rng, kSurnames));
+      break;
+    default: {  // product code
+      v.push_back(static_cast<char>('A' + rng() % 26));
+      v.push_back(static_cast<char>('A' + rng() % 26));
+      v.append("-").append(std::to_string(1000 + rng() % 9000));
+      if (rng() % 2) v.append(" ").append(pick(rng, kWords));
+      break;
+    }
+  }
+  return v;
+}
+
+struct Corpus {
+  std::vector<PipelineEntry> entries;
+  std::vector<std::string> queries;  // normal forms with one or two typing errors
+};
+
+const Corpus& corpus(std::size_t n) {
+  static std::map<std::size_t, Corpus> cache;
+  auto [it, fresh] = cache.try_emplace(n);
+  if (!fresh) return it->second;
+  std::mt19937 rng(20241214);
+  Corpus& c = it->second;
+  for (std::size_t i = 0; i < n; ++i) {
+    PipelineEntry e{make_value(rng), {}};
+    if (rng() % 8 == 0) e.aliases.push_back(make_value(rng));
+    c.entries.push_back(std::move(e));
+  }
+  const MappingPipeline p = build_mapping_pipeline(c.entries, ResolverConfig{});
+  for (int q = 0; q < 64; ++q) {
+    std::string s = p.index.bk_tree.nodes()[rng() % p.value_count()].text;
+    for (int edits = 1 + q % 2; edits > 0 && !s.empty(); --edits) {
+      const std::size_t at = rng() % s.size();
+      if (static_cast<unsigned char>(s[at]) >= 0x80) continue;
+      s[at] = static_cast<char>('a' + rng() % 26);
+    }
+    c.queries.push_back(std::move(s));
+  }
+  return c;
+}
+
+const MappingPipeline& built(std::size_t n) {
+  static std::map<std::size_t, MappingPipeline> cache;
+  auto it = cache.find(n);
+  if (it == cache.end()) it = cache.emplace(n, build_mapping_pipeline(corpus(n).entries, {})).first;
+  return it->second;
+}
+
+// ----- benchmarks ------------------------------------------------------------------------------
+
+void BM_BuildPipeline(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const Corpus& c = corpus(n);
+  std::int64_t heap = 0;
+  for (auto _ : state) {
+    const std::int64_t before = g_live_bytes.load();
+    MappingPipeline p = build_mapping_pipeline(c.entries, ResolverConfig{});
+    heap = g_live_bytes.load() - before;
+    benchmark::DoNotOptimize(p);
+  }
+  state.counters["values_per_s"] =
+      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["heap_bytes_per_value"] = static_cast<double>(heap) / static_cast<double>(n);
+}
+
+void BM_WriteSnapshot(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  MappingPipelineSnapshot s;
+  s.pipeline = built(n);
+  s.persisted_value_count = s.pipeline.value_count();
+  std::size_t size = 0;
+  for (auto _ : state) {
+    const std::string bytes = MappingPipelineSnapshot::to_bytes(s);
+    size = bytes.size();
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.counters["snapshot_bytes"] = static_cast<double>(size);
+  state.counters["snapshot_bytes_per_value"] = static_cast<double>(size) / static_cast<double>(n);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+}
+
+void BM_ReadSnapshot(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  MappingPipelineSnapshot s;
+  s.pipeline = built(n);
+  const std::string bytes = MappingPipelineSnapshot::to_bytes(s);
+  for (auto _ : state) {
+    auto read = MappingPipelineSnapshot::from_bytes(bytes);
+    if (!read) state.SkipWithError("decoding failed");
+    benchmark::DoNotOptimize(read);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+
+void BM_BkTreeSearch(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const auto k = static_cast<std::uint32_t>(state.range(1));
+  const BkTree& tree = built(n).index.bk_tree;
+  const auto& queries = corpus(n).queries;
+  std::size_t hits = 0, q = 0;
+  for (auto _ : state) {
+    const auto found = tree.search(queries[q++ % queries.size()], k);
+    hits += found.size();
+    benchmark::DoNotOptimize(found.data());
+  }
+  state.counters["hits_per_query"] = static_cast<double>(hits) / state.iterations();
+}
+
+// The same answers by comparing the query with every value.
+void BM_PlainScan(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const auto k = static_cast<std::uint32_t>(state.range(1));
+  const auto& nodes = built(n).index.bk_tree.nodes();
+  const auto& queries = corpus(n).queries;
+  std::size_t hits = 0, q = 0;
+  for (auto _ : state) {
+    const detail::LevenshteinPattern pattern(queries[q++ % queries.size()]);
+    std::vector<BkHit> found;
+    for (const BkNode& node : nodes) {
+      const std::uint32_t d = pattern.distance(node.text);
+      if (d <= k) found.push_back({node.value_id, d});
+    }
+    hits += found.size();
+    benchmark::DoNotOptimize(found.data());
+  }
+  state.counters["hits_per_query"] = static_cast<double>(hits) / state.iterations();
+}
+
+BENCHMARK(BM_BuildPipeline)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteSnapshot)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSnapshot)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BkTreeSearch)
+    ->ArgsProduct({{10000, 100000}, {1, 2, 3}})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainScan)->ArgsProduct({{10000, 100000}, {1, 2, 3}})->Unit(benchmark::kMicrosecond);
+
+}  // namespace
