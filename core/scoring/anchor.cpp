@@ -128,12 +128,14 @@ ResolveResponse resolve_anchor(const MappingPipeline& pipeline, std::string_view
     const std::optional<std::string> stripped = strip_leading_zeros(normalized);
     if (!stripped) return empty_resolve_response(text);
     const auto it = tables.zero_stripped_token_map.find(detail::as_key(*stripped));
-    if (it == tables.zero_stripped_token_map.end()) return empty_resolve_response(text);
-    pairs = it->second;
-    sort_lookup_pairs(pairs);
-    if (pairs.empty() || static_cast<std::uint64_t>(pairs.size()) > limit) {
+    // A filed list never holds two equal pairs: its length is the length after removing
+    // repeats, so a list over the limit is refused without being copied.
+    if (it == tables.zero_stripped_token_map.end() || it->second.empty() ||
+        static_cast<std::uint64_t>(it->second.size()) > limit) {
       return empty_resolve_response(text);
     }
+    pairs = it->second;
+    sort_lookup_pairs(pairs);
   }
 
   const StoredScoring scoring(pipeline);

@@ -46,9 +46,11 @@ std::optional<std::vector<LookupPair>> filed_pairs(const LookupMap& map, std::st
                                                    std::uint64_t limit) {
   const auto it = map.find(detail::as_key(key));
   if (it == map.end() || it->second.empty()) return std::nullopt;
+  // A filed list never holds two equal pairs, so its length is the length after removing
+  // repeats: a list over the limit is skipped without being copied.
+  if (static_cast<std::uint64_t>(it->second.size()) > limit) return std::nullopt;
   std::vector<LookupPair> pairs = it->second;
   sort_lookup_pairs(pairs);
-  if (static_cast<std::uint64_t>(pairs.size()) > limit) return std::nullopt;
   return pairs;
 }
 

@@ -107,6 +107,11 @@ TEST(ResolveQuery, LookupPasses) {
   const ResolveResponse smith = resolve(p, "smith john");
   ASSERT_EQ(names_of(smith), Names{"John Smith"});
   EXPECT_FALSE(smith.candidates[0].matched_alias);
+  // Generic words only: the word-order pass finds "Group Inc" but the evidence test withholds
+  // it, and so does every later pass.
+  const MappingPipeline generic = pipeline_of({{"Group Inc", {}}});
+  EXPECT_TRUE(resolve(generic, "inc group").candidates.empty());
+  EXPECT_EQ(names_of(resolve(generic, "group inc")), Names{"Group Inc"});
 }
 
 TEST(ResolveQuery, TokenAndCodeLookup) {
@@ -236,16 +241,16 @@ TEST(CatalogPasses, AnchorTokens) {
   ResolverConfig config;
   config.min_raw_score = 1000.0;  // never applied on the anchor road
   const MappingPipeline p =
-      pipeline_of({{"Part 00042", {}}, {"Widget 12345 Blue", {}}, {"Other 0042x", {}}}, config);
+      pipeline_of({{"Valve 00042", {}}, {"Widget 12345 Blue", {}}, {"Other 0042x", {}}}, config);
   // Kept although the evidence test would withhold it (the query has no meaningful token).
   EXPECT_EQ(names_of(resolve_anchor(p, "12345", 5, nullptr)), Names{"Widget 12345 Blue"});
   // No pair under "0042": a second look under its form without leading zeros, "42".
   const ResolveResponse stripped = resolve_anchor(p, "0042", 5, nullptr);
-  EXPECT_EQ(names_of(stripped), Names{"Part 00042"});
+  EXPECT_EQ(names_of(stripped), Names{"Valve 00042"});
   EXPECT_EQ(stripped.query, "0042");
   EXPECT_FALSE(stripped.candidates[0].explanation);
   EXPECT_TRUE(resolve_anchor(p, "042", 5, nullptr).candidates.empty());
-  EXPECT_TRUE(resolve_anchor(p, "part 00042", 5, nullptr).candidates.empty());
+  EXPECT_TRUE(resolve_anchor(p, "valve 00042", 5, nullptr).candidates.empty());
   EXPECT_TRUE(resolve_anchor(p, "widget", 5, nullptr).candidates.empty());
   EXPECT_TRUE(resolve_anchor(pipeline_of({}), "12345", 5, nullptr).candidates.empty());
 }
