@@ -9,8 +9,6 @@
 // each one with a plain reference on many random inputs.
 #pragma once
 
-#include <absl/container/flat_hash_map.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -263,108 +261,34 @@ std::size_t lcs_length(Seq<C1> a, Seq<C2> b) {
 // ---------------------------------------------------------------------------------------------
 // Damerau-Levenshtein (unrestricted)
 
-// Last row in which each character was seen. Characters are looked up only among those of
-// the column sequence, which are registered first; updates for other characters are dropped,
-// so the table never holds more keys than the column sequence has distinct characters.
-class LastRowAscii {
- public:
-  LastRowAscii() noexcept { rows_.fill(-1); }
-  template <class CharT>
-  void add(CharT) noexcept {}
-  std::int64_t get(char32_t c) const noexcept { return rows_[c]; }
-  void set(char32_t c, std::int64_t row) noexcept { rows_[c] = row; }
-
- private:
-  std::array<std::int64_t, 256> rows_;
-};
-
-class LastRowSmall {  // at most 64 distinct column characters
- public:
-  LastRowSmall() noexcept {
-    latin1_.fill(-1);
-    keys_.fill(kEmpty);
-  }
-  void add(char32_t c) noexcept {
-    if (c < 256) return;
-    std::size_t i = hash(c);
-    while (keys_[i] != kEmpty && keys_[i] != c) i = (i + 1) & (kSlots - 1);
-    if (keys_[i] == kEmpty) {
-      keys_[i] = c;
-      rows_[i] = -1;
-    }
-  }
-  std::int64_t get(char32_t c) const noexcept {
-    if (c < 256) return latin1_[c];
-    const std::size_t i = find(c);
-    return i == kSlots ? -1 : rows_[i];
-  }
-  void set(char32_t c, std::int64_t row) noexcept {
-    if (c < 256) {
-      latin1_[c] = row;
-      return;
-    }
-    const std::size_t i = find(c);
-    if (i != kSlots) rows_[i] = row;
-  }
-
- private:
-  static constexpr std::size_t kSlots = 128;
-  static constexpr char32_t kEmpty = 0xFFFFFFFF;
-  static std::size_t hash(char32_t c) noexcept {
-    return static_cast<std::size_t>((static_cast<std::uint32_t>(c) * 2654435761u) >> 25);
-  }
-  std::size_t find(char32_t c) const noexcept {
-    std::size_t i = hash(c);
-    while (true) {
-      if (keys_[i] == c) return i;
-      if (keys_[i] == kEmpty) return kSlots;
-      i = (i + 1) & (kSlots - 1);
-    }
-  }
-  std::array<std::int64_t, 256> latin1_;
-  std::array<char32_t, kSlots> keys_;
-  std::array<std::int64_t, kSlots> rows_;
-};
-
-class LastRowLarge {
- public:
-  void add(char32_t c) { rows_.try_emplace(c, -1); }
-  std::int64_t get(char32_t c) const noexcept {
-    const auto it = rows_.find(c);
-    return it == rows_.end() ? -1 : it->second;
-  }
-  void set(char32_t c, std::int64_t row) noexcept {
-    const auto it = rows_.find(c);
-    if (it != rows_.end()) it->second = row;
-  }
-
- private:
-  absl::flat_hash_map<char32_t, std::int64_t> rows_;
-};
-
 // Zhao and Sahni (2019), "String correction using the Damerau-Levenshtein distance": the
 // Lowrance-Wagner recurrence in linear space. A transposition only needs to be tried when the
 // two matched characters are adjacent in one of the sequences; FR keeps, per column, the value
 // two columns back at the row of the last match in that column, and T the value of the row
 // before the previous one at the last matching column of the current row. s2 indexes columns.
-template <class LastRow, class C1, class C2>
-std::size_t damerau_zhao2019(Seq<C1> s1, Seq<C2> s2, LastRow& last_row) {
-  using I = std::int64_t;
+//
+// The last row in which the character of column j appeared in s1 is kept per column (K[j]):
+// it changes only in the columns that match the current row's character, and those columns do
+// not read it in that row, so no table over the alphabet is needed. I is a signed type wide
+// enough for max(|s1|, |s2|) + 2 plus a length.
+template <class I, class C1, class C2>
+std::size_t damerau_zhao2019(Seq<C1> s1, Seq<C2> s2) {
   const I len1 = static_cast<I>(s1.size());
   const I len2 = static_cast<I>(s2.size());
   const I inf = std::max(len1, len2) + 1;
-  for (const C2 c : s2) last_row.add(static_cast<char32_t>(c));
 
   const std::size_t width = s2.size() + 2;
-  ScratchArray<I, kBitParallelMax + 2> fr_arr(width), r1_arr(width), r_arr(width);
+  ScratchArray<I, kBitParallelMax + 2> fr_arr(width), r1_arr(width), r_arr(width), k_arr(width);
   std::fill(fr_arr.data(), fr_arr.data() + width, inf);
   std::fill(r1_arr.data(), r1_arr.data() + width, inf);
+  std::fill(k_arr.data(), k_arr.data() + width, I{-1});
   r_arr[0] = inf;
   for (std::size_t k = 1; k < width; ++k) r_arr[k] = static_cast<I>(k - 1);
 
   I* r = r_arr.data() + 1;    // row i (being written)
   I* r1 = r1_arr.data() + 1;  // row i - 1
   I* fr = fr_arr.data() + 1;
+  I* last_row = k_arr.data() + 1;
   for (I i = 1; i <= len1; ++i) {
     std::swap(r, r1);
     const auto ci = static_cast<char32_t>(s1[i - 1]);
@@ -373,24 +297,24 @@ std::size_t damerau_zhao2019(Seq<C1> s1, Seq<C2> s2, LastRow& last_row) {
     r[0] = i;
     I t = inf;
     for (I j = 1; j <= len2; ++j) {
-      const auto cj = static_cast<char32_t>(s2[j - 1]);
-      I best = std::min({r1[j - 1] + (ci != cj), r[j - 1] + 1, r1[j] + 1});
-      if (ci == cj) {
+      const bool match = ci == static_cast<char32_t>(s2[j - 1]);
+      const I k = last_row[j];
+      // Written without branches: which case applies is data-dependent and unpredictable. When
+      // both transposition tests hold, both give the value of row i - 2, column j - 2, plus 1.
+      const I across_rows = j - last_col == 1 ? static_cast<I>(fr[j] + (i - k)) : inf;
+      const I across_cols = i - k == 1 ? static_cast<I>(t + (j - last_col)) : inf;
+      const I transposition = match ? inf : std::min(across_rows, across_cols);
+      const I best = std::min({static_cast<I>(r1[j - 1] + !match), static_cast<I>(r[j - 1] + 1),
+                               static_cast<I>(r1[j] + 1), transposition});
+      if (match) {
         last_col = j;
+        last_row[j] = i;
         fr[j] = r1[j - 2];
         t = last_i2l1;
-      } else {
-        const I k = last_row.get(cj);
-        if (j - last_col == 1) {
-          best = std::min(best, fr[j] + (i - k));
-        } else if (i - k == 1) {
-          best = std::min(best, t + (j - last_col));
-        }
       }
       last_i2l1 = r[j];
       r[j] = best;
     }
-    last_row.set(ci, i);
   }
   return static_cast<std::size_t>(r[len2]);
 }
@@ -400,17 +324,9 @@ std::size_t damerau_levenshtein_distance(Seq<C1> a, Seq<C2> b) {
   strip_common_affix(a, b);
   if (a.size() < b.size()) return damerau_levenshtein_distance(b, a);
   if (b.empty()) return a.size();
-  if constexpr (sizeof(C1) == 1 && sizeof(C2) == 1) {
-    LastRowAscii last_row;
-    return damerau_zhao2019(a, b, last_row);
-  } else {
-    if (b.size() <= kBitParallelMax) {
-      LastRowSmall last_row;
-      return damerau_zhao2019(a, b, last_row);
-    }
-    LastRowLarge last_row;
-    return damerau_zhao2019(a, b, last_row);
-  }
+  // Values stay below 3 * max length (inf plus a row or column distance).
+  if (a.size() < (std::size_t{1} << 29)) return damerau_zhao2019<std::int32_t>(a, b);
+  return damerau_zhao2019<std::int64_t>(a, b);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -283,7 +283,10 @@ void sequence_measures(Seq<CharT> q, Seq<CharT> c, const PatternMatchVector* mas
   }
   out.levenshtein = 1.0 - ratio(lev, longest);
   out.jaro_winkler = detail::jaro_winkler_similarity(q, c);
-  out.damerau_levenshtein = 1.0 - ratio(detail::damerau_levenshtein_distance(q, c), longest);
+  // The unrestricted Damerau-Levenshtein distance never exceeds the Levenshtein distance and
+  // is not 0 for different texts, so a Levenshtein distance of 1 settles it.
+  const std::size_t dl = lev <= 1 ? lev : detail::damerau_levenshtein_distance(q, c);
+  out.damerau_levenshtein = 1.0 - ratio(dl, longest);
   out.lcs_ratio = ratio(lcs, longest);
   out.prefix_suffix = prefix_suffix_of(q, c, false);
 }
