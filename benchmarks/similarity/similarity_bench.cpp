@@ -80,13 +80,15 @@ void BM_ComputeMetrics(benchmark::State& state) {
             [](std::string_view q, std::string_view c) { return vk::compute_metrics(q, c); });
 }
 
-// One query prepared once and scored against kPairs candidates, as a resolve does.
+// The same pairs with each query prepared beforehand: what a resolve pays per candidate.
 void BM_ComputeMetricsPrepared(benchmark::State& state) {
   const auto pairs = make_pairs(static_cast<std::size_t>(state.range(0)), state.range(1) != 0);
-  const vk::PreparedQuery query(pairs.front().first);
+  std::vector<vk::PreparedQuery> queries;
+  for (const auto& pair : pairs) queries.emplace_back(pair.first);
   for (auto _ : state) {
-    for (const auto& pair : pairs)
-      benchmark::DoNotOptimize(vk::compute_metrics(query, pair.second));
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+      benchmark::DoNotOptimize(vk::compute_metrics(queries[k], pairs[k].second));
+    }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pairs.size()));
 }

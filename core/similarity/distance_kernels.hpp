@@ -269,64 +269,100 @@ std::size_t lcs_length(Seq<C1> a, Seq<C2> b) {
 //
 // The last row in which the character of column j appeared in s1 is kept per column (K[j]):
 // it changes only in the columns that match the current row's character, and those columns do
-// not read it in that row, so no table over the alphabet is needed. I is a signed type wide
-// enough for max(|s1|, |s2|) + 2 plus a length.
+// not read it in that row, so no table over the alphabet is needed.
+//
+// Band: given an upper bound d of the distance (d >= ||s1| - |s2||), only the cells with
+// |i - j| <= d are computed. Every cell of an optimal path, and the source cell of each of its
+// transpositions, has a value of at least |i - j| and at most the distance, so it lies in the
+// band; cells outside it read as infinite (never as stale values of other rows). Matches
+// outside the band are not recorded, so a transposition may be tried with an earlier
+// occurrence of a character, which still prices a real edit sequence. The result is exact.
+//
+// I is a signed type that holds 3 * max(|s1|, |s2|) + 3.
 template <class I, class C1, class C2>
-std::size_t damerau_zhao2019(Seq<C1> s1, Seq<C2> s2) {
+std::size_t damerau_zhao2019(Seq<C1> s1, Seq<C2> s2, std::size_t bound) {
   const I len1 = static_cast<I>(s1.size());
   const I len2 = static_cast<I>(s2.size());
   const I inf = std::max(len1, len2) + 1;
+  const I band = static_cast<I>(std::min<std::size_t>(bound, static_cast<std::size_t>(inf)));
 
+  // Per column: FR and the last row in which the column's character was seen. One array
+  // keeps the inner loop within the registers.
+  struct Column {
+    I fr;
+    I last_row;
+  };
   const std::size_t width = s2.size() + 2;
-  ScratchArray<I, kBitParallelMax + 2> fr_arr(width), r1_arr(width), r_arr(width), k_arr(width);
-  std::fill(fr_arr.data(), fr_arr.data() + width, inf);
+  ScratchArray<I, kBitParallelMax + 2> r1_arr(width), r_arr(width);
+  ScratchArray<Column, kBitParallelMax + 2> column_arr(width);
+  std::fill(column_arr.data(), column_arr.data() + width, Column{inf, I{-1}});
   std::fill(r1_arr.data(), r1_arr.data() + width, inf);
-  std::fill(k_arr.data(), k_arr.data() + width, I{-1});
   r_arr[0] = inf;
   for (std::size_t k = 1; k < width; ++k) r_arr[k] = static_cast<I>(k - 1);
 
-  I* r = r_arr.data() + 1;    // row i (being written)
+  I* r = r_arr.data() + 1;    // row i (being written); index -1 is always infinite
   I* r1 = r1_arr.data() + 1;  // row i - 1
-  I* fr = fr_arr.data() + 1;
-  I* last_row = k_arr.data() + 1;
+  Column* column = column_arr.data() + 1;
+  const C2* s2_at = s2.data() - 1;  // s2_at[j] is the character of column j
   for (I i = 1; i <= len1; ++i) {
     std::swap(r, r1);
+    const I lo = std::max<I>(1, i - band);
+    const I hi = std::min<I>(len2, i + band);
     const auto ci = static_cast<char32_t>(s1[i - 1]);
     I last_col = -1;
-    I last_i2l1 = r[0];  // row i - 2, column j - 1
-    r[0] = i;
+    I last_i2l1 = r[lo - 1];  // row i - 2, column j - 1
+    r[lo - 1] = lo == 1 ? i : inf;
+    I left =
+        r[lo - 1];  // kept in a register: reading it back from r[j - 1] would wait on the store
     I t = inf;
-    for (I j = 1; j <= len2; ++j) {
-      const bool match = ci == static_cast<char32_t>(s2[j - 1]);
-      const I k = last_row[j];
+    for (I j = lo; j <= hi; ++j) {
+      const bool match = ci == static_cast<char32_t>(s2_at[j]);
+      Column& col = column[j];
+      const I k = col.last_row;
       // Written without branches: which case applies is data-dependent and unpredictable. When
       // both transposition tests hold, both give the value of row i - 2, column j - 2, plus 1.
-      const I across_rows = j - last_col == 1 ? static_cast<I>(fr[j] + (i - k)) : inf;
+      const I across_rows = j - last_col == 1 ? static_cast<I>(col.fr + (i - k)) : inf;
       const I across_cols = i - k == 1 ? static_cast<I>(t + (j - last_col)) : inf;
       const I transposition = match ? inf : std::min(across_rows, across_cols);
-      const I best = std::min({static_cast<I>(r1[j - 1] + !match), static_cast<I>(r[j - 1] + 1),
+      const I best = std::min({static_cast<I>(r1[j - 1] + !match), static_cast<I>(left + 1),
                                static_cast<I>(r1[j] + 1), transposition});
       if (match) {
         last_col = j;
-        last_row[j] = i;
-        fr[j] = r1[j - 2];
+        col.last_row = i;
+        col.fr = r1[j - 2];
         t = last_i2l1;
       }
       last_i2l1 = r[j];
       r[j] = best;
+      left = best;
     }
+    // The next row reads one cell past this band and the row after it two.
+    if (hi + 1 <= len2) r[hi + 1] = inf;
+    if (hi + 2 <= len2) r[hi + 2] = inf;
   }
   return static_cast<std::size_t>(r[len2]);
 }
 
+// `levenshtein`, when given, is the Levenshtein distance of a and b: it bounds the result and
+// narrows the band. Otherwise it is computed first when the shorter side (after stripping
+// the affixes) has 16 to 64 elements, where the bit-parallel form is cheap next to the band
+// it saves.
+inline constexpr std::size_t kUnknownDistance = static_cast<std::size_t>(-1);
+
 template <class C1, class C2>
-std::size_t damerau_levenshtein_distance(Seq<C1> a, Seq<C2> b) {
+std::size_t damerau_levenshtein_distance(Seq<C1> a, Seq<C2> b,
+                                         std::size_t levenshtein = kUnknownDistance) {
   strip_common_affix(a, b);
-  if (a.size() < b.size()) return damerau_levenshtein_distance(b, a);
+  if (a.size() < b.size()) return damerau_levenshtein_distance(b, a, levenshtein);
   if (b.empty()) return a.size();
-  // Values stay below 3 * max length (inf plus a row or column distance).
-  if (a.size() < (std::size_t{1} << 29)) return damerau_zhao2019<std::int32_t>(a, b);
-  return damerau_zhao2019<std::int64_t>(a, b);
+  if (levenshtein == kUnknownDistance && b.size() >= 16 && b.size() <= kBitParallelMax) {
+    const PatternMatchVector pm(b);
+    levenshtein = levenshtein_hyyro2003(pm, b.size(), a);
+  }
+  // Different texts are at least 1 apart, and the distance never exceeds Levenshtein's.
+  if (levenshtein <= 1) return levenshtein;
+  if (a.size() < (std::size_t{1} << 29)) return damerau_zhao2019<std::int32_t>(a, b, levenshtein);
+  return damerau_zhao2019<std::int64_t>(a, b, levenshtein);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "core/similarity/metrics.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -34,12 +35,6 @@ struct TokenSummary {
   std::size_t count = 0;
 };
 
-struct TrigramSummary {
-  const TrigramCount* counts = nullptr;  // sorted by packed trigram
-  std::size_t size = 0;
-  double norm_squared = 0.0;
-};
-
 template <class CharT>
 PackedTrigram pack(CharT a, CharT b, CharT c) noexcept {
   return (static_cast<PackedTrigram>(a) << 42) | (static_cast<PackedTrigram>(b) << 21) |
@@ -52,6 +47,69 @@ CharTrigram unpack(PackedTrigram t) noexcept {
           static_cast<char32_t>(t & kMask)};
 }
 
+// Open addressing over the distinct trigrams: slot (hash >> shift), then the following slots,
+// each holding an index into the distinct list or kNoTrigram. At most half of the slots are
+// used, so a probe ends after a slot or two.
+inline constexpr std::uint32_t kNoTrigram = 0xFFFFFFFF;
+
+inline std::size_t trigram_slot(PackedTrigram t, int shift) noexcept {
+  return static_cast<std::size_t>((t * 0x9E3779B97F4A7C15ull) >> shift);
+}
+
+// Slots for up to `windows` distinct trigrams: a power of two, at least twice as many.
+inline std::size_t trigram_slot_count(std::size_t windows) noexcept {
+  return std::bit_ceil(std::max<std::size_t>(2 * windows, 2));
+}
+
+struct TrigramSummary {
+  const TrigramCount* counts = nullptr;  // distinct trigrams in order of first occurrence
+  std::size_t size = 0;
+  double norm_squared = 0.0;  // sum of the squared counts
+  const std::uint32_t* slots = nullptr;
+  std::size_t slot_mask = 0;
+  int shift = 64;
+
+  double count_of(PackedTrigram t) const noexcept {
+    for (std::size_t i = trigram_slot(t, shift);; i = (i + 1) & slot_mask) {
+      const std::uint32_t at = slots[i];
+      if (at == kNoTrigram) return 0.0;
+      if (counts[at].trigram == t) return counts[at].count;
+    }
+  }
+};
+
+// Counts the windows of s into `counts` (distinct, first occurrence first) with `slot_count`
+// slots (a power of two, at least twice the number of windows) as the index.
+template <class CharT>
+TrigramSummary count_trigrams(Seq<CharT> s, TrigramCount* counts, std::uint32_t* slots,
+                              std::size_t slot_count) noexcept {
+  TrigramSummary out;
+  out.counts = counts;
+  out.slots = slots;
+  out.slot_mask = slot_count - 1;
+  out.shift = 64 - std::countr_zero(slot_count);
+  std::fill(slots, slots + slot_count, kNoTrigram);
+  if (s.size() < 3) return out;
+  const std::size_t windows = s.size() - 2;
+  std::size_t distinct = 0;
+  for (std::size_t w = 0; w < windows; ++w) {
+    const PackedTrigram t = pack(s[w], s[w + 1], s[w + 2]);
+    std::size_t i = trigram_slot(t, out.shift);
+    while (slots[i] != kNoTrigram && counts[slots[i]].trigram != t) i = (i + 1) & out.slot_mask;
+    if (slots[i] == kNoTrigram) {
+      slots[i] = static_cast<std::uint32_t>(distinct);
+      counts[distinct++] = {t, 1.0};
+    } else {
+      counts[slots[i]].count += 1.0;
+    }
+  }
+  double norm = 0.0;
+  for (std::size_t k = 0; k < distinct; ++k) norm += counts[k].count * counts[k].count;
+  out.size = distinct;
+  out.norm_squared = norm;
+  return out;
+}
+
 // One text read once: its code points (left as bytes when the text is ASCII), its tokens and
 // its trigram counts, in scratch that stays on the stack for short texts.
 class TextReader {
@@ -61,15 +119,17 @@ class TextReader {
         ascii_(is_ascii(text)),
         code_points_(text.size()),
         tokens_(text.size() / 2 + 1),
-        trigram_keys_(text.size()),
-        trigram_counts_(text.size()) {
+        trigram_counts_(text.size()),
+        trigram_slots_(trigram_slot_count(text.size())) {
     if (ascii_) {
       length_ = text.size();
       read_ascii_tokens();
-      build_trigrams(bytes());
+      trigram_summary_ = count_trigrams(bytes(), trigram_counts_.data(), trigram_slots_.data(),
+                                        trigram_slot_count(text.size()));
     } else {
       read_code_points_and_tokens();
-      build_trigrams(code_points());
+      trigram_summary_ = count_trigrams(code_points(), trigram_counts_.data(),
+                                        trigram_slots_.data(), trigram_slot_count(text.size()));
     }
     summarise_tokens();
   }
@@ -134,27 +194,6 @@ class TextReader {
     s.distinct_count = static_cast<std::size_t>(std::unique(begin, begin + token_count_) - begin);
   }
 
-  template <class CharT>
-  void build_trigrams(Seq<CharT> s) {
-    if (s.size() < 3) return;
-    const std::size_t windows = s.size() - 2;
-    PackedTrigram* keys = trigram_keys_.data();
-    for (std::size_t i = 0; i < windows; ++i) keys[i] = pack(s[i], s[i + 1], s[i + 2]);
-    std::sort(keys, keys + windows);
-    TrigramCount* out = trigram_counts_.data();
-    std::size_t distinct = 0;
-    double norm = 0.0;
-    for (std::size_t i = 0; i < windows;) {
-      std::size_t j = i + 1;
-      while (j < windows && keys[j] == keys[i]) ++j;
-      const double count = static_cast<double>(j - i);
-      out[distinct++] = {keys[i], count};
-      norm += count * count;
-      i = j;
-    }
-    trigram_summary_ = {out, distinct, norm};
-  }
-
   std::string_view text_;
   bool ascii_;
   bool widened_ = false;
@@ -162,8 +201,8 @@ class TextReader {
   ScratchArray<char32_t, 256> code_points_;
   ScratchArray<std::string_view, 64> tokens_;
   std::size_t token_count_ = 0;
-  ScratchArray<PackedTrigram, 128> trigram_keys_;
-  ScratchArray<TrigramCount, 128> trigram_counts_;
+  ScratchArray<TrigramCount, 256> trigram_counts_;
+  ScratchArray<std::uint32_t, 512> trigram_slots_;
   TokenSummary token_summary_;
   TrigramSummary trigram_summary_;
 };
@@ -193,38 +232,44 @@ double token_overlap_of(const TokenSummary& a, const TokenSummary& b) noexcept {
   return std::max(positional, dice);
 }
 
-// Walks two sorted trigram lists; calls f(count_a, count_b) for each shared trigram.
+// Calls f(count in a, count in b) for each shared trigram, walking the smaller collection and
+// probing the larger one.
 template <class F>
 void for_each_shared_trigram(const TrigramSummary& a, const TrigramSummary& b, F&& f) {
-  for (std::size_t i = 0, j = 0; i < a.size && j < b.size;) {
-    if (a.counts[i].trigram == b.counts[j].trigram) {
-      f(a.counts[i].count, b.counts[j].count);
-      ++i;
-      ++j;
-    } else if (a.counts[i].trigram < b.counts[j].trigram) {
-      ++i;
-    } else {
-      ++j;
+  if (a.size <= b.size) {
+    for (std::size_t i = 0; i < a.size; ++i) {
+      const double count = b.count_of(a.counts[i].trigram);
+      if (count != 0.0) f(a.counts[i].count, count);
+    }
+  } else {
+    for (std::size_t j = 0; j < b.size; ++j) {
+      const double count = a.count_of(b.counts[j].trigram);
+      if (count != 0.0) f(count, b.counts[j].count);
     }
   }
 }
 
-double trigram_of(const TrigramSummary& a, const TrigramSummary& b, bool equal) {
-  if (a.size == 0 && b.size == 0) return equal ? 1.0 : 0.0;
-  if (a.size == 0 || b.size == 0) return 0.0;
-  std::size_t shared = 0;
-  for_each_shared_trigram(a, b, [&](double, double) { ++shared; });
-  return static_cast<double>(shared) / static_cast<double>(a.size + b.size - shared);
-}
+struct TrigramScores {
+  double jaccard = 0.0;  // the `trigram` metric
+  double cosine = 0.0;   // the `ngram_cosine` metric
+};
 
-double ngram_cosine_of(const TrigramSummary& a, const TrigramSummary& b, bool equal) {
-  if (a.size == 0 && b.size == 0) return equal ? 1.0 : 0.0;
-  if (a.size == 0 || b.size == 0) return 0.0;
+// Both trigram measures from one walk over the shared trigrams.
+TrigramScores trigram_scores(const TrigramSummary& a, const TrigramSummary& b, bool equal) {
+  if (a.size == 0 && b.size == 0) return equal ? TrigramScores{1.0, 1.0} : TrigramScores{};
+  if (a.size == 0 || b.size == 0) return {};
+  std::size_t shared = 0;
   double dot = 0.0;
-  for_each_shared_trigram(a, b, [&](double ca, double cb) { dot += ca * cb; });
+  for_each_shared_trigram(a, b, [&](double ca, double cb) {
+    ++shared;
+    dot += ca * cb;
+  });
+  TrigramScores out;
+  out.jaccard = static_cast<double>(shared) / static_cast<double>(a.size + b.size - shared);
+  // The product of the two roots, not the root of the product.
   const double denominator = std::sqrt(b.norm_squared) * std::sqrt(a.norm_squared);
-  if (denominator == 0.0) return 0.0;
-  return std::clamp(dot / denominator, 0.0, 1.0);
+  out.cosine = denominator == 0.0 ? 0.0 : std::clamp(dot / denominator, 0.0, 1.0);
+  return out;
 }
 
 double phonetic_of(std::string_view query_primary, std::string_view query_alternate,
@@ -261,17 +306,12 @@ double prefix_suffix_of(Seq<C1> a, Seq<C2> b, bool equal) noexcept {
 template <class CharT>
 void sequence_measures(Seq<CharT> q, Seq<CharT> c, const PatternMatchVector* masks, bool equal,
                        MetricVector& out) {
+  if (equal) {  // two empty texts included
+    out.levenshtein = out.jaro_winkler = out.damerau_levenshtein = out.lcs_ratio = 1.0;
+    out.prefix_suffix = 1.0;
+    return;
+  }
   const std::size_t longest = std::max(q.size(), c.size());
-  if (longest == 0) {
-    out.levenshtein = out.jaro_winkler = out.damerau_levenshtein = out.lcs_ratio = 1.0;
-    out.prefix_suffix = 1.0;
-    return;
-  }
-  if (equal) {
-    out.levenshtein = out.jaro_winkler = out.damerau_levenshtein = out.lcs_ratio = 1.0;
-    out.prefix_suffix = 1.0;
-    return;
-  }
   std::size_t lev = 0;
   std::size_t lcs = 0;
   if (masks != nullptr) {
@@ -283,10 +323,7 @@ void sequence_measures(Seq<CharT> q, Seq<CharT> c, const PatternMatchVector* mas
   }
   out.levenshtein = 1.0 - ratio(lev, longest);
   out.jaro_winkler = detail::jaro_winkler_similarity(q, c);
-  // The unrestricted Damerau-Levenshtein distance never exceeds the Levenshtein distance and
-  // is not 0 for different texts, so a Levenshtein distance of 1 settles it.
-  const std::size_t dl = lev <= 1 ? lev : detail::damerau_levenshtein_distance(q, c);
-  out.damerau_levenshtein = 1.0 - ratio(dl, longest);
+  out.damerau_levenshtein = 1.0 - ratio(detail::damerau_levenshtein_distance(q, c, lev), longest);
   out.lcs_ratio = ratio(lcs, longest);
   out.prefix_suffix = prefix_suffix_of(q, c, false);
 }
@@ -318,6 +355,7 @@ PreparedQuery::PreparedQuery(std::string_view query)
   distinct_tokens_.assign(tokens.distinct, tokens.distinct + tokens.distinct_count);
   const TrigramSummary& trigrams = reader.trigrams();
   trigrams_.assign(trigrams.counts, trigrams.counts + trigrams.size);
+  trigram_slots_.assign(trigrams.slots, trigrams.slots + trigrams.slot_mask + 1);
   trigram_norm_squared_ = trigrams.norm_squared;
   if (token_count_ != 0) {
     DoubleMetaphoneCodes codes = double_metaphone(last_token_);
@@ -355,10 +393,13 @@ MetricVector compute_metrics(const PreparedQuery& query, std::string_view candid
   const TokenSummary& candidate_tokens = reader.tokens();
   out.token_overlap = token_overlap_of(query_tokens, candidate_tokens);
 
-  const TrigramSummary query_trigrams{query.trigrams_.data(), query.trigrams_.size(),
-                                      query.trigram_norm_squared_};
-  out.trigram = trigram_of(query_trigrams, reader.trigrams(), equal);
-  out.ngram_cosine = ngram_cosine_of(query_trigrams, reader.trigrams(), equal);
+  const TrigramSummary query_trigrams{
+      query.trigrams_.data(),          query.trigrams_.size(),
+      query.trigram_norm_squared_,     query.trigram_slots_.data(),
+      query.trigram_slots_.size() - 1, 64 - std::countr_zero(query.trigram_slots_.size())};
+  const TrigramScores trigrams = trigram_scores(query_trigrams, reader.trigrams(), equal);
+  out.trigram = trigrams.jaccard;
+  out.ngram_cosine = trigrams.cosine;
 
   if (query.token_count_ != 0 && candidate_tokens.count != 0) {
     // Equal last tokens have equal codes; only different ones need coding.
@@ -410,13 +451,13 @@ double token_overlap(std::string_view a, std::string_view b) {
 double trigram_similarity(std::string_view a, std::string_view b) {
   TextReader ra(a);
   TextReader rb(b);
-  return trigram_of(ra.trigrams(), rb.trigrams(), a == b);
+  return trigram_scores(ra.trigrams(), rb.trigrams(), a == b).jaccard;
 }
 
 double ngram_cosine(std::string_view a, std::string_view b) {
   TextReader ra(a);
   TextReader rb(b);
-  return ngram_cosine_of(ra.trigrams(), rb.trigrams(), a == b);
+  return trigram_scores(ra.trigrams(), rb.trigrams(), a == b).cosine;
 }
 
 double phonetic_similarity(std::string_view a, std::string_view b) {

@@ -123,7 +123,8 @@ class PreparedQuery {
   std::string_view last_token_;
   std::size_t token_count_ = 0;
   std::vector<std::string_view> distinct_tokens_;  // sorted byte-wise
-  std::vector<detail::TrigramCount> trigrams_;     // sorted by packed trigram
+  std::vector<detail::TrigramCount> trigrams_;     // distinct, in order of first occurrence
+  std::vector<std::uint32_t> trigram_slots_;       // open-addressing index into trigrams_
   double trigram_norm_squared_ = 0.0;              // sum of the squared counts
   std::string phonetic_primary_;
   std::string phonetic_alternate_;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/base/utf8.hpp"
+#include "core/similarity/distance_kernels.hpp"
 #include "tests/cpp/similarity/random_text.hpp"
 #include "tests/cpp/similarity/reference.hpp"
 
@@ -124,6 +125,28 @@ TEST(Distances, MatchReferenceAtTheTierBoundary) {
           ASSERT_EQ(jaro_winkler(a, other), reference::jaro_winkler(a, other));
           ASSERT_EQ(jaro_winkler(other, a), reference::jaro_winkler(other, a));
         }
+      }
+    }
+  }
+}
+
+// The Damerau-Levenshtein band, given a Levenshtein distance (exact, or any larger bound), at
+// every size; the long tier only takes the band when a caller supplies the distance.
+TEST(Distances, DamerauBandMatchesReference) {
+  testing::RandomText random(31);
+  for (const auto& alphabet : testing::alphabets()) {
+    for (const std::size_t max_len : {20u, 150u}) {
+      for (int round = 0; round < 150; ++round) {
+        const std::u32string a = random.text(alphabet, max_len);
+        const std::u32string b =
+            round % 3 == 0 ? random.text(alphabet, max_len) : random.mutate(a, alphabet);
+        SCOPED_TRACE(encode_utf8(a) + " | " + encode_utf8(b));
+        const detail::Seq<char32_t> sa(a.data(), a.size());
+        const detail::Seq<char32_t> sb(b.data(), b.size());
+        const std::size_t lev = reference::levenshtein(a, b);
+        const std::size_t dl = reference::damerau_levenshtein(a, b);
+        ASSERT_EQ(detail::damerau_levenshtein_distance(sa, sb, lev), dl);
+        ASSERT_EQ(detail::damerau_levenshtein_distance(sb, sa, lev + round % 4), dl);
       }
     }
   }
