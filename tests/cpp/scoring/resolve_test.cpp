@@ -207,6 +207,17 @@ TEST(ResolveQueries, OneAnswerPerTextInOrder) {
   EXPECT_EQ(names_of(answers[2]), Names{"b"});
   request.queries.clear();
   EXPECT_TRUE(resolve_queries(p, request).empty());
+
+  // The request's search limits replace the stored ones for the fuzzy pass.
+  const MappingPipeline cities =
+      pipeline_of({{"Springfield", {}}, {"Springfield Park", {}}, {"Springfield Mall", {}}});
+  ResolveRequest fuzzy;
+  fuzzy.queries = {"Springfeld"};
+  fuzzy.top_n = 5;
+  EXPECT_GE(resolve_queries(cities, fuzzy).at(0).all_candidates.size(), 2u);
+  fuzzy.query = QueryConfig{.max_edit_distance = 2, .min_trigram_similarity = 0.3,
+                            .max_candidates = 1};
+  EXPECT_EQ(resolve_queries(cities, fuzzy).at(0).all_candidates, Names{"Springfield"});
   // A top_n of 2^64 - 1 never sizes an allocation.
   request.queries = {"a"};
   request.top_n = std::numeric_limits<std::uint64_t>::max();
