@@ -62,7 +62,10 @@ std::vector<BkHit> BkTree::search(std::string_view query, std::uint32_t max_dist
     const std::uint32_t i = stack.back();
     stack.pop_back();
     const BkNode& node = nodes_[i];
-    const std::uint64_t d = pattern.distance(node.text);
+    // The exact distance matters only up to k (a hit) and up to k + the largest edge (a child
+    // to visit); beyond that a capped value answers both the same way.
+    const std::uint64_t cutoff = k + (node.children.empty() ? 0 : node.children.back().edge);
+    const std::uint64_t d = pattern.distance(node.text, cutoff);
     if (d <= k) hits.push_back(BkHit{node.value_id, static_cast<std::uint32_t>(d)});
     // Children sorted by edge: visit the run with d - k <= edge <= d + k (64-bit, no wrap).
     const std::uint64_t low = d > k ? d - k : 0;

@@ -63,11 +63,20 @@ std::uint64_t LevenshteinPattern::match(char32_t c, std::size_t block) const noe
   return other_bits_[it->second + block];
 }
 
-std::uint32_t LevenshteinPattern::distance(std::string_view text) const {
-  if (length_ == 0) return static_cast<std::uint32_t>(utf8_length(text));
+std::uint32_t LevenshteinPattern::distance(std::string_view text, std::uint64_t cutoff) const {
+  // Returned only when the distance is known to exceed the cutoff, so below it fits 32 bits.
+  const std::uint64_t capped = cutoff == UINT64_MAX ? cutoff : cutoff + 1;
+  if (length_ == 0)
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(utf8_length(text), capped));
 
   const std::uint64_t last = std::uint64_t{1} << ((length_ - 1) % 64);
   std::uint64_t score = length_;
+  // Each unread byte holds at most one character, and each character lowers the score by at
+  // most 1: the distance is at least score - (bytes unread).
+  auto beyond = [&](std::size_t read) {
+    return score > cutoff && score - cutoff > text.size() - read;
+  };
+  if (beyond(0)) return static_cast<std::uint32_t>(capped);
 
   if (blocks_ == 1) {
     // One block; the top row grows by one per text character (horizontal input +1).
@@ -84,8 +93,9 @@ std::uint32_t LevenshteinPattern::distance(std::string_view text) const {
       mh <<= 1;
       pv = mh | ~(xv | ph);
       mv = ph & xv;
+      if (beyond(i)) return static_cast<std::uint32_t>(capped);
     }
-    return static_cast<std::uint32_t>(score);
+    return static_cast<std::uint32_t>(std::min(score, capped));
   }
 
   std::fill(pv_.begin(), pv_.end(), ~std::uint64_t{0});
@@ -114,8 +124,9 @@ std::uint32_t LevenshteinPattern::distance(std::string_view text) const {
       hin = hout;
     }
     score = static_cast<std::uint64_t>(static_cast<std::int64_t>(score) + hin);
+    if (beyond(i)) return static_cast<std::uint32_t>(capped);
   }
-  return static_cast<std::uint32_t>(score);
+  return static_cast<std::uint32_t>(std::min(score, capped));
 }
 
 }  // namespace vk::detail

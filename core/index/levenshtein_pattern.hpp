@@ -22,7 +22,12 @@ class LevenshteinPattern {
   explicit LevenshteinPattern(std::string_view pattern);
 
   // Distance from the pattern to `text` (UTF-8; malformed bytes count as U+FFFD each).
-  std::uint32_t distance(std::string_view text) const;
+  std::uint32_t distance(std::string_view text) const { return distance(text, UINT64_MAX); }
+
+  // min(distance, cutoff + 1): exact whenever the distance is at most `cutoff`. Stops as soon as
+  // the distance is sure to exceed the cutoff (the running score less the bytes still unread,
+  // which bound the characters still unread).
+  std::uint32_t distance(std::string_view text, std::uint64_t cutoff) const;
 
   std::size_t length() const noexcept { return length_; }
 

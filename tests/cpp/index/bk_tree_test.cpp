@@ -34,6 +34,12 @@ TEST(LevenshteinPatternTest, MatchesReferenceAcrossBlockSizes) {
         << "pattern '" << a << "' text '" << b << "'";
     // Reusing one pattern for several texts must not carry state over.
     ASSERT_EQ(pattern.distance(a), 0u);
+    // With a cutoff: exact up to it, cutoff + 1 beyond.
+    const std::uint32_t d = testing::reference_levenshtein(a, b);
+    for (std::uint64_t cutoff : {0u, 1u, 2u, 5u, 40u}) {
+      ASSERT_EQ(pattern.distance(b, cutoff), std::min<std::uint64_t>(d, cutoff + 1))
+          << "pattern '" << a << "' text '" << b << "' cutoff " << cutoff;
+    }
   }
 }
 
