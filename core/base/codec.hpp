@@ -112,6 +112,14 @@ class Decoder {
   CodecResult<double> read_f64();
   // A length-prefixed UTF-8 string.
   CodecResult<std::string> read_string();
+  // `count` u32 values appended to `out`; fails with the end of data, reading nothing, when the
+  // input holds fewer. Callers reserve by their own rule before.
+  template <class Vector>
+  CodecResult<void> read_u32_run(std::uint64_t count, Vector& out) {
+    if (count > remaining() / 4) return end_of_data();
+    for (std::uint64_t i = 0; i < count; ++i) out.push_back(take_le<std::uint32_t>());
+    return {};
+  }
   // Exactly n raw bytes (a fixed-width value such as a trigram).
   CodecResult<std::string_view> read_raw(std::size_t n);
   // An optional's tag: true when a value follows.

@@ -9,33 +9,58 @@
 namespace vk {
 namespace {
 
-// The lower-cased text between two spaces on each side.
-std::string padded_lowercase(std::string_view text) {
-  std::string padded;
-  if (is_ascii(text)) {
-    padded.reserve(text.size() + 4);
-    padded.append("  ");
-    for (char c : text) padded.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
-  } else {
-    const std::string lowered = unicode::to_lowercase(text);
-    padded.reserve(lowered.size() + 4);
-    padded.append("  ");
-    padded.append(lowered);
+// Calls f with every window of three bytes of "  " + lowercase(text) + "  ", packed, in order.
+template <class F>
+void for_each_window(std::string_view text, F&& f) {
+  std::string lowered;
+  if (!is_ascii(text)) {
+    lowered = unicode::to_lowercase(text);
+    text = lowered;
   }
-  padded.append("  ");
-  return padded;
+  const bool ascii = lowered.empty();
+  // Roll the bytes through a 24-bit window, first byte lowest.
+  Trigram window = pack_trigram(0, ' ', ' ');
+  for (char c : text) {
+    auto b = static_cast<unsigned char>(c);
+    if (ascii && b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b + 32);
+    window = (window >> 8) | (static_cast<Trigram>(b) << 16);
+    f(window);
+  }
+  for (int i = 0; i < 2; ++i) {
+    window = (window >> 8) | (Trigram{' '} << 16);
+    f(window);
+  }
+}
+
+// Number of distinct values of a sorted range.
+template <class It>
+std::size_t count_distinct(It first, It last) {
+  std::size_t n = 0;
+  for (It it = first; it != last; ++it)
+    if (it == first || *it != *(it - 1)) ++n;
+  return n;
+}
+
+// Size of trigram_set(text), without allocating for short ASCII texts.
+std::size_t trigram_count(std::string_view text) {
+  constexpr std::size_t kInline = 128;
+  std::array<Trigram, kInline> buffer;
+  std::size_t windows = 0;
+  for_each_window(text, [&](Trigram t) {
+    if (windows < kInline) buffer[windows] = t;
+    ++windows;
+  });
+  if (windows > kInline) return trigram_set(text).size();
+  std::sort(buffer.begin(), buffer.begin() + windows);
+  return count_distinct(buffer.begin(), buffer.begin() + windows);
 }
 
 }  // namespace
 
 std::vector<Trigram> trigram_set(std::string_view text) {
-  const std::string padded = padded_lowercase(text);
   std::vector<Trigram> set;
-  set.reserve(padded.size() - 2);
-  for (std::size_t i = 0; i + 3 <= padded.size(); ++i)
-    set.push_back(pack_trigram(static_cast<unsigned char>(padded[i]),
-                               static_cast<unsigned char>(padded[i + 1]),
-                               static_cast<unsigned char>(padded[i + 2])));
+  set.reserve(text.size() + 2);
+  for_each_window(text, [&](Trigram t) { set.push_back(t); });
   std::sort(set.begin(), set.end());
   set.erase(std::unique(set.begin(), set.end()), set.end());
   return set;
@@ -47,7 +72,7 @@ TrigramIndex TrigramIndex::from_parts(TrigramPostings postings, std::vector<std:
   index.values_ = std::move(values);
   index.trigram_counts_.reserve(index.values_.size());
   for (const std::string& value : index.values_)
-    index.trigram_counts_.push_back(trigram_set(value).size());
+    index.trigram_counts_.push_back(trigram_count(value));
   return index;
 }
 

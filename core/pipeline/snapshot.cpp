@@ -154,10 +154,9 @@ CodecError invalid(std::string what) { return CodecError{"invalid value: " + std
 // A list of u32: fixed width, so the whole run is checked against the input at once.
 CodecResult<IdList> read_ids(Decoder& in) {
   VK_ASSIGN_OR_RETURN(const std::uint64_t n, in.read_u64());
-  if (n > in.remaining() / 4) return Decoder::end_of_data();
   IdList ids;
-  ids.reserve(Decoder::reserve_for(n, sizeof(std::uint32_t)));
-  for (std::uint64_t i = 0; i < n; ++i) ids.push_back(*in.read_u32());
+  if (n <= in.remaining() / 4) ids.reserve(Decoder::reserve_for(n, sizeof(std::uint32_t)));
+  VK_TRY(in.read_u32_run(n, ids));
   return ids;
 }
 

@@ -22,7 +22,9 @@ inline MappingPipeline sample_pipeline() {
        {"New York", {"NYC", "Big Apple"}},
        {"Zürich", {"Zurich", "ZRH"}},
        {"International Business Machines", {"IBM"}},
-       {"Straße 12", {}}},
+       {"Straße 12", {}},
+       // Longer than the short-text paths of the trigram and distance code.
+       {std::string(70, 'x') + " Ωmega " + std::string(70, 'y'), {std::string(130, 'z')}}},
       config);
   p.index.candidate_mode = CandidateMode::kIntersection;
   return p;

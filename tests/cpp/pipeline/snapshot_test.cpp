@@ -86,7 +86,7 @@ TEST(SnapshotTest, WriteThenReadGivesEqualElements) {
   EXPECT_EQ(read->version, 2u);
   EXPECT_EQ(read->table, s.table);
   EXPECT_EQ(read->column, s.column);
-  EXPECT_EQ(read->persisted_value_count, 6u);
+  EXPECT_EQ(read->persisted_value_count, 7u);
   EXPECT_EQ(read->priors, s.priors);
   EXPECT_EQ(read->alias_evidence, s.alias_evidence);
   expect_same_pipeline(s.pipeline, read->pipeline);
