@@ -108,3 +108,50 @@ def test_functions_carry_their_text_signatures():
     assert str(inspect.signature(velkorin.normalize)) == "(text)"
     assert not velkorin.normalize.__doc__  # empty after the signature marker
     assert velkorin.normalize.__module__ == "velkorin"
+
+
+SETTINGS = ("max_edit_distance=None, min_trigram_similarity=None, max_candidates=None, "
+            "min_raw_score=None, abstention_enabled=True, require_meaningful_token_evidence=True, "
+            "reject_numeric_mismatch=True, min_fuzzy_token_similarity=None")
+PRIOR_OPTIONS = ("context_year=None, context_start_year=None, context_end_year=None, "
+                 "raw_score_margin=0.5, max_raw_score_boost=0.75")
+# The method table of EntityResolver, in table order, with each method's text signature.
+ENTITY_RESOLVER_METHODS = {
+    # inspect shows string defaults with single quotes; the stored text uses double quotes.
+    "from_records": "(records, value_key='value', aliases_key='aliases', alias_separator=None, "
+                    f"prior_key=None, frequency_key=None, *, {SETTINGS})",
+    "from_csv": "(path, value_column, aliases_column=None, alias_separator='|', delimiter=',', "
+                f"prior_column=None, frequency_column=None, *, has_headers=True, {SETTINGS})",
+    "from_bytes": "(data)",
+    "load": "(path)",
+    "from_file": "(path)",
+    "to_bytes": "()",
+    "save": "(path)",
+    "to_file": "(path)",
+    "len": "()",
+    "is_empty": "()",
+    "estimated_memory_bytes": "()",
+    "config": "()",
+    "resolve": "(query, top_n=5)",
+    "resolve_many": "(queries, top_n=5)",
+    "resolve_response": "(query, top_n=5, include_explanations=False, min_raw_score=None)",
+    "resolve_many_response": "(queries, top_n=5, include_explanations=False, min_raw_score=None, "
+                             f"priors=None, {PRIOR_OPTIONS})",
+    "resolve_with_priors": f"(query, priors, top_n=5, {PRIOR_OPTIONS}, include_explanations=False, "
+                           "min_raw_score=None)",
+    "resolve_anchor_token": "(query, top_n=5)",
+    "resolve_anchor_token_response": f"(query, top_n=5, priors=None, {PRIOR_OPTIONS})",
+}
+
+
+def test_entity_resolver_method_table():
+    cls = velkorin.EntityResolver
+    public = [name for name, value in vars(cls).items() if not name.startswith("_")]
+    assert public == list(ENTITY_RESOLVER_METHODS)
+    instance = cls(["a"])
+    for name, signature in ENTITY_RESOLVER_METHODS.items():
+        assert str(inspect.signature(getattr(instance, name))) == signature, name
+        assert not getattr(cls, name).__doc__, name
+    assert 'alias_separator="|", delimiter=","' in cls.from_csv.__text_signature__
+    for name in ("from_records", "from_csv", "from_bytes", "load", "from_file"):
+        assert isinstance(vars(cls)[name], staticmethod), name

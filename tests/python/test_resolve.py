@@ -1,7 +1,5 @@
 """The resolve family and its result dicts: which priors apply, explanations, per-call
 min_raw_score, argument conversion, and the exact keys of every dict."""
-import inspect
-
 import pytest
 
 from velkorin import EntityResolver
@@ -23,28 +21,6 @@ def twins():
     # Paris has two candidates to act on.
     return EntityResolver.from_records([{"value": "Paris", "p": 0.8}, {"value": "paris!"},
                                         {"value": "Lyon"}], prior_key="p")
-
-
-SIGNATURES = {
-    "resolve": "(query, top_n=5)",
-    "resolve_many": "(queries, top_n=5)",
-    "resolve_response": "(query, top_n=5, include_explanations=False, min_raw_score=None)",
-    "resolve_many_response": "(queries, top_n=5, include_explanations=False, min_raw_score=None, "
-                             "priors=None, context_year=None, context_start_year=None, "
-                             "context_end_year=None, raw_score_margin=0.5, max_raw_score_boost=0.75)",
-    "resolve_with_priors": "(query, priors, top_n=5, context_year=None, context_start_year=None, "
-                           "context_end_year=None, raw_score_margin=0.5, max_raw_score_boost=0.75, "
-                           "include_explanations=False, min_raw_score=None)",
-    "resolve_anchor_token": "(query, top_n=5)",
-    "resolve_anchor_token_response": "(query, top_n=5, priors=None, context_year=None, "
-                                     "context_start_year=None, context_end_year=None, "
-                                     "raw_score_margin=0.5, max_raw_score_boost=0.75)",
-}
-
-
-@pytest.mark.parametrize("method, signature", SIGNATURES.items())
-def test_text_signatures(cities, method, signature):
-    assert str(inspect.signature(getattr(cities, method))) == signature
 
 
 def test_exact_hit_candidate_keys(cities):

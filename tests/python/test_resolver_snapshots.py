@@ -104,6 +104,20 @@ def test_save_where_the_parent_is_a_file(tmp_path, plain):
     assert parent.read_text() == "keep me"
 
 
+@pytest.mark.parametrize("call, message", [
+    (lambda: EntityResolver.load("a\0b"),
+     "failed to read resolver snapshot 'a\0b': file name contained an unexpected NUL byte"),
+    (lambda: EntityResolver(["x"]).save("a\0b"),
+     "failed to write resolver snapshot 'a\0b': file name contained an unexpected NUL byte"),
+    (lambda: EntityResolver.load(b"/nonexistent/\xff.bin"),  # shown with U+FFFD
+     "failed to read resolver snapshot '/nonexistent/\ufffd.bin': No such file or directory (os error 2)"),
+])
+def test_path_messages(call, message):
+    with pytest.raises(ValueError) as info:
+        call()
+    assert str(info.value) == message
+
+
 @pytest.mark.parametrize("path", [5, None, ["r.bin"]])
 def test_save_wants_a_path(plain, path):
     with pytest.raises(TypeError, match=r"^argument 'path': "):
