@@ -43,6 +43,17 @@ def test_bare_form_round_trip(plain):
     assert EntityResolver.from_bytes(copy.to_bytes()).to_bytes()[:4] != VERSION_2
 
 
+@pytest.mark.parametrize("values", [["Paris"], ["Paris", "Lyon"]])
+def test_bare_form_that_starts_like_a_snapshot_version(values):
+    # The bare form starts with the value count, so 1 or 2 values look like versions 1 and 2.
+    r = EntityResolver(values, {"Paris": ["Lutetia"]})
+    data = r.to_bytes()
+    assert data[:4] == len(values).to_bytes(4, "little")
+    copy = EntityResolver.from_bytes(data)
+    assert copy.len() == len(values)
+    assert copy.resolve("lutetia") == r.resolve("lutetia")
+
+
 def test_priors_round_trip_as_version_2(with_priors):
     data = with_priors.to_bytes()
     assert data[:4] == VERSION_2
@@ -128,7 +139,8 @@ def test_save_replaces_and_keeps_no_temporary_files(tmp_path, plain, with_priors
     path = tmp_path / "r.bin"
     plain.save(path)
     with_priors.save(path)
-    assert path.read_bytes() == with_priors.to_bytes()
+    assert path.read_bytes()[:4] == VERSION_2
+    assert EntityResolver.load(path).resolve("paris") == with_priors.resolve("paris")
     assert [p.name for p in tmp_path.iterdir()] == ["r.bin"]
 
 

@@ -1,9 +1,9 @@
 // bindings/python/src/entity_resolver.cpp
 //
-// The EntityResolver class: construction from values, the resolve family, snapshots, files,
-// the configuration report and the counters. Every method only reads the payload; the one later
-// change inside a resolver is the pipeline's lookup tables, built once by the first query that
-// needs them.
+// The EntityResolver type: its method table, construction from values, snapshots, files, the
+// configuration report and the counters (the other constructors and the resolve family live in
+// resolver_*.cpp). Every method only reads the payload; the one later change inside a resolver
+// is the pipeline's lookup tables, built once by the first query that needs them.
 #include "bindings/python/src/entity_resolver.hpp"
 
 #include <memory>
