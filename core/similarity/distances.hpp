@@ -10,8 +10,10 @@
 //   levenshtein          Hyyrö's bit-parallel method (2003) when the shorter side has at most
 //                        64 code points, a one-row Wagner-Fischer programme otherwise.
 //   damerau_levenshtein  the unrestricted (true) distance: Lowrance-Wagner in the linear-space
-//                        form of Zhao and Sahni (2019). "ca" vs "abc" is 2, where the optimal
-//                        string alignment distance would be 3.
+//                        form of Zhao and Sahni (2019), limited to the cells within the
+//                        Levenshtein distance of the diagonal when the shorter side has 16 to 64
+//                        code points (that distance is computed first, bit-parallel). "ca" vs
+//                        "abc" is 2, where the optimal string alignment distance would be 3.
 //   lcs_length           Hyyrö's bit-parallel LCS (2004) for at most 64 code points on the
 //                        shorter side, the row programme with 64-bit counters otherwise.
 //   jaro_winkler         greedy Jaro matching in order of `a` (bit masks when `b` has at most
