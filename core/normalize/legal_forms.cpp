@@ -165,16 +165,30 @@ void respell_trailing_legal_forms(std::string_view text, VariantSet& variants) {
   std::array<std::uint8_t, 8> found{};
   std::size_t found_count = 0;
   std::size_t combinations = 1;
+  bool capped = false;
   while (end > 0) {
     const auto form = longest_trailing_form({tokens.data(), tokens.size()}, end);
     if (!form) break;
     const std::size_t widened = combinations * class_size(form->legal_class);
-    if (widened > kMaxLegalFormCombinations || found_count == found.size()) break;
+    if (widened > kMaxLegalFormCombinations || found_count == found.size()) {
+      capped = true;
+      break;
+    }
     combinations = widened;
     found[found_count++] = form->legal_class;
     end -= form->length;
   }
   if (found_count == 0 || end == 0) return;
+  if (capped) {
+    // The cap bounds the product, not the search: a text of legal forms only has no stem.
+    std::size_t rest = end;
+    while (rest > 0) {
+      const auto form = longest_trailing_form({tokens.data(), tokens.size()}, rest);
+      if (!form) break;
+      rest -= form->length;
+    }
+    if (rest == 0) return;
+  }
   std::reverse(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(found_count));
   std::vector<std::string_view> chosen;
   chosen.reserve(found_count);

@@ -123,8 +123,14 @@ TEST(LegalForms, ManyTrailingFormsAreCapped) {
     const List variants = legal_form_variants(repeated("The x", "s a", 20000));
     EXPECT_LE(variants.size(), 2 * kMaxLegalFormCombinations);
   }
-  // Past the cap the search stops, so even a text of legal forms only keeps a stem.
-  EXPECT_EQ(legal_form_variants(repeated("inc", "inc", 10000)).size(), 63u);
+}
+
+// The cap bounds the product only: a text made of legal forms alone has no stem and gives
+// nothing, however many forms it holds.
+TEST(LegalForms, LegalFormsOnlyGiveNothingPastTheCap) {
+  EXPECT_TRUE(legal_form_variants("Ltd S.A. SA SA").empty());  // 2 * 5^3 combinations
+  EXPECT_TRUE(legal_form_variants(repeated("inc", "inc", 10000)).empty());
+  EXPECT_EQ(legal_form_variants("X Ltd S.A. SA SA").size(), 124u);  // the stem "x ltd" remains
 }
 
 }  // namespace
