@@ -138,12 +138,23 @@ constexpr const char kEstimatedMemoryBytesDoc[] = "estimated_memory_bytes($self)
 
 // Without stored priors the bare pipeline form; with them a version-2 snapshot holding the
 // value count, the stored priors and no alias evidence.
+//
+// The snapshot record owns its pipeline. Rather than copy ours into it (about 15 ms for 25,000
+// values), the pipeline is lent to the record for the write and taken back afterwards, whatever
+// happens; moving keeps its hash tables as they are, so the same resolver always writes the
+// same bytes. Nothing else can see the resolver meanwhile: the interpreter lock is held.
 std::string entity_resolver_to_bytes(const ResolverPayload& r) {
   if (!r.stored_priors) return resolver_to_bytes(r.pipeline);
+  MappingPipeline& lent = const_cast<ResolverPayload&>(r).pipeline;
   MappingPipelineSnapshot snapshot;
   snapshot.version = 2;
-  snapshot.persisted_value_count = r.pipeline.value_count();
-  snapshot.pipeline = r.pipeline;
+  snapshot.persisted_value_count = lent.value_count();
+  snapshot.pipeline = std::move(lent);
+  struct GiveBack {
+    MappingPipeline& owner;
+    MappingPipeline& borrowed;
+    ~GiveBack() { owner = std::move(borrowed); }
+  } give_back{lent, snapshot.pipeline};
   snapshot.priors = r.stored_priors->priors;
   return MappingPipelineSnapshot::to_bytes(snapshot);
 }
