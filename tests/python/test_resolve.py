@@ -85,6 +85,16 @@ def test_stored_priors_apply_to_resolve_but_not_resolve_many(twins):
     assert max(c["raw_score"] for c in plain) < max(c["raw_score"] for c in boosted)
 
 
+def test_stored_priors_apply_where_call_priors_are_optional_or_empty(twins):
+    expected = {"Paris": pytest.approx(0.6), "paris!": pytest.approx(0.6)}
+    for response in (twins.resolve_with_priors("paris", []),
+                     twins.resolve_many_response(["paris"])[0],
+                     twins.resolve_response("paris")):
+        assert {c["name"]: c.get("prior_boost") for c in response["candidates"]} == expected
+    halved = twins.resolve_with_priors("paris", [], max_raw_score_boost=0.375)
+    assert [c["prior_boost"] for c in halved["candidates"]] == [pytest.approx(0.3)] * 2
+
+
 def test_call_priors_follow_stored_priors(twins):
     response = twins.resolve_with_priors("paris", [("Paris", 0.4)])
     assert {c["name"]: c["prior_boost"] for c in response["candidates"]} == {

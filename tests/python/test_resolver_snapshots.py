@@ -57,6 +57,7 @@ def test_bare_form_that_starts_like_a_snapshot_version(values):
 def test_priors_round_trip_as_version_2(with_priors):
     data = with_priors.to_bytes()
     assert data[:4] == VERSION_2
+    assert with_priors.to_bytes() == data  # the same resolver writes the same bytes
     copy = EntityResolver.from_bytes(data)
     assert copy.to_bytes()[:4] == VERSION_2
     assert copy.resolve("paris") == with_priors.resolve("paris")
