@@ -139,8 +139,10 @@ def test_per_call_min_raw_score(cities):
 def test_top_n(cities):
     assert cities.resolve("paris", top_n=0) == []
     assert cities.resolve("paris", 1) == cities.resolve("paris")[:1]
-    with pytest.raises(OverflowError):
-        cities.resolve("paris", top_n=-1)
+    assert cities.resolve("paris", top_n=2**64 - 1) == cities.resolve("paris", top_n=100)
+    for bad in (-1, 2**64):
+        with pytest.raises(OverflowError, match=r"^argument 'top_n': "):
+            cities.resolve("paris", top_n=bad)
     with pytest.raises(TypeError, match=r"^argument 'top_n': "):
         cities.resolve("paris", top_n=None)
 

@@ -37,6 +37,12 @@ def test_default_config():
     assert list(EntityResolver(["a"]).config()) == ["query", "min_raw_score", "abstention"]
 
 
+def test_largest_limits_are_usable():
+    r = EntityResolver(["Paris", "Lyon"], max_edit_distance=2**32 - 1, max_candidates=2**64 - 1)
+    assert r.config()["query"]["max_candidates"] == 2**64 - 1
+    assert r.resolve("parsi")[0]["name"] == "Paris"
+
+
 def test_settings_are_stored():
     r = EntityResolver(["a"], max_edit_distance=0, min_trigram_similarity=1, max_candidates=7,
                        min_raw_score=-0.0, abstention_enabled=False,
