@@ -1,11 +1,12 @@
 #include "bindings/python/src/args.hpp"
 
-#include <clocale>
-#include <locale.h>
+#include <locale.h>  // newlocale, strtod_l
+
 #include <cmath>
 #include <cstdlib>
 #include <utility>
 
+#include "absl/container/flat_hash_set.h"
 #include "bindings/python/src/binder.hpp"
 #include "bindings/python/src/errors.hpp"
 #include "bindings/python/src/py_ref.hpp"
@@ -199,18 +200,14 @@ std::vector<std::string> split_aliases(std::string_view text,
 
 std::vector<std::string> clean_alias_list(std::vector<std::string> aliases) {
   std::vector<std::string> out;
+  // Reserved up front so that `out` never reallocates and the views in `seen` stay valid.
   out.reserve(aliases.size());
+  absl::flat_hash_set<std::string_view> seen;
   for (std::string& alias : aliases) {
     std::string_view trimmed = trim_white_space(alias);
-    if (trimmed.empty()) continue;
-    bool seen = false;
-    for (const std::string& kept : out) {
-      if (kept == trimmed) {
-        seen = true;
-        break;
-      }
-    }
-    if (!seen) out.emplace_back(trimmed);
+    if (trimmed.empty() || seen.contains(trimmed)) continue;
+    out.emplace_back(trimmed);
+    seen.insert(out.back());
   }
   return out;
 }
