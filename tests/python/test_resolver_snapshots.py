@@ -130,6 +130,13 @@ def test_path_messages(call, message):
     assert str(info.value) == message
 
 
+def test_save_onto_a_folder_keeps_it(tmp_path, plain):
+    (tmp_path / "inside").write_text("x")
+    with pytest.raises(ValueError, match=r"^failed to write resolver snapshot '.*': Is a directory \(os error 21\)$"):
+        plain.save(tmp_path)
+    assert [p.name for p in tmp_path.iterdir()] == ["inside"]
+
+
 @pytest.mark.parametrize("path", [5, None, ["r.bin"]])
 def test_save_wants_a_path(plain, path):
     with pytest.raises(TypeError, match=r"^argument 'path': "):
