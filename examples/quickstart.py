@@ -23,6 +23,8 @@ queries = [
     "usa",               # a code, any case
     "Korea South",       # words reordered ...
     "Emirates Arab United",
+    "Korea",             # two countries fit equally well: reported as ambiguous
+    "Austrlia",          # a typo close to two names
     "Sao Tome",          # not in the list: the resolver abstains
     "Atlantis",
 ]
