@@ -49,31 +49,20 @@ class ScratchArray {
 };
 
 // Per-character bit masks of one sequence of at most 64 elements: bit i of get(c) is set when
-// element i equals c. Code points below 256 index a direct array; the others live in a
-// 128-slot open-addressing table, which holds the at most 64 distinct ones a sequence can have
-// at half load. assign() clears only the entries the previous sequence set.
+// element i equals c. ASCII characters index a direct array (1 KiB, the only part cleared on
+// construction); the others live in a 128-slot open-addressing table, set up on the first such
+// character, which holds the at most 64 distinct ones a sequence can have at half load.
 class PatternMatchVector {
  public:
-  PatternMatchVector() noexcept {
-    latin1_.fill(0);
-    keys_.fill(kEmpty);
-  }
-
-  template <class CharT>
-  explicit PatternMatchVector(Seq<CharT> s) noexcept : PatternMatchVector() {
-    assign(s);
-  }
-
   // Requires s.size() <= kBitParallelMax.
   template <class CharT>
-  void assign(Seq<CharT> s) noexcept {
-    clear();
+  explicit PatternMatchVector(Seq<CharT> s) noexcept {
+    ascii_.fill(0);
     std::uint64_t bit = 1;
     for (const CharT ch : s) {
       const auto c = static_cast<char32_t>(ch);
-      if (c < 256) {
-        if (latin1_[c] == 0) latin1_used_[latin1_count_++] = static_cast<std::uint8_t>(c);
-        latin1_[c] |= bit;
+      if (c < 128) {
+        ascii_[c] |= bit;
       } else {
         bits_[slot_for_insert(c)] |= bit;
       }
@@ -82,13 +71,11 @@ class PatternMatchVector {
   }
 
   std::uint64_t get(char32_t c) const noexcept {
-    if (c < 256) return latin1_[c];
-    if (used_count_ == 0) return 0;
-    std::size_t i = hash(c);
-    while (true) {
+    if (c < 128) return ascii_[c];
+    if (!has_other_) return 0;
+    for (std::size_t i = hash(c);; i = (i + 1) & (kSlots - 1)) {
       if (keys_[i] == c) return bits_[i];
       if (keys_[i] == kEmpty) return 0;
-      i = (i + 1) & (kSlots - 1);
     }
   }
 
@@ -101,30 +88,23 @@ class PatternMatchVector {
   }
 
   std::size_t slot_for_insert(char32_t c) noexcept {
+    if (!has_other_) {
+      keys_.fill(kEmpty);
+      has_other_ = true;
+    }
     std::size_t i = hash(c);
     while (keys_[i] != kEmpty && keys_[i] != c) i = (i + 1) & (kSlots - 1);
     if (keys_[i] == kEmpty) {
       keys_[i] = c;
       bits_[i] = 0;
-      used_[used_count_++] = static_cast<std::uint8_t>(i);
     }
     return i;
   }
 
-  void clear() noexcept {
-    for (std::size_t k = 0; k < latin1_count_; ++k) latin1_[latin1_used_[k]] = 0;
-    for (std::size_t k = 0; k < used_count_; ++k) keys_[used_[k]] = kEmpty;
-    used_count_ = 0;
-    latin1_count_ = 0;
-  }
-
-  std::array<std::uint64_t, 256> latin1_;
+  std::array<std::uint64_t, 128> ascii_;
+  bool has_other_ = false;
   std::array<char32_t, kSlots> keys_;
   std::array<std::uint64_t, kSlots> bits_;
-  std::array<std::uint8_t, kBitParallelMax> used_;
-  std::array<std::uint8_t, kBitParallelMax> latin1_used_;
-  std::size_t used_count_ = 0;
-  std::size_t latin1_count_ = 0;
 };
 
 // Strips the common prefix and suffix of a and b.
