@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <limits>
+#include <optional>
+#include <span>
+#include <string>
 #include <utility>
 
 #include "absl/container/flat_hash_map.h"
@@ -58,6 +62,12 @@ struct Ranked {
   const Evidence* evidence;
 };
 
+// The record of an id that only the phonetic pass found (and whose text is not the query).
+Ranked phonetic_only_record(std::uint32_t id) {
+  static constexpr Evidence kPhoneticOnly{.phonetic_hit = true};
+  return {7, 1, id, 0.0, 0.0, kOutsideEditHits, &kPhoneticOnly};
+}
+
 bool ranks_before(const Ranked& a, const Ranked& b) {
   if (a.tier != b.tier) return a.tier < b.tier;
   // Equal values and NaN fall through to the next step.
@@ -76,29 +86,44 @@ std::vector<FuzzyCandidate> generate_candidates(const CompositeIndex& index, std
                                                 const QueryConfig& query_config) {
   const std::uint32_t max_distance = query_config.max_edit_distance;
   const double min_similarity = query_config.min_trigram_similarity;
+  const std::uint64_t node_count = index.bk_tree.size();
+  const CandidateMode mode = index.candidate_mode;
 
+  const std::vector<BkHit> edit_hits = index.bk_tree.search(query, max_distance);
+  const std::vector<TrigramHit> trigram_hits = index.trigram_index.search(query, min_similarity);
+  std::vector<std::uint32_t> phonetic_hits = index.phonetic_index.search(query);
+  const std::vector<std::uint32_t> initialism_hits = index.initialism_index.search(query);
+  const std::vector<AliasHit> alias_hits =
+      index.alias_index.search(query, max_distance, min_similarity);
+
+  // The phonetic hits stay out of the map (see below), so the map holds a few hundred ids.
   absl::flat_hash_map<std::uint32_t, Evidence> found;
-  for (const BkHit& hit : index.bk_tree.search(query, max_distance)) {
+  found.reserve(edit_hits.size() + trigram_hits.size() + initialism_hits.size() +
+                alias_hits.size());
+  for (const BkHit& hit : edit_hits) {
     Evidence& e = found[hit.value_id];
     e.edit_distance_hit = true;
     e.distance = hit.distance;
   }
-  for (const TrigramHit& hit : index.trigram_index.search(query, min_similarity)) {
+  for (const TrigramHit& hit : trigram_hits) {
     Evidence& e = found[hit.id];
     e.trigram_hit = true;
     e.trigram = hit.similarity;
   }
-  for (const std::uint32_t id : index.phonetic_index.search(query)) found[id].phonetic_hit = true;
-  for (const std::uint32_t id : index.initialism_index.search(query))
-    found[id].initialism_hit = true;
+  for (const std::uint32_t id : initialism_hits) found[id].initialism_hit = true;
 
   // Alias hits arrive by value id, then alias text, ascending. Alias similarity: 1 - the true
   // Damerau-Levenshtein distance / the longer length, in scalar values (1.0 for two empty texts).
-  const std::vector<AliasHit> alias_hits =
-      index.alias_index.search(query, max_distance, min_similarity);
   if (!alias_hits.empty()) {
     const std::u32string query_chars = decode_utf8(query);
     std::u32string alias_chars;
+    // initialism_match_grade(query, alias), with the query's initialism derived once: grade 1
+    // is that initialism being one of the alias's initialism keys.
+    const std::optional<std::string> query_initials = query_initialism(query);
+    const auto grade_of = [&](std::string_view alias) -> int {
+      if (alias == query) return 2;
+      return query_initials && initialism_metric(std::span(&*query_initials, 1), alias) ? 1 : 0;
+    };
     for (std::size_t h = 0; h < alias_hits.size(); ++h) {
       const AliasHit& hit = alias_hits[h];
       decode_utf8_into(hit.alias, alias_chars);
@@ -111,9 +136,8 @@ std::vector<FuzzyCandidate> generate_candidates(const CompositeIndex& index, std
         e.best_alias_grade = -1;
         continue;
       }
-      const int grade = initialism_match_grade(query, hit.alias);
-      if (e.best_alias_grade < 0)
-        e.best_alias_grade = initialism_match_grade(query, alias_hits[e.best_alias].alias);
+      const int grade = grade_of(hit.alias);
+      if (e.best_alias_grade < 0) e.best_alias_grade = grade_of(alias_hits[e.best_alias].alias);
       if (grade > e.best_alias_grade ||
           (grade == e.best_alias_grade && similarity > e.alias_similarity)) {
         e.best_alias = h;
@@ -123,8 +147,29 @@ std::vector<FuzzyCandidate> generate_candidates(const CompositeIndex& index, std
     }
   }
 
-  const std::uint64_t node_count = index.bk_tree.size();
-  const CandidateMode mode = index.candidate_mode;
+  // Phonetic hits are the largest set by far: the codes of one common word reach thousands of
+  // values. An id that no other pass found is a candidate only in Union mode, and there all its
+  // keys but the id are the same as every other such id's (unless its text is the query), so
+  // these ids rank among themselves by id and stay out of the map and the sort.
+  // The search returns them ascending and distinct; anything else is put right first.
+  if (std::adjacent_find(phonetic_hits.begin(), phonetic_hits.end(), std::greater_equal<>()) !=
+      phonetic_hits.end()) {
+    std::sort(phonetic_hits.begin(), phonetic_hits.end());
+    phonetic_hits.erase(std::unique(phonetic_hits.begin(), phonetic_hits.end()),
+                        phonetic_hits.end());
+  }
+  std::vector<std::uint32_t> phonetic_only;  // ascending
+  for (const std::uint32_t id : phonetic_hits) {
+    if (const auto it = found.find(id); it != found.end()) {
+      it->second.phonetic_hit = true;
+    } else if (mode == CandidateMode::kUnion && id < node_count) {
+      if (index.bk_tree.nodes()[id].text == query)
+        found[id].phonetic_hit = true;
+      else
+        phonetic_only.push_back(id);
+    }
+  }
+
   std::vector<Ranked> ranked;
   ranked.reserve(found.size());
   for (const auto& [id, e] : found) {
@@ -137,28 +182,15 @@ std::vector<FuzzyCandidate> generate_candidates(const CompositeIndex& index, std
                                                  e.phonetic_hit + e.initialism_hit + e.alias_hit);
     ranked.push_back({tier, flags, id, e.alias_similarity, e.trigram, e.distance, &e});
   }
-  const std::size_t kept =
-      static_cast<std::size_t>(std::min<std::uint64_t>(ranked.size(), query_config.max_candidates));
+  const std::size_t kept = static_cast<std::size_t>(
+      std::min<std::uint64_t>(ranked.size() + phonetic_only.size(), query_config.max_candidates));
   const bool has_nan = std::any_of(ranked.begin(), ranked.end(), [](const Ranked& r) {
     return std::isnan(r.alias_similarity) || std::isnan(r.trigram);
   });
-  if (!has_nan) {
-    // Without NaN the order is a strict total order (the last key, the id, is distinct), so
-    // selecting the first `kept` records gives exactly the full sort's first `kept`.
-    std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(kept),
-                      ranked.end(), ranks_before);
-  } else {
-    // NaN makes the order cyclic: ascending ids, then the bounds-safe stable merge sort, so the
-    // result does not depend on the hash map's iteration order.
-    std::sort(ranked.begin(), ranked.end(),
-              [](const Ranked& a, const Ranked& b) { return a.id < b.id; });
-    stable_merge_sort(ranked, ranks_before);
-  }
 
   std::vector<FuzzyCandidate> out;
   out.reserve(kept);
-  for (std::size_t i = 0; i < kept; ++i) {
-    const Ranked& r = ranked[i];
+  const auto emit = [&](const Ranked& r) {
     const Evidence& e = *r.evidence;
     FuzzyCandidate& c = out.emplace_back();
     c.text = index.bk_tree.nodes()[r.id].text;
@@ -169,6 +201,36 @@ std::vector<FuzzyCandidate> generate_candidates(const CompositeIndex& index, std
     c.phonetic_hit = e.phonetic_hit;
     c.initialism_hit = e.initialism_hit;
     c.alias_hit = e.alias_hit;
+  };
+
+  if (!has_nan) {
+    // Without NaN the order is a strict total order (the last key, the id, is distinct), so
+    // selecting the first `kept` records gives exactly the full sort's first `kept`; the
+    // phonetic-only ids, already in order, are merged in.
+    const std::size_t kept_ranked = std::min(kept, ranked.size());
+    std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(kept_ranked),
+                      ranked.end(), ranks_before);
+    std::size_t r = 0;
+    std::size_t p = 0;
+    while (out.size() < kept) {
+      if (p < phonetic_only.size()) {
+        const Ranked phonetic = phonetic_only_record(phonetic_only[p]);
+        if (r == kept_ranked || ranks_before(phonetic, ranked[r])) {
+          emit(phonetic);
+          ++p;
+          continue;
+        }
+      }
+      emit(ranked[r++]);
+    }
+  } else {
+    // NaN makes the order cyclic: all records by ascending id, then the bounds-safe stable
+    // merge sort, so the result does not depend on the hash map's iteration order.
+    for (const std::uint32_t id : phonetic_only) ranked.push_back(phonetic_only_record(id));
+    std::sort(ranked.begin(), ranked.end(),
+              [](const Ranked& a, const Ranked& b) { return a.id < b.id; });
+    stable_merge_sort(ranked, ranks_before);
+    for (std::size_t i = 0; i < kept; ++i) emit(ranked[i]);
   }
   return out;
 }
