@@ -11,6 +11,7 @@
 #include "bindings/python/src/errors.hpp"
 #include "bindings/python/src/py_ref.hpp"
 #include "core/base/utf8.hpp"
+#include "db/csv/csv_delimiter.hpp"
 #include "core/unicode/unicode.hpp"
 
 namespace vk::py {
@@ -99,6 +100,16 @@ bool prior_from_dict(PyObject* dict, Prior& out) {
   if (!value_f64(score.get(), out.score)) return name_type_error("priors");
   return dict_year(dict, "valid_from_year", out.valid_from_year) &&
          dict_year(dict, "valid_to_year", out.valid_to_year);
+}
+
+bool is_auto(std::string_view text) {
+  if (text.size() != 4) return false;
+  for (std::size_t i = 0; i < 4; ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != "auto"[i]) return false;
+  }
+  return true;
 }
 
 bool check_margin(double value, std::string_view name) {
@@ -385,6 +396,24 @@ std::optional<PriorContext> default_prior_context(const std::vector<Prior>& prio
   PriorContext context;
   context.priors = priors;
   return context;
+}
+
+bool resolve_csv_delimiter(const std::string& path, std::string_view delimiter, char& out) {
+  if (is_auto(trim_white_space(delimiter))) {
+    db::Result<std::string> head = db::read_file_head(path, db::kSniffWindowBytes);
+    if (!head.has_value()) {
+      raise_value_error(head.error().message());
+      return false;
+    }
+    out = db::sniff_csv_delimiter(head.value());
+    return true;
+  }
+  if (delimiter.size() != 1) {
+    raise_value_error("delimiter must be exactly one UTF-8 byte");
+    return false;
+  }
+  out = delimiter[0];
+  return true;
 }
 
 }  // namespace vk::py

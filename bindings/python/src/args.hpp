@@ -71,6 +71,12 @@ bool merge_prior_context(const std::optional<PriorContext>& stored,
 // No priors: no context; otherwise the priors, no years, margins 0.5 and 0.75.
 std::optional<PriorContext> default_prior_context(const std::vector<Prior>& priors);
 
+// The delimiter byte of a CSV file: "auto" (trimmed, any ASCII case) detects it from the
+// file's first 65536 bytes (ValueError "io error: ..." when the file cannot be read);
+// otherwise the text must be exactly one byte (ValueError "delimiter must be exactly one UTF-8
+// byte"). `path` is the file's raw file-system bytes.
+bool resolve_csv_delimiter(const std::string& path, std::string_view delimiter, char& out);
+
 // The current exception's message (str of its value), clearing it.
 std::string take_error_message();
 

@@ -62,6 +62,10 @@ std::nullptr_t core_error_to_pyerr(const CoreError& error) {
   return raise_value_error(error.message());
 }
 
+std::nullptr_t catalog_error_to_pyerr(const db::DbError& error) {
+  return raise_value_error(error.message());
+}
+
 std::string display_path(std::string_view path_bytes) {
   PyRef text = PyRef::steal(PyUnicode_DecodeUTF8(
       path_bytes.data(), static_cast<Py_ssize_t>(path_bytes.size()), "replace"));

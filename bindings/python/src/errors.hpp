@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "core/base/core_error.hpp"
+#include "db/base/db_error.hpp"
 
 namespace vk::py {
 
@@ -31,8 +32,9 @@ std::nullptr_t raise_overflow_error(std::string_view message);
 // TypeError "argument '{}': {}".
 std::nullptr_t raise_argument_error(std::string_view argument, std::string_view detail);
 
-// A core error becomes a ValueError carrying its display text (label, then detail).
+// A core or catalog error becomes a ValueError carrying its display text (label, then detail).
 std::nullptr_t core_error_to_pyerr(const CoreError& error);
+std::nullptr_t catalog_error_to_pyerr(const db::DbError& error);
 
 // ValueError "failed to {verb} resolver snapshot '{path}': {io_text}". `path_bytes` is shown as
 // UTF-8 with invalid sequences replaced by U+FFFD.

@@ -9,7 +9,6 @@
 #include "bindings/python/src/args.hpp"
 #include "bindings/python/src/entity_resolver.hpp"
 #include "bindings/python/src/errors.hpp"
-#include "db/csv/csv_delimiter.hpp"
 #include "db/csv/csv_reader.hpp"
 
 namespace vk::py {
@@ -39,36 +38,6 @@ std::optional<std::string> optional_column(std::optional<std::string_view> name)
   std::string_view trimmed = trim_white_space(*name);
   if (trimmed.empty()) return std::nullopt;
   return std::string(trimmed);
-}
-
-bool is_auto(std::string_view text) {
-  if (text.size() != 4) return false;
-  for (std::size_t i = 0; i < 4; ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != "auto"[i]) return false;
-  }
-  return true;
-}
-
-// "auto" (trimmed, any ASCII case) detects the delimiter from the file's first 65536 bytes;
-// otherwise the text must be exactly one byte.
-bool resolve_csv_delimiter(const CsvSource& src, std::string_view delimiter, char& out) {
-  if (is_auto(trim_white_space(delimiter))) {
-    db::Result<std::string> head = db::read_file_head(src.path, db::kSniffWindowBytes);
-    if (!head.has_value()) {
-      raise_value_error(head.error().message());
-      return false;
-    }
-    out = db::sniff_csv_delimiter(head.value());
-    return true;
-  }
-  if (delimiter.size() != 1) {
-    raise_value_error("delimiter must be exactly one UTF-8 byte");
-    return false;
-  }
-  out = delimiter[0];
-  return true;
 }
 
 // The first header field equal to `name`, or whose trimmed text equals it.
@@ -170,7 +139,7 @@ PyObject* from_csv(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
         "provide either a prior score key/column or a frequency key/column, not both");
   }
   char delimiter = ',';
-  if (!resolve_csv_delimiter(src, delimiter_arg, delimiter)) return nullptr;
+  if (!resolve_csv_delimiter(src.path, delimiter_arg, delimiter)) return nullptr;
 
   db::CsvResult<db::CsvReader> opened = db::CsvReader::open(src.path, delimiter);
   if (!opened.has_value()) return csv_io_error("open", src, opened.error().text);
