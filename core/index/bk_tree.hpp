@@ -10,9 +10,10 @@
 // child index is greater than its parent's index; equal texts are separate nodes chained under
 // edge 0.
 //
-// Distances: each text is compared with a query prepared once (decoded, and for queries of at most
-// 64 scalar values a bit-parallel pattern, Hyyrö 2003; longer queries use a two-row dynamic
-// programme). The node text is decoded on the fly, so a search allocates nothing per node.
+// Distances: the query is prepared once as a bit-parallel pattern (core/index/
+// levenshtein_pattern.hpp) and each node text is read against it, decoded on the fly, so a search
+// allocates nothing per node. A node's distance is computed exactly up to k plus its largest
+// child edge; beyond that bound the node is neither a hit nor has a child in the window.
 //
 // Trees decoded from outside bytes are checked at load (core/pipeline/snapshot.cpp): every child
 // points to a later node below the node count. Should a broken child index still be met, insert()

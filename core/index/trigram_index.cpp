@@ -1,6 +1,7 @@
 #include "core/index/trigram_index.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "core/base/core_error.hpp"
 #include "core/base/utf8.hpp"
@@ -12,12 +13,13 @@ namespace {
 // Calls f with every window of three bytes of "  " + lowercase(text) + "  ", packed, in order.
 template <class F>
 void for_each_window(std::string_view text, F&& f) {
+  // ASCII text is lower-cased byte by byte below; other text through the full mapping first.
+  const bool ascii = is_ascii(text);
   std::string lowered;
-  if (!is_ascii(text)) {
+  if (!ascii) {
     lowered = unicode::to_lowercase(text);
     text = lowered;
   }
-  const bool ascii = lowered.empty();
   // Roll the bytes through a 24-bit window, first byte lowest.
   Trigram window = pack_trigram(0, ' ', ' ');
   for (char c : text) {
