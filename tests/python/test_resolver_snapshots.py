@@ -79,6 +79,27 @@ def test_bad_bytes(plain, data):
         EntityResolver.from_bytes(data)
 
 
+@pytest.mark.parametrize("source", ["plain", "with_priors"])
+def test_cut_or_damaged_bytes_never_give_a_broken_resolver(request, source):
+    # Every cut and a sample of flipped bytes: either the decoder's error, or a resolver that
+    # answers like any other.
+    data = request.getfixturevalue(source).to_bytes()
+    damaged = [data[:cut] for cut in range(len(data))]
+    for offset in range(0, len(data), 7):
+        flipped = bytearray(data)
+        flipped[offset] ^= 0xA5
+        damaged.append(bytes(flipped))
+    for blob in damaged:
+        try:
+            r = EntityResolver.from_bytes(blob)
+        except ValueError as e:
+            assert str(e).startswith("serialization error: ")
+            continue
+        for query in ("paris", "lutetia", "marseile"):
+            r.resolve_response(query, include_explanations=True)
+        EntityResolver.from_bytes(r.to_bytes())
+
+
 @pytest.mark.parametrize("data", [bytearray(b"x"), memoryview(b"x"), "text"])
 def test_from_bytes_wants_bytes(data):
     with pytest.raises(TypeError, match=r"^argument 'data': "):
