@@ -11,8 +11,8 @@
 #include "bindings/python/src/errors.hpp"
 #include "bindings/python/src/py_ref.hpp"
 #include "core/base/utf8.hpp"
-#include "db/csv/csv_delimiter.hpp"
 #include "core/unicode/unicode.hpp"
+#include "db/csv/csv_delimiter.hpp"
 
 namespace vk::py {
 namespace {
@@ -23,7 +23,9 @@ constexpr std::string_view kPriorShape =
     "each prior must be a dict, (value, score), or (value, score, valid_from_year, "
     "valid_to_year)";
 
-bool is_ascii_white_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool is_ascii_white_space(unsigned char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // A year inside a prior tuple: None or a 32-bit integer. Failures are silent (the caller tries
 // the next shape).
@@ -57,7 +59,8 @@ bool prior_from_tuple(PyObject* item, Py_ssize_t size, Prior& out) {
   if (size == 4) {
     PyRef from = PyRef::borrow(PyTuple_GET_ITEM(item, 2));
     PyRef to = PyRef::borrow(PyTuple_GET_ITEM(item, 3));
-    if (!tuple_year(from.get(), prior.valid_from_year) || !tuple_year(to.get(), prior.valid_to_year)) {
+    if (!tuple_year(from.get(), prior.valid_from_year) ||
+        !tuple_year(to.get(), prior.valid_to_year)) {
       return false;
     }
   }
@@ -280,8 +283,8 @@ BasicResult<std::optional<double>, std::string> parse_numeric_weight(std::string
     }
     return true;
   };
-  bool word = lower_equals(body, "inf") || lower_equals(body, "infinity") ||
-              lower_equals(body, "nan");
+  bool word =
+      lower_equals(body, "inf") || lower_equals(body, "infinity") || lower_equals(body, "nan");
   if (!word) {
     std::size_t digits = 0;
     std::size_t k = 0;

@@ -187,9 +187,10 @@ bool Signature::put_keyword(PyObject* key, PyObject* value, PyObject** slots) co
 
 bool Signature::check_counts(Py_ssize_t nargs) const {
   if (static_cast<std::size_t>(nargs) <= max_positional_) return true;
-  std::string message = function_ + "() takes at most " + std::to_string(max_positional_) +
-                        (max_positional_ == 1 ? " positional argument (" : " positional arguments (") +
-                        std::to_string(nargs) + " given)";
+  std::string message =
+      function_ + "() takes at most " + std::to_string(max_positional_) +
+      (max_positional_ == 1 ? " positional argument (" : " positional arguments (") +
+      std::to_string(nargs) + " given)";
   raise_type_error(message);
   return false;
 }
@@ -277,8 +278,12 @@ bool value_str(PyObject* o, std::string_view& out) {
   return true;
 }
 
-bool value_i32(PyObject* o, std::int32_t& out) { return to_i32(o, {}, out); }
-bool value_f64(PyObject* o, double& out) { return to_f64(o, {}, out); }
+bool value_i32(PyObject* o, std::int32_t& out) {
+  return to_i32(o, {}, out);
+}
+bool value_f64(PyObject* o, double& out) {
+  return to_f64(o, {}, out);
+}
 
 bool arg_str(PyObject* o, std::string_view name, std::string_view& out) {
   if (o == nullptr) return true;
@@ -429,9 +434,9 @@ bool arg_path(PyObject* o, std::string_view name, bool allow_bytes, std::string&
   } else if (allow_bytes && PyBytes_Check(path.get())) {
     encoded = std::move(path);
   } else {
-    raise_argument_error(name, allow_bytes ? "expected str, bytes or os.PathLike, got " + type_name(o)
-                                           : "expected str or os.PathLike giving str, got " +
-                                                 type_name(o));
+    raise_argument_error(name, allow_bytes
+                                   ? "expected str, bytes or os.PathLike, got " + type_name(o)
+                                   : "expected str or os.PathLike giving str, got " + type_name(o));
     return false;
   }
   out.assign(PyBytes_AS_STRING(encoded.get()),

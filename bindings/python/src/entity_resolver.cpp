@@ -23,8 +23,7 @@ namespace vk::py {
 namespace {
 
 struct EntityResolverObject {
-  PyObject_HEAD
-  ResolverPayload* payload;
+  PyObject_HEAD ResolverPayload* payload;
 };
 
 // The class docstring: the class name and the constructor's text signature, then the marker
@@ -56,8 +55,8 @@ bool parse_alias_dict(PyObject* aliases,
     PyObject* value = PyTuple_GET_ITEM(pair, 1);
     std::string_view key_text;
     if (!PyUnicode_Check(key)) {
-      raise_argument_error("aliases", "key " + std::to_string(i) + " is " + type_name(key) +
-                                          ", not str");
+      raise_argument_error("aliases",
+                           "key " + std::to_string(i) + " is " + type_name(key) + ", not str");
       return false;
     }
     if (!value_str(key, key_text)) return false;
@@ -68,7 +67,8 @@ bool parse_alias_dict(PyObject* aliases,
       raise_argument_error("aliases", "value of '" + std::string(key_text) + "': " + detail);
       return false;
     }
-    if (PyDict_Size(aliases) != size) throw InternalError("dictionary changed size during iteration");
+    if (PyDict_Size(aliases) != size)
+      throw InternalError("dictionary changed size during iteration");
     PyObject* still = PyDict_GetItemWithError(aliases, key);
     if (still == nullptr) {
       if (PyErr_Occurred()) return false;
@@ -172,9 +172,8 @@ std::unique_ptr<ResolverPayload> entity_resolver_from_bytes(std::string_view byt
   core::Result<MappingPipeline> bare = decode_pipeline_core(bytes);
   if (!bare.has_value()) {
     const CoreError& e = bare.error();
-    core_error_to_pyerr(e.kind() == CoreErrorKind::kSerialization
-                            ? e
-                            : CoreError::serialization(e.detail()));
+    core_error_to_pyerr(
+        e.kind() == CoreErrorKind::kSerialization ? e : CoreError::serialization(e.detail()));
     return nullptr;
   }
   payload->pipeline = std::move(bare.value());
@@ -285,9 +284,12 @@ PyObject* py_config(PyObject* self) {
   const ResolverConfig& c = r->pipeline.config;
   PyRef query = PyRef::steal(PyDict_New());
   if (!query ||
-      !set_item(query.get(), "max_edit_distance", PyLong_FromUnsignedLong(c.query.max_edit_distance)) ||
-      !set_item(query.get(), "min_trigram_similarity", PyFloat_FromDouble(c.query.min_trigram_similarity)) ||
-      !set_item(query.get(), "max_candidates", PyLong_FromUnsignedLongLong(c.query.max_candidates))) {
+      !set_item(query.get(), "max_edit_distance",
+                PyLong_FromUnsignedLong(c.query.max_edit_distance)) ||
+      !set_item(query.get(), "min_trigram_similarity",
+                PyFloat_FromDouble(c.query.min_trigram_similarity)) ||
+      !set_item(query.get(), "max_candidates",
+                PyLong_FromUnsignedLongLong(c.query.max_candidates))) {
     return nullptr;
   }
   PyRef abstention = PyRef::steal(PyDict_New());

@@ -58,9 +58,9 @@ std::vector<Prior> priors_from_frequencies(
 
 // Stored priors as the data constructors settle them: the score priors when there are any,
 // otherwise priors_from_frequencies; no context when that is empty.
-std::optional<PriorContext> stored_priors_from(std::vector<Prior> score_priors,
-                                               const std::vector<std::pair<std::string, double>>&
-                                                   frequencies);
+std::optional<PriorContext> stored_priors_from(
+    std::vector<Prior> score_priors,
+    const std::vector<std::pair<std::string, double>>& frequencies);
 
 // A new EntityResolver object owning `payload`; nullptr with an exception on failure.
 PyObject* new_entity_resolver(std::unique_ptr<ResolverPayload> payload);
@@ -69,20 +69,25 @@ PyObject* new_entity_resolver(std::unique_ptr<ResolverPayload> payload);
 // "'{}' object cannot be converted to 'EntityResolver'" for any other object.
 const ResolverPayload* borrow_entity_resolver(PyObject* self);
 
-// Method bodies defined beside the type, each with its text signature.
-#define VK_ENTITY_RESOLVER_METHOD(name)                                                   \
-  PyObject* py_##name(PyObject* self_or_cls, PyObject* const* args, Py_ssize_t nargs, \
-                      PyObject* kwnames)
-VK_ENTITY_RESOLVER_METHOD(from_records);                   // resolver_records.cpp
-VK_ENTITY_RESOLVER_METHOD(from_csv);                       // resolver_csv.cpp
-VK_ENTITY_RESOLVER_METHOD(resolve);                        // resolver_resolve.cpp, and below
-VK_ENTITY_RESOLVER_METHOD(resolve_many);
-VK_ENTITY_RESOLVER_METHOD(resolve_response);
-VK_ENTITY_RESOLVER_METHOD(resolve_many_response);
-VK_ENTITY_RESOLVER_METHOD(resolve_with_priors);
-VK_ENTITY_RESOLVER_METHOD(resolve_anchor_token);
-VK_ENTITY_RESOLVER_METHOD(resolve_anchor_token_response);
-#undef VK_ENTITY_RESOLVER_METHOD
+// Method bodies defined beside the type (the FASTCALL form of entry.hpp): the static
+// constructors in resolver_records.cpp and resolver_csv.cpp, the resolve family in
+// resolver_resolve.cpp.
+PyObject* py_from_records(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                          PyObject* kwnames);
+PyObject* py_from_csv(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* py_resolve(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* py_resolve_many(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                          PyObject* kwnames);
+PyObject* py_resolve_response(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                              PyObject* kwnames);
+PyObject* py_resolve_many_response(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                                   PyObject* kwnames);
+PyObject* py_resolve_with_priors(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                                 PyObject* kwnames);
+PyObject* py_resolve_anchor_token(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                                  PyObject* kwnames);
+PyObject* py_resolve_anchor_token_response(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                                           PyObject* kwnames);
 
 extern const char kFromRecordsDoc[];
 extern const char kFromCsvDoc[];

@@ -15,8 +15,8 @@ PyObject* panic_type() {
   if (g_panic_type == nullptr) {
     g_panic_type = PyErr_NewExceptionWithDoc(
         "velkorin.PanicException",
-        "A broken internal invariant of velkorin. Derives from BaseException.",
-        PyExc_BaseException, nullptr);
+        "A broken internal invariant of velkorin. Derives from BaseException.", PyExc_BaseException,
+        nullptr);
   }
   return g_panic_type;
 }

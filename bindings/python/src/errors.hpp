@@ -50,7 +50,8 @@ template <class Body>
 PyObject* guard_entry(Body&& body) noexcept {
   try {
     PyObject* result = body();
-    if (result == nullptr && !PyErr_Occurred()) raise_panic("entry returned no result and no error");
+    if (result == nullptr && !PyErr_Occurred())
+      raise_panic("entry returned no result and no error");
     return result;
   } catch (const std::bad_alloc&) {
     PyErr_NoMemory();

@@ -46,7 +46,11 @@ PyModuleDef velkorin_module = {
     "velkorin",
     "",
     0,  // see the file comment
-    nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 // Appends `name` to __all__ (created on the first addition), then sets the attribute.

@@ -12,7 +12,9 @@
 namespace vk::py {
 namespace {
 
-bool is_unit_interval(double v) { return std::isfinite(v) && v >= 0.0 && v <= 1.0; }
+bool is_unit_interval(double v) {
+  return std::isfinite(v) && v >= 0.0 && v <= 1.0;
+}
 
 }  // namespace
 
@@ -40,7 +42,8 @@ std::unique_ptr<ResolverPayload> build_entity_resolver(std::vector<PipelineEntry
     config.query.min_trigram_similarity = *settings.min_trigram_similarity;
   }
   if (settings.max_candidates) {
-    if (*settings.max_candidates == 0) return raise_value_error("max_candidates must be greater than 0");
+    if (*settings.max_candidates == 0)
+      return raise_value_error("max_candidates must be greater than 0");
     config.query.max_candidates = *settings.max_candidates;
   }
   if (settings.min_raw_score) {
@@ -102,7 +105,8 @@ std::vector<Prior> priors_from_frequencies(
 }
 
 std::optional<PriorContext> stored_priors_from(
-    std::vector<Prior> score_priors, const std::vector<std::pair<std::string, double>>& frequencies) {
+    std::vector<Prior> score_priors,
+    const std::vector<std::pair<std::string, double>>& frequencies) {
   std::vector<Prior> priors =
       !score_priors.empty() ? std::move(score_priors) : priors_from_frequencies(frequencies);
   if (priors.empty()) return std::nullopt;

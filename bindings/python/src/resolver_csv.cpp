@@ -54,8 +54,8 @@ bool find_csv_column(const std::vector<std::string>& headers, const std::string&
     if (i > 0) available += ", ";
     available += headers[i];
   }
-  raise_value_error(std::string(argument) + " '" + name + "' was not found in CSV '" +
-                    src.display + "'; available columns: " + available);
+  raise_value_error(std::string(argument) + " '" + name + "' was not found in CSV '" + src.display +
+                    "'; available columns: " + available);
   return false;
 }
 
@@ -180,7 +180,8 @@ PyObject* from_csv(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     cols.prior = index;
   }
   if (frequency_column) {
-    if (!find_csv_column(headers, *frequency_column, "frequency_column", src, index)) return nullptr;
+    if (!find_csv_column(headers, *frequency_column, "frequency_column", src, index))
+      return nullptr;
     cols.frequency = index;
   }
 

@@ -24,7 +24,9 @@ const char kFromRecordsDoc[] =
 
 namespace {
 
-std::string record_prefix(std::size_t position) { return "record " + std::to_string(position); }
+std::string record_prefix(std::size_t position) {
+  return "record " + std::to_string(position);
+}
 
 // A key after trimming; None or blank means the key is not in force.
 std::optional<std::string> optional_key(std::optional<std::string_view> key) {
@@ -114,8 +116,8 @@ PyObject* from_records(PyObject* const* args, Py_ssize_t nargs, PyObject* kwname
   std::optional<std::string> aliases_key = optional_key(aliases_key_arg);
 
   auto key_object = [](const std::optional<std::string>& key) {
-    return key ? PyRef::steal(PyUnicode_FromStringAndSize(key->data(),
-                                                          static_cast<Py_ssize_t>(key->size())))
+    return key ? PyRef::steal(
+                     PyUnicode_FromStringAndSize(key->data(), static_cast<Py_ssize_t>(key->size())))
                : PyRef();
   };
   PyRef value_key_obj = key_object(value_key);
@@ -150,10 +152,9 @@ PyObject* from_records(PyObject* const* args, Py_ssize_t nargs, PyObject* kwname
     if (!value) {
       bool missing = PyErr_ExceptionMatches(PyExc_KeyError);
       PyErr_Clear();
-      return raise_value_error(missing ? record_prefix(position) + " is missing value_key '" +
-                                             value_key + "'"
-                                       : record_prefix(position) +
-                                             " must be dict-like or a canonical value string");
+      return raise_value_error(
+          missing ? record_prefix(position) + " is missing value_key '" + value_key + "'"
+                  : record_prefix(position) + " must be dict-like or a canonical value string");
     }
     if (!extract_value_string(value.get(), entry.value)) {
       std::string why = take_error_message();

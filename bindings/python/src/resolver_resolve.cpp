@@ -13,6 +13,8 @@
 //   resolve_many_response           stored then the call's          the call's     the call's
 //   resolve_anchor_token            stored                          stored default -
 //   resolve_anchor_token_response   stored then the call's          stored default -
+#include "core/scoring/resolve.hpp"
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -23,7 +25,6 @@
 #include "bindings/python/src/py_ref.hpp"
 #include "bindings/python/src/result_dicts.hpp"
 #include "core/scoring/anchor.hpp"
-#include "core/scoring/resolve.hpp"
 
 namespace vk::py {
 
@@ -40,8 +41,7 @@ const char kResolveWithPriorsDoc[] =
     "resolve_with_priors($self, query, priors, top_n=5, context_year=None, "
     "context_start_year=None, context_end_year=None, raw_score_margin=0.5, "
     "max_raw_score_boost=0.75, include_explanations=False, min_raw_score=None)\n--\n\n";
-const char kResolveAnchorTokenDoc[] =
-    "resolve_anchor_token($self, query, top_n=5)\n--\n\n";
+const char kResolveAnchorTokenDoc[] = "resolve_anchor_token($self, query, top_n=5)\n--\n\n";
 const char kResolveAnchorTokenResponseDoc[] =
     "resolve_anchor_token_response($self, query, top_n=5, priors=None, context_year=None, "
     "context_start_year=None, context_end_year=None, raw_score_margin=0.5, "
@@ -147,8 +147,8 @@ PyObject* py_resolve_response(PyObject* self, PyObject* const* args, Py_ssize_t 
       !arg_optional_f64(a[3], sig.name(3), min_raw_score)) {
     return nullptr;
   }
-  return resolve_response_to_dict(resolve_one(*r, query, top_n, explanations, min_raw_score, nullptr),
-                                  explanations);
+  return resolve_response_to_dict(
+      resolve_one(*r, query, top_n, explanations, min_raw_score, nullptr), explanations);
 }
 
 PyObject* py_resolve_with_priors(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
@@ -170,9 +170,9 @@ PyObject* py_resolve_with_priors(PyObject* self, PyObject* const* args, Py_ssize
   }
   std::optional<PriorContext> context;
   if (!merged_context(*r, a[1], false, options, context)) return nullptr;
-  ResolveResponse response = resolve_query(r->pipeline, query, top_n, nullptr, min_raw_score, nullptr,
-                                           explanation_flag(explanations),
-                                           context ? &*context : nullptr);
+  ResolveResponse response =
+      resolve_query(r->pipeline, query, top_n, nullptr, min_raw_score, nullptr,
+                    explanation_flag(explanations), context ? &*context : nullptr);
   return resolve_response_to_dict(response, explanations);
 }
 

@@ -44,18 +44,56 @@ const Keys* keys() {
   static Keys k{};
   static bool ready = false;
   if (ready) return &k;
-  const char* names[] = {"name", "raw_score", "confidence", "matched_alias", "prior_boost",
-                         "features", "explanation", "metrics", "metric", "value", "weight",
-                         "contribution", "multi_bonus", "final_score", "query", "candidates",
-                         "all_candidates", "ambiguous", "ambiguity", "top_candidate",
-                         "runner_up_candidate", "raw_score_gap", "confidence_gap",
-                         "candidates_within_margin", "raw_score_margin"};
-  PyObject** slots[] = {&k.name, &k.raw_score, &k.confidence, &k.matched_alias, &k.prior_boost,
-                        &k.features, &k.explanation, &k.metrics, &k.metric, &k.value, &k.weight,
-                        &k.contribution, &k.multi_bonus, &k.final_score, &k.query, &k.candidates,
-                        &k.all_candidates, &k.ambiguous, &k.ambiguity, &k.top_candidate,
-                        &k.runner_up_candidate, &k.raw_score_gap, &k.confidence_gap,
-                        &k.candidates_within_margin, &k.raw_score_margin};
+  const char* names[] = {"name",
+                         "raw_score",
+                         "confidence",
+                         "matched_alias",
+                         "prior_boost",
+                         "features",
+                         "explanation",
+                         "metrics",
+                         "metric",
+                         "value",
+                         "weight",
+                         "contribution",
+                         "multi_bonus",
+                         "final_score",
+                         "query",
+                         "candidates",
+                         "all_candidates",
+                         "ambiguous",
+                         "ambiguity",
+                         "top_candidate",
+                         "runner_up_candidate",
+                         "raw_score_gap",
+                         "confidence_gap",
+                         "candidates_within_margin",
+                         "raw_score_margin"};
+  PyObject** slots[] = {&k.name,
+                        &k.raw_score,
+                        &k.confidence,
+                        &k.matched_alias,
+                        &k.prior_boost,
+                        &k.features,
+                        &k.explanation,
+                        &k.metrics,
+                        &k.metric,
+                        &k.value,
+                        &k.weight,
+                        &k.contribution,
+                        &k.multi_bonus,
+                        &k.final_score,
+                        &k.query,
+                        &k.candidates,
+                        &k.all_candidates,
+                        &k.ambiguous,
+                        &k.ambiguity,
+                        &k.top_candidate,
+                        &k.runner_up_candidate,
+                        &k.raw_score_gap,
+                        &k.confidence_gap,
+                        &k.candidates_within_margin,
+                        &k.raw_score_margin};
   static_assert(std::size(names) == std::size(slots));
   for (std::size_t i = 0; i < std::size(names); ++i) {
     if (*slots[i] == nullptr) *slots[i] = PyUnicode_InternFromString(names[i]);
@@ -91,8 +129,8 @@ PyObject* explanation_to_dict(const Keys& k, const ScoreExplanation& e) {
   for (std::size_t i = 0; i < e.metrics.size(); ++i) {
     const ExplanationRow& row = e.metrics[i];
     PyRef d = PyRef::steal(PyDict_New());
-    if (!d || !put(d.get(), k.metric, text(row.metric)) || !put_float(d.get(), k.value, row.value) ||
-        !put_float(d.get(), k.weight, row.weight) ||
+    if (!d || !put(d.get(), k.metric, text(row.metric)) ||
+        !put_float(d.get(), k.value, row.value) || !put_float(d.get(), k.weight, row.weight) ||
         !put_float(d.get(), k.contribution, row.contribution)) {
       return nullptr;
     }
@@ -140,7 +178,8 @@ PyObject* resolver_candidate_to_dict(const ResolverCandidate& c, bool features) 
   const Keys* k = keys();
   if (k == nullptr) return nullptr;
   PyRef d = PyRef::steal(PyDict_New());
-  if (!d || !put(d.get(), k->name, text(c.name)) || !put_float(d.get(), k->raw_score, c.raw_score) ||
+  if (!d || !put(d.get(), k->name, text(c.name)) ||
+      !put_float(d.get(), k->raw_score, c.raw_score) ||
       !put_float(d.get(), k->confidence, c.confidence)) {
     return nullptr;
   }

@@ -15,8 +15,12 @@ namespace vk::py {
 namespace {
 
 // Texts and values are both std::string here, so failures are always spelled Unexpected.
-Unexpected<std::string> os_failure(int err) { return Unexpected<std::string>(db::os_error_text(err)); }
-Unexpected<std::string> nul_in_path() { return Unexpected<std::string>(db::kNulInPathText); }
+Unexpected<std::string> os_failure(int err) {
+  return Unexpected<std::string>(db::os_error_text(err));
+}
+Unexpected<std::string> nul_in_path() {
+  return Unexpected<std::string>(db::kNulInPathText);
+}
 
 class Fd {
  public:
@@ -93,7 +97,8 @@ BasicResult<void, std::string> write_file_replacing(const std::string& path,
   if (path.find('\0') != std::string::npos) return nul_in_path();
   const std::string target = replacement_target(path);
   const std::size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string folder =
+      slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
 
   // A fresh name beside the target; O_EXCL makes a clash with any existing file fail, so retry.
