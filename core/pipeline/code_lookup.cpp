@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "absl/container/flat_hash_set.h"
+#include "absl/hash/hash.h"
 #include "core/base/utf8.hpp"
 #include "core/normalize/key_variants.hpp"
 
@@ -20,12 +21,41 @@ std::uint64_t lookup_limit(std::uint64_t top_n, std::uint64_t max_candidates) no
 
 namespace {
 
-void append_list(const LookupMap& map, const std::string& key, std::vector<LookupPair>& out) {
-  if (map.empty()) return;
-  const auto it = map.find(key);
-  if (it == map.end()) return;
-  out.insert(out.end(), it->second.begin(), it->second.end());
+// The lists of the tables hold each pair once (the filing rule), so a list's length is its
+// number of distinct pairs. The lookups lean on that: they work on pointers into the tables,
+// and copy and sort only a result that is returned.
+
+const std::vector<LookupPair>* find_list(const LookupMap& map, std::string_view key) {
+  if (map.empty()) return nullptr;
+  const auto it = map.find(absl::string_view(key.data(), key.size()));
+  return it == map.end() ? nullptr : &it->second;
 }
+
+// Pointers to pairs of the tables, hashed and compared by the pairs they point to.
+struct PairContentHash {
+  std::size_t operator()(const LookupPair* p) const { return absl::Hash<LookupPair>()(*p); }
+};
+struct PairContentEq {
+  bool operator()(const LookupPair* a, const LookupPair* b) const { return *a == *b; }
+};
+using PairSet = absl::flat_hash_set<const LookupPair*, PairContentHash, PairContentEq>;
+
+// The pairs one code token leads to: its code_token_map list and, with zero-stripped lookups,
+// the zero_stripped_token_map list of its form without leading zeros. The two may share pairs.
+struct TokenPairs {
+  const std::vector<LookupPair>* own = nullptr;
+  const std::vector<LookupPair>* stripped = nullptr;
+
+  std::size_t size() const { return (own ? own->size() : 0) + (stripped ? stripped->size() : 0); }
+
+  template <class Visit>
+  void for_each(Visit&& visit) const {
+    if (own)
+      for (const LookupPair& p : *own) visit(p);
+    if (stripped)
+      for (const LookupPair& p : *stripped) visit(p);
+  }
+};
 
 }  // namespace
 
@@ -34,34 +64,54 @@ CodeTokenLookup lookup_code_token_candidates(const LookupTables& tables, std::st
   const std::vector<std::string> tokens = code_tokens(query);
   if (tokens.empty()) return CodeTokenLookup::not_applicable();
 
-  std::vector<std::vector<LookupPair>> lists;
+  std::vector<TokenPairs> lists;
   lists.reserve(tokens.size());
   for (const std::string& token : tokens) {
-    std::vector<LookupPair> list;
-    append_list(tables.code_token_map, token, list);
+    TokenPairs list{find_list(tables.code_token_map, token), nullptr};
     if (include_zero_stripped && utf8_length(token) >= 4) {
       if (std::optional<std::string> stripped = strip_leading_zeros(token))
-        append_list(tables.zero_stripped_token_map, *stripped, list);
+        list.stripped = find_list(tables.zero_stripped_token_map, *stripped);
     }
-    sort_lookup_pairs(list);
-    if (list.empty()) return CodeTokenLookup::no_hits();
-    lists.push_back(std::move(list));
+    if (list.size() == 0) return CodeTokenLookup::no_hits();
+    lists.push_back(list);
   }
 
-  // Shortest list first; equal lengths keep token order. The intersection only ever removes
-  // pairs from the first list, so its sorted order survives.
-  std::stable_sort(lists.begin(), lists.end(),
-                   [](const auto& a, const auto& b) { return a.size() < b.size(); });
-  std::vector<LookupPair> shared = std::move(lists.front());
-  for (std::size_t i = 1; i < lists.size() && !shared.empty(); ++i) {
-    const absl::flat_hash_set<LookupPair> present(lists[i].begin(), lists[i].end());
-    std::erase_if(shared, [&](const LookupPair& p) { return !present.contains(p); });
+  // The shared pairs are the same whichever list the intersection starts from: the shortest
+  // (equal lengths in token order), so the working set stays as small as it can be.
+  const auto shortest = std::min_element(
+      lists.begin(), lists.end(), [](const auto& a, const auto& b) { return a.size() < b.size(); });
+  std::vector<const LookupPair*> shared;
+  if (!shortest->stripped || !shortest->own) {
+    // One list: distinct already. A single token with more pairs than the limit ends here.
+    if (lists.size() == 1 && shortest->size() > limit) return CodeTokenLookup::too_many();
+    shortest->for_each([&](const LookupPair& p) { shared.push_back(&p); });
+  } else {
+    // Each list is distinct, so their union has at least the longer one's pairs.
+    if (lists.size() == 1 && std::max(shortest->own->size(), shortest->stripped->size()) > limit)
+      return CodeTokenLookup::too_many();
+    PairSet seen;
+    shortest->for_each([&](const LookupPair& p) {
+      if (seen.insert(&p).second) shared.push_back(&p);
+    });
   }
-  sort_lookup_pairs(shared);
+  // Each further list keeps the shared pairs it holds too (whole-pair equality).
+  for (auto list = lists.begin(); list != lists.end() && !shared.empty(); ++list) {
+    if (list == shortest) continue;
+    const PairSet candidates(shared.begin(), shared.end());
+    PairSet present;
+    list->for_each([&](const LookupPair& p) {
+      if (const auto it = candidates.find(&p); it != candidates.end()) present.insert(*it);
+    });
+    std::erase_if(shared, [&](const LookupPair* p) { return !present.contains(p); });
+  }
 
   if (shared.empty()) return CodeTokenLookup::no_hits();
   if (shared.size() > limit) return CodeTokenLookup::too_many();
-  return CodeTokenLookup::hits(std::move(shared));
+  std::vector<LookupPair> pairs;
+  pairs.reserve(shared.size());
+  for (const LookupPair* p : shared) pairs.push_back(*p);
+  sort_lookup_pairs(pairs);
+  return CodeTokenLookup::hits(std::move(pairs));
 }
 
 std::optional<std::vector<LookupPair>> lookup_code_key_candidates(const LookupTables& tables,
@@ -71,9 +121,10 @@ std::optional<std::vector<LookupPair>> lookup_code_key_candidates(const LookupTa
   if (!key || tables.zero_stripped_code_map.empty()) return std::nullopt;
   const auto it = tables.zero_stripped_code_map.find(*key);
   if (it == tables.zero_stripped_code_map.end()) return std::nullopt;
+  // Distinct pairs only, so the length is known before copying.
+  if (it->second.empty() || it->second.size() > limit) return std::nullopt;
   std::vector<LookupPair> pairs = it->second;
   sort_lookup_pairs(pairs);
-  if (pairs.empty() || pairs.size() > limit) return std::nullopt;
   return pairs;
 }
 

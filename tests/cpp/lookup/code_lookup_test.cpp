@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 #include <string>
+
+#include "absl/container/flat_hash_set.h"
+#include "core/normalize/key_variants.hpp"
 
 namespace vk {
 namespace {
@@ -22,6 +26,76 @@ void file_value(LookupTables& tables, const std::string& normal_form,
                 const std::vector<std::string>& aliases = {}) {
   insert_lookup_keys(tables, normal_form, normal_form, std::nullopt);
   for (const std::string& alias : aliases) insert_lookup_keys(tables, alias, normal_form, alias);
+}
+
+// The token lookup step by step: copy each token's lists, sort them, intersect through hash
+// sets starting from the shortest, sort the result.
+CodeTokenLookup reference_token_lookup(const LookupTables& tables, const std::string& query,
+                                       std::uint64_t limit, bool include_zero_stripped) {
+  const std::vector<std::string> tokens = code_tokens(query);
+  if (tokens.empty()) return CodeTokenLookup::not_applicable();
+  std::vector<std::vector<LookupPair>> lists;
+  for (const std::string& t : tokens) {
+    std::vector<LookupPair> list;
+    if (const auto it = tables.code_token_map.find(t); it != tables.code_token_map.end())
+      list = it->second;
+    const std::optional<std::string> z = strip_leading_zeros(t);
+    if (include_zero_stripped && z) {
+      if (const auto it = tables.zero_stripped_token_map.find(*z);
+          it != tables.zero_stripped_token_map.end())
+        list.insert(list.end(), it->second.begin(), it->second.end());
+    }
+    sort_lookup_pairs(list);
+    if (list.empty()) return CodeTokenLookup::no_hits();
+    lists.push_back(std::move(list));
+  }
+  std::stable_sort(lists.begin(), lists.end(),
+                   [](const auto& a, const auto& b) { return a.size() < b.size(); });
+  std::vector<LookupPair> shared = lists[0];
+  for (std::size_t i = 1; i < lists.size(); ++i) {
+    const absl::flat_hash_set<LookupPair> present(lists[i].begin(), lists[i].end());
+    std::erase_if(shared, [&](const LookupPair& p) { return !present.contains(p); });
+  }
+  sort_lookup_pairs(shared);
+  if (shared.empty()) return CodeTokenLookup::no_hits();
+  if (shared.size() > limit) return CodeTokenLookup::too_many();
+  return CodeTokenLookup::hits(shared);
+}
+
+TEST(CodeTokenLookupTest, MatchesTheStepByStepDefinition) {
+  // Few code tokens shared by many values and aliases, with and without leading zeros.
+  const std::vector<std::string> codes = {"2024",  "02024", "002024", "1234", "01234",
+                                          "ab12c", "x99y",  "0000",   "00",   "5555"};
+  std::mt19937 rng(314);
+  const auto text = [&] {
+    std::string t = "v";
+    t += std::to_string(rng() % 40);
+    for (int c = static_cast<int>(rng() % 3); c > 0; --c) t += " " + codes[rng() % codes.size()];
+    return t;
+  };
+  LookupTables tables;
+  for (int v = 0; v < 400; ++v) {
+    std::vector<std::string> aliases;
+    for (int a = static_cast<int>(rng() % 3); a > 0; --a) aliases.push_back(text());
+    file_value(tables, text(), aliases);
+  }
+  std::size_t hits = 0, too_many = 0;
+  for (int q = 0; q < 600; ++q) {
+    std::string query = "q";
+    for (int c = static_cast<int>(rng() % 4); c > 0; --c)
+      query += " " + codes[rng() % codes.size()];
+    const std::uint64_t limit =
+        rng() % 2 ? std::vector<std::uint64_t>{0, 1, 32, kMax}[rng() % 4] : rng() % 300;
+    for (const bool zero_stripped : {false, true}) {
+      SCOPED_TRACE(query + " " + std::to_string(limit) + (zero_stripped ? " z" : ""));
+      const CodeTokenLookup got = lookup_code_token_candidates(tables, query, limit, zero_stripped);
+      ASSERT_EQ(got, reference_token_lookup(tables, query, limit, zero_stripped));
+      hits += got.kind == CodeTokenLookup::Kind::kHits;
+      too_many += got.kind == CodeTokenLookup::Kind::kTooMany;
+    }
+  }
+  EXPECT_GT(hits, 100u);
+  EXPECT_GT(too_many, 100u);
 }
 
 TEST(LookupLimitTest, SaturatesAndNeverFallsBelow32) {
