@@ -1,4 +1,5 @@
-// First build of a resolver's lookup tables, and fuzzy candidate generation for typo queries.
+// First build of a resolver's lookup tables, fuzzy candidate generation for typo queries, and the
+// token and code lookup of a query holding a year shared by many values.
 //
 // The values are synthetic organisation names with a fixed seed: words from a syllable table,
 // a quarter with a year token (half of those the same year, so one code-token list holds an
@@ -13,6 +14,7 @@
 
 #include "core/normalize/normalize.hpp"
 #include "core/pipeline/candidates.hpp"
+#include "core/pipeline/code_lookup.hpp"
 #include "core/pipeline/lookup_tables.hpp"
 #include "core/pipeline/pipeline.hpp"
 
@@ -114,6 +116,22 @@ void BM_GenerateCandidatesTypo(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_GenerateCandidatesTypo)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+
+// The token and code lookup of a query holding the shared year (its list holds an eighth of all
+// values): alone it gives TooMany, with a second year it gives NoHits after intersecting.
+void BM_CodeTokenLookup(benchmark::State& state) {
+  const MappingPipeline& pipeline = pipeline_for(100'000);
+  const LookupTables& tables = lookup_tables(pipeline);
+  const char* query = state.range(0) == 0 ? "kalorven 2024" : "2017 2024";
+  const bool zero_stripped = state.range(1) != 0;
+  const std::uint64_t limit = lookup_limit(5, pipeline.config.query.max_candidates);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(lookup_code_token_candidates(tables, query, limit, zero_stripped));
+}
+BENCHMARK(BM_CodeTokenLookup)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"two_years", "zero_stripped"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vk
