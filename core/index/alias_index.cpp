@@ -20,6 +20,20 @@ AliasIndex AliasIndex::from_parts(StringPostings alias_positions, BkTree bk_tree
   return index;
 }
 
+void AliasIndex::reserve(std::size_t aliases) {
+  alias_texts_.reserve(aliases);
+  owner_ids_.reserve(aliases);
+  bk_tree_.reserve(aliases);
+  trigram_index_.reserve(aliases);
+  initialism_index_.reserve(aliases);
+}
+
+void AliasIndex::shrink_to_fit() {
+  shrink_lists(alias_positions_);
+  trigram_index_.shrink_to_fit();
+  initialism_index_.shrink_to_fit();
+}
+
 void AliasIndex::insert(std::uint32_t value_id, std::string_view alias) {
   std::string text = normalize_text(alias);
   if (text.empty()) return;

@@ -49,6 +49,10 @@ class AliasIndex {
   std::vector<AliasHit> search(std::string_view query, std::uint32_t max_distance,
                                double min_similarity) const;
 
+  // Room for `aliases` positions in all; and, once filled, posting lists trimmed to their sizes.
+  void reserve(std::size_t aliases);
+  void shrink_to_fit();
+
   std::size_t size() const noexcept { return alias_texts_.size(); }
   const StringPostings& alias_positions() const noexcept { return alias_positions_; }
   const BkTree& bk_tree() const noexcept { return bk_tree_; }

@@ -77,6 +77,9 @@ class BkTree {
   // [d - k, d + k] (the lower end floored at 0, the upper end the exact 64-bit sum).
   std::vector<BkHit> search(std::string_view query, std::uint32_t max_distance) const;
 
+  // Room for `texts` nodes in all, so a build of known size appends without regrowing.
+  void reserve(std::size_t texts) { nodes_.reserve(texts); }
+
   std::size_t size() const noexcept { return nodes_.size(); }
   bool empty() const noexcept { return nodes_.empty(); }
   const std::vector<BkNode>& nodes() const noexcept { return nodes_; }

@@ -29,6 +29,10 @@ class InitialismIndex {
   // Distinct ids, ascending, filed under any query key of `query`.
   std::vector<std::uint32_t> search(std::string_view query) const;
 
+  // Room for `texts` texts in all; and, once filled, posting lists trimmed to their sizes.
+  void reserve(std::size_t texts);
+  void shrink_to_fit();
+
   std::size_t size() const noexcept { return values_.size(); }
   const StringPostings& keys() const noexcept { return keys_; }
   const std::vector<std::string>& values() const noexcept { return values_; }

@@ -39,6 +39,14 @@ PhoneticIndex PhoneticIndex::from_parts(StringPostings primary_codes,
   return index;
 }
 
+void PhoneticIndex::reserve(std::size_t texts) { values_.reserve(texts); }
+
+void PhoneticIndex::shrink_to_fit() {
+  shrink_lists(primary_codes_);
+  shrink_lists(alternate_codes_);
+  shrink_lists(soundex_codes_);
+}
+
 std::uint32_t PhoneticIndex::insert(std::string_view text) {
   const auto id = static_cast<std::uint32_t>(values_.size());
   values_.emplace_back(text);

@@ -39,6 +39,10 @@ class PhoneticIndex {
   // Distinct ids, ascending, of texts sharing a Soundex code with a query word.
   std::vector<std::uint32_t> soundex_hits(std::string_view query) const;
 
+  // Room for `texts` texts in all; and, once filled, posting lists trimmed to their sizes.
+  void reserve(std::size_t texts);
+  void shrink_to_fit();
+
   std::size_t size() const noexcept { return values_.size(); }
   const StringPostings& primary_codes() const noexcept { return primary_codes_; }
   const StringPostings& alternate_codes() const noexcept { return alternate_codes_; }

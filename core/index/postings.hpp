@@ -18,6 +18,12 @@ namespace vk {
 using IdList = std::vector<std::uint32_t>;
 using StringPostings = absl::flat_hash_map<std::string, IdList>;
 
+// Trims every list of a filled map to its size (lists grow by doubling while filed).
+template <class Map>
+void shrink_lists(Map& map) {
+  for (auto& entry : map) entry.second.shrink_to_fit();
+}
+
 // Heterogeneous lookup key for maps keyed by std::string. The system's abseil may keep its own
 // string_view type, which std::string_view does not convert to implicitly.
 inline absl::string_view lookup_key(std::string_view s) noexcept { return {s.data(), s.size()}; }

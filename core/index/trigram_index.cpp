@@ -78,6 +78,13 @@ TrigramIndex TrigramIndex::from_parts(TrigramPostings postings, std::vector<std:
   return index;
 }
 
+void TrigramIndex::reserve(std::size_t texts) {
+  values_.reserve(texts);
+  trigram_counts_.reserve(texts);
+}
+
+void TrigramIndex::shrink_to_fit() { shrink_lists(postings_); }
+
 std::uint32_t TrigramIndex::insert(std::string_view text) {
   const auto id = static_cast<std::uint32_t>(values_.size());
   values_.emplace_back(text);

@@ -65,6 +65,10 @@ class TrigramIndex {
   // returned, even with a floor of 0.
   std::vector<TrigramHit> search(std::string_view query, double min_similarity) const;
 
+  // Room for `texts` texts in all; and, once filled, posting lists trimmed to their sizes.
+  void reserve(std::size_t texts);
+  void shrink_to_fit();
+
   std::size_t size() const noexcept { return values_.size(); }
   const TrigramPostings& postings() const noexcept { return postings_; }
   const std::vector<std::string>& values() const noexcept { return values_; }

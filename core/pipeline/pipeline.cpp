@@ -44,7 +44,15 @@ MappingPipeline build_mapping_pipeline(const std::vector<PipelineEntry>& entries
     kept.push_back(Kept{std::move(normal_form), &entry.aliases});
   }
 
+  // The lists are sized once from the kept entries (an in-memory list, not outside bytes).
   CompositeIndex& index = pipeline.index;
+  std::size_t aliases = 0;
+  for (const Kept& k : kept) aliases += k.aliases->size();
+  index.bk_tree.reserve(kept.size());
+  index.trigram_index.reserve(kept.size());
+  index.phonetic_index.reserve(kept.size());
+  index.initialism_index.reserve(kept.size());
+  index.alias_index.reserve(aliases);
   for (Kept& k : kept) {
     index.trigram_index.insert(k.normal_form);
     index.phonetic_index.insert(k.normal_form);
@@ -52,6 +60,10 @@ MappingPipeline build_mapping_pipeline(const std::vector<PipelineEntry>& entries
     const std::uint32_t id = index.bk_tree.insert(std::move(k.normal_form));
     for (const std::string& alias : *k.aliases) index.alias_index.insert(id, alias);
   }
+  index.trigram_index.shrink_to_fit();
+  index.phonetic_index.shrink_to_fit();
+  index.initialism_index.shrink_to_fit();
+  index.alias_index.shrink_to_fit();
   index.candidate_mode = CandidateMode::kUnion;
   return pipeline;
 }
