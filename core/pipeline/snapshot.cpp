@@ -168,6 +168,8 @@ CodecResult<std::vector<std::string>> read_strings(Decoder& in) {
     VK_ASSIGN_OR_RETURN(std::string s, in.read_string());
     list.push_back(std::move(s));
   }
+  // Long lists grew past their capped reservation; drop the growth slack.
+  list.shrink_to_fit();
   return list;
 }
 
@@ -229,6 +231,7 @@ CodecResult<BkTree> read_bk_tree(Decoder& in) {
     if (nodes[i].value_id >= nodes.size())
       return invalid("value id `" + std::to_string(nodes[i].value_id) + "` of BK-tree node " +
                      std::to_string(i) + ", expected an id below " + std::to_string(nodes.size()));
+  nodes.shrink_to_fit();
   return BkTree::from_nodes(std::move(nodes));
 }
 
