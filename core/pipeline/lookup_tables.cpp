@@ -184,13 +184,14 @@ void TablesBuilder::file(std::size_t map, std::string_view key, const Filed& pai
 
 LookupTables TablesBuilder::build(const CompositeIndex& index, const ExactMatchTable& table) {
   normal_form_ids_.reserve(table.size());
-  for (const auto& [normal_form, values] : table) {
+  for (const auto& entry : table) {
+    const std::string& normal_form = entry.first;
     const std::uint64_t form = normal_form_ids_.size();
     normal_form_ids_.emplace(normal_form, form);
     const Filed own{normal_form, std::nullopt, {form, kAliasAbsent}};
     for_each_lookup_key(normal_form,
                         [&](std::size_t map, std::string_view key) { file(map, key, own); });
-    for (const std::string& value : values) {
+    for (const std::string& value : entry.second) {
       for_each_value_variant(value, [&](std::size_t map, std::string_view variant) {
         file(map, variant, Filed{normal_form, variant, {form, kAliasIsKey}});
       });

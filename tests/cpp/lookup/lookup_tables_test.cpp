@@ -44,9 +44,10 @@ LookupTables plain_tables(const MappingPipeline& pipeline) {
     std::vector<LookupPair>& pairs = map[key];
     if (std::find(pairs.begin(), pairs.end(), pair) == pairs.end()) pairs.push_back(pair);
   };
-  for (const auto& [n, values] : pipeline.exact_match_table) {
+  for (const auto& entry : pipeline.exact_match_table) {
+    const std::string& n = entry.first;
     insert_lookup_keys(tables, n, n, std::nullopt);
-    for (const std::string& v : values) {
+    for (const std::string& v : entry.second) {
       const auto file_all = [&](LookupMap& map, const std::vector<std::string>& variants) {
         for (const std::string& x : variants) file(map, x, via(n, x));
       };
