@@ -156,28 +156,6 @@ std::string_view trim_white_space(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-std::string take_error_message() {
-  PyObject* type = nullptr;
-  PyObject* value = nullptr;
-  PyObject* traceback = nullptr;
-  PyErr_Fetch(&type, &value, &traceback);
-  PyErr_NormalizeException(&type, &value, &traceback);
-  PyRef t = PyRef::steal(type), v = PyRef::steal(value), tb = PyRef::steal(traceback);
-  if (!v) return {};
-  PyRef text = PyRef::steal(PyObject_Str(v.get()));
-  if (!text) {
-    PyErr_Clear();
-    return {};
-  }
-  Py_ssize_t size = 0;
-  const char* data = PyUnicode_AsUTF8AndSize(text.get(), &size);
-  if (data == nullptr) {
-    PyErr_Clear();
-    return {};
-  }
-  return std::string(data, static_cast<std::size_t>(size));
-}
-
 bool extract_value_string(PyObject* o, std::string& out) {
   if (o == Py_None) {
     raise_value_error("value must not be None");

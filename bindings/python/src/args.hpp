@@ -77,7 +77,4 @@ std::optional<PriorContext> default_prior_context(const std::vector<Prior>& prio
 // byte"). `path` is the file's raw file-system bytes.
 bool resolve_csv_delimiter(const std::string& path, std::string_view delimiter, char& out);
 
-// The current exception's message (str of its value), clearing it.
-std::string take_error_message();
-
 }  // namespace vk::py

@@ -248,21 +248,27 @@ std::string type_name(PyObject* o) {
   return full;
 }
 
-bool name_type_error(std::string_view name) {
-  if (!PyErr_ExceptionMatches(PyExc_TypeError)) return false;
+std::string take_error_message(std::string_view fallback) {
   PyObject* type = nullptr;
   PyObject* value = nullptr;
   PyObject* traceback = nullptr;
   PyErr_Fetch(&type, &value, &traceback);
   PyErr_NormalizeException(&type, &value, &traceback);
   PyRef t = PyRef::steal(type), v = PyRef::steal(value), tb = PyRef::steal(traceback);
-  PyRef text = PyRef::steal(v ? PyObject_Str(v.get()) : nullptr);
-  const char* detail = text ? PyUnicode_AsUTF8(text.get()) : nullptr;
-  if (detail == nullptr) {
+  if (!v) return std::string(fallback);
+  PyRef text = PyRef::steal(PyObject_Str(v.get()));
+  Py_ssize_t size = 0;
+  const char* data = text ? PyUnicode_AsUTF8AndSize(text.get(), &size) : nullptr;
+  if (data == nullptr) {
     PyErr_Clear();
-    detail = "conversion failed";
+    return std::string(fallback);
   }
-  raise_argument_error(name, detail);
+  return std::string(data, static_cast<std::size_t>(size));
+}
+
+bool name_type_error(std::string_view name) {
+  if (!PyErr_ExceptionMatches(PyExc_TypeError)) return false;
+  raise_argument_error(name, take_error_message("conversion failed"));
   return false;
 }
 

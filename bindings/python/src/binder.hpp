@@ -93,4 +93,8 @@ bool value_str_sequence(PyObject* o, std::vector<std::string>& out);
 // left as they are. Returns false.
 bool name_type_error(std::string_view name);
 
+// The current exception's message (str of its value), clearing the exception; `fallback` when
+// there is no exception or its text cannot be made.
+std::string take_error_message(std::string_view fallback = {});
+
 }  // namespace vk::py
