@@ -53,7 +53,8 @@ ExplanationSetting explanation_flag(bool on) {
   return on ? ExplanationSetting::kOn : ExplanationSetting::kOff;
 }
 
-// The single-query path: the given context, else the stored one, else none.
+// The single-query path: the given context, else the stored one, else none. (A merged context is
+// absent only when there are no stored priors either.)
 ResolveResponse resolve_one(const ResolverPayload& r, std::string_view query, std::uint64_t top_n,
                             bool explanations, std::optional<double> min_raw_score,
                             const PriorContext* context) {
@@ -120,15 +121,8 @@ PyObject* py_resolve_many(PyObject* self, PyObject* const* args, Py_ssize_t narg
     return nullptr;
   }
   request.include_explanations = ExplanationSetting::kOff;
-  std::vector<ResolveResponse> responses = resolve_queries(r->pipeline, request);
-  PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(responses.size())));
-  if (!list) return nullptr;
-  for (std::size_t i = 0; i < responses.size(); ++i) {
-    PyObject* item = candidate_list(responses[i], false);
-    if (item == nullptr) return nullptr;
-    PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), item);
-  }
-  return list.release();
+  return list_of(resolve_queries(r->pipeline, request),
+                 [](const ResolveResponse& response) { return candidate_list(response, false); });
 }
 
 PyObject* py_resolve_response(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
@@ -170,10 +164,9 @@ PyObject* py_resolve_with_priors(PyObject* self, PyObject* const* args, Py_ssize
   }
   std::optional<PriorContext> context;
   if (!merged_context(*r, a[1], false, options, context)) return nullptr;
-  ResolveResponse response =
-      resolve_query(r->pipeline, query, top_n, nullptr, min_raw_score, nullptr,
-                    explanation_flag(explanations), context ? &*context : nullptr);
-  return resolve_response_to_dict(response, explanations);
+  return resolve_response_to_dict(resolve_one(*r, query, top_n, explanations, min_raw_score,
+                                              context ? &*context : nullptr),
+                                  explanations);
 }
 
 PyObject* py_resolve_many_response(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
@@ -194,15 +187,9 @@ PyObject* py_resolve_many_response(PyObject* self, PyObject* const* args, Py_ssi
   }
   if (!merged_context(*r, a[4], true, options, request.prior_context)) return nullptr;
   request.include_explanations = explanation_flag(explanations);
-  std::vector<ResolveResponse> responses = resolve_queries(r->pipeline, request);
-  PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(responses.size())));
-  if (!list) return nullptr;
-  for (std::size_t i = 0; i < responses.size(); ++i) {
-    PyObject* item = resolve_response_to_dict(responses[i], explanations);
-    if (item == nullptr) return nullptr;
-    PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), item);
-  }
-  return list.release();
+  return list_of(resolve_queries(r->pipeline, request), [explanations](const ResolveResponse& x) {
+    return resolve_response_to_dict(x, explanations);
+  });
 }
 
 PyObject* py_resolve_anchor_token(PyObject* self, PyObject* const* args, Py_ssize_t nargs,

@@ -124,18 +124,16 @@ bool put_float(PyObject* dict, PyObject* key, double v) {
 }
 
 PyObject* explanation_to_dict(const Keys& k, const ScoreExplanation& e) {
-  PyRef rows = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(e.metrics.size())));
-  if (!rows) return nullptr;
-  for (std::size_t i = 0; i < e.metrics.size(); ++i) {
-    const ExplanationRow& row = e.metrics[i];
+  PyRef rows = PyRef::steal(list_of(e.metrics, [&k](const ExplanationRow& row) -> PyObject* {
     PyRef d = PyRef::steal(PyDict_New());
     if (!d || !put(d.get(), k.metric, text(row.metric)) ||
         !put_float(d.get(), k.value, row.value) || !put_float(d.get(), k.weight, row.weight) ||
         !put_float(d.get(), k.contribution, row.contribution)) {
       return nullptr;
     }
-    PyList_SET_ITEM(rows.get(), static_cast<Py_ssize_t>(i), d.release());
-  }
+    return d.release();
+  }));
+  if (!rows) return nullptr;
   PyRef d = PyRef::steal(PyDict_New());
   if (!d || !put(d.get(), k.metrics, rows.release()) ||
       !put_float(d.get(), k.multi_bonus, e.multi_bonus) ||
@@ -193,14 +191,9 @@ PyObject* resolver_candidate_to_dict(const ResolverCandidate& c, bool features) 
 }
 
 PyObject* candidate_list(const ResolveResponse& r, bool features) {
-  PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(r.candidates.size())));
-  if (!list) return nullptr;
-  for (std::size_t i = 0; i < r.candidates.size(); ++i) {
-    PyObject* item = resolver_candidate_to_dict(r.candidates[i], features);
-    if (item == nullptr) return nullptr;
-    PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), item);
-  }
-  return list.release();
+  return list_of(r.candidates, [features](const ResolverCandidate& c) {
+    return resolver_candidate_to_dict(c, features);
+  });
 }
 
 PyObject* resolve_response_to_dict(const ResolveResponse& r, bool features) {
@@ -208,13 +201,8 @@ PyObject* resolve_response_to_dict(const ResolveResponse& r, bool features) {
   if (k == nullptr) return nullptr;
   PyRef candidates = PyRef::steal(candidate_list(r, features));
   if (!candidates) return nullptr;
-  PyRef all = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(r.all_candidates.size())));
+  PyRef all = PyRef::steal(list_of(r.all_candidates, text));
   if (!all) return nullptr;
-  for (std::size_t i = 0; i < r.all_candidates.size(); ++i) {
-    PyObject* name = text(r.all_candidates[i]);
-    if (name == nullptr) return nullptr;
-    PyList_SET_ITEM(all.get(), static_cast<Py_ssize_t>(i), name);
-  }
   PyRef d = PyRef::steal(PyDict_New());
   if (!d || !put(d.get(), k->query, text(r.query)) ||
       !put(d.get(), k->candidates, candidates.release()) ||

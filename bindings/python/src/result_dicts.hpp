@@ -15,10 +15,26 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include "bindings/python/src/py_ref.hpp"
 #include "core/scoring/finish.hpp"
 #include "core/similarity/metrics.hpp"
 
 namespace vk::py {
+
+// A new list of to_item(x) for each x of `items`, in order. `to_item` returns a new reference,
+// or nullptr with an exception set, which fails the whole list.
+template <class Items, class ToItem>
+PyObject* list_of(const Items& items, ToItem to_item) {
+  PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(items.size())));
+  if (!list) return nullptr;
+  Py_ssize_t i = 0;
+  for (const auto& x : items) {
+    PyObject* item = to_item(x);
+    if (item == nullptr) return nullptr;
+    PyList_SET_ITEM(list.get(), i++, item);
+  }
+  return list.release();
+}
 
 PyObject* metrics_to_dict(const MetricVector& metrics);
 PyObject* resolver_candidate_to_dict(const ResolverCandidate& candidate, bool features);
