@@ -372,10 +372,10 @@ bool merge_prior_context(const std::optional<PriorContext>& stored,
   return true;
 }
 
-std::optional<PriorContext> default_prior_context(const std::vector<Prior>& priors) {
+std::optional<PriorContext> default_prior_context(std::vector<Prior> priors) {
   if (priors.empty()) return std::nullopt;
   PriorContext context;
-  context.priors = priors;
+  context.priors = std::move(priors);
   return context;
 }
 

@@ -69,7 +69,7 @@ bool merge_prior_context(const std::optional<PriorContext>& stored,
                          double max_raw_score_boost, std::optional<PriorContext>& out);
 
 // No priors: no context; otherwise the priors, no years, margins 0.5 and 0.75.
-std::optional<PriorContext> default_prior_context(const std::vector<Prior>& priors);
+std::optional<PriorContext> default_prior_context(std::vector<Prior> priors);
 
 // The delimiter byte of a CSV file: "auto" (trimmed, any ASCII case) detects it from the
 // file's first 65536 bytes (ValueError "io error: ..." when the file cannot be read);

@@ -105,10 +105,7 @@ PyObject* construct_from_values(PyObject* args, PyObject* kwargs) {
     entries.push_back(std::move(entry));
   }
   alias_map.clear();
-  std::unique_ptr<ResolverPayload> payload =
-      build_entity_resolver(std::move(entries), std::nullopt, settings);
-  if (!payload) return nullptr;
-  return new_entity_resolver(std::move(payload));
+  return new_entity_resolver(build_entity_resolver(std::move(entries), std::nullopt, settings));
 }
 
 PyObject* entity_resolver_new(PyTypeObject* /*type*/, PyObject* args, PyObject* kwargs) noexcept {
@@ -166,7 +163,7 @@ std::unique_ptr<ResolverPayload> entity_resolver_from_bytes(std::string_view byt
   core::Result<MappingPipelineSnapshot> snapshot = MappingPipelineSnapshot::from_bytes(bytes);
   if (snapshot.has_value()) {
     payload->pipeline = std::move(snapshot.value().pipeline);
-    payload->stored_priors = default_prior_context(snapshot.value().priors);
+    payload->stored_priors = default_prior_context(std::move(snapshot.value().priors));
     return payload;
   }
   core::Result<MappingPipeline> bare = decode_pipeline_core(bytes);
@@ -187,9 +184,7 @@ PyObject* py_from_bytes(PyObject* /*cls*/, PyObject* const* args, Py_ssize_t nar
   if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
   std::string_view data;
   if (!arg_bytes(a[0], sig.name(0), data)) return nullptr;
-  std::unique_ptr<ResolverPayload> payload = entity_resolver_from_bytes(data);
-  if (!payload) return nullptr;
-  return new_entity_resolver(std::move(payload));
+  return new_entity_resolver(entity_resolver_from_bytes(data));
 }
 
 PyObject* load_from(const Signature& sig, PyObject* const* args, Py_ssize_t nargs,
@@ -200,9 +195,7 @@ PyObject* load_from(const Signature& sig, PyObject* const* args, Py_ssize_t narg
   if (!arg_path(a[0], sig.name(0), /*allow_bytes=*/true, path)) return nullptr;
   BasicResult<std::string, std::string> contents = read_whole_file(path);
   if (!contents.has_value()) return snapshot_io_error("read", path, contents.error());
-  std::unique_ptr<ResolverPayload> payload = entity_resolver_from_bytes(contents.value());
-  if (!payload) return nullptr;
-  return new_entity_resolver(std::move(payload));
+  return new_entity_resolver(entity_resolver_from_bytes(contents.value()));
 }
 
 PyObject* py_load(PyObject* /*cls*/, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
@@ -383,6 +376,7 @@ PyObject* entity_resolver_type() {
 }
 
 PyObject* new_entity_resolver(std::unique_ptr<ResolverPayload> payload) {
+  if (!payload) return nullptr;
   PyObject* type = entity_resolver_type();
   if (type == nullptr) return nullptr;
   PyTypeObject* t = reinterpret_cast<PyTypeObject*>(type);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -56,13 +57,30 @@ std::unique_ptr<ResolverPayload> build_entity_resolver(std::vector<PipelineEntry
 std::vector<Prior> priors_from_frequencies(
     const std::vector<std::pair<std::string, double>>& frequencies);
 
-// Stored priors as the data constructors settle them: the score priors when there are any,
-// otherwise priors_from_frequencies; no context when that is empty.
-std::optional<PriorContext> stored_priors_from(
-    std::vector<Prior> score_priors,
-    const std::vector<std::pair<std::string, double>>& frequencies);
+// A key or column name after trimming; None or blank means none is in force.
+std::optional<std::string> trimmed_name(std::optional<std::string_view> name);
 
-// A new EntityResolver object owning `payload`; nullptr with an exception on failure.
+// ValueError "provide either a prior score key/column or a frequency key/column, not both" when
+// both are named.
+bool check_one_weight_source(const std::optional<std::string>& prior_name,
+                             const std::optional<std::string>& frequency_name);
+
+// What from_records and from_csv collect before the build.
+struct CollectedEntries {
+  std::vector<PipelineEntry> entries;
+  std::vector<Prior> score_priors;
+  std::vector<std::pair<std::string, double>> frequencies;
+
+  // A value's prior score, which must lie between 0.0 and 1.0 (ValueError otherwise).
+  bool add_score_prior(std::string value, double score);
+};
+
+// Settles the stored priors (the score priors when there are any, otherwise
+// priors_from_frequencies; no context when that is empty) and builds the resolver.
+PyObject* new_entity_resolver(CollectedEntries collected, const ResolverSettings& settings);
+
+// A new EntityResolver object owning `payload`; nullptr with an exception on failure. A null
+// payload is a failure whose exception is already set.
 PyObject* new_entity_resolver(std::unique_ptr<ResolverPayload> payload);
 
 // Self borrow: the payload of `self` for the duration of one call, or nullptr with TypeError

@@ -1,10 +1,12 @@
 // bindings/python/src/resolver_build.cpp
 //
 // The one builder behind EntityResolver(values, ...), from_csv and from_records: setting checks,
-// then the pipeline build; and the turning of value frequencies into stored priors.
+// then the pipeline build; the turning of value frequencies into stored priors; and the checks
+// and collection that from_csv and from_records share.
 #include <cmath>
 
 #include "absl/container/flat_hash_map.h"
+#include "bindings/python/src/args.hpp"
 #include "bindings/python/src/entity_resolver.hpp"
 #include "bindings/python/src/errors.hpp"
 #include "core/normalize/normalize.hpp"
@@ -104,15 +106,35 @@ std::vector<Prior> priors_from_frequencies(
   return priors;
 }
 
-std::optional<PriorContext> stored_priors_from(
-    std::vector<Prior> score_priors,
-    const std::vector<std::pair<std::string, double>>& frequencies) {
-  std::vector<Prior> priors =
-      !score_priors.empty() ? std::move(score_priors) : priors_from_frequencies(frequencies);
-  if (priors.empty()) return std::nullopt;
-  PriorContext context;
-  context.priors = std::move(priors);
-  return context;
+std::optional<std::string> trimmed_name(std::optional<std::string_view> name) {
+  if (!name) return std::nullopt;
+  std::string_view trimmed = trim_white_space(*name);
+  if (trimmed.empty()) return std::nullopt;
+  return std::string(trimmed);
+}
+
+bool check_one_weight_source(const std::optional<std::string>& prior_name,
+                             const std::optional<std::string>& frequency_name) {
+  if (!prior_name || !frequency_name) return true;
+  raise_value_error("provide either a prior score key/column or a frequency key/column, not both");
+  return false;
+}
+
+bool CollectedEntries::add_score_prior(std::string value, double score) {
+  if (!is_unit_interval(score)) {
+    raise_value_error("prior score must be between 0.0 and 1.0");
+    return false;
+  }
+  score_priors.push_back(Prior{std::move(value), score, std::nullopt, std::nullopt});
+  return true;
+}
+
+PyObject* new_entity_resolver(CollectedEntries collected, const ResolverSettings& settings) {
+  std::vector<Prior> priors = !collected.score_priors.empty()
+                                  ? std::move(collected.score_priors)
+                                  : priors_from_frequencies(collected.frequencies);
+  return new_entity_resolver(build_entity_resolver(
+      std::move(collected.entries), default_prior_context(std::move(priors)), settings));
 }
 
 }  // namespace vk::py

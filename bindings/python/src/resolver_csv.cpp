@@ -33,13 +33,6 @@ std::nullptr_t csv_io_error(std::string_view verb, const CsvSource& src, std::st
                            "': " + std::string(text));
 }
 
-std::optional<std::string> optional_column(std::optional<std::string_view> name) {
-  if (!name) return std::nullopt;
-  std::string_view trimmed = trim_white_space(*name);
-  if (trimmed.empty()) return std::nullopt;
-  return std::string(trimmed);
-}
-
 // The first header field equal to `name`, or whose trimmed text equals it.
 bool find_csv_column(const std::vector<std::string>& headers, const std::string& name,
                      std::string_view argument, const CsvSource& src, std::size_t& out) {
@@ -64,18 +57,12 @@ struct Columns {
   std::optional<std::size_t> aliases, prior, frequency;
 };
 
-struct Collected {
-  std::vector<PipelineEntry> entries;
-  std::vector<Prior> score_priors;
-  std::vector<std::pair<std::string, double>> frequencies;
-};
-
 std::string_view field(const std::vector<std::string>& row, std::size_t i) {
   return i < row.size() ? std::string_view(row[i]) : std::string_view();
 }
 
 bool resolver_entry_from_csv_row(const std::vector<std::string>& row, const Columns& cols,
-                                 std::string_view separator, Collected& out) {
+                                 std::string_view separator, CollectedEntries& out) {
   std::string_view value = trim_white_space(field(row, cols.value));
   if (value.empty()) return true;
   std::vector<std::string> aliases;
@@ -86,14 +73,7 @@ bool resolver_entry_from_csv_row(const std::vector<std::string>& row, const Colu
       raise_value_error(score.error());
       return false;
     }
-    if (score.value()) {
-      double s = *score.value();
-      if (!(s >= 0.0 && s <= 1.0)) {
-        raise_value_error("prior score must be between 0.0 and 1.0");
-        return false;
-      }
-      out.score_priors.push_back(Prior{std::string(value), s, std::nullopt, std::nullopt});
-    }
+    if (score.value() && !out.add_score_prior(std::string(value), *score.value())) return false;
   }
   if (cols.frequency) {
     auto frequency = parse_numeric_weight(field(row, *cols.frequency));
@@ -131,13 +111,10 @@ PyObject* from_csv(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
 
   std::string value_column(trim_white_space(value_column_arg));
   if (value_column.empty()) return raise_value_error("value_column must not be empty");
-  std::optional<std::string> aliases_column = optional_column(aliases_column_arg);
-  std::optional<std::string> prior_column = optional_column(prior_column_arg);
-  std::optional<std::string> frequency_column = optional_column(frequency_column_arg);
-  if (prior_column && frequency_column) {
-    return raise_value_error(
-        "provide either a prior score key/column or a frequency key/column, not both");
-  }
+  std::optional<std::string> aliases_column = trimmed_name(aliases_column_arg);
+  std::optional<std::string> prior_column = trimmed_name(prior_column_arg);
+  std::optional<std::string> frequency_column = trimmed_name(frequency_column_arg);
+  if (!check_one_weight_source(prior_column, frequency_column)) return nullptr;
   char delimiter = ',';
   if (!resolve_csv_delimiter(src.path, delimiter_arg, delimiter)) return nullptr;
 
@@ -185,7 +162,7 @@ PyObject* from_csv(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     cols.frequency = index;
   }
 
-  Collected collected;
+  CollectedEntries collected;
   if (have_first_row && !resolver_entry_from_csv_row(first_row, cols, separator, collected)) {
     return nullptr;
   }
@@ -203,11 +180,7 @@ PyObject* from_csv(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   }
   { db::CsvReader closing = std::move(reader); }  // the file is closed before the build
 
-  std::unique_ptr<ResolverPayload> payload = build_entity_resolver(
-      std::move(collected.entries),
-      stored_priors_from(std::move(collected.score_priors), collected.frequencies), settings);
-  if (!payload) return nullptr;
-  return new_entity_resolver(std::move(payload));
+  return new_entity_resolver(std::move(collected), settings);
 }
 
 }  // namespace

@@ -28,14 +28,6 @@ std::string record_prefix(std::size_t position) {
   return "record " + std::to_string(position);
 }
 
-// A key after trimming; None or blank means the key is not in force.
-std::optional<std::string> optional_key(std::optional<std::string_view> key) {
-  if (!key) return std::nullopt;
-  std::string_view trimmed = trim_white_space(*key);
-  if (trimmed.empty()) return std::nullopt;
-  return std::string(trimmed);
-}
-
 // record[key]: the value, or nothing when the lookup raised KeyError (cleared); other
 // exceptions stay set and `failed` is true.
 PyRef lookup(PyObject* record, PyObject* key, bool& failed) {
@@ -107,13 +99,10 @@ PyObject* from_records(PyObject* const* args, Py_ssize_t nargs, PyObject* kwname
 
   std::string value_key(trim_white_space(value_key_arg));
   if (value_key.empty()) return raise_value_error("value_key must not be empty");
-  std::optional<std::string> prior_key = optional_key(prior_key_arg);
-  std::optional<std::string> frequency_key = optional_key(frequency_key_arg);
-  if (prior_key && frequency_key) {
-    return raise_value_error(
-        "provide either a prior score key/column or a frequency key/column, not both");
-  }
-  std::optional<std::string> aliases_key = optional_key(aliases_key_arg);
+  std::optional<std::string> prior_key = trimmed_name(prior_key_arg);
+  std::optional<std::string> frequency_key = trimmed_name(frequency_key_arg);
+  if (!check_one_weight_source(prior_key, frequency_key)) return nullptr;
+  std::optional<std::string> aliases_key = trimmed_name(aliases_key_arg);
 
   auto key_object = [](const std::optional<std::string>& key) {
     return key ? PyRef::steal(
@@ -135,9 +124,7 @@ PyObject* from_records(PyObject* const* args, Py_ssize_t nargs, PyObject* kwname
     return raise_value_error(
         "records must be an iterable of dict-like objects or canonical value strings");
   }
-  std::vector<PipelineEntry> entries;
-  std::vector<Prior> score_priors;
-  std::vector<std::pair<std::string, double>> frequencies;
+  CollectedEntries collected;
   std::size_t position = 0;
   for (PyRef item; (item = PyRef::steal(PyIter_Next(iterator.get()))); ++position) {
     PipelineEntry entry;
@@ -145,7 +132,7 @@ PyObject* from_records(PyObject* const* args, Py_ssize_t nargs, PyObject* kwname
       std::string_view text;
       if (!value_str(item.get(), text)) return nullptr;
       entry.value = std::string(text);
-      entries.push_back(std::move(entry));
+      collected.entries.push_back(std::move(entry));
       continue;
     }
     PyRef value = PyRef::steal(PyObject_GetItem(item.get(), value_key_obj.get()));
@@ -180,12 +167,7 @@ PyObject* from_records(PyObject* const* args, Py_ssize_t nargs, PyObject* kwname
                                          score)) {
         return nullptr;
       }
-      if (score) {
-        if (!(*score >= 0.0 && *score <= 1.0)) {
-          return raise_value_error("prior score must be between 0.0 and 1.0");
-        }
-        score_priors.push_back(Prior{entry.value, *score, std::nullopt, std::nullopt});
-      }
+      if (score && !collected.add_score_prior(entry.value, *score)) return nullptr;
     }
     if (frequency_key) {
       std::optional<double> frequency;
@@ -193,17 +175,14 @@ PyObject* from_records(PyObject* const* args, Py_ssize_t nargs, PyObject* kwname
                                          position, frequency)) {
         return nullptr;
       }
-      if (frequency) frequencies.emplace_back(entry.value, *frequency);
+      if (frequency) collected.frequencies.emplace_back(entry.value, *frequency);
     }
     entry.aliases = clean_alias_list(std::move(aliases));
-    entries.push_back(std::move(entry));
+    collected.entries.push_back(std::move(entry));
   }
   if (PyErr_Occurred()) return nullptr;
 
-  std::unique_ptr<ResolverPayload> payload = build_entity_resolver(
-      std::move(entries), stored_priors_from(std::move(score_priors), frequencies), settings);
-  if (!payload) return nullptr;
-  return new_entity_resolver(std::move(payload));
+  return new_entity_resolver(std::move(collected), settings);
 }
 
 }  // namespace
