@@ -120,6 +120,26 @@ bool to_f64(PyObject* o, std::string_view name, double& out) {
 constexpr std::string_view kU64Range = "0 to 18446744073709551615";
 constexpr std::string_view kU32Range = "0 to 4294967295";
 
+bool arg_u32(PyObject* o, std::string_view name, std::uint32_t& out) {
+  std::uint64_t v = 0;
+  if (!to_u64(o, name, std::numeric_limits<std::uint32_t>::max(), kU32Range, v)) return false;
+  out = static_cast<std::uint32_t>(v);
+  return true;
+}
+
+// The optional form of a converter: "not given" and None both clear `out`.
+template <class T, bool (*Convert)(PyObject*, std::string_view, T&)>
+bool optional_arg(PyObject* o, std::string_view name, std::optional<T>& out) {
+  if (o == nullptr || o == Py_None) {
+    out.reset();
+    return true;
+  }
+  T v{};
+  if (!Convert(o, name, v)) return false;
+  out = v;
+  return true;
+}
+
 }  // namespace
 
 Signature::Signature(std::string_view text) {
@@ -300,17 +320,6 @@ bool arg_str(PyObject* o, std::string_view name, std::string_view& out) {
   return value_str(o, out);
 }
 
-bool arg_optional_str(PyObject* o, std::string_view name, std::optional<std::string_view>& out) {
-  if (o == nullptr || o == Py_None) {
-    out.reset();
-    return true;
-  }
-  std::string_view v;
-  if (!arg_str(o, name, v)) return false;
-  out = v;
-  return true;
-}
-
 bool arg_bool(PyObject* o, std::string_view name, bool& out) {
   if (o == nullptr) return true;
   if (o == Py_True || o == Py_False) {
@@ -334,58 +343,14 @@ bool arg_u64(PyObject* o, std::string_view name, std::uint64_t& out) {
   return to_u64(o, name, std::numeric_limits<std::uint64_t>::max(), kU64Range, out);
 }
 
-bool arg_optional_u64(PyObject* o, std::string_view name, std::optional<std::uint64_t>& out) {
-  if (o == nullptr || o == Py_None) {
-    out.reset();
-    return true;
-  }
-  std::uint64_t v = 0;
-  if (!to_u64(o, name, std::numeric_limits<std::uint64_t>::max(), kU64Range, v)) return false;
-  out = v;
-  return true;
-}
-
-bool arg_optional_u32(PyObject* o, std::string_view name, std::optional<std::uint32_t>& out) {
-  if (o == nullptr || o == Py_None) {
-    out.reset();
-    return true;
-  }
-  std::uint64_t v = 0;
-  if (!to_u64(o, name, std::numeric_limits<std::uint32_t>::max(), kU32Range, v)) return false;
-  out = static_cast<std::uint32_t>(v);
-  return true;
-}
-
 bool arg_i32(PyObject* o, std::string_view name, std::int32_t& out) {
   if (o == nullptr) return true;
   return to_i32(o, name, out);
 }
 
-bool arg_optional_i32(PyObject* o, std::string_view name, std::optional<std::int32_t>& out) {
-  if (o == nullptr || o == Py_None) {
-    out.reset();
-    return true;
-  }
-  std::int32_t v = 0;
-  if (!to_i32(o, name, v)) return false;
-  out = v;
-  return true;
-}
-
 bool arg_f64(PyObject* o, std::string_view name, double& out) {
   if (o == nullptr) return true;
   return to_f64(o, name, out);
-}
-
-bool arg_optional_f64(PyObject* o, std::string_view name, std::optional<double>& out) {
-  if (o == nullptr || o == Py_None) {
-    out.reset();
-    return true;
-  }
-  double v = 0;
-  if (!to_f64(o, name, v)) return false;
-  out = v;
-  return true;
 }
 
 bool arg_bytes(PyObject* o, std::string_view name, std::string_view& out) {
@@ -448,6 +413,22 @@ bool arg_path(PyObject* o, std::string_view name, bool allow_bytes, std::string&
   out.assign(PyBytes_AS_STRING(encoded.get()),
              static_cast<std::size_t>(PyBytes_GET_SIZE(encoded.get())));
   return true;
+}
+
+bool arg_optional_str(PyObject* o, std::string_view name, std::optional<std::string_view>& out) {
+  return optional_arg<std::string_view, arg_str>(o, name, out);
+}
+bool arg_optional_u64(PyObject* o, std::string_view name, std::optional<std::uint64_t>& out) {
+  return optional_arg<std::uint64_t, arg_u64>(o, name, out);
+}
+bool arg_optional_u32(PyObject* o, std::string_view name, std::optional<std::uint32_t>& out) {
+  return optional_arg<std::uint32_t, arg_u32>(o, name, out);
+}
+bool arg_optional_i32(PyObject* o, std::string_view name, std::optional<std::int32_t>& out) {
+  return optional_arg<std::int32_t, arg_i32>(o, name, out);
+}
+bool arg_optional_f64(PyObject* o, std::string_view name, std::optional<double>& out) {
+  return optional_arg<double, arg_f64>(o, name, out);
 }
 
 }  // namespace vk::py
