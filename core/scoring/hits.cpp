@@ -139,6 +139,35 @@ bool below_floor(std::optional<double> floor, double raw_score) {
   return floor && *floor > raw_score;
 }
 
+// The road the lookup and fuzzy passes share: each hit's normal form (`text`) and alias compared
+// with the query, then the floor and, when asked, the evidence test.
+template <class Hit>
+ScoredHits score_compared_hits(const MappingPipeline& pipeline, std::string_view query,
+                               const std::vector<Hit>& hits, std::optional<double> min_raw_score,
+                               const MappingWeights& weights, const CalibrationBlock* calibration,
+                               bool require_evidence, std::string Hit::*text,
+                               std::optional<std::string> Hit::*alias) {
+  ScoredHits out;
+  if (hits.empty() || detail::exact_table(pipeline).empty()) return out;
+  const detail::HitScorer scorer(query, weights, calibration);
+  const AbstentionConfig& abstention = detail::abstention_config(pipeline);
+  detail::DistinctNames names;
+  for (const Hit& hit : hits) {
+    const std::vector<std::string>* values = detail::values_for(pipeline, hit.*text);
+    if (values == nullptr || values->empty()) continue;
+    const AliasComparison scored = scorer.compare(hit.*text, hit.*alias);
+    if (below_floor(min_raw_score, scored.raw_score)) continue;
+    if (require_evidence &&
+        !has_meaningful_evidence(query, scored.compared_text, scored.metrics,
+                                 scored.matched_alias.has_value(), abstention)) {
+      continue;
+    }
+    add_candidates(*values, scored.raw_score, scored.metrics, scored.matched_alias, out, names);
+  }
+  out.names = names.take();
+  return out;
+}
+
 }  // namespace
 
 ScoredHits score_exact_key_hits(const MappingPipeline& pipeline, std::string_view query,
@@ -164,29 +193,51 @@ ScoredHits score_exact_key_hits(const MappingPipeline& pipeline, std::string_vie
   return out;
 }
 
+std::optional<ScoredHits> score_exact_hits(const MappingPipeline& pipeline,
+                                           std::string_view normalized,
+                                           std::optional<double> min_raw_score,
+                                           const MappingWeights& weights,
+                                           const CalibrationBlock* calibration) {
+  const std::vector<std::string>* values = detail::values_for(pipeline, normalized);
+  if (values == nullptr) return std::nullopt;
+  const MetricVector metrics = compute_metrics(normalized, normalized);
+  const double raw = default_raw_score(metrics, weights, calibration);
+  if (below_floor(min_raw_score, raw)) return std::nullopt;
+  ScoredHits out;
+  detail::DistinctNames names;
+  out.candidates.reserve(values->size());
+  add_candidates(*values, raw, metrics, /*matched_alias=*/std::nullopt, out, names);
+  out.names = names.take();
+  return out;
+}
+
 ScoredHits score_lookup_hits(const MappingPipeline& pipeline, std::string_view query,
                              const std::vector<LookupPair>& hits,
                              std::optional<double> min_raw_score, const MappingWeights& weights,
                              const CalibrationBlock* calibration, bool require_evidence) {
-  ScoredHits out;
-  if (hits.empty() || detail::exact_table(pipeline).empty()) return out;
-  const detail::HitScorer scorer(query, weights, calibration);
-  const AbstentionConfig& abstention = detail::abstention_config(pipeline);
-  detail::DistinctNames names;
-  for (const LookupPair& hit : hits) {
-    const std::vector<std::string>* values = detail::values_for(pipeline, hit.normal_form);
-    if (values == nullptr) continue;
-    const AliasComparison scored = scorer.compare(hit.normal_form, hit.alias);
-    if (below_floor(min_raw_score, scored.raw_score)) continue;
-    if (require_evidence &&
-        !has_meaningful_evidence(query, scored.compared_text, scored.metrics,
-                                 scored.matched_alias.has_value(), abstention)) {
-      continue;
-    }
-    add_candidates(*values, scored.raw_score, scored.metrics, scored.matched_alias, out, names);
-  }
-  out.names = names.take();
-  return out;
+  return score_compared_hits(pipeline, query, hits, min_raw_score, weights, calibration,
+                             require_evidence, &LookupPair::normal_form, &LookupPair::alias);
+}
+
+ScoredHits score_fuzzy_hits(const MappingPipeline& pipeline, std::string_view query,
+                            const std::vector<FuzzyCandidate>& hits,
+                            std::optional<double> min_raw_score, const MappingWeights& weights,
+                            const CalibrationBlock* calibration) {
+  return score_compared_hits(pipeline, query, hits, min_raw_score, weights, calibration,
+                             /*require_evidence=*/true, &FuzzyCandidate::text,
+                             &FuzzyCandidate::matched_alias);
+}
+
+std::optional<std::vector<LookupPair>> filed_pairs(const LookupMap& map, std::string_view key,
+                                                   std::uint64_t limit) {
+  const auto it = map.find(detail::as_key(key));
+  if (it == map.end() || it->second.empty()) return std::nullopt;
+  // A filed list never holds two equal pairs, so its length is the length after removing
+  // repeats: a list over the limit is skipped without being copied.
+  if (static_cast<std::uint64_t>(it->second.size()) > limit) return std::nullopt;
+  std::vector<LookupPair> pairs = it->second;
+  sort_lookup_pairs(pairs);
+  return pairs;
 }
 
 }  // namespace vk

@@ -4,9 +4,11 @@
 // with an optional alias) into scored ResolverCandidate records, one per canonical value
 // filed under each surviving hit.
 //
+// score_exact_hits scores the values filed under the query's own normal form against itself;
 // score_exact_key_hits compares the query and each hit in the form of the key that found them;
-// score_lookup_hits compares the query with the hit's normal form and with its alias and keeps
-// the better comparison (score_against_aliases), optionally behind the evidence test.
+// score_lookup_hits and score_fuzzy_hits compare the query with the hit's normal form and with
+// its alias and keep the better comparison (score_against_aliases), the first optionally and
+// the second always behind the evidence test.
 // A floor drops a hit only when it is strictly greater than the raw score (never a NaN score).
 #pragma once
 
@@ -17,6 +19,7 @@
 
 #include "absl/container/flat_hash_set.h"
 #include "core/normalize/key_variants.hpp"
+#include "core/pipeline/candidates.hpp"
 #include "core/pipeline/lookup_tables.hpp"
 #include "core/pipeline/pipeline.hpp"
 #include "core/scoring/finish.hpp"
@@ -39,6 +42,14 @@ struct AliasComparison {
   std::string compared_text;
 };
 
+// Nothing when no value is filed under `normalized` or the floor is above its self-score; a
+// filed list, even an empty one, gives its hits.
+std::optional<ScoredHits> score_exact_hits(const MappingPipeline& pipeline,
+                                           std::string_view normalized,
+                                           std::optional<double> min_raw_score,
+                                           const MappingWeights& weights,
+                                           const CalibrationBlock* calibration);
+
 ScoredHits score_exact_key_hits(const MappingPipeline& pipeline, std::string_view query,
                                 const std::vector<LookupPair>& hits,
                                 std::optional<double> min_raw_score, const MappingWeights& weights,
@@ -48,6 +59,16 @@ ScoredHits score_lookup_hits(const MappingPipeline& pipeline, std::string_view q
                              const std::vector<LookupPair>& hits,
                              std::optional<double> min_raw_score, const MappingWeights& weights,
                              const CalibrationBlock* calibration, bool require_evidence);
+
+ScoredHits score_fuzzy_hits(const MappingPipeline& pipeline, std::string_view query,
+                            const std::vector<FuzzyCandidate>& hits,
+                            std::optional<double> min_raw_score, const MappingWeights& weights,
+                            const CalibrationBlock* calibration);
+
+// The list filed under `key`, sorted and without repeats; nothing when the key is missing, its
+// list is empty or longer than `limit` (a pass skips such a list whole, never cuts it).
+std::optional<std::vector<LookupPair>> filed_pairs(const LookupMap& map, std::string_view key,
+                                                   std::uint64_t limit);
 
 AliasComparison score_against_aliases(std::string_view query, std::string_view normal_form,
                                       const std::optional<std::string>& alias,

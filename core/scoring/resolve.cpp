@@ -12,6 +12,7 @@
 #include "core/scoring/abstention.hpp"
 #include "core/scoring/hits.hpp"
 #include "core/scoring/pipeline_access.hpp"
+#include "core/scoring/query_scoring.hpp"
 #include "core/scoring/raw_score.hpp"
 
 namespace vk {
@@ -23,56 +24,21 @@ struct QueryRun {
   std::string_view text;  // as passed in
   std::string normalized;
   std::uint64_t top_n;
-  const MappingWeights& weights;
   const QueryConfig& query_config;
-  std::optional<double> floor;
-  bool explain;
+  detail::QueryScoring scoring;
   const PriorContext* prior_context;
-  std::optional<CalibrationBlock> calibration_block;
   std::uint64_t limit;
 
-  const CalibrationBlock* calibration() const {
-    return calibration_block ? &*calibration_block : nullptr;
-  }
   ResolveResponse finish(ScoredHits hits) const {
-    return build_resolve_response(text, top_n, std::move(hits.candidates), std::move(hits.names),
-                                  explain, weights, prior_context);
+    return scoring.finish(text, top_n, std::move(hits), prior_context);
   }
 };
 
-// The list filed under key, sorted and without repeats; nothing when the key is missing or
-// its list is longer than the limit (the pass is skipped, never cut).
-std::optional<std::vector<LookupPair>> filed_pairs(const LookupMap& map, std::string_view key,
-                                                   std::uint64_t limit) {
-  const auto it = map.find(detail::as_key(key));
-  if (it == map.end() || it->second.empty()) return std::nullopt;
-  // A filed list never holds two equal pairs, so its length is the length after removing
-  // repeats: a list over the limit is skipped without being copied.
-  if (static_cast<std::uint64_t>(it->second.size()) > limit) return std::nullopt;
-  std::vector<LookupPair> pairs = it->second;
-  sort_lookup_pairs(pairs);
-  return pairs;
-}
-
 std::optional<ResolveResponse> exact_pass(const QueryRun& q) {
-  const std::vector<std::string>* values = detail::values_for(q.pipeline, q.normalized);
-  if (values == nullptr) return std::nullopt;
-  const MetricVector metrics = compute_metrics(q.normalized, q.normalized);
-  const double raw = default_raw_score(metrics, q.weights, q.calibration());
-  if (q.floor && *q.floor > raw) return std::nullopt;
-  ScoredHits hits;
-  detail::DistinctNames names;
-  hits.candidates.reserve(values->size());
-  for (const std::string& value : *values) {
-    names.add(value);
-    ResolverCandidate c;
-    c.name = value;
-    c.raw_score = raw;
-    c.features = metrics;
-    hits.candidates.push_back(std::move(c));
-  }
-  hits.names = names.take();
-  return q.finish(std::move(hits));
+  std::optional<ScoredHits> hits = score_exact_hits(q.pipeline, q.normalized, q.scoring.floor,
+                                                    q.scoring.weights, q.scoring.calibration());
+  if (!hits) return std::nullopt;
+  return q.finish(std::move(*hits));
 }
 
 std::optional<ResolveResponse> exact_key_pass(const QueryRun& q, const LookupMap& map,
@@ -82,16 +48,17 @@ std::optional<ResolveResponse> exact_key_pass(const QueryRun& q, const LookupMap
   if (!key) return std::nullopt;
   const std::optional<std::vector<LookupPair>> pairs = filed_pairs(map, *key, q.limit);
   if (!pairs) return std::nullopt;
-  ScoredHits hits = score_exact_key_hits(q.pipeline, q.normalized, *pairs, q.floor, q.weights,
-                                         q.calibration(), scoring_key);
+  ScoredHits hits = score_exact_key_hits(q.pipeline, q.normalized, *pairs, q.scoring.floor,
+                                         q.scoring.weights, q.scoring.calibration(), scoring_key);
   if (hits.candidates.empty()) return std::nullopt;
   return q.finish(std::move(hits));
 }
 
 std::optional<ResolveResponse> evidence_pass(const QueryRun& q,
                                              const std::vector<LookupPair>& pairs) {
-  ScoredHits hits = score_lookup_hits(q.pipeline, q.normalized, pairs, q.floor, q.weights,
-                                      q.calibration(), /*require_evidence=*/true);
+  ScoredHits hits = score_lookup_hits(q.pipeline, q.normalized, pairs, q.scoring.floor,
+                                      q.scoring.weights, q.scoring.calibration(),
+                                      /*require_evidence=*/true);
   if (hits.candidates.empty()) return std::nullopt;
   return q.finish(std::move(hits));
 }
@@ -109,31 +76,8 @@ std::optional<ResolveResponse> word_order_pass(const QueryRun& q, const LookupTa
 ResolveResponse fuzzy_pass(const QueryRun& q) {
   const std::vector<FuzzyCandidate> found =
       generate_candidates(detail::composite_index(q.pipeline), q.normalized, q.query_config);
-  const AbstentionConfig& abstention = detail::abstention_config(q.pipeline);
-  const detail::HitScorer scorer(q.normalized, q.weights, q.calibration());
-  ScoredHits hits;
-  detail::DistinctNames names;
-  for (const FuzzyCandidate& hit : found) {
-    const std::vector<std::string>* values = detail::values_for(q.pipeline, hit.text);
-    if (values == nullptr || values->empty()) continue;
-    const AliasComparison scored = scorer.compare(hit.text, hit.matched_alias);
-    if (q.floor && *q.floor > scored.raw_score) continue;
-    if (!has_meaningful_evidence(q.normalized, scored.compared_text, scored.metrics,
-                                 scored.matched_alias.has_value(), abstention)) {
-      continue;
-    }
-    for (const std::string& value : *values) {
-      names.add(value);
-      ResolverCandidate c;
-      c.name = value;
-      c.raw_score = scored.raw_score;
-      c.matched_alias = scored.matched_alias;
-      c.features = scored.metrics;
-      hits.candidates.push_back(std::move(c));
-    }
-  }
-  hits.names = names.take();
-  return q.finish(std::move(hits));
+  return q.finish(score_fuzzy_hits(q.pipeline, q.normalized, found, q.scoring.floor,
+                                   q.scoring.weights, q.scoring.calibration()));
 }
 
 ResolveResponse run_cascade(const QueryRun& q) {
@@ -157,8 +101,9 @@ ResolveResponse run_cascade(const QueryRun& q) {
   }
   if (std::optional<std::vector<LookupPair>> pairs =
           lookup_code_key_candidates(tables, q.normalized, q.limit)) {
-    ScoredHits hits = score_exact_key_hits(q.pipeline, q.normalized, *pairs, q.floor, q.weights,
-                                           q.calibration(), zero_stripped_code_key);
+    ScoredHits hits =
+        score_exact_key_hits(q.pipeline, q.normalized, *pairs, q.scoring.floor, q.scoring.weights,
+                             q.scoring.calibration(), zero_stripped_code_key);
     if (!hits.candidates.empty()) return q.finish(std::move(hits));
   }
 
@@ -193,25 +138,17 @@ ResolveResponse resolve_query(const MappingPipeline& pipeline, std::string_view 
   std::string normalized = normalize_text(text);
   if (normalized.empty()) return empty_resolve_response(text);
 
-  const ResolverConfig& config = detail::resolver_config(pipeline);
-  const MappingWeights& effective_weights = weights ? *weights : detail::stored_weights(pipeline);
   const QueryConfig& query_config = query ? *query : detail::stored_query_config(pipeline);
-  QueryRun run{
+  const QueryRun run{
       .pipeline = pipeline,
       .text = text,
       .normalized = std::move(normalized),
       .top_n = top_n,
-      .weights = effective_weights,
       .query_config = query_config,
-      .floor = min_raw_score ? min_raw_score : config.min_raw_score,
-      .explain = include_explanations == ExplanationSetting::kResolverDefault
-                     ? config.default_include_explanations
-                     : include_explanations == ExplanationSetting::kOn,
+      .scoring = detail::QueryScoring(pipeline, weights, min_raw_score, include_explanations),
       .prior_context = prior_context,
-      .calibration_block = std::nullopt,
       .limit = lookup_limit(top_n, query_config.max_candidates),
   };
-  if (config.calibrated_scoring) run.calibration_block = CalibrationBlock{effective_weights, config.calibration};
   return run_cascade(run);
 }
 
