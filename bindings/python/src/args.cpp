@@ -115,13 +115,13 @@ bool is_auto(std::string_view text) {
   return true;
 }
 
-bool check_margin(double value, std::string_view name) {
+}  // namespace
+
+bool check_non_negative(double value, std::string_view name) {
   if (std::isfinite(value) && value >= 0.0) return true;
   raise_value_error(std::string(name) + " must be a finite non-negative number");
   return false;
 }
-
-}  // namespace
 
 std::string_view trim_white_space(std::string_view text) {
   // Leading: decode forward while the character is White_Space.
@@ -294,6 +294,10 @@ BasicResult<std::optional<double>, std::string> parse_numeric_weight(std::string
     static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     value = strtod_l(copy.c_str(), nullptr, c_locale);  // overflow gives +-HUGE_VAL, refused below
   }
+  return numeric_weight(value);
+}
+
+BasicResult<std::optional<double>, std::string> numeric_weight(double value) {
   if (!std::isfinite(value) || !(value >= 0.0)) {
     return std::string("numeric prior/frequency value must be a finite non-negative number");
   }
@@ -331,8 +335,8 @@ bool parse_resolve_options(std::vector<Prior> priors, std::optional<std::int32_t
                            std::optional<std::int32_t> context_start_year,
                            std::optional<std::int32_t> context_end_year, double raw_score_margin,
                            double max_raw_score_boost, PriorContext& out) {
-  if (!check_margin(raw_score_margin, "raw_score_margin") ||
-      !check_margin(max_raw_score_boost, "max_raw_score_boost")) {
+  if (!check_non_negative(raw_score_margin, "raw_score_margin") ||
+      !check_non_negative(max_raw_score_boost, "max_raw_score_boost")) {
     return false;
   }
   PriorContext context;

@@ -46,8 +46,15 @@ std::vector<std::string> split_aliases(std::string_view text,
 std::vector<std::string> clean_alias_list(std::vector<std::string> aliases);
 
 // Trimmed blank text: absent. Otherwise a decimal number (also inf, infinity, nan in any case),
-// which must be 0 or positive and finite.
+// which must pass numeric_weight.
 BasicResult<std::optional<double>, std::string> parse_numeric_weight(std::string_view text);
+
+// A prior or frequency given as a number: it must be 0 or positive and finite.
+BasicResult<std::optional<double>, std::string> numeric_weight(double value);
+
+// ValueError "{name} must be a finite non-negative number" unless `value` is finite and not
+// negative.
+bool check_non_negative(double value, std::string_view name);
 
 // The three accepted shapes: (value, score), (value, score, from_year, to_year) tuples and
 // dicts with "value", "score" and optional "valid_from_year" / "valid_to_year".

@@ -49,11 +49,8 @@ std::unique_ptr<ResolverPayload> build_entity_resolver(std::vector<PipelineEntry
     config.query.max_candidates = *settings.max_candidates;
   }
   if (settings.min_raw_score) {
-    double v = *settings.min_raw_score;
-    if (!std::isfinite(v) || !(v >= 0.0)) {
-      return raise_value_error("min_raw_score must be a finite non-negative number");
-    }
-    config.min_raw_score = v;
+    if (!check_non_negative(*settings.min_raw_score, "min_raw_score")) return nullptr;
+    config.min_raw_score = *settings.min_raw_score;
   }
   if (settings.min_fuzzy_token_similarity) {
     if (!is_unit_interval(*settings.min_fuzzy_token_similarity)) {

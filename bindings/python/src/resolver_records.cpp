@@ -4,7 +4,6 @@
 // records (anything that supports lookup by a string key) holding a value, optional aliases and
 // an optional prior score or frequency. Records are counted from 0 in iteration order, strings
 // included; messages name a record by that position.
-#include <cmath>
 #include <string>
 #include <utility>
 
@@ -52,29 +51,26 @@ bool parse_numeric_prior_frequency(PyObject* record, PyObject* key, const std::s
   PyRef value = lookup(record, key, failed);
   if (failed) return false;
   if (!value || value.get() == Py_None) return true;
-  std::string error;
+  BasicResult<std::optional<double>, std::string> parsed = std::optional<double>();
   if (PyUnicode_Check(value.get())) {
     std::string_view text;
     if (!value_str(value.get(), text)) return false;
-    auto parsed = parse_numeric_weight(text);
-    if (parsed.has_value()) {
-      out = parsed.value();
-      return true;
-    }
-    error = parsed.error();
+    parsed = parse_numeric_weight(text);
   } else {
     double number = PyFloat_AsDouble(value.get());
     if (number == -1.0 && PyErr_Occurred()) {
       PyErr_Clear();
-      error = "numeric prior/frequency value must be a number or string";
-    } else if (!std::isfinite(number) || !(number >= 0.0)) {
-      error = "numeric prior/frequency value must be a finite non-negative number";
+      parsed = std::string("numeric prior/frequency value must be a number or string");
     } else {
-      out = number;
-      return true;
+      parsed = numeric_weight(number);
     }
   }
-  raise_value_error(record_prefix(position) + " key '" + key_text + "' is invalid: " + error);
+  if (parsed.has_value()) {
+    out = parsed.value();
+    return true;
+  }
+  raise_value_error(record_prefix(position) + " key '" + key_text +
+                    "' is invalid: " + parsed.error());
   return false;
 }
 
