@@ -162,11 +162,9 @@ bool extract_value_string(PyObject* o, std::string& out) {
     return false;
   }
   PyRef text = PyUnicode_Check(o) ? PyRef::borrow(o) : PyRef::steal(PyObject_Str(o));
-  if (!text) return false;
-  Py_ssize_t size = 0;
-  const char* data = PyUnicode_AsUTF8AndSize(text.get(), &size);
-  if (data == nullptr) return false;
-  out.assign(data, static_cast<std::size_t>(size));
+  std::string_view view;
+  if (!text || !value_str(text.get(), view)) return false;
+  out.assign(view);
   return true;
 }
 

@@ -277,13 +277,12 @@ std::string take_error_message(std::string_view fallback) {
   PyRef t = PyRef::steal(type), v = PyRef::steal(value), tb = PyRef::steal(traceback);
   if (!v) return std::string(fallback);
   PyRef text = PyRef::steal(PyObject_Str(v.get()));
-  Py_ssize_t size = 0;
-  const char* data = text ? PyUnicode_AsUTF8AndSize(text.get(), &size) : nullptr;
-  if (data == nullptr) {
+  std::string_view message;
+  if (!text || !value_str(text.get(), message)) {
     PyErr_Clear();
     return std::string(fallback);
   }
-  return std::string(data, static_cast<std::size_t>(size));
+  return std::string(message);
 }
 
 bool name_type_error(std::string_view name) {
@@ -380,10 +379,9 @@ bool value_str_sequence(PyObject* o, std::vector<std::string>& out) {
       raise_type_error("item " + std::to_string(i) + " is " + type_name(item) + ", not str");
       return false;
     }
-    Py_ssize_t size = 0;
-    const char* data = PyUnicode_AsUTF8AndSize(item, &size);
-    if (data == nullptr) return false;
-    values.emplace_back(data, static_cast<std::size_t>(size));
+    std::string_view text;
+    if (!value_str(item, text)) return false;
+    values.emplace_back(text);
   }
   out = std::move(values);
   return true;
