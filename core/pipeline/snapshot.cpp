@@ -151,6 +151,23 @@ void write_settings(Encoder& out, const ResolverConfig& c) {
 
 CodecError invalid(std::string what) { return CodecError{"invalid value: " + std::move(what)}; }
 
+// The load checks of ids, positions and child indices. A failed check is noted and reading goes
+// on, so that bytes which do not decode report the decoder's own error (the first element that
+// fails to decode); the first noted failure counts only once everything has decoded.
+class LoadChecks {
+ public:
+  void note(CodecResult<void> check) {
+    if (!check && !first_) first_ = std::move(check).error();
+  }
+  CodecResult<void> result() && {
+    if (first_) return std::move(*first_);
+    return {};
+  }
+
+ private:
+  std::optional<CodecError> first_;
+};
+
 // A list of u32: fixed width, so the whole run is checked against the input at once.
 CodecResult<IdList> read_ids(Decoder& in) {
   VK_ASSIGN_OR_RETURN(const std::uint64_t n, in.read_u64());
@@ -195,7 +212,7 @@ CodecResult<void> check_ids(const StringPostings& map, std::uint64_t limit, cons
   return {};
 }
 
-CodecResult<BkTree> read_bk_tree(Decoder& in) {
+CodecResult<BkTree> read_bk_tree(Decoder& in, LoadChecks& checks) {
   VK_ASSIGN_OR_RETURN(const std::uint64_t n, in.read_u64());
   std::vector<BkNode> nodes;
   nodes.reserve(Decoder::reserve_for(n, sizeof(BkNode)));
@@ -218,9 +235,12 @@ CodecResult<BkTree> read_bk_tree(Decoder& in) {
     for (std::size_t l = 0; l < links.size(); ++l) {
       if (l + 1 < links.size() && links[l + 1].first == links[l].first) continue;
       const auto [edge, index] = links[l];
-      if (index <= i || index >= n || index > UINT32_MAX)
-        return invalid("child index `" + std::to_string(index) + "` of BK-tree node " +
-                       std::to_string(i) + ", expected a later node below " + std::to_string(n));
+      if (index <= i || index >= n || index > UINT32_MAX) {
+        checks.note(invalid("child index `" + std::to_string(index) + "` of BK-tree node " +
+                            std::to_string(i) + ", expected a later node below " +
+                            std::to_string(n)));
+        continue;
+      }
       node.children.push_back(BkChild{edge, static_cast<std::uint32_t>(index)});
     }
     nodes.push_back(std::move(node));
@@ -229,13 +249,14 @@ CodecResult<BkTree> read_bk_tree(Decoder& in) {
   // reading failed above.
   for (std::size_t i = 0; i < nodes.size(); ++i)
     if (nodes[i].value_id >= nodes.size())
-      return invalid("value id `" + std::to_string(nodes[i].value_id) + "` of BK-tree node " +
-                     std::to_string(i) + ", expected an id below " + std::to_string(nodes.size()));
+      checks.note(invalid("value id `" + std::to_string(nodes[i].value_id) + "` of BK-tree node " +
+                          std::to_string(i) + ", expected an id below " +
+                          std::to_string(nodes.size())));
   nodes.shrink_to_fit();
   return BkTree::from_nodes(std::move(nodes));
 }
 
-CodecResult<TrigramIndex> read_trigram_index(Decoder& in) {
+CodecResult<TrigramIndex> read_trigram_index(Decoder& in, LoadChecks& checks) {
   VK_ASSIGN_OR_RETURN(const std::uint64_t n, in.read_u64());
   TrigramPostings postings;
   postings.reserve(Decoder::reserve_for(n, sizeof(TrigramPostings::value_type)));
@@ -251,40 +272,40 @@ CodecResult<TrigramIndex> read_trigram_index(Decoder& in) {
   for (const auto& [trigram, ids] : postings)
     for (std::uint32_t id : ids)
       if (id >= values.size())
-        return invalid("id `" + std::to_string(id) + "` in the trigram postings, expected an id " +
-                       "below " + std::to_string(values.size()));
+        checks.note(invalid("id `" + std::to_string(id) + "` in the trigram postings, expected " +
+                            "an id below " + std::to_string(values.size())));
   return TrigramIndex::from_parts(std::move(postings), std::move(values));
 }
 
-CodecResult<PhoneticIndex> read_phonetic_index(Decoder& in) {
+CodecResult<PhoneticIndex> read_phonetic_index(Decoder& in, LoadChecks& checks) {
   VK_ASSIGN_OR_RETURN(StringPostings primary, read_string_postings(in));
   VK_ASSIGN_OR_RETURN(StringPostings alternate, read_string_postings(in));
   VK_ASSIGN_OR_RETURN(StringPostings soundex, read_string_postings(in));
   VK_ASSIGN_OR_RETURN(std::vector<std::string> values, read_strings(in));
-  VK_TRY(check_ids(primary, values.size(), "primary code postings"));
-  VK_TRY(check_ids(alternate, values.size(), "alternate code postings"));
-  VK_TRY(check_ids(soundex, values.size(), "soundex code postings"));
+  checks.note(check_ids(primary, values.size(), "primary code postings"));
+  checks.note(check_ids(alternate, values.size(), "alternate code postings"));
+  checks.note(check_ids(soundex, values.size(), "soundex code postings"));
   return PhoneticIndex::from_parts(std::move(primary), std::move(alternate), std::move(soundex),
                                    std::move(values));
 }
 
-CodecResult<InitialismIndex> read_initialism_index(Decoder& in) {
+CodecResult<InitialismIndex> read_initialism_index(Decoder& in, LoadChecks& checks) {
   VK_ASSIGN_OR_RETURN(StringPostings keys, read_string_postings(in));
   VK_ASSIGN_OR_RETURN(std::vector<std::string> values, read_strings(in));
-  VK_TRY(check_ids(keys, values.size(), "initialism postings"));
+  checks.note(check_ids(keys, values.size(), "initialism postings"));
   return InitialismIndex::from_parts(std::move(keys), std::move(values));
 }
 
 // Owner ids are checked by the caller, against the value count of the composite index.
-CodecResult<AliasIndex> read_alias_index(Decoder& in) {
+CodecResult<AliasIndex> read_alias_index(Decoder& in, LoadChecks& checks) {
   VK_ASSIGN_OR_RETURN(StringPostings positions, read_string_postings(in));
-  VK_ASSIGN_OR_RETURN(BkTree bk_tree, read_bk_tree(in));
-  VK_ASSIGN_OR_RETURN(TrigramIndex trigram_index, read_trigram_index(in));
-  VK_ASSIGN_OR_RETURN(InitialismIndex initialism_index, read_initialism_index(in));
+  VK_ASSIGN_OR_RETURN(BkTree bk_tree, read_bk_tree(in, checks));
+  VK_ASSIGN_OR_RETURN(TrigramIndex trigram_index, read_trigram_index(in, checks));
+  VK_ASSIGN_OR_RETURN(InitialismIndex initialism_index, read_initialism_index(in, checks));
   VK_ASSIGN_OR_RETURN(IdList owner_ids, read_ids(in));
   VK_ASSIGN_OR_RETURN(std::vector<std::string> alias_texts, read_strings(in));
-  VK_TRY(check_ids(positions, std::min(owner_ids.size(), alias_texts.size()),
-                   "alias positions"));
+  checks.note(check_ids(positions, std::min(owner_ids.size(), alias_texts.size()),
+                        "alias positions"));
   return AliasIndex::from_parts(std::move(positions), std::move(bk_tree), std::move(trigram_index),
                                 std::move(initialism_index), std::move(owner_ids),
                                 std::move(alias_texts));
@@ -379,22 +400,46 @@ CodecResult<std::vector<AliasEvidence>> read_alias_evidence(Decoder& in) {
   return list;
 }
 
+CodecResult<MappingPipeline> read_pipeline(Decoder& in, LoadChecks& checks) {
+  MappingPipeline p;
+  CompositeIndex& index = p.index;
+  VK_ASSIGN_OR_RETURN(index.bk_tree, read_bk_tree(in, checks));
+  VK_ASSIGN_OR_RETURN(index.trigram_index, read_trigram_index(in, checks));
+  VK_ASSIGN_OR_RETURN(index.phonetic_index, read_phonetic_index(in, checks));
+  VK_ASSIGN_OR_RETURN(index.initialism_index, read_initialism_index(in, checks));
+  VK_ASSIGN_OR_RETURN(index.alias_index, read_alias_index(in, checks));
+  VK_ASSIGN_OR_RETURN(const std::uint32_t mode, in.read_variant_index(kThreeValued));
+  index.candidate_mode = static_cast<CandidateMode>(mode);
+  const std::uint64_t value_count = index.bk_tree.size();
+  const IdList& owners = index.alias_index.owner_ids();
+  for (std::size_t position = 0; position < owners.size(); ++position)
+    if (owners[position] >= value_count)
+      checks.note(invalid("owner id `" + std::to_string(owners[position]) +
+                          "` at alias position " + std::to_string(position) +
+                          ", expected a value id below " + std::to_string(value_count)));
+  VK_ASSIGN_OR_RETURN(p.exact_match_table, read_exact_match_table(in));
+  VK_ASSIGN_OR_RETURN(p.config, read_settings(in));
+  return p;
+}
+
 // Elements 2 to 5, 6 or 7 of a snapshot, from offset 4.
 CodecResult<MappingPipelineSnapshot> read_snapshot(std::string_view bytes, std::uint32_t version,
                                                    bool with_priors, bool with_evidence) {
   Decoder in(bytes, 4);
+  LoadChecks checks;
   MappingPipelineSnapshot s;
   s.version = version;
   VK_ASSIGN_OR_RETURN(s.table, read_optional_string(in));
   VK_ASSIGN_OR_RETURN(s.column, read_optional_string(in));
   VK_ASSIGN_OR_RETURN(s.persisted_value_count, in.read_u64());
-  VK_ASSIGN_OR_RETURN(s.pipeline, read_pipeline_core(in));
+  VK_ASSIGN_OR_RETURN(s.pipeline, read_pipeline(in, checks));
   if (with_priors) {
     VK_ASSIGN_OR_RETURN(s.priors, read_priors(in));
   }
   if (with_evidence) {
     VK_ASSIGN_OR_RETURN(s.alias_evidence, read_alias_evidence(in));
   }
+  VK_TRY(std::move(checks).result());
   return s;
 }
 
@@ -450,24 +495,9 @@ void encode_pipeline_core(const MappingPipeline& p, Encoder& out) {
 }
 
 CodecResult<MappingPipeline> read_pipeline_core(Decoder& in) {
-  MappingPipeline p;
-  CompositeIndex& index = p.index;
-  VK_ASSIGN_OR_RETURN(index.bk_tree, read_bk_tree(in));
-  VK_ASSIGN_OR_RETURN(index.trigram_index, read_trigram_index(in));
-  VK_ASSIGN_OR_RETURN(index.phonetic_index, read_phonetic_index(in));
-  VK_ASSIGN_OR_RETURN(index.initialism_index, read_initialism_index(in));
-  VK_ASSIGN_OR_RETURN(index.alias_index, read_alias_index(in));
-  VK_ASSIGN_OR_RETURN(const std::uint32_t mode, in.read_variant_index(kThreeValued));
-  index.candidate_mode = static_cast<CandidateMode>(mode);
-  const std::uint64_t value_count = index.bk_tree.size();
-  const IdList& owners = index.alias_index.owner_ids();
-  for (std::size_t p = 0; p < owners.size(); ++p)
-    if (owners[p] >= value_count)
-      return invalid("owner id `" + std::to_string(owners[p]) + "` at alias position " +
-                     std::to_string(p) + ", expected a value id below " +
-                     std::to_string(value_count));
-  VK_ASSIGN_OR_RETURN(p.exact_match_table, read_exact_match_table(in));
-  VK_ASSIGN_OR_RETURN(p.config, read_settings(in));
+  LoadChecks checks;
+  VK_ASSIGN_OR_RETURN(MappingPipeline p, read_pipeline(in, checks));
+  VK_TRY(std::move(checks).result());
   return p;
 }
 

@@ -36,8 +36,10 @@
 // written before alias evidence existed), and the second read's error is the one reported.
 // Beyond the codec's checks, every decoded id, position and child index is checked against the
 // list it points into, and a BK-tree child must point to a later node (so no search can loop);
-// a failure there is a serialization error "invalid value: ...". Map entries repeating a key keep
-// the later entry. Lists and maps reserve at most 1 MiB of storage ahead of their elements.
+// a failure there is a serialization error "invalid value: ...", reported only when the bytes
+// otherwise decode in full (bytes that do not decode keep the codec's error). Map entries
+// repeating a key keep the later entry. Lists and maps reserve at most 1 MiB of storage ahead of
+// their elements.
 #pragma once
 
 #include <cstdint>

@@ -326,6 +326,45 @@ TEST(SnapshotTest, DamagedBytesGiveTheirErrors) {
   }
 }
 
+TEST(SnapshotTest, DecoderErrorsComeBeforeLoadChecks) {
+  // Bytes that do not decode report the decoder's own error, even when an element read before
+  // the failure holds an id or child index that the load checks reject.
+  const std::string bad_child = enc([](Encoder& e) {
+    e.write_u64(1);
+    node(e, "a", 0, {{1, 5}});
+  });
+  const std::string owner_zero = enc([](Encoder& e) {
+    e.write_u64(1);
+    e.write_u32(0);
+  });
+  auto bad_owner = [&](const std::string& bare) {
+    return bare.substr(0, kOwnerIdsAt) + owner_zero + bare.substr(kOwnerIdsAt + 8);
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string error;
+  } bare_cases[] = {
+      {"bad child, then cut", bad_child + empty_bare().substr(8, 20),
+       "io error: unexpected end of file"},
+      {"bad owner, then bool 2", bad_owner(with_byte(kCalibratedAt, 2)),
+       "invalid u8 while decoding bool, expected 0 or 1, found 2"},
+  };
+  for (const auto& c : bare_cases)
+    EXPECT_EQ(error_of(decode_pipeline_core(c.bytes)), "serialization error: " + c.error)
+        << c.name;
+
+  // A version-2 snapshot cut before its priors fails both reads at the priors.
+  const std::string head = u32_bytes(2) + std::string("\0\0", 2) + std::string(8, '\0');
+  EXPECT_EQ(error_of(MappingPipelineSnapshot::from_bytes(head + bad_owner(empty_bare()))),
+            "serialization error: io error: unexpected end of file");
+  // Decoded in full, the same bytes fail the load check.
+  EXPECT_EQ(error_of(MappingPipelineSnapshot::from_bytes(head + bad_owner(empty_bare()) +
+                                                         std::string(16, '\0'))),
+            "serialization error: invalid value: owner id `0` at alias position 0, expected a "
+            "value id below 0");
+}
+
 TEST(SnapshotTest, RepeatedMapKeysKeepTheLaterEntry) {
   const std::string bytes = splice(kInitialismAt, kInitialismAt + 16, enc([](Encoder& e) {
                                      e.write_u64(2);
