@@ -207,6 +207,129 @@ std::string raw_string(std::string_view bytes) {
   });
 }
 
+TEST(SnapshotTest, StoredLayout) {
+  // A pipeline of one value written element by element, every map with a single entry so that
+  // the bytes are fixed. It decodes into the members named here and writes back byte for byte.
+  auto ids = [](Encoder& e, std::uint32_t id) {
+    e.write_u64(1);
+    e.write_u32(id);
+  };
+  auto one_entry_map = [&](Encoder& e, std::string_view key) {
+    e.write_u64(1);
+    e.write_string(key);
+    ids(e, 0);
+  };
+  auto strings = [](Encoder& e, std::string_view s) {
+    e.write_u64(1);
+    e.write_string(s);
+  };
+  const std::string index_bytes = enc([&](Encoder& e) {
+    e.write_u64(1);  // BkTree
+    node(e, "ab", 0, {});
+    e.write_u64(1);  // TrigramIndex
+    e.write_raw("  a");
+    ids(e, 0);
+    strings(e, "ab");
+    one_entry_map(e, "P");  // PhoneticIndex: primary, alternate, soundex, values
+    one_entry_map(e, "Q");
+    one_entry_map(e, "A100");
+    strings(e, "ab");
+    one_entry_map(e, "ab");  // InitialismIndex
+    strings(e, "ab");
+    one_entry_map(e, "x");  // AliasIndex: positions, BK-tree, trigrams, initialisms, owners, texts
+    e.write_u64(1);
+    node(e, "x", 0, {});
+    e.write_u64(1);
+    e.write_raw(" x ");
+    ids(e, 0);
+    strings(e, "x");
+    one_entry_map(e, "xy");
+    strings(e, "x");
+    ids(e, 0);
+    strings(e, "x");
+    e.write_u32(2);  // candidate_mode
+    e.write_u64(1);  // ExactMatchTable
+    e.write_string("ab");
+    strings(e, "AB");
+  });
+  const std::string settings = enc([](Encoder& e) {
+    e.write_u32(7);
+    e.write_f64(0.125);
+    e.write_u64(9);
+    e.write_u32(1);
+    for (int w = 1; w <= 13; ++w) e.write_f64(w);
+    e.write_bool(true);
+    for (int k = 21; k <= 25; ++k) e.write_f64(k);
+    e.write_bool(true);
+    e.write_u8(1);
+    e.write_f64(0.5);
+    e.write_bool(false);
+    e.write_bool(true);
+    e.write_bool(false);
+    e.write_f64(0.25);
+  });
+  ASSERT_EQ(settings.size(), 190u);
+
+  auto p = decode_pipeline_core(index_bytes + settings);
+  ASSERT_TRUE(p.has_value()) << error_of(p);
+  EXPECT_EQ(resolver_to_bytes(*p), index_bytes + settings);
+  const CompositeIndex& index = p->index;
+  EXPECT_EQ(index.bk_tree.nodes()[0].text, "ab");
+  EXPECT_EQ(index.trigram_index.postings().count(pack_trigram(' ', ' ', 'a')), 1u);
+  EXPECT_EQ(index.phonetic_index.primary_codes().count("P"), 1u);
+  EXPECT_EQ(index.phonetic_index.alternate_codes().count("Q"), 1u);
+  EXPECT_EQ(index.phonetic_index.soundex_codes().count("A100"), 1u);
+  EXPECT_EQ(index.initialism_index.keys().count("ab"), 1u);
+  EXPECT_EQ(index.alias_index.alias_positions().count("x"), 1u);
+  EXPECT_EQ(index.alias_index.initialism_index().keys().count("xy"), 1u);
+  EXPECT_EQ(index.candidate_mode, CandidateMode::kEditDistanceGated);
+  EXPECT_EQ(p->exact_match_table.at("ab"), std::vector<std::string>{"AB"});
+
+  ResolverConfig expected;
+  expected.query = QueryConfig{7, 0.125, 9};
+  expected.reserved_mode = 1;
+  expected.weights = MappingWeights{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+  expected.calibrated_scoring = true;
+  expected.calibration = ScoreCalibration{21, 22, 23, 24, 25};
+  expected.default_include_explanations = true;
+  expected.min_raw_score = 0.5;
+  expected.abstention = AbstentionConfig{false, true, false, 0.25};
+  EXPECT_EQ(p->config, expected);
+
+  // The snapshot elements around the pipeline.
+  const std::string snapshot = enc([&](Encoder& e) {
+    e.write_u32(2);
+    e.write_u8(1);
+    e.write_string("t");
+    e.write_u8(0);
+    e.write_u64(5);
+    e.write_raw(index_bytes + settings);
+    e.write_u64(1);  // priors
+    e.write_string("P");
+    e.write_f64(0.5);
+    e.write_u8(1);
+    e.write_i32(-1990);
+    e.write_u8(0);
+    e.write_u64(1);  // alias evidence
+    e.write_string("v");
+    e.write_string("a");
+    e.write_string("s");
+    e.write_u64(3);
+    e.write_u8(0);
+    e.write_u8(1);
+    e.write_i32(2020);
+  });
+  auto s = MappingPipelineSnapshot::from_bytes(snapshot);
+  ASSERT_TRUE(s.has_value()) << error_of(s);
+  EXPECT_EQ(MappingPipelineSnapshot::to_bytes(*s), snapshot);
+  EXPECT_EQ(s->table, "t");
+  EXPECT_EQ(s->column, std::nullopt);
+  EXPECT_EQ(s->persisted_value_count, 5u);
+  EXPECT_EQ(s->priors, (std::vector<Prior>{{"P", 0.5, -1990, std::nullopt}}));
+  EXPECT_EQ(s->alias_evidence,
+            (std::vector<AliasEvidence>{{"v", "a", "s", 3, std::nullopt, 2020}}));
+}
+
 TEST(SnapshotTest, DamagedBytesGiveTheirErrors) {
   const std::string one_node = enc([](Encoder& e) { e.write_u64(1); });
   const struct {
