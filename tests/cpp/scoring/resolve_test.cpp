@@ -77,6 +77,14 @@ TEST(ResolveQuery, FloorsAndExplanations) {
   const double self = plain_raw_score(compute_metrics("paris", "paris"), MappingWeights{});
   EXPECT_EQ(names_of(resolve(p, "paris", 5, self)), Names{"Paris"});  // equal to the floor
   EXPECT_TRUE(resolve(p, "paris", 5, std::nextafter(self, 1e9)).candidates.empty());
+  // An exact match below the floor is not the answer: a later pass may give another value.
+  const MappingPipeline near = pipeline_of({{"Paris", {}}, {"Pariss", {}}});
+  MappingWeights exact_penalised;
+  exact_penalised.exact = -100.0;
+  const ResolveResponse later = resolve_query(near, "paris", 5, &exact_penalised, 0.0, nullptr,
+                                              ExplanationSetting::kOff, nullptr);
+  EXPECT_EQ(names_of(later), Names{"Pariss"});
+  EXPECT_EQ(later.all_candidates, Names{"Pariss"});
 
   const ResolveResponse off = resolve(p, "paris", 5, 0.0, ExplanationSetting::kResolverDefault);
   EXPECT_FALSE(off.candidates.at(0).explanation);
@@ -117,6 +125,8 @@ TEST(ResolveQuery, LookupPasses) {
 TEST(ResolveQuery, TokenAndCodeLookup) {
   ResolverConfig lenient;
   lenient.abstention.reject_numeric_mismatch = false;
+  ResolverConfig abstention_off;
+  abstention_off.abstention.enabled = false;
   const std::vector<PipelineEntry> entries = {{"Widget 12345 Blue", {}}, {"Gadget 67890", {}}};
   const MappingPipeline p = pipeline_of(entries);
   const MappingPipeline q = pipeline_of(entries, lenient);
@@ -127,6 +137,8 @@ TEST(ResolveQuery, TokenAndCodeLookup) {
   EXPECT_TRUE(none.candidates.empty());
   EXPECT_TRUE(none.all_candidates.empty());
   EXPECT_FALSE(resolve(q, "widget 12345 67890").all_candidates.empty());
+  EXPECT_FALSE(
+      resolve(pipeline_of(entries, abstention_off), "widget 12345 67890").all_candidates.empty());
 
   // A code shared by more values than lookup_limit (32 here): the fuzzy pass, not the empty answer.
   std::vector<PipelineEntry> shared;
@@ -261,6 +273,12 @@ TEST(CatalogPasses, AnchorTokens) {
   EXPECT_EQ(stripped.query, "0042");
   EXPECT_FALSE(stripped.candidates[0].explanation);
   EXPECT_TRUE(resolve_anchor(p, "042", 5, nullptr).candidates.empty());
+  // The form without leading zeros is a fallback only: a code token with pairs of its own is
+  // answered by them alone.
+  const MappingPipeline both = pipeline_of({{"Valve 0042", {}}, {"Pump 00042", {}}});
+  EXPECT_EQ(names_of(resolve_anchor(both, "0042", 5, nullptr)), Names{"Valve 0042"});
+  EXPECT_EQ(names_of(resolve_anchor(both, "000042", 5, nullptr)),
+            (Names{"Pump 00042", "Valve 0042"}));
   EXPECT_TRUE(resolve_anchor(p, "valve 00042", 5, nullptr).candidates.empty());
   EXPECT_TRUE(resolve_anchor(p, "widget", 5, nullptr).candidates.empty());
   EXPECT_TRUE(resolve_anchor(pipeline_of({}), "12345", 5, nullptr).candidates.empty());
