@@ -3,8 +3,10 @@ the file messages, and saves that never destroy the previous file."""
 import os
 import pathlib
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
 import textwrap
 
 import pytest
@@ -171,6 +173,57 @@ def test_save_replaces_and_keeps_no_temporary_files(tmp_path, plain, with_priors
     assert path.read_bytes()[:4] == VERSION_2
     assert EntityResolver.load(path).resolve("paris") == with_priors.resolve("paris")
     assert [p.name for p in tmp_path.iterdir()] == ["r.bin"]
+
+
+def test_save_writes_through_symbolic_links(tmp_path, plain):
+    # Saving to a link writes the file it names, as opening the link would, even when that file
+    # does not exist yet; the link itself stays a link.
+    (tmp_path / "old.bin").write_bytes(b"old")
+    for link, target in (("to_old", "old.bin"), ("to_new", "new.bin"), ("chain", "to_new")):
+        (tmp_path / link).symlink_to(target)
+    for link, written in (("to_old", "old.bin"), ("chain", "new.bin")):
+        plain.save(tmp_path / link)
+        assert (tmp_path / link).is_symlink()
+        assert EntityResolver.load(tmp_path / written).len() == plain.len()
+    (tmp_path / "dangling").symlink_to(tmp_path / "nowhere" / "r.bin")
+    with pytest.raises(ValueError, match=r"No such file or directory \(os error 2\)$"):
+        plain.save(tmp_path / "dangling")
+    assert (tmp_path / "dangling").is_symlink()
+    assert sorted(p.name for p in tmp_path.iterdir()) == [
+        "chain", "dangling", "new.bin", "old.bin", "to_new", "to_old"]
+
+
+def test_save_never_replaces_a_file_the_caller_may_not_write():
+    # A read-only snapshot stays as it is, also though its folder is writable. Root may write
+    # anything, so the check runs as an ordinary user after the module is loaded.
+    folder = tempfile.mkdtemp()
+    try:
+        os.chmod(folder, 0o777)
+        path = os.path.join(folder, "r.bin")
+        code = textwrap.dedent(f"""
+            import os
+            from velkorin import EntityResolver
+            path = {path!r}
+            with open(path, "wb") as f:
+                f.write(b"keep")
+            os.chmod(path, 0o444)
+            if os.getuid() == 0:
+                os.chown(path, 65534, 65534)
+                os.setuid(65534)
+            try:
+                EntityResolver(["a"]).save(path)
+            except ValueError as e:
+                print(e)
+        """)
+        result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
+                                timeout=60)
+        assert result.returncode == 0, result.stderr
+        assert result.stdout == (f"failed to write resolver snapshot '{path}': "
+                                 "Permission denied (os error 13)\n")
+        assert pathlib.Path(path).read_bytes() == b"keep"
+        assert os.listdir(folder) == ["r.bin"]
+    finally:
+        shutil.rmtree(folder)
 
 
 def test_failed_save_leaves_the_old_file_intact(tmp_path):

@@ -55,17 +55,26 @@ bool write_all(int fd, std::string_view bytes, int& err) {
   return true;
 }
 
-// The file actually replaced: a symbolic link's target, else the path itself.
-std::string replacement_target(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* real = ::realpath(path.c_str(), nullptr)) {
-      std::string out(real);
-      std::free(real);
-      return out;
+// The file a plain open of `path` would write: each symbolic link at the end of the path is
+// followed, a relative one from its own folder, also when the file it names does not exist yet
+// (the save creates it and the link stays). More than 40 links is ELOOP, as for the kernel.
+BasicResult<std::string, std::string> replacement_target(std::string path) {
+  for (int links = 0; links < 40; ++links) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char buf[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), buf, sizeof buf);
+    if (n < 0) return os_failure(errno);
+    if (n == 0) return os_failure(ENOENT);
+    if (static_cast<std::size_t>(n) == sizeof buf) return os_failure(ENAMETOOLONG);
+    std::string named(buf, static_cast<std::size_t>(n));
+    const std::size_t slash = path.rfind('/');
+    if (named.front() != '/' && slash != std::string::npos) {
+      named.insert(0, path, 0, slash + 1);
     }
+    path = std::move(named);
   }
-  return path;
+  return os_failure(ELOOP);
 }
 
 }  // namespace
@@ -95,7 +104,16 @@ BasicResult<std::string, std::string> read_whole_file(const std::string& path) {
 BasicResult<void, std::string> write_file_replacing(const std::string& path,
                                                     std::string_view bytes) {
   if (path.find('\0') != std::string::npos) return nul_in_path();
-  const std::string target = replacement_target(path);
+  BasicResult<std::string, std::string> resolved = replacement_target(path);
+  if (!resolved.has_value()) return Unexpected<std::string>(resolved.error());
+  const std::string& target = resolved.value();
+  // A file the caller may not write is refused as opening it for writing would refuse it; the
+  // rename alone would replace it whenever its folder is writable.
+  struct stat existing {};
+  if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+      ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    return os_failure(errno);
+  }
   const std::size_t slash = target.rfind('/');
   const std::string folder =
       slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
@@ -117,10 +135,7 @@ BasicResult<void, std::string> write_file_replacing(const std::string& path,
     ::unlink(temp.c_str());
     return os_failure(err);
   };
-  struct stat st {};
-  if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-    (void)::fchmod(fd.get(), st.st_mode & 07777);
-  }
+  if (S_ISREG(existing.st_mode)) (void)::fchmod(fd.get(), existing.st_mode & 07777);
   int err = 0;
   if (!write_all(fd.get(), bytes, err)) return fail(err);
   if (::fsync(fd.get()) != 0) return fail(errno);

@@ -7,8 +7,9 @@
 // Writing never destroys the previous file: the bytes go to a new temporary file in the target's
 // folder, are flushed to disk, and the temporary file is then renamed over the target (atomic on
 // POSIX file systems). On any failure the temporary file is removed and the target is untouched.
-// A target that is a symbolic link is written through to the file it names; an existing target's
-// permission bits are kept.
+// A target that is a symbolic link is written through to the file it names (created when it does
+// not exist yet); an existing target's permission bits are kept, and one the caller may not write
+// is refused with EACCES, as opening it for writing would be.
 #pragma once
 
 #include <string>
