@@ -164,6 +164,30 @@ def test_anchor_token():
     assert response["query"] == "zz99" and response["candidates"] == []
 
 
+def test_anchor_methods_apply_priors_and_the_stored_explanation_default():
+    values = ["AB12 Widget", "AB12 Gadget", "CD34 Thing"]
+    stored = EntityResolver.from_records([{"value": values[0], "p": 0.8}, *values[1:]], prior_key="p")
+    assert {c["name"]: c.get("prior_boost") for c in stored.resolve_anchor_token("ab12")} == {
+        "AB12 Widget": pytest.approx(0.6), "AB12 Gadget": None}
+    response = stored.resolve_anchor_token_response("ab12", priors=[("AB12 Gadget", 1.0)])
+    assert [(c["name"], c["prior_boost"]) for c in response["candidates"]] == [
+        ("AB12 Gadget", pytest.approx(0.75)), ("AB12 Widget", pytest.approx(0.6))]
+    # A loaded resolver may store the explanation default on. The anchor methods follow it (an
+    # explanation without features); every other method says yes or no itself.
+    data = bytearray(EntityResolver(values).to_bytes())
+    assert data[-13] == 0  # the default; then no min_raw_score, three flags and one float
+    data[-13] = 1
+    explaining = EntityResolver.from_bytes(bytes(data))
+    for candidate in (explaining.resolve_anchor_token("ab12")[0],
+                      explaining.resolve_anchor_token_response("ab12")["candidates"][0]):
+        assert list(candidate) == ["name", "raw_score", "confidence", "explanation"]
+    for candidate in (explaining.resolve("ab12 widget")[0], explaining.resolve_many(["ab12"])[0][0],
+                      explaining.resolve_response("ab12")["candidates"][0],
+                      explaining.resolve_with_priors("ab12", [])["candidates"][0],
+                      explaining.resolve_many_response(["ab12"])[0]["candidates"][0]):
+        assert "explanation" not in candidate and "features" not in candidate
+
+
 @pytest.mark.parametrize("call, error, argument", [
     (lambda r: r.resolve(5), TypeError, "query"),
     (lambda r: r.resolve(b"paris"), TypeError, "query"),
