@@ -30,6 +30,7 @@ void AliasIndex::reserve(std::size_t aliases) {
 
 void AliasIndex::shrink_to_fit() {
   shrink_lists(alias_positions_);
+  bk_tree_.seal();
   trigram_index_.shrink_to_fit();
   initialism_index_.shrink_to_fit();
 }

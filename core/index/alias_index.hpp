@@ -49,7 +49,8 @@ class AliasIndex {
   std::vector<AliasHit> search(std::string_view query, std::uint32_t max_distance,
                                double min_similarity) const;
 
-  // Room for `aliases` positions in all; and, once filled, posting lists trimmed to their sizes.
+  // Room for `aliases` positions in all; and, once filled, posting lists trimmed to their sizes
+  // and the BK-tree sealed for searching.
   void reserve(std::size_t aliases);
   void shrink_to_fit();
 

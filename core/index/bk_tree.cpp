@@ -32,6 +32,9 @@ void BkNode::set_child(std::uint32_t edge, std::uint32_t node) {
 }
 
 std::uint32_t BkTree::insert(std::string text) {
+  probes_.clear();
+  probe_edges_.clear();
+  probe_texts_.clear();
   const auto n = static_cast<std::uint32_t>(nodes_.size());
   if (nodes_.empty()) {
     nodes_.push_back(BkNode{std::move(text), 0, {}});
@@ -52,7 +55,83 @@ std::uint32_t BkTree::insert(std::string text) {
   }
 }
 
+void BkTree::seal() {
+  probes_.clear();
+  probe_edges_.clear();
+  probe_texts_.clear();
+  if (nodes_.empty()) return;
+  // Breadth first from the root: the node at each position appends its children, by edge, at
+  // the end. Gives up (no layout) on a link that is not to a later node or on a node reached
+  // twice, which a walk over the nodes would report twice.
+  std::vector<std::uint32_t> order{0};
+  std::vector<bool> reached(nodes_.size(), false);
+  reached[0] = true;
+  std::uint64_t text_bytes = 0;
+  for (std::size_t p = 0; p < order.size(); ++p) {
+    const std::uint32_t i = order[p];
+    const BkNode& node = nodes_[i];
+    if (node.text.size() > UINT32_MAX) return;
+    text_bytes += node.text.size();
+    for (const BkChild& child : node.children) {
+      if (child.node >= nodes_.size() || child.node <= i || reached[child.node]) return;
+      reached[child.node] = true;
+      order.push_back(child.node);
+    }
+  }
+  std::vector<Probe> probes;
+  std::vector<std::uint32_t> edges;
+  std::string texts;
+  probes.reserve(order.size());
+  edges.reserve(order.size());
+  texts.reserve(text_bytes);
+  edges.push_back(0);
+  std::uint32_t next = 1;  // position of the next child to be laid out
+  for (const std::uint32_t i : order) {
+    const BkNode& node = nodes_[i];
+    const auto children = static_cast<std::uint32_t>(node.children.size());
+    probes.push_back(Probe{texts.size(), static_cast<std::uint32_t>(node.text.size()),
+                           node.value_id, next, children});
+    texts += node.text;
+    for (const BkChild& child : node.children) edges.push_back(child.edge);
+    next += children;
+  }
+  probes_ = std::move(probes);
+  probe_edges_ = std::move(edges);
+  probe_texts_ = std::move(texts);
+}
+
 std::vector<BkHit> BkTree::search(std::string_view query, std::uint32_t max_distance) const {
+  return sealed() ? search_probes(query, max_distance) : search_nodes(query, max_distance);
+}
+
+std::vector<BkHit> BkTree::search_probes(std::string_view query,
+                                         std::uint32_t max_distance) const {
+  std::vector<BkHit> hits;
+  const detail::LevenshteinPattern pattern(query);
+  const std::uint64_t k = max_distance;
+  const std::uint32_t* const edges = probe_edges_.data();
+  std::vector<std::uint32_t> stack{0};
+  while (!stack.empty()) {
+    const Probe& probe = probes_[stack.back()];
+    stack.pop_back();
+    const std::uint32_t first = probe.first_child;
+    const std::uint32_t end = first + probe.child_count;
+    // As in search_nodes: exact up to k + the largest child edge, capped beyond.
+    const std::uint64_t cutoff = k + (probe.child_count == 0 ? 0 : edges[end - 1]);
+    const std::uint64_t d = pattern.distance(
+        std::string_view(probe_texts_.data() + probe.text_begin, probe.text_size), cutoff);
+    if (d <= k) hits.push_back(BkHit{probe.value_id, static_cast<std::uint32_t>(d)});
+    if (probe.child_count == 0) continue;
+    const std::uint64_t low = d > k ? d - k : 0;
+    const std::uint64_t high = d + k;
+    for (std::uint32_t c = first; c < end && edges[c] <= high; ++c)
+      if (edges[c] >= low) stack.push_back(c);
+  }
+  return hits;
+}
+
+std::vector<BkHit> BkTree::search_nodes(std::string_view query,
+                                        std::uint32_t max_distance) const {
   std::vector<BkHit> hits;
   if (nodes_.empty()) return hits;
   const detail::LevenshteinPattern pattern(query);

@@ -15,6 +15,15 @@
 // allocates nothing per node. A node's distance is computed exactly up to k plus its largest
 // child edge; beyond that bound the node is neither a hit nor has a child in the window.
 //
+// Search layout: a search is bound by memory access, not by distances, when it walks the node
+// list (each node, its text and its child list are three scattered heap blocks). seal() copies
+// the filled tree into a breadth-first layout: fixed-size records, the children of a node in
+// consecutive records, their edges in one array of 32-bit words and the texts in one buffer in
+// the same order. A search uses it whenever it is current; insert() drops it, and a tree whose
+// links do not form a tree rooted at node 0 (only possible in decoded bytes) is never laid out,
+// so its searches walk the nodes and meet the broken link as before. Both walks visit the same
+// nodes and compute the same distances.
+//
 // Trees decoded from outside bytes are checked at load (core/pipeline/snapshot.cpp): every child
 // points to a later node below the node count. Should a broken child index still be met, insert()
 // and search() throw InternalError rather than read outside the node list.
@@ -62,9 +71,11 @@ class BkTree {
  public:
   BkTree() = default;
   // Adopts decoded nodes as they stand; the caller has checked the links.
+  // Adopts decoded nodes as they stand and seals the tree; the caller has checked the links.
   static BkTree from_nodes(std::vector<BkNode> nodes) {
     BkTree tree;
     tree.nodes_ = std::move(nodes);
+    tree.seal();
     return tree;
   }
 
@@ -80,14 +91,36 @@ class BkTree {
   // Room for `texts` nodes in all, so a build of known size appends without regrowing.
   void reserve(std::size_t texts) { nodes_.reserve(texts); }
 
+  // Builds the search layout of the filled tree (see above). Never fails: a tree that cannot be
+  // laid out keeps searching its nodes.
+  void seal();
+  bool sealed() const noexcept { return !probes_.empty(); }
+
   std::size_t size() const noexcept { return nodes_.size(); }
   bool empty() const noexcept { return nodes_.empty(); }
   const std::vector<BkNode>& nodes() const noexcept { return nodes_; }
 
-  friend bool operator==(const BkTree&, const BkTree&) = default;
+  // The nodes are the tree; the search layout is derived from them.
+  friend bool operator==(const BkTree& a, const BkTree& b) { return a.nodes_ == b.nodes_; }
 
  private:
+  // One node of the search layout, at its breadth-first position.
+  struct Probe {
+    std::uint64_t text_begin;  // offset of the text in probe_texts_
+    std::uint32_t text_size;
+    std::uint32_t value_id;
+    std::uint32_t first_child;  // position of the first child; the children follow it, by edge
+    std::uint32_t child_count;
+  };
+
+  std::vector<BkHit> search_nodes(std::string_view query, std::uint32_t max_distance) const;
+  std::vector<BkHit> search_probes(std::string_view query, std::uint32_t max_distance) const;
+
   std::vector<BkNode> nodes_;
+  // The search layout: empty, or one entry per node reachable from the root.
+  std::vector<Probe> probes_;
+  std::vector<std::uint32_t> probe_edges_;  // edge from the parent, by position (0 for the root)
+  std::string probe_texts_;
 };
 
 }  // namespace vk

@@ -60,6 +60,7 @@ MappingPipeline build_mapping_pipeline(const std::vector<PipelineEntry>& entries
     const std::uint32_t id = index.bk_tree.insert(std::move(k.normal_form));
     for (const std::string& alias : *k.aliases) index.alias_index.insert(id, alias);
   }
+  index.bk_tree.seal();
   index.trigram_index.shrink_to_fit();
   index.phonetic_index.shrink_to_fit();
   index.initialism_index.shrink_to_fit();

@@ -87,6 +87,12 @@ TEST(BkTreeTest, SearchEqualsLinearScan) {
     texts.push_back(random_text(rng, i % 5 == 0 ? 80 : 8));
     tree.insert(texts.back());
   }
+  // The node walk (while filling) and the sealed layout must both equal the scan.
+  BkTree sealed = tree;
+  sealed.seal();
+  ASSERT_TRUE(sealed.sealed());
+  ASSERT_FALSE(tree.sealed());
+  EXPECT_EQ(sealed, tree);
   for (int q = 0; q < 200; ++q) {
     const std::string query = random_text(rng, q % 5 == 0 ? 80 : 8);
     for (std::uint32_t k : {0u, 1u, 2u, 3u, 5u, UINT32_MAX - 1, UINT32_MAX}) {
@@ -96,6 +102,7 @@ TEST(BkTreeTest, SearchEqualsLinearScan) {
         if (d <= k) expected.push_back({id, d});
       }
       ASSERT_EQ(sorted(tree.search(query, k)), expected) << "query '" << query << "' k " << k;
+      ASSERT_EQ(sorted(sealed.search(query, k)), expected) << "query '" << query << "' k " << k;
     }
   }
 }
@@ -121,6 +128,25 @@ TEST(BkTreeTest, BrokenChildLinksStopWithInternalError) {
     BkTree copy = tree;
     EXPECT_THROW(copy.insert("b"), InternalError) << target;
   }
+}
+
+TEST(BkTreeTest, DecodedLinksThatAreNoTreeSearchTheNodes) {
+  // Node 2 hangs under both 0 and 1; node 3 under nobody. Such bytes pass the load checks, so
+  // their searches must stay those of the node walk: node 2 twice, node 3 never.
+  const BkTree shared = BkTree::from_nodes({BkNode{"ab", 0, {{1, 1}, {2, 2}}},
+                                            BkNode{"abc", 1, {{1, 2}}}, BkNode{"abcd", 2, {}},
+                                            BkNode{"ab", 3, {}}});
+  EXPECT_FALSE(shared.sealed());
+  EXPECT_EQ(sorted(shared.search("ab", 5)),
+            (std::vector<BkHit>{{0, 0}, {1, 1}, {2, 2}, {2, 2}}));
+  // Inserting drops the layout; sealing again restores it.
+  BkTree tree = BkTree::from_nodes({BkNode{"ab", 0, {{1, 1}}}, BkNode{"abc", 1, {}}});
+  EXPECT_TRUE(tree.sealed());
+  tree.insert("abd");
+  EXPECT_FALSE(tree.sealed());
+  tree.seal();
+  EXPECT_TRUE(tree.sealed());
+  EXPECT_EQ(sorted(tree.search("abd", 1)), (std::vector<BkHit>{{0, 1}, {1, 1}, {2, 0}}));
 }
 
 }  // namespace
