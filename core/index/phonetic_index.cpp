@@ -1,6 +1,7 @@
 #include "core/index/phonetic_index.hpp"
 
 #include <algorithm>
+#include <bit>
 
 #include "core/phonetic/double_metaphone.hpp"
 #include "core/phonetic/soundex.hpp"
@@ -9,14 +10,42 @@
 namespace vk {
 namespace {
 
-void add_list(const StringPostings& map, std::string_view code, std::vector<std::uint32_t>& out) {
+using Lists = std::vector<const IdList*>;
+
+void add_list(const StringPostings& map, std::string_view code, Lists& lists) {
   auto it = map.find(lookup_key(code));
-  if (it != map.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+  if (it != map.end()) lists.push_back(&it->second);
 }
 
-void sort_unique(std::vector<std::uint32_t>& ids) {
-  std::sort(ids.begin(), ids.end());
-  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+// The distinct ids of `lists`, ascending. Lists filed by insert() are ascending already (one id
+// may repeat), but decoded ones need not be, so nothing here relies on their order. When the
+// lists hold a fair share of `id_count`, a bit per id gives the union in two linear passes;
+// otherwise the ids are gathered and sorted.
+std::vector<std::uint32_t> distinct_ids(const Lists& lists, std::size_t id_count) {
+  std::size_t total = 0;
+  for (const IdList* list : lists) total += list->size();
+  std::vector<std::uint32_t> ids;
+  if (total == 0) return ids;
+  if (total * 16 < id_count) {
+    ids.reserve(total);
+    for (const IdList* list : lists) ids.insert(ids.end(), list->begin(), list->end());
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+  }
+  // Ids were checked against the text count when an index was decoded; a larger one still
+  // widens the bit set rather than being dropped.
+  std::uint64_t limit = id_count;
+  for (const IdList* list : lists)
+    for (std::uint32_t id : *list) limit = std::max<std::uint64_t>(limit, std::uint64_t{id} + 1);
+  std::vector<std::uint64_t> bits((limit + 63) / 64, 0);
+  for (const IdList* list : lists)
+    for (std::uint32_t id : *list) bits[id / 64] |= std::uint64_t{1} << (id % 64);
+  ids.reserve(total);
+  for (std::size_t w = 0; w < bits.size(); ++w)
+    for (std::uint64_t word = bits[w]; word != 0; word &= word - 1)
+      ids.push_back(static_cast<std::uint32_t>(w * 64 + std::countr_zero(word)));
+  return ids;
 }
 
 }  // namespace
@@ -62,43 +91,48 @@ std::uint32_t PhoneticIndex::insert(std::string_view text) {
   return id;
 }
 
-std::vector<std::uint32_t> PhoneticIndex::metaphone_hits(std::string_view query) const {
-  std::vector<std::uint32_t> ids;
-  if (primary_codes_.empty() && alternate_codes_.empty()) return ids;
+void PhoneticIndex::metaphone_lists(std::string_view query, Lists& lists) const {
+  if (primary_codes_.empty() && alternate_codes_.empty()) return;
   for (std::string_view word : phonetic_words(query)) {
     if (word.empty()) continue;
     const DoubleMetaphoneCodes codes = double_metaphone(word);
     if (!codes.primary.empty()) {
-      add_list(primary_codes_, codes.primary, ids);
-      add_list(alternate_codes_, codes.primary, ids);
+      add_list(primary_codes_, codes.primary, lists);
+      add_list(alternate_codes_, codes.primary, lists);
     }
     if (!codes.alternate.empty() && codes.alternate != codes.primary) {
-      add_list(primary_codes_, codes.alternate, ids);
-      add_list(alternate_codes_, codes.alternate, ids);
+      add_list(primary_codes_, codes.alternate, lists);
+      add_list(alternate_codes_, codes.alternate, lists);
     }
   }
-  sort_unique(ids);
-  return ids;
 }
 
-std::vector<std::uint32_t> PhoneticIndex::soundex_hits(std::string_view query) const {
-  std::vector<std::uint32_t> ids;
-  if (soundex_codes_.empty()) return ids;
+void PhoneticIndex::soundex_lists(std::string_view query, Lists& lists) const {
+  if (soundex_codes_.empty()) return;
   for (std::string_view word : phonetic_words(query)) {
     if (word.empty()) continue;
     const std::string code = soundex_code(word);
-    if (!code.empty()) add_list(soundex_codes_, code, ids);
+    if (!code.empty()) add_list(soundex_codes_, code, lists);
   }
-  sort_unique(ids);
-  return ids;
+}
+
+std::vector<std::uint32_t> PhoneticIndex::metaphone_hits(std::string_view query) const {
+  Lists lists;
+  metaphone_lists(query, lists);
+  return distinct_ids(lists, values_.size());
+}
+
+std::vector<std::uint32_t> PhoneticIndex::soundex_hits(std::string_view query) const {
+  Lists lists;
+  soundex_lists(query, lists);
+  return distinct_ids(lists, values_.size());
 }
 
 std::vector<std::uint32_t> PhoneticIndex::search(std::string_view query) const {
-  std::vector<std::uint32_t> ids = metaphone_hits(query);
-  const std::vector<std::uint32_t> soundex = soundex_hits(query);
-  ids.insert(ids.end(), soundex.begin(), soundex.end());
-  sort_unique(ids);
-  return ids;
+  Lists lists;
+  metaphone_lists(query, lists);
+  soundex_lists(query, lists);
+  return distinct_ids(lists, values_.size());
 }
 
 }  // namespace vk

@@ -52,6 +52,10 @@ class PhoneticIndex {
   friend bool operator==(const PhoneticIndex&, const PhoneticIndex&) = default;
 
  private:
+  // The posting lists that the query's words reach, appended to `lists`.
+  void metaphone_lists(std::string_view query, std::vector<const IdList*>& lists) const;
+  void soundex_lists(std::string_view query, std::vector<const IdList*>& lists) const;
+
   StringPostings primary_codes_;
   StringPostings alternate_codes_;
   StringPostings soundex_codes_;

@@ -57,6 +57,14 @@ std::size_t trigram_count(std::string_view text) {
   return count_distinct(buffer.begin(), buffer.begin() + windows);
 }
 
+// Shared-trigram counters of the calling thread, at least `n` of them, all zero between searches
+// (a search zeroes the ones it touched, also when it stops with an error).
+std::vector<std::uint32_t>& thread_counters(std::size_t n) {
+  thread_local std::vector<std::uint32_t> counters;
+  if (counters.size() < n) counters.resize(n, 0);
+  return counters;
+}
+
 }  // namespace
 
 std::vector<Trigram> trigram_set(std::string_view text) {
@@ -125,11 +133,19 @@ std::vector<TrigramHit> TrigramIndex::search(std::string_view query, double min_
                           std::to_string(values_.size()) + " indexed texts");
   };
 
-  // Count shared trigrams per id: a dense array when the postings touch a good share of the ids,
-  // a hash map otherwise.
+  // Count shared trigrams per id: the thread's dense counters when the postings touch a good
+  // share of the ids, a hash map otherwise.
   if (total * 8 >= values_.size()) {
-    std::vector<std::uint32_t> counts(values_.size(), 0);
+    std::vector<std::uint32_t>& counts = thread_counters(values_.size());
     std::vector<std::uint32_t> touched;
+    touched.reserve(std::min(total, values_.size()));
+    struct Reset {
+      std::vector<std::uint32_t>& counts;
+      const std::vector<std::uint32_t>& touched;
+      ~Reset() {
+        for (std::uint32_t id : touched) counts[id] = 0;
+      }
+    } reset{counts, touched};
     for (const IdList* list : lists)
       for (std::uint32_t id : *list) {
         check_id(id);

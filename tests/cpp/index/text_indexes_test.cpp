@@ -6,10 +6,13 @@
 #include <random>
 #include <set>
 
+#include "core/base/core_error.hpp"
 #include "core/index/alias_index.hpp"
 #include "core/index/initialism_index.hpp"
 #include "core/index/phonetic_index.hpp"
 #include "core/index/trigram_index.hpp"
+#include "core/phonetic/double_metaphone.hpp"
+#include "core/phonetic/soundex.hpp"
 #include "core/unicode/unicode.hpp"
 
 namespace vk {
@@ -120,6 +123,22 @@ TEST(TrigramIndexTest, SearchEqualsReferenceOnRandomTexts) {
   }
 }
 
+TEST(TrigramIndexTest, PostedIdBeyondTheTextsStopsWithInternalError) {
+  // Id 7 posted under "  a" with two texts (only damaged bytes give this). The search counts in
+  // per-thread counters; stopping half way must leave them clean for the next search.
+  TrigramIndex good;
+  good.insert("ab");
+  good.insert("abc");
+  TrigramPostings postings = good.postings();
+  postings[pack_trigram(' ', ' ', 'a')] = {0, 1, 7};
+  const TrigramIndex broken = TrigramIndex::from_parts(postings, good.values());
+  EXPECT_THROW(static_cast<void>(broken.search("ab", 0.0)), InternalError);
+  const auto hits = good.search("ab", 0.0);
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_EQ(hits[0], (TrigramHit{0, 1.0}));
+  EXPECT_DOUBLE_EQ(hits[1].similarity, reference_jaccard("ab", "abc"));
+}
+
 // ----- phonetic index --------------------------------------------------------------------------
 
 TEST(PhoneticIndexTest, WordsMatchByAnySharedCode) {
@@ -154,6 +173,67 @@ TEST(PhoneticIndexTest, AlternateCodesMatchCrosswise) {
   index.insert("schmidt");
   EXPECT_EQ(index.metaphone_hits("smith"), (Ids{0}));
   EXPECT_EQ(phonetic_words("  a\u00a0b  "), (std::vector<std::string_view>{"a", "b"}));
+}
+
+TEST(PhoneticIndexTest, SearchEqualsPlainDefinitionOnRandomTexts) {
+  // Plain definition: a stored text is found when a word of it and a word of the query share a
+  // Double Metaphone code (crosswise) or a Soundex code.
+  auto matches = [](std::string_view query, std::string_view text, bool metaphone) {
+    for (std::string_view q : phonetic_words(query))
+      for (std::string_view t : phonetic_words(text)) {
+        if (q.empty() || t.empty()) continue;
+        if (!metaphone) {
+          const std::string s = soundex_code(q);
+          if (!s.empty() && s == soundex_code(t)) return true;
+          continue;
+        }
+        const auto a = double_metaphone(q), b = double_metaphone(t);
+        for (const std::string* x : {&a.primary, &a.alternate})
+          for (const std::string* y : {&b.primary, &b.alternate})
+            if (!x->empty() && *x == *y) return true;
+      }
+    return false;
+  };
+  static const char* const kWords[] = {"robert", "rupert", "smith", "schmidt", "jon",
+                                       "john",   "paris",  "perez", "42",      "catherine",
+                                       "kathryn", "lee",   "leigh", "müller",  "miller"};
+  std::mt19937 rng(5);
+  auto text = [&] {
+    std::string s;
+    for (std::size_t n = rng() % 4; n > 0; --n) s.append(kWords[rng() % 15]).append(" ");
+    return s;
+  };
+  // Hits that are many for the index size are united through bits, few are gathered and sorted
+  // (the large index files mostly numbers, which have no code). The same lists in reverse order
+  // (decoded bytes need not be ascending) must give the same ids.
+  for (std::size_t size : {20u, 2000u}) {
+    PhoneticIndex index;
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < size; ++i)
+      index.insert(texts.emplace_back(size < 100 || i % 50 == 0 ? text() : std::to_string(i)));
+    auto reversed = [](StringPostings map) {
+      for (auto& entry : map) std::reverse(entry.second.begin(), entry.second.end());
+      return map;
+    };
+    const PhoneticIndex shuffled =
+        PhoneticIndex::from_parts(reversed(index.primary_codes()), reversed(index.alternate_codes()),
+                                  reversed(index.soundex_codes()), texts);
+    for (int q = 0; q < 60; ++q) {
+      const std::string query = q % 10 == 0 ? "zzz" : text();
+      Ids metaphone, soundex, either;
+      for (std::uint32_t id = 0; id < texts.size(); ++id) {
+        const bool m = matches(query, texts[id], true), s = matches(query, texts[id], false);
+        if (m) metaphone.push_back(id);
+        if (s) soundex.push_back(id);
+        if (m || s) either.push_back(id);
+      }
+      for (const PhoneticIndex* searched : {&std::as_const(index), &shuffled}) {
+        ASSERT_EQ(searched->metaphone_hits(query), metaphone) << query;
+        ASSERT_EQ(searched->soundex_hits(query), soundex) << query;
+        ASSERT_EQ(searched->search(query), either) << query;
+      }
+    }
+  }
 }
 
 // ----- initialism index ------------------------------------------------------------------------
