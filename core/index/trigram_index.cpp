@@ -127,30 +127,35 @@ std::vector<TrigramHit> TrigramIndex::search(std::string_view query, double min_
     const double similarity = shared / uni;
     if (similarity >= min_similarity) hits.push_back(TrigramHit{id, similarity});
   };
-  auto check_id = [&](std::uint32_t id) {
-    if (id >= values_.size())
+  const std::size_t limit = values_.size();
+  auto check_id = [limit](std::uint32_t id) {
+    if (id >= limit) [[unlikely]]
       throw InternalError("trigram posting id " + std::to_string(id) + " is not below the " +
-                          std::to_string(values_.size()) + " indexed texts");
+                          std::to_string(limit) + " indexed texts");
   };
 
   // Count shared trigrams per id: the thread's dense counters when the postings touch a good
   // share of the ids, a hash map otherwise.
-  if (total * 8 >= values_.size()) {
-    std::vector<std::uint32_t>& counts = thread_counters(values_.size());
-    std::vector<std::uint32_t> touched;
-    touched.reserve(std::min(total, values_.size()));
+  if (total * 8 >= limit) {
+    std::uint32_t* const counts = thread_counters(limit).data();
+    // Each id once, in the order first met; written ahead, kept when its count was zero.
+    std::vector<std::uint32_t> touched(std::min(total, limit) + 1);
+    std::size_t distinct = 0;
     struct Reset {
-      std::vector<std::uint32_t>& counts;
-      const std::vector<std::uint32_t>& touched;
+      std::uint32_t* counts;
+      const std::uint32_t* touched;
+      const std::size_t& distinct;
       ~Reset() {
-        for (std::uint32_t id : touched) counts[id] = 0;
+        for (std::size_t i = 0; i < distinct; ++i) counts[touched[i]] = 0;
       }
-    } reset{counts, touched};
+    } reset{counts, touched.data(), distinct};
     for (const IdList* list : lists)
       for (std::uint32_t id : *list) {
         check_id(id);
-        if (counts[id]++ == 0) touched.push_back(id);
+        touched[distinct] = id;
+        distinct += counts[id]++ == 0;
       }
+    touched.resize(distinct);
     for (std::uint32_t id : touched) consider(id, counts[id]);
   } else {
     absl::flat_hash_map<std::uint32_t, std::uint32_t> counts;
