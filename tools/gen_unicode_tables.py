@@ -32,6 +32,7 @@ FLAG_CASE_IGNORABLE = 1 << 4
 FLAG_DECOMPOSES = 1 << 5
 FLAG_COMPOSES_AS_SECOND = 1 << 6
 FLAG_SPECIAL_LOWERCASE = 1 << 7
+NORMALIZE_STABLE = 1 << 0
 
 # The C++ fast paths rely on these: no code point below FIRST_NON_STARTER has a non-zero
 # canonical combining class, and no ASCII character decomposes or composes as a second half.
@@ -41,6 +42,12 @@ ASCII_END = 0x80
 # Hangul syllables are decomposed and composed in code (Unicode 16.0, section 3.12).
 HANGUL_FIRST = 0xAC00
 HANGUL_LAST = 0xD7A3
+HANGUL_V_FIRST = 0x1161
+HANGUL_V_LAST = 0x1175
+HANGUL_T_FIRST = 0x11A8
+HANGUL_T_LAST = 0x11C2
+
+CAPITAL_SIGMA = 0x03A3
 
 OUTPUT_FILE = "tables.cpp"
 COMMAND = ("python3 tools/gen_unicode_tables.py --ucd ../shared/unicode/16.0.0 "
@@ -213,6 +220,16 @@ def build(ucd):
         decompositions.append(entry)
     if len(decomposition_data) > 0xFFFF:
         raise DataError("decomposition data exceeds 16-bit offsets")
+    # decomposition_starts[b]: the first entry of block b (code points b << BLOCK_SHIFT and up);
+    # one more element closes the last block.
+    decomposition_starts = []
+    k = 0
+    for b in range((decompositions[-1][0] >> BLOCK_SHIFT) + 2):
+        while k < len(decompositions) and decompositions[k][0] >> BLOCK_SHIFT < b:
+            k += 1
+        decomposition_starts.append(k)
+    if len(decompositions) > 0xFFFF:
+        raise DataError("more decompositions than 16-bit block starts can index")
 
     # Primary composites: canonical pairs that are not excluded.
     compositions = []
@@ -254,8 +271,24 @@ def build(ucd):
     cased = core["Cased"]
     case_ignorable = core["Case_Ignorable"]
 
-    records = {(0, 0, 0): 0}
-    record_list = [(0, 0, 0)]
+    def is_alphanumeric(cp):
+        return cp in alphabetic or data.category.get(cp) in numeric_categories
+
+    def is_stable(cp):
+        """Whether normalize_text may copy the character through: see tables.hpp."""
+        if data.category.get(cp) in ("Mn", "Me") or data.ccc.get(cp, 0) != 0:
+            return False
+        if cp in data.decomposition or cp in second_elements:
+            return False
+        if HANGUL_V_FIRST <= cp <= HANGUL_V_LAST or HANGUL_T_FIRST <= cp <= HANGUL_T_LAST:
+            return False
+        if cp == CAPITAL_SIGMA or cp in special_set:
+            return False
+        lower = cp + lower_delta.get(cp, 0)
+        return all(is_alphanumeric(c) and c not in white_space for c in (cp, lower))
+
+    records = {(0, 0, 0, 0): 0}
+    record_list = [(0, 0, 0, 0)]
     values = [0] * CODE_POINT_COUNT
     for cp in range(CODE_POINT_COUNT):
         flags = 0
@@ -278,7 +311,8 @@ def build(ucd):
         delta = lower_delta.get(cp, 0)
         if not -(1 << 31) <= delta < (1 << 31):
             raise DataError("U+%04X: lowercase delta does not fit 32 bits" % cp)
-        record = (delta, data.ccc.get(cp, 0), flags)
+        normalize_flags = NORMALIZE_STABLE if is_stable(cp) else 0
+        record = (delta, data.ccc.get(cp, 0), flags, normalize_flags)
         index = records.get(record)
         if index is None:
             index = len(record_list)
@@ -309,6 +343,7 @@ def build(ucd):
         "stage2": [v for block in block_list for v in block],
         "decompositions": decompositions,
         "decomposition_data": decomposition_data,
+        "decomposition_starts": decomposition_starts,
         "compositions": compositions,
         "special_entries": special_entries,
         "special_data": special_data,
@@ -365,10 +400,11 @@ def render(tables):
     emit("static_assert(kCaseIgnorable == %d && kDecomposes == %d && kComposesAsSecond == %d &&"
          % (FLAG_CASE_IGNORABLE, FLAG_DECOMPOSES, FLAG_COMPOSES_AS_SECOND))
     emit("              kSpecialLowercase == %d);" % FLAG_SPECIAL_LOWERCASE)
+    emit("static_assert(kStable == %d);" % NORMALIZE_STABLE)
     emit("")
-    emit("// {lowercase delta, canonical combining class, flags}")
+    emit("// {lowercase delta, canonical combining class, flags, normalize flags}")
     emit("const CharRecord kRecords[%d] = {" % len(records))
-    emit(wrap("{%d, %d, 0x%02X}" % r for r in records))
+    emit(wrap("{%d, %d, 0x%02X, %d}" % r for r in records))
     emit("};")
     emit("")
     emit("const Stage1Entry kStage1[%d] = {" % len(stage1))
@@ -385,6 +421,15 @@ def render(tables):
     emit(wrap("{0x%04X, %d, %d, %d, %d}" % tuple(e) for e in tables["decompositions"]))
     emit("};")
     emit("const std::size_t kDecompositionCount = %d;" % len(tables["decompositions"]))
+    emit("")
+    emit("// The first entry of each block of %d code points, and the end of the last block"
+         % BLOCK_SIZE)
+    emit("const std::uint16_t kDecompositionBlockStarts[%d] = {"
+         % len(tables["decomposition_starts"]))
+    emit(wrap(str(v) for v in tables["decomposition_starts"]))
+    emit("};")
+    emit("const std::size_t kDecompositionBlockCount = %d;"
+         % (len(tables["decomposition_starts"]) - 1))
     emit("")
     emit("const char32_t kDecompositionData[%d] = {" % len(tables["decomposition_data"]))
     emit(wrap("0x%04X" % v for v in tables["decomposition_data"]))

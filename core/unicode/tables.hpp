@@ -7,15 +7,17 @@
 //
 // Per-character properties: a two-level lookup. kStage1[cp >> kBlockShift] picks a block of
 // 128 entries of kStage2, whose entry indexes kRecords. A record holds the simple lowercase
-// delta, the canonical combining class and eight flag bits. 180 records, 8704 stage-1 bytes and
-// 244 blocks (31 KiB) cover all of U+0000..U+10FFFF in about 40 KiB.
+// delta, the canonical combining class, eight flag bits of properties and a byte of flags
+// derived for normalize_text. 183 records, 8704 stage-1 bytes and 246 blocks (31 KiB) cover
+// all of U+0000..U+10FFFF in about 40 KiB.
 //
-// Decompositions (5913 entries sorted by code point, binary-searched) hold the full canonical
-// decomposition and, where it differs, the full compatibility decomposition, both already
-// expanded recursively; Hangul syllables are decomposed and composed in code. Compositions
-// (961 primary composites, composition exclusions removed) are sorted by (first, second).
-// The only multi-character lowercase mapping without a condition is U+0130 -> U+0069 U+0307;
-// the table is general all the same.
+// Decompositions (5913 entries sorted by code point) hold the full canonical decomposition and,
+// where it differs, the full compatibility decomposition, both already expanded recursively. A
+// lookup binary-searches only the entries of the character's block of 128 code points, which
+// kDecompositionBlockStarts (1526 16-bit indexes, 3 KiB) gives. Hangul syllables are
+// decomposed and composed in code. Compositions (961 primary composites, composition
+// exclusions removed) are sorted by (first, second). The only multi-character lowercase
+// mapping without a condition is U+0130 -> U+0069 U+0307; the table is general all the same.
 #pragma once
 
 #include <cstddef>
@@ -41,10 +43,25 @@ inline constexpr std::uint8_t kDecomposes = 1 << 5;         // listed in kDecomp
 inline constexpr std::uint8_t kComposesAsSecond = 1 << 6;   // second half of some composite
 inline constexpr std::uint8_t kSpecialLowercase = 1 << 7;   // listed in kSpecialLowercaseEntries
 
+// Flag bits of CharRecord::normalize_flags.
+//
+// kStable: normalize_text may write the character straight through, as itself or as its
+// simple lowercase mapping, wherever its neighbours are stable characters or ASCII. It is
+// General_Category neither Mn nor Me (so never a removed mark), has combining class 0, is its
+// own compatibility decomposition (or is a Hangul syllable, whose jamo compose back to it), is
+// never the second half of a composite (nor a Hangul vowel or trailing jamo), has no
+// multi-character lowercase mapping, is not U+03A3 (whose lowercase depends on context), and it
+// and its lowercase mapping are alphanumeric and not White_Space. Such a character is a starter
+// that nothing before it combines with and that is never removed or reordered, so a text splits
+// around it; it may still combine with a following character that is not stable (U+0065 with
+// U+0301), which is why a stable neighbour is required.
+inline constexpr std::uint8_t kStable = 1 << 0;
+
 struct CharRecord {
-  std::int32_t lower_delta;  // simple lowercase mapping minus the code point
-  std::uint8_t ccc;          // canonical combining class
+  std::int32_t lower_delta;      // simple lowercase mapping minus the code point
+  std::uint8_t ccc;              // canonical combining class
   std::uint8_t flags;
+  std::uint8_t normalize_flags;
 };
 
 struct DecompositionEntry {
@@ -72,6 +89,8 @@ extern const Stage1Entry kStage1[];
 extern const Stage2Entry kStage2[];
 extern const DecompositionEntry kDecompositions[];
 extern const std::size_t kDecompositionCount;
+extern const std::uint16_t kDecompositionBlockStarts[];  // kDecompositionBlockCount + 1
+extern const std::size_t kDecompositionBlockCount;       // blocks up to the last decomposition
 extern const char32_t kDecompositionData[];
 extern const Composition kCompositions[];
 extern const std::size_t kCompositionCount;

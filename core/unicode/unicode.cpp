@@ -19,9 +19,11 @@ constexpr char32_t kFinalSigma = 0x03C2;
 constexpr std::size_t kInsertionSortLimit = 32;
 
 const DecompositionEntry* find_decomposition(char32_t c) noexcept {
-  const DecompositionEntry* end = kDecompositions + kDecompositionCount;
+  const std::size_t block = c >> kBlockShift;
+  if (block >= kDecompositionBlockCount) return nullptr;
+  const DecompositionEntry* end = kDecompositions + kDecompositionBlockStarts[block + 1];
   const DecompositionEntry* it = std::lower_bound(
-      kDecompositions, end, c,
+      kDecompositions + kDecompositionBlockStarts[block], end, c,
       [](const DecompositionEntry& e, char32_t key) { return e.code_point < key; });
   return it != end && it->code_point == c ? it : nullptr;
 }
@@ -65,14 +67,15 @@ void sort_non_starters(char32_t* first, char32_t* last) {
   }
 }
 
-// Whether the sigma at text[i] ends a word (the Final_Sigma context).
-bool ends_word(std::u32string_view text, std::size_t i) noexcept {
+// Whether the sigma at text[i] ends a word (the Final_Sigma context), `text` being the piece
+// of a longer text that `context` describes.
+bool ends_word(std::u32string_view text, std::size_t i, CaseContext context) noexcept {
   std::size_t j = i;
   while (j > 0 && is_case_ignorable(text[j - 1])) --j;
-  if (j == 0 || !is_cased(text[j - 1])) return false;
+  if (j == 0 ? !context.cased_before : !is_cased(text[j - 1])) return false;
   std::size_t k = i + 1;
   while (k < text.size() && is_case_ignorable(text[k])) ++k;
-  return k == text.size() || !is_cased(text[k]);
+  return k == text.size() ? !context.cased_after : !is_cased(text[k]);
 }
 
 std::u32string decomposed(std::u32string_view text, Decomposition kind) {
@@ -192,7 +195,7 @@ std::u32string nfkc(std::u32string_view text) {
   return out;
 }
 
-void append_lowercase(std::u32string_view text, std::u32string& out) {
+void append_lowercase(std::u32string_view text, std::u32string& out, CaseContext context) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char32_t c = text[i];
     if (c < 0x80) {
@@ -200,7 +203,7 @@ void append_lowercase(std::u32string_view text, std::u32string& out) {
       continue;
     }
     if (c == kCapitalSigma) {
-      out.push_back(ends_word(text, i) ? kFinalSigma : kSmallSigma);
+      out.push_back(ends_word(text, i, context) ? kFinalSigma : kSmallSigma);
       continue;
     }
     const CharRecord& record = char_record(c);

@@ -68,8 +68,16 @@ inline std::uint8_t canonical_combining_class(char32_t c) noexcept {
 std::u32string to_lowercase(std::u32string_view text);
 std::string to_lowercase(std::string_view text);
 
-// Appends the full lowercase mapping of `text` to `out` (for callers that reuse buffers).
-void append_lowercase(std::u32string_view text, std::u32string& out);
+// What surrounds a piece of a longer text, as Final_Sigma sees it: whether the nearest
+// character before (after) the piece that is not case-ignorable exists and is cased.
+struct CaseContext {
+  bool cased_before = false;
+  bool cased_after = false;
+};
+
+// Appends the full lowercase mapping of `text` to `out` (for callers that reuse buffers). With
+// a context, `text` is lowercased as the piece of a longer text that the context describes.
+void append_lowercase(std::u32string_view text, std::u32string& out, CaseContext context = {});
 
 // ---- Normalisation forms (UAX #15) ---------------------------------------------------------
 

@@ -185,32 +185,82 @@ std::string reference_normalize(std::string_view text, const NormalizeOptions& o
   return encode_utf8(s);
 }
 
-// The ASCII pass and the fused general path against the plain definition, on random texts
-// drawn from a pool that mixes ASCII with letters, marks, spaces and compatibility forms.
-TEST(NormalizeText, FastPathsEqualThePlainDefinition) {
-  const std::vector<std::u32string> pool = {
-      U"a", U"Z", U"7", U" ", U"\t", U"\n", U".", U"'", U"-", U"&", U"\x1F", U"\x7F",
-      U"\u00C6", U"\u00DF", U"\u0130", U"\u03A3", U"\u0391", U"\u0301", U"\u0327", U"\u0345",
-      U"\u00A0", U"\u3000", U"\u0085", U"\uFB01", U"\u00BD", U"\u2163", U"\uAC00", U"\u11A8",
-      U"\u1100", U"\u1161", U"\u0BC6", U"\u0BBE", U"\u0ABC", U"\u102D", U"\u1D2D", U"\u1E9E",
-      U"\U0001D167", U"\U0001CCD6", U"\u0941", U"\u07EB", U"\u07F2", U"\u1C89", U"\u0F73", U"\u0344", U"\uFFFD", U"\u00E9"};
-  std::mt19937 rng(2024);
-  for (int round = 0; round < 20000; ++round) {
-    const bool ascii_only = round % 4 == 0;
-    std::u32string text;
-    const std::size_t n = rng() % 16;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (ascii_only) {
-        text += static_cast<char32_t>(rng() % 128);
-      } else {
-        text += pool[rng() % pool.size()];
-      }
-    }
-    const unsigned bits = rng() % 16;
+// Random texts of up to `max_items` fragments of `pool` against the plain definition, with
+// random options (all on in every other round, the callers' choice).
+void expect_equal_on_random_texts(const std::vector<std::string>& pool, std::size_t max_items,
+                                  int rounds, unsigned seed) {
+  std::mt19937 rng(seed);
+  for (int round = 0; round < rounds; ++round) {
+    std::string text;
+    const std::size_t n = rng() % (max_items + 1);
+    for (std::size_t i = 0; i < n; ++i) text += pool[rng() % pool.size()];
+    const unsigned bits = round % 2 == 0 ? 15 : rng() % 16;
     const NormalizeOptions o{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0};
-    const std::string utf8 = encode_utf8(text);
-    ASSERT_EQ(normalize_text(utf8, o), reference_normalize(utf8, o))
-        << "text " << utf8 << " options " << bits;
+    ASSERT_EQ(normalize_text(text, o), reference_normalize(text, o))
+        << "text " << text << " options " << bits;
+  }
+}
+
+std::vector<std::string> utf8_pool(const std::vector<std::u32string>& items) {
+  std::vector<std::string> pool;
+  for (const std::u32string& item : items) pool.push_back(encode_utf8(item));
+  return pool;
+}
+
+// The ASCII pass, the characters written straight through and the pieces that go through the
+// steps one by one, against the plain definition. The pool mixes ASCII with characters that
+// are copied through (CJK, Cyrillic, Greek, Hangul syllables and leading jamo, Georgian,
+// Cherokee, Arabic, Devanagari, modifier letters that are case-ignorable, some cased too) and
+// every kind that is not: accented letters, marks that are dropped and marks that stay,
+// Hangul vowels and trailing jamo, capital sigma, U+0130 with its two-character lowercase,
+// compatibility forms, the special letters, White_Space and punctuation, malformed UTF-8.
+TEST(NormalizeText, FastPathsEqualThePlainDefinition) {
+  std::vector<std::string> pool = utf8_pool({
+      // ASCII
+      U"a", U"Z", U"e", U"7", U" ", U"\t", U"\n", U".", U"'", U"-", U"&", U":", U"^", U"<",
+      U"\x1F", U"\x7F",
+      // copied through
+      U"\u6771", U"\u4EAC", U"\u3005", U"\u30FC", U"\u304B", U"\u30AB", U"\u0416", U"\u0436",
+      U"\u0415", U"\u0435", U"\u0418", U"\u0438", U"\u0391", U"\u03B1", U"\u03C9", U"\u03C3",
+      U"\u03C2", U"\uAC00", U"\uAC01", U"\uD55C", U"\u1100", U"\u10A0", U"\u13A0", U"\u0627",
+      U"\u0915", U"\u093E", U"\u0663", U"\u02BC", U"\u02C0", U"\u0640", U"\u2C00", U"\u1C90",
+      // not copied through
+      U"\u00C6", U"\u00DF", U"\u00D8", U"\u0152", U"\u1E9E", U"\u0130", U"\u03A3", U"\u0301",
+      U"\u0306", U"\u0308", U"\u0327", U"\u0345", U"\u3099", U"\u309A", U"\u0439", U"\u0419",
+      U"\u0401", U"\u03AC", U"\u0390", U"\u1F88", U"\u304C", U"\u00E9", U"\u00C9", U"\u00A0",
+      U"\u3000", U"\u0085", U"\u2028", U"\u00B7", U"\u2019", U"\u00AD", U"\u200B", U"\uFB01",
+      U"\u00BD", U"\u2163", U"\uFF21", U"\u02B0", U"\u1D2D", U"\u11A8", U"\u1161", U"\u0BC6",
+      U"\u0BBE", U"\u0ABC", U"\u102D", U"\u0941", U"\u07EB", U"\u07F2", U"\u093C", U"\u0F73",
+      U"\u0344", U"\u1C89", U"\U0001D167", U"\U0001CCD6", U"\U00011099", U"\U000110B9",
+      U"\U000110BA", U"\uFFFD", U"\u2126", U"\u212A"});
+  for (const char* bytes : {"\xFF", "\xC3", "\xE6\x9D", "\xCE", "\xC0\xAF", "\xED\xA0\x80",
+                            "\xF4\x90\x80\x80", "\xF0\x9F\x98",
+                            "\xE0\x90\x96", "\xF0\x84\xB8\x80"}) {  // overlong forms
+    pool.push_back(bytes);
+  }
+  expect_equal_on_random_texts(pool, 24, 40000, 2024);
+
+  // Final_Sigma needs the text on both sides of a piece: sigmas among cased, uncased and
+  // case-ignorable characters, copied through or not.
+  const std::vector<std::string> sigma_pool = utf8_pool(
+      {U"\u03A3", U"\u03A3", U"\u0391", U"\u03B1", U"\u6771", U"\u02BC", U"\u02C0", U"'",
+       U".", U" ", U"a", U"\u0301", U"\u0345", U"\u00AD", U"\u03AC", U"\u0130", U"7"});
+  expect_equal_on_random_texts(sigma_pool, 12, 40000, 7);
+}
+
+// Every code point, in contexts that put it after and before a capital sigma, before a mark
+// it may combine with, and between ASCII letters.
+TEST(NormalizeText, EveryCodePointInContextEqualsThePlainDefinition) {
+  int failures = 0;
+  for (char32_t c = 0; c < 0x110000 && failures < 20; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    const std::u32string one(1, c);
+    const std::string text = encode_utf8(U"\u0391\u03A3" + one + U"\u03A3 a" + one + U"\u0301b" +
+                                         one + U"\u0308 " + one);
+    if (normalize_text(text) != reference_normalize(text, {})) {
+      ++failures;
+      ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c) << " in " << text;
+    }
   }
 }
 

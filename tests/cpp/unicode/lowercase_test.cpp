@@ -77,5 +77,35 @@ TEST(Lowercase, Utf8FormEqualsDecodedForm) {
   }
 }
 
+// A piece lowercased with the context of its surroundings equals the same stretch of the whole
+// text lowercased.
+TEST(Lowercase, PieceWithContextEqualsTheWholeText) {
+  std::mt19937 rng(12);
+  const char32_t pool[] = {U'A', U'z', U' ', U'.', U'\'', 0x3A3, 0x3A3, 0x391, 0x3C3,
+                           0x130, 0x301, 0x2BC, 0x2C0, 0x4E00, 0x00AD};
+  const auto nearest_cased = [](std::u32string_view s, bool backwards) {
+    for (std::size_t n = 0; n < s.size(); ++n) {
+      const char32_t c = backwards ? s[s.size() - 1 - n] : s[n];
+      if (!is_case_ignorable(c)) return is_cased(c);
+    }
+    return false;
+  };
+  for (int round = 0; round < 4000; ++round) {
+    std::u32string text;
+    const std::size_t n = rng() % 12;
+    for (std::size_t i = 0; i < n; ++i) text.push_back(pool[rng() % std::size(pool)]);
+    const std::size_t first = rng() % (n + 1);
+    const std::size_t last = first + rng() % (n - first + 1);
+    const std::u32string_view whole = text;
+    const CaseContext context{nearest_cased(whole.substr(0, first), true),
+                              nearest_cased(whole.substr(last), false)};
+    std::u32string piece;
+    append_lowercase(whole.substr(first, last - first), piece, context);
+    const std::size_t at = to_lowercase(whole.substr(0, first)).size();
+    EXPECT_EQ(encode_utf8(piece), encode_utf8(to_lowercase(whole).substr(at, piece.size())))
+        << encode_utf8(text) << " [" << first << ", " << last << ")";
+  }
+}
+
 }  // namespace
 }  // namespace vk::unicode

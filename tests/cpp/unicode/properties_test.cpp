@@ -35,6 +35,45 @@ TEST(Properties, MatchTheCharacterDatabaseForEveryCodePoint) {
   }
 }
 
+// The flag that lets normalize_text copy a character through, against its definition in
+// tables.hpp, for every code point.
+TEST(Properties, StableFlagMatchesItsDefinition) {
+  const auto data = vk::ucd::read_unicode_data();
+  const auto excluded = ucd_property("DerivedNormalizationProps.txt", "Full_Composition_Exclusion");
+  std::vector<bool> second(kCodePointCount);
+  for (char32_t c = 0; c < kCodePointCount; ++c) {
+    const std::string& d = data.decomposition[c];
+    if (d.empty() || d[0] == '<' || excluded[c]) continue;
+    const std::u32string parts = vk::ucd::hex_sequence(d);
+    ASSERT_EQ(parts.size(), 2u) << std::hex << static_cast<unsigned>(c);
+    second[parts[1]] = true;
+  }
+  const auto hangul_vowel_or_trailing = [](char32_t c) {
+    return (c >= 0x1161 && c <= 0x1175) || (c >= 0x11A8 && c <= 0x11C2);
+  };
+  const auto word = [](char32_t c) { return is_alphanumeric(c) && !is_white_space(c); };
+  std::size_t stable_count = 0;
+  int failures = 0;
+  for (char32_t c = 0; c < kCodePointCount && failures < 20; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    const std::u32string one(1, c);
+    const std::u32string lower = to_lowercase(one);
+    const bool own_decomposition = nfkd(one) == one || (c >= 0xAC00 && c <= 0xD7A3);
+    const bool expected = data.category[c] != "Mn" && data.category[c] != "Me" &&
+                          canonical_combining_class(c) == 0 && own_decomposition &&
+                          !second[c] && !hangul_vowel_or_trailing(c) && c != 0x3A3 &&
+                          lower.size() == 1 && word(c) && word(lower[0]);
+    const bool stable = (detail::char_record(c).normalize_flags & detail::kStable) != 0;
+    stable_count += stable;
+    if (stable != expected) {
+      ++failures;
+      ADD_FAILURE() << "stable flag of U+" << std::hex << static_cast<unsigned>(c);
+    }
+  }
+  // Letters and digits of most scripts, the CJK ideographs and Hangul syllables among them.
+  EXPECT_GT(stable_count, 130000u);
+}
+
 TEST(Properties, ValuesBeyondTheCodeSpaceHaveNone) {
   for (char32_t c : {char32_t{0x110000}, char32_t{0xFFFFFFFF}}) {
     EXPECT_FALSE(is_white_space(c) || is_alphabetic(c) || is_numeric(c) || is_cased(c) ||
