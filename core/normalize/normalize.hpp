@@ -13,8 +13,13 @@
 //
 // With all four on (every caller's choice) the result is runs of alphanumeric characters
 // separated by single spaces. The function never fails; malformed UTF-8 is read as U+FFFD.
-// All-ASCII text takes one pass over its bytes; other text is decoded once and each step is
-// one linear pass with ASCII shortcuts, over per-thread scratch buffers.
+// All-ASCII text takes one pass over its bytes. In other text, characters that the first two
+// steps leave as one letter or digit nothing combines with (ASCII, most letters of Cyrillic,
+// Greek, CJK and Hangul, and precomposed or compatibility forms that fold to such a letter, as
+// é or Ａ) are written as they are read when their neighbours are such characters too; only
+// the stretches around the others are decoded and go through the steps one after the other,
+// over per-thread scratch buffers. tests/cpp/normalize compares this with the plain
+// step-by-step definition.
 #pragma once
 
 #include <string>
