@@ -1,5 +1,6 @@
 #include "core/normalize/normalize.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -76,7 +77,29 @@ constexpr std::array<std::array<char, 128>, 4> kAsciiMap = [] {
   return maps;
 }();
 
-// Steps 3 and 4, one character at a time, writing to `out`.
+// Appends the UTF-8 form of the scalar value `c` at `p`; returns the end.
+inline char* encode_utf8_at(char* p, char32_t c) noexcept {
+  if (c < 0x80) {
+    *p++ = static_cast<char>(c);
+  } else if (c < 0x800) {
+    *p++ = static_cast<char>(0xC0 | (c >> 6));
+    *p++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    *p++ = static_cast<char>(0xE0 | (c >> 12));
+    *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *p++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    *p++ = static_cast<char>(0xF0 | (c >> 18));
+    *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *p++ = static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return p;
+}
+
+// Steps 3 and 4, one character at a time, writing to `out`. The string is kept at its full
+// size while writing, each write first making room for what it may add (a character and the
+// space before it); finish() cuts it to what was written.
 class TailWriter {
  public:
   TailWriter(const NormalizeOptions& options, std::string& out)
@@ -85,9 +108,14 @@ class TailWriter {
             kAsciiMap[options.lowercase + 2 * options.punctuation_to_space].data()),
         punctuation_to_space_(options.punctuation_to_space),
         collapse_(options.collapse_whitespace),
-        out_(out) {}
+        out_(out) {
+    out_.resize(out_.capacity());
+    p_ = out_.data();
+  }
 
-  // A character the first two steps produced.
+  void finish() { out_.resize(static_cast<std::size_t>(p_ - out_.data())); }
+
+  // A character the first two steps produced; `c` is a scalar value or U+FFFD.
   void put(char32_t c) {
     if (c < 0x80) {
       put_mapped(ascii_map_[c]);
@@ -105,23 +133,25 @@ class TailWriter {
         pending_space_ = true;
         return;
       }
-      flush_space();
     }
-    append_utf8(out_, c);
+    put_word(c);
   }
 
   // An ASCII character of the input: the first two steps only lowercase it.
   void put_input_ascii(unsigned char c) { put_mapped(ascii_input_map_[c]); }
 
-  // An alphanumeric character that is not White_Space, which steps 3 and 4 keep, given as
-  // its UTF-8 form or as a scalar value.
+  // A character that is not White_Space and that steps 3 and 4 keep, given as its UTF-8 form
+  // or as a scalar value.
   void put_word_bytes(const char* bytes, std::size_t length) {
+    make_room(length + 1);
     flush_space();
-    out_.append(bytes, length);
+    std::memcpy(p_, bytes, length);
+    p_ += length;
   }
   void put_word(char32_t c) {
+    make_room(5);
     flush_space();
-    append_utf8(out_, c);
+    p_ = encode_utf8_at(p_, c);
   }
 
  private:
@@ -130,19 +160,29 @@ class TailWriter {
   }
 
   void put_classified(char c, bool space) {
-    if (collapse_) {
-      if (space) {
-        pending_space_ = true;
-        return;
-      }
-      flush_space();
+    if (collapse_ && space) {
+      pending_space_ = true;
+      return;
     }
-    out_.push_back(c);
+    make_room(2);
+    flush_space();
+    *p_++ = c;
   }
 
+  // Call with room for the space.
   void flush_space() {
-    if (pending_space_ && !out_.empty()) out_.push_back(' ');
+    if (pending_space_ && p_ != out_.data()) *p_++ = ' ';
     pending_space_ = false;
+  }
+
+  void make_room(std::size_t n) {
+    if (static_cast<std::size_t>(out_.data() + out_.size() - p_) < n) grow(n);
+  }
+
+  void grow(std::size_t n) {
+    const std::size_t used = static_cast<std::size_t>(p_ - out_.data());
+    out_.resize(std::max(2 * out_.size(), used + n));
+    p_ = out_.data() + used;
   }
 
   const char* ascii_map_;
@@ -151,6 +191,7 @@ class TailWriter {
   bool collapse_;
   bool pending_space_ = false;
   std::string& out_;
+  char* p_;
 };
 
 // All four steps over ASCII text in one pass: ASCII never decomposes, composes or meets a mark
@@ -353,6 +394,7 @@ class Normalizer {
       i = normalize_piece(i);
     }
     write_pending();
+    writer_.finish();
   }
 
  private:
@@ -515,7 +557,7 @@ std::string normalize_text(std::string_view text, const NormalizeOptions& option
     normalize_ascii(text, options, out);
     return out;
   }
-  out.reserve(text.size());
+  out.reserve(text.size() + 16);
   thread_local Scratch scratch;
   Normalizer(text, options, out, scratch).run();
   scratch.trim();

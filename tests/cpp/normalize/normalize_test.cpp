@@ -213,7 +213,8 @@ std::vector<std::string> utf8_pool(const std::vector<std::u32string>& items) {
 // Cherokee, Arabic, Devanagari, modifier letters that are case-ignorable, some cased too) and
 // every kind that is not: accented letters, marks that are dropped and marks that stay,
 // Hangul vowels and trailing jamo, capital sigma, U+0130 with its two-character lowercase,
-// compatibility forms, the special letters, White_Space and punctuation, malformed UTF-8.
+// compatibility forms (some far longer than their input), the special letters, White_Space
+// and punctuation, malformed UTF-8.
 TEST(NormalizeText, FastPathsEqualThePlainDefinition) {
   std::vector<std::string> pool = utf8_pool({
       // ASCII
@@ -232,7 +233,9 @@ TEST(NormalizeText, FastPathsEqualThePlainDefinition) {
       U"\u00BD", U"\u2163", U"\uFF21", U"\u02B0", U"\u1D2D", U"\u11A8", U"\u1161", U"\u0BC6",
       U"\u0BBE", U"\u0ABC", U"\u102D", U"\u0941", U"\u07EB", U"\u07F2", U"\u093C", U"\u0F73",
       U"\u0344", U"\u1C89", U"\U0001D167", U"\U0001CCD6", U"\U00011099", U"\U000110B9",
-      U"\U000110BA", U"\uFFFD", U"\u2126", U"\u212A"});
+      U"\U000110BA", U"\uFFFD", U"\u2126", U"\u212A",
+      // compatibility forms many times longer than their UTF-8 input
+      U"\uFDFA", U"\u3300", U"\u33FF"});
   for (const char* bytes : {"\xFF", "\xC3", "\xE6\x9D", "\xCE", "\xC0\xAF", "\xED\xA0\x80",
                             "\xF4\x90\x80\x80", "\xF0\x9F\x98",
                             "\xE0\x90\x96", "\xF0\x84\xB8\x80"}) {  // overlong forms
