@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/index/bk_tree.hpp"
-#include "core/index/levenshtein_pattern.hpp"
+#include "core/similarity/distances.hpp"
 #include "core/pipeline/pipeline.hpp"
 #include "core/pipeline/snapshot.hpp"
 
@@ -221,10 +221,10 @@ void BM_PlainScan(benchmark::State& state) {
   const auto& queries = corpus(n).queries;
   std::size_t hits = 0, q = 0;
   for (auto _ : state) {
-    const detail::LevenshteinPattern pattern(queries[q++ % queries.size()]);
+    const LevenshteinQuery pattern(queries[q++ % queries.size()]);
     std::vector<BkHit> found;
     for (const BkNode& node : nodes) {
-      const std::uint32_t d = pattern.distance(node.text);
+      const auto d = static_cast<std::uint32_t>(pattern.distance(node.text));
       if (d <= k) found.push_back({node.value_id, d});
     }
     hits += found.size();

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/base/core_error.hpp"
-#include "core/index/levenshtein_pattern.hpp"
+#include "core/similarity/distances.hpp"
 
 namespace vk {
 namespace {
@@ -40,10 +40,10 @@ std::uint32_t BkTree::insert(std::string text) {
     nodes_.push_back(BkNode{std::move(text), 0, {}});
     return 0;
   }
-  const detail::LevenshteinPattern pattern(text);
+  const LevenshteinQuery pattern(text);
   std::size_t current = 0;
   while (true) {
-    const std::uint32_t d = pattern.distance(nodes_[current].text);
+    const auto d = static_cast<std::uint32_t>(pattern.distance(nodes_[current].text));
     const BkChild* next = nodes_[current].child(d);
     if (next == nullptr) {
       nodes_[current].set_child(d, n);
@@ -107,7 +107,7 @@ std::vector<BkHit> BkTree::search(std::string_view query, std::uint32_t max_dist
 std::vector<BkHit> BkTree::search_probes(std::string_view query,
                                          std::uint32_t max_distance) const {
   std::vector<BkHit> hits;
-  const detail::LevenshteinPattern pattern(query);
+  const LevenshteinQuery pattern(query);
   const std::uint64_t k = max_distance;
   const std::uint32_t* const edges = probe_edges_.data();
   std::vector<std::uint32_t> stack{0};
@@ -134,7 +134,7 @@ std::vector<BkHit> BkTree::search_nodes(std::string_view query,
                                         std::uint32_t max_distance) const {
   std::vector<BkHit> hits;
   if (nodes_.empty()) return hits;
-  const detail::LevenshteinPattern pattern(query);
+  const LevenshteinQuery pattern(query);
   const std::uint64_t k = max_distance;
   std::vector<std::uint32_t> stack{0};
   while (!stack.empty()) {

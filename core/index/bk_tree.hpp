@@ -10,9 +10,9 @@
 // child index is greater than its parent's index; equal texts are separate nodes chained under
 // edge 0.
 //
-// Distances: the query is prepared once as a bit-parallel pattern (core/index/
-// levenshtein_pattern.hpp) and each node text is read against it, decoded on the fly, so a search
-// allocates nothing per node. A node's distance is computed exactly up to k plus its largest
+// Distances: the query is prepared once as a bit-parallel pattern (LevenshteinQuery, core/
+// similarity/distances.hpp) and each node text is read against it, so a search allocates
+// nothing per node once its buffers have grown. A node's distance is computed exactly up to k plus its largest
 // child edge; beyond that bound the node is neither a hit nor has a child in the window.
 //
 // Search layout: a search is bound by memory access, not by distances, when it walks the node

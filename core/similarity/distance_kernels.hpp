@@ -3,7 +3,8 @@
 // Internal building blocks of the string distances: character tables, scratch buffers and the
 // distance algorithms as templates over the element type of the two sequences (unsigned char
 // for ASCII text read byte by byte, char32_t for Unicode scalar values). distances.cpp wraps
-// them for callers; metrics.cpp runs them with a pattern table prepared once per query.
+// them for callers (and prepares a query once in LevenshteinQuery, which the BK-tree uses);
+// metrics.cpp runs them with a pattern table prepared once per query.
 //
 // Every kernel gives exactly the textbook result of its measure; tests/cpp/similarity compares
 // each one with a plain reference on many random inputs.
@@ -17,6 +18,7 @@
 #include <memory>
 #include <span>
 #include <utility>
+#include <vector>
 
 namespace vk::detail {
 
@@ -136,18 +138,73 @@ std::size_t common_prefix(Seq<C1> a, Seq<C2> b) noexcept {
 // ---------------------------------------------------------------------------------------------
 // Levenshtein
 
+// Per-character bit masks of a sequence of any length, in blocks of 64 elements: bit i of
+// get(b, c) is set when element 64 * b + i equals c. ASCII characters index a direct array of
+// blocks() words each; the others are kept sorted, with their blocks() words in a second array.
+class BlockPatternMatchVector {
+ public:
+  template <class CharT>
+  explicit BlockPatternMatchVector(Seq<CharT> s) : blocks_((s.size() + 63) / 64) {
+    ascii_.assign(128 * blocks_, 0);
+    std::vector<char32_t> others;
+    for (const CharT ch : s)
+      if (static_cast<char32_t>(ch) >= 128) others.push_back(static_cast<char32_t>(ch));
+    std::sort(others.begin(), others.end());
+    others.erase(std::unique(others.begin(), others.end()), others.end());
+    other_ = std::move(others);
+    other_bits_.assign(other_.size() * blocks_, 0);
+    for (std::size_t pos = 0; pos < s.size(); ++pos) {
+      const auto c = static_cast<char32_t>(s[pos]);
+      const std::uint64_t bit = std::uint64_t{1} << (pos % 64);
+      if (c < 128) {
+        ascii_[c * blocks_ + pos / 64] |= bit;
+      } else {
+        const auto k = static_cast<std::size_t>(
+            std::lower_bound(other_.begin(), other_.end(), c) - other_.begin());
+        other_bits_[k * blocks_ + pos / 64] |= bit;
+      }
+    }
+  }
+
+  std::size_t blocks() const noexcept { return blocks_; }
+
+  std::uint64_t get(std::size_t block, char32_t c) const noexcept {
+    if (c < 128) return ascii_[c * blocks_ + block];
+    auto it = std::lower_bound(other_.begin(), other_.end(), c);
+    if (it == other_.end() || *it != c) return 0;
+    return other_bits_[static_cast<std::size_t>(it - other_.begin()) * blocks_ + block];
+  }
+
+ private:
+  std::size_t blocks_;
+  std::vector<std::uint64_t> ascii_;
+  std::vector<char32_t> other_;
+  std::vector<std::uint64_t> other_bits_;
+};
+
+// The cutoff of the Levenshtein kernels: they return min(distance, cutoff + 1), exact whenever
+// the distance is at most the cutoff, and stop as soon as it is sure to exceed it (the running
+// score less the elements still unread, each of which lowers it by at most 1).
+inline constexpr std::uint64_t kNoCutoff = UINT64_MAX;
+
+inline std::uint64_t capped_distance(std::uint64_t cutoff) noexcept {
+  return cutoff == kNoCutoff ? cutoff : cutoff + 1;
+}
+
 // Hyyrö (2003), "A bit-vector algorithm for computing Levenshtein and Damerau edit distances":
 // one column of the DP matrix as vertical delta bit vectors, O(|s2|) word operations. `pm`
 // indexes s1, which has m elements, 1 <= m <= 64.
 template <class C2>
-std::size_t levenshtein_hyyro2003(const PatternMatchVector& pm, std::size_t m,
-                                  Seq<C2> s2) noexcept {
+std::size_t levenshtein_hyyro2003(const PatternMatchVector& pm, std::size_t m, Seq<C2> s2,
+                                  std::uint64_t cutoff = kNoCutoff) noexcept {
   std::uint64_t vp = m == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << m) - 1;
   std::uint64_t vn = 0;
   const std::uint64_t last = std::uint64_t{1} << (m - 1);
-  std::size_t dist = m;
-  for (const C2 ch : s2) {
-    const std::uint64_t x = pm.get(static_cast<char32_t>(ch)) | vn;
+  std::uint64_t dist = m;
+  const std::uint64_t capped = capped_distance(cutoff);
+  if (dist > cutoff && dist - cutoff > s2.size()) return static_cast<std::size_t>(capped);
+  for (std::size_t j = 0; j < s2.size(); ++j) {
+    const std::uint64_t x = pm.get(static_cast<char32_t>(s2[j])) | vn;
     const std::uint64_t d0 = (((x & vp) + vp) ^ vp) | x;
     std::uint64_t hp = vn | ~(d0 | vp);
     std::uint64_t hn = vp & d0;
@@ -157,27 +214,55 @@ std::size_t levenshtein_hyyro2003(const PatternMatchVector& pm, std::size_t m,
     hn <<= 1;
     vp = hn | ~(d0 | hp);
     vn = hp & d0;
+    if (dist > cutoff && dist - cutoff > s2.size() - 1 - j) [[unlikely]]
+      return static_cast<std::size_t>(capped);
   }
-  return dist;
+  return static_cast<std::size_t>(std::min(dist, capped));
 }
 
-// Wagner-Fischer with one row over s1 (the shorter sequence).
-template <class C1, class C2>
-std::size_t levenshtein_dp(Seq<C1> s1, Seq<C2> s2) {
-  ScratchArray<std::size_t, 128> row(s1.size() + 1);
-  for (std::size_t i = 0; i <= s1.size(); ++i) row[i] = i;
-  for (std::size_t j = 1; j <= s2.size(); ++j) {
-    std::size_t diag = row[0];
-    row[0] = j;
-    const auto cj = static_cast<char32_t>(s2[j - 1]);
-    for (std::size_t i = 1; i <= s1.size(); ++i) {
-      const std::size_t up = row[i];
-      const std::size_t sub = diag + (static_cast<char32_t>(s1[i - 1]) != cj);
-      row[i] = std::min({up + 1, row[i - 1] + 1, sub});
-      diag = up;
+// The same method over blocks of 64 pattern elements (Myers 1999, in Hyyrö's global form): the
+// horizontal delta leaving each block's last row enters the next block, O(ceil(m/64) * |s2|)
+// word operations. `pm` indexes s1 of m >= 1 elements; `scratch` holds 2 * pm.blocks() words.
+template <class C2>
+std::size_t levenshtein_myers1999(const BlockPatternMatchVector& pm, std::size_t m, Seq<C2> s2,
+                                  std::uint64_t* scratch, std::uint64_t cutoff = kNoCutoff) noexcept {
+  const std::size_t blocks = pm.blocks();
+  std::uint64_t* const pvs = scratch;
+  std::uint64_t* const mvs = scratch + blocks;
+  std::fill(pvs, pvs + blocks, ~std::uint64_t{0});
+  std::fill(mvs, mvs + blocks, 0);
+  constexpr std::uint64_t kHigh = std::uint64_t{1} << 63;
+  const std::uint64_t last = std::uint64_t{1} << ((m - 1) % 64);
+  std::uint64_t dist = m;
+  const std::uint64_t capped = capped_distance(cutoff);
+  if (dist > cutoff && dist - cutoff > s2.size()) return static_cast<std::size_t>(capped);
+  for (std::size_t j = 0; j < s2.size(); ++j) {
+    const auto c = static_cast<char32_t>(s2[j]);
+    int hin = 1;  // horizontal delta entering the block from above
+    for (std::size_t b = 0; b < blocks; ++b) {
+      std::uint64_t eq = pm.get(b, c);
+      const std::uint64_t pv = pvs[b], mv = mvs[b];
+      const std::uint64_t hin_neg = hin < 0 ? 1 : 0;
+      const std::uint64_t xv = eq | mv;
+      eq |= hin_neg;
+      const std::uint64_t xh = (((eq & pv) + pv) ^ pv) | eq;
+      std::uint64_t ph = mv | ~(xh | pv);
+      std::uint64_t mh = pv & xh;
+      const std::uint64_t out_bit = b + 1 == blocks ? last : kHigh;
+      const int hout = ((ph & out_bit) ? 1 : 0) - ((mh & out_bit) ? 1 : 0);
+      ph <<= 1;
+      mh <<= 1;
+      mh |= hin_neg;
+      ph |= hin > 0 ? 1 : 0;
+      pvs[b] = mh | ~(xv | ph);
+      mvs[b] = ph & xv;
+      hin = hout;
     }
+    dist = static_cast<std::uint64_t>(static_cast<std::int64_t>(dist) + hin);
+    if (dist > cutoff && dist - cutoff > s2.size() - 1 - j) [[unlikely]]
+      return static_cast<std::size_t>(capped);
   }
-  return row[s1.size()];
+  return static_cast<std::size_t>(std::min(dist, capped));
 }
 
 template <class C1, class C2>
@@ -189,7 +274,9 @@ std::size_t levenshtein_distance(Seq<C1> a, Seq<C2> b) {
     const PatternMatchVector pm(a);
     return levenshtein_hyyro2003(pm, a.size(), b);
   }
-  return levenshtein_dp(a, b);
+  const BlockPatternMatchVector pm(a);
+  ScratchArray<std::uint64_t, 16> scratch(2 * pm.blocks());
+  return levenshtein_myers1999(pm, a.size(), b, scratch.data());
 }
 
 // ---------------------------------------------------------------------------------------------

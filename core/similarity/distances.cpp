@@ -41,6 +41,14 @@ auto with_sequences(std::string_view a, std::string_view b, F&& f) {
   return f(da.seq(), db.seq());
 }
 
+// is_ascii() without the early exit, which the compiler turns into wide loads: the texts a
+// prepared query reads are short, and most are ASCII.
+bool all_ascii(std::string_view s) noexcept {
+  unsigned char bits = 0;
+  for (const char c : s) bits |= static_cast<unsigned char>(c);
+  return bits < 0x80;
+}
+
 double similarity_from_distance(std::size_t d, std::size_t len_a, std::size_t len_b) noexcept {
   const std::size_t longest = std::max(len_a, len_b);
   if (longest == 0) return 1.0;
@@ -90,6 +98,45 @@ double levenshtein_similarity(std::string_view a, std::string_view b) {
   return with_sequences(a, b, [](auto x, auto y) {
     return similarity_from_distance(detail::levenshtein_distance(x, y), x.size(), y.size());
   });
+}
+
+LevenshteinQuery::LevenshteinQuery(std::string_view query) {
+  const auto build = [&](auto chars) {
+    length_ = chars.size();
+    if (length_ == 0) return;
+    if (length_ <= detail::kBitParallelMax) {
+      single_ = std::make_unique<detail::PatternMatchVector>(chars);
+    } else {
+      blocks_ = std::make_unique<detail::BlockPatternMatchVector>(chars);
+      scratch_.resize(2 * blocks_->blocks());
+    }
+  };
+  if (is_ascii(query)) {
+    build(ascii_seq(query));
+  } else {
+    DecodedText decoded(query);
+    build(decoded.seq());
+  }
+}
+
+LevenshteinQuery::~LevenshteinQuery() = default;
+
+std::size_t LevenshteinQuery::distance(std::string_view text) const {
+  return distance(text, detail::kNoCutoff);
+}
+
+std::size_t LevenshteinQuery::distance(std::string_view text, std::uint64_t cutoff) const {
+  const auto measure = [&](auto chars) -> std::size_t {
+    if (single_) return detail::levenshtein_hyyro2003(*single_, length_, chars, cutoff);
+    if (blocks_)
+      return detail::levenshtein_myers1999(*blocks_, length_, chars, scratch_.data(), cutoff);
+    return static_cast<std::size_t>(
+        std::min<std::uint64_t>(chars.size(), detail::capped_distance(cutoff)));
+  };
+  if (all_ascii(text)) return measure(ascii_seq(text));
+  decoded_.clear();
+  for (std::size_t i = 0; i < text.size();) decoded_.push_back(decode_utf8_at(text, i));
+  return measure(Seq<char32_t>(decoded_.data(), decoded_.size()));
 }
 
 double damerau_levenshtein_similarity(std::u32string_view a, std::u32string_view b) {

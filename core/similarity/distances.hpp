@@ -8,7 +8,7 @@
 //
 // Algorithms, after the common prefix and suffix are stripped:
 //   levenshtein          Hyyrö's bit-parallel method (2003) when the shorter side has at most
-//                        64 code points, a one-row Wagner-Fischer programme otherwise.
+//                        64 code points, Myers' block form of it (1999) otherwise.
 //   damerau_levenshtein  the unrestricted (true) distance: Lowrance-Wagner in the linear-space
 //                        form of Zhao and Sahni (2019), limited to the cells within the
 //                        Levenshtein distance of the diagonal when the shorter side has 16 to 64
@@ -24,9 +24,16 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 namespace vk {
+namespace detail {
+class PatternMatchVector;
+class BlockPatternMatchVector;
+}  // namespace detail
 
 // Unit-cost insertions, deletions and substitutions.
 std::size_t levenshtein(std::u32string_view a, std::u32string_view b);
@@ -50,5 +57,33 @@ double levenshtein_similarity(std::u32string_view a, std::u32string_view b);
 double levenshtein_similarity(std::string_view a, std::string_view b);
 double damerau_levenshtein_similarity(std::u32string_view a, std::u32string_view b);
 double damerau_levenshtein_similarity(std::string_view a, std::string_view b);
+
+// The Levenshtein distance from one query to many texts, both UTF-8. The query is decoded and
+// its bit masks built once (one 64-character block, or Myers' blocks for a longer query); each
+// text is then read as bytes when it is ASCII, else decoded into a buffer the object keeps, so
+// no text costs an allocation once the buffers have grown. One object serves one thread at a
+// time. No affixes are stripped (the pattern is fixed); results equal levenshtein().
+class LevenshteinQuery {
+ public:
+  explicit LevenshteinQuery(std::string_view query);
+  ~LevenshteinQuery();
+  LevenshteinQuery(const LevenshteinQuery&) = delete;
+  LevenshteinQuery& operator=(const LevenshteinQuery&) = delete;
+
+  std::size_t distance(std::string_view text) const;
+  // min(distance, cutoff + 1): exact whenever the distance is at most `cutoff`. Stops as soon as
+  // the distance is sure to exceed the cutoff.
+  std::size_t distance(std::string_view text, std::uint64_t cutoff) const;
+
+  // Query length in scalar values.
+  std::size_t length() const noexcept { return length_; }
+
+ private:
+  std::size_t length_ = 0;
+  std::unique_ptr<detail::PatternMatchVector> single_;        // 1 to 64 characters
+  std::unique_ptr<detail::BlockPatternMatchVector> blocks_;   // more than 64
+  mutable std::vector<char32_t> decoded_;                     // the current text, when not ASCII
+  mutable std::vector<std::uint64_t> scratch_;                // working vectors of the blocks
+};
 
 }  // namespace vk

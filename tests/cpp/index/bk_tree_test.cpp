@@ -6,7 +6,6 @@
 #include <random>
 
 #include "core/base/core_error.hpp"
-#include "core/index/levenshtein_pattern.hpp"
 #include "tests/cpp/index/reference.hpp"
 
 namespace vk {
@@ -20,40 +19,6 @@ std::string random_text(std::mt19937& rng, std::size_t max_len) {
   std::string s;
   for (std::size_t n = len(rng); n > 0; --n) s += kPieces[piece(rng)];
   return s;
-}
-
-TEST(LevenshteinPatternTest, MatchesReferenceAcrossBlockSizes) {
-  std::mt19937 rng(7);
-  // Lengths up to 200 scalar values cover one, two and several 64-character blocks, and the
-  // boundaries at 64 and 128 are hit often enough.
-  for (int round = 0; round < 3000; ++round) {
-    const std::size_t max_len = round % 3 == 0 ? 200 : (round % 3 == 1 ? 70 : 12);
-    const std::string a = random_text(rng, max_len), b = random_text(rng, max_len);
-    const detail::LevenshteinPattern pattern(a);
-    ASSERT_EQ(pattern.distance(b), testing::reference_levenshtein(a, b))
-        << "pattern '" << a << "' text '" << b << "'";
-    // Reusing one pattern for several texts must not carry state over.
-    ASSERT_EQ(pattern.distance(a), 0u);
-    // With a cutoff: exact up to it, cutoff + 1 beyond.
-    const std::uint32_t d = testing::reference_levenshtein(a, b);
-    for (std::uint64_t cutoff : {0u, 1u, 2u, 5u, 40u}) {
-      ASSERT_EQ(pattern.distance(b, cutoff), std::min<std::uint64_t>(d, cutoff + 1))
-          << "pattern '" << a << "' text '" << b << "' cutoff " << cutoff;
-    }
-  }
-}
-
-TEST(LevenshteinPatternTest, CountsScalarValues) {
-  const struct {
-    const char* a;
-    const char* b;
-    std::uint32_t d;
-  } cases[] = {{"café", "cafe", 1}, {"straße", "strasse", 2}, {"", "", 0},
-               {"", "é€", 2},        {"abc", "", 3},           {"kitten", "sitting", 3}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(detail::LevenshteinPattern(c.a).distance(c.b), c.d) << c.a << " / " << c.b;
-    EXPECT_EQ(detail::LevenshteinPattern(c.b).distance(c.a), c.d) << c.b << " / " << c.a;
-  }
 }
 
 std::vector<BkHit> sorted(std::vector<BkHit> hits) {

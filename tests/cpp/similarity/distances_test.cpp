@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "core/base/utf8.hpp"
@@ -149,6 +150,41 @@ TEST(Distances, DamerauBandMatchesReference) {
         ASSERT_EQ(detail::damerau_levenshtein_distance(sb, sa, lev + round % 4), dl);
       }
     }
+  }
+}
+
+// The prepared query against the reference, with and without a cutoff, on texts mixing one- to
+// four-byte characters: queries of up to 200 characters cover one, two and several blocks.
+TEST(LevenshteinQueryTest, MatchesReferenceAcrossBlockSizes) {
+  std::mt19937 rng(7);
+  static const char* const kPieces[] = {"a", "b", "c", "d", " ", "é", "ß", "€", "𝄞", "z"};
+  auto random_text = [&](std::size_t max_len) {
+    std::string s;
+    for (std::size_t n = rng() % (max_len + 1); n > 0; --n) s += kPieces[rng() % 10];
+    return s;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    const std::size_t max_len = round % 3 == 0 ? 200 : (round % 3 == 1 ? 70 : 12);
+    const std::string a = random_text(max_len), b = random_text(max_len);
+    const LevenshteinQuery query(a);
+    const std::size_t d = reference::levenshtein(decode_utf8(a), decode_utf8(b));
+    ASSERT_EQ(query.distance(b), d) << "query '" << a << "' text '" << b << "'";
+    // Reusing one query for several texts must not carry state over.
+    ASSERT_EQ(query.distance(a), 0u);
+    for (std::uint64_t cutoff : {0u, 1u, 2u, 5u, 40u}) {
+      ASSERT_EQ(query.distance(b, cutoff), std::min<std::uint64_t>(d, cutoff + 1))
+          << "query '" << a << "' text '" << b << "' cutoff " << cutoff;
+    }
+  }
+  const struct {
+    const char* a;
+    const char* b;
+    std::size_t d;
+  } cases[] = {{"café", "cafe", 1}, {"straße", "strasse", 2}, {"", "", 0},
+               {"", "é€", 2},        {"abc", "", 3},           {"kitten", "sitting", 3}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(LevenshteinQuery(c.a).distance(c.b), c.d) << c.a << " / " << c.b;
+    EXPECT_EQ(LevenshteinQuery(c.b).distance(c.a), c.d) << c.b << " / " << c.a;
   }
 }
 
