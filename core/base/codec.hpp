@@ -30,11 +30,14 @@
 // its elements at kMaxReserveBytes of element storage.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "core/base/result.hpp"
 
@@ -117,7 +120,17 @@ class Decoder {
   template <class Vector>
   CodecResult<void> read_u32_run(std::uint64_t count, Vector& out) {
     if (count > remaining() / 4) return end_of_data();
-    for (std::uint64_t i = 0; i < count; ++i) out.push_back(take_le<std::uint32_t>());
+    if constexpr (std::endian::native == std::endian::little &&
+                  std::is_same_v<typename Vector::value_type, std::uint32_t> &&
+                  std::is_same_v<Vector, std::vector<std::uint32_t>>) {
+      // The run is in the input, so its size is bounded by the bytes at hand: one copy.
+      const std::size_t old = out.size();
+      out.resize(old + static_cast<std::size_t>(count));
+      std::memcpy(out.data() + old, data_.data() + pos_, static_cast<std::size_t>(count) * 4);
+      pos_ += static_cast<std::size_t>(count) * 4;
+    } else {
+      for (std::uint64_t i = 0; i < count; ++i) out.push_back(take_le<std::uint32_t>());
+    }
     return {};
   }
   // Exactly n raw bytes (a fixed-width value such as a trigram).

@@ -34,27 +34,35 @@ void for_each_window(std::string_view text, F&& f) {
   }
 }
 
-// Number of distinct values of a sorted range.
-template <class It>
-std::size_t count_distinct(It first, It last) {
-  std::size_t n = 0;
-  for (It it = first; it != last; ++it)
-    if (it == first || *it != *(it - 1)) ++n;
-  return n;
-}
-
-// Size of trigram_set(text), without allocating for short ASCII texts.
+// Size of trigram_set(text), without allocating for short texts: the windows go through a
+// small open-addressing set at most half full (packed windows have 24 bits, so no window
+// equals the empty mark).
 std::size_t trigram_count(std::string_view text) {
   constexpr std::size_t kInline = 128;
-  std::array<Trigram, kInline> buffer;
-  std::size_t windows = 0;
+  constexpr Trigram kEmpty = 0xFFFFFFFF;
+  std::array<Trigram, kInline> windows;
+  std::size_t n = 0;
   for_each_window(text, [&](Trigram t) {
-    if (windows < kInline) buffer[windows] = t;
-    ++windows;
+    if (n < kInline) windows[n] = t;
+    ++n;
   });
-  if (windows > kInline) return trigram_set(text).size();
-  std::sort(buffer.begin(), buffer.begin() + windows);
-  return count_distinct(buffer.begin(), buffer.begin() + windows);
+  if (n > kInline) return trigram_set(text).size();
+  int bits = 3;
+  while ((std::size_t{1} << bits) < 2 * n) ++bits;
+  const std::size_t mask = (std::size_t{1} << bits) - 1;
+  std::array<Trigram, 2 * kInline> table;
+  std::fill_n(table.begin(), mask + 1, kEmpty);
+  std::size_t distinct = 0;
+  for (std::size_t w = 0; w < n; ++w) {
+    const Trigram t = windows[w];
+    std::size_t slot = (t * 2654435761u) >> (32 - bits);
+    while (table[slot] != kEmpty && table[slot] != t) slot = (slot + 1) & mask;
+    if (table[slot] == kEmpty) {
+      table[slot] = t;
+      ++distinct;
+    }
+  }
+  return distinct;
 }
 
 // Shared-trigram counters of the calling thread, at least `n` of them, all zero between searches

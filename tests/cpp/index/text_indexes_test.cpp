@@ -123,6 +123,21 @@ TEST(TrigramIndexTest, SearchEqualsReferenceOnRandomTexts) {
   }
 }
 
+TEST(TrigramIndexTest, LoadedSetSizesEqualTheInsertedOnes) {
+  // from_parts counts each text's distinct windows its own way (a small hash set, a sorted set
+  // past 128 windows); insert() takes the size of trigram_set.
+  std::mt19937 rng(9);
+  const std::string kPieces[] = {"a", "b", "A", " ", "é", "Σ", std::string(1, '\0'), "x", "yz"};
+  TrigramIndex index;
+  for (int i = 0; i < 2000; ++i) {
+    std::string s;
+    for (std::size_t n = rng() % (i % 10 == 0 ? 200 : 30); n > 0; --n) s += kPieces[rng() % 9];
+    index.insert(s);
+  }
+  const TrigramIndex loaded = TrigramIndex::from_parts(index.postings(), index.values());
+  EXPECT_EQ(loaded.trigram_counts(), index.trigram_counts());
+}
+
 TEST(TrigramIndexTest, PostedIdBeyondTheTextsStopsWithInternalError) {
   // Id 7 posted under "  a" with two texts (only damaged bytes give this). The search counts in
   // per-thread counters; stopping half way must leave them clean for the next search.
