@@ -120,6 +120,7 @@ class Decoder {
   template <class Vector>
   CodecResult<void> read_u32_run(std::uint64_t count, Vector& out) {
     if (count > remaining() / 4) return end_of_data();
+    if (count == 0) return {};
     if constexpr (std::endian::native == std::endian::little &&
                   std::is_same_v<typename Vector::value_type, std::uint32_t> &&
                   std::is_same_v<Vector, std::vector<std::uint32_t>>) {
