@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/base/core_error.hpp"
+#include "core/base/utf8.hpp"
 #include "core/similarity/distances.hpp"
 
 namespace vk {
@@ -70,7 +71,7 @@ void BkTree::seal() {
   for (std::size_t p = 0; p < order.size(); ++p) {
     const std::uint32_t i = order[p];
     const BkNode& node = nodes_[i];
-    if (node.text.size() > UINT32_MAX) return;
+    if (node.text.size() >= kAsciiText) return;
     text_bytes += node.text.size();
     for (const BkChild& child : node.children) {
       if (child.node >= nodes_.size() || child.node <= i || reached[child.node]) return;
@@ -89,7 +90,8 @@ void BkTree::seal() {
   for (const std::uint32_t i : order) {
     const BkNode& node = nodes_[i];
     const auto children = static_cast<std::uint32_t>(node.children.size());
-    probes.push_back(Probe{texts.size(), static_cast<std::uint32_t>(node.text.size()),
+    const auto size = static_cast<std::uint32_t>(node.text.size());
+    probes.push_back(Probe{texts.size(), is_ascii(node.text) ? size | kAsciiText : size,
                            node.value_id, next, children});
     texts += node.text;
     for (const BkChild& child : node.children) edges.push_back(child.edge);
@@ -118,8 +120,11 @@ std::vector<BkHit> BkTree::search_probes(std::string_view query,
     const std::uint32_t end = first + probe.child_count;
     // As in search_nodes: exact up to k + the largest child edge, capped beyond.
     const std::uint64_t cutoff = k + (probe.child_count == 0 ? 0 : edges[end - 1]);
-    const std::uint64_t d = pattern.distance(
-        std::string_view(probe_texts_.data() + probe.text_begin, probe.text_size), cutoff);
+    const std::string_view text(probe_texts_.data() + probe.text_begin,
+                                probe.text_size & ~kAsciiText);
+    const std::uint64_t d = (probe.text_size & kAsciiText) != 0
+                                ? pattern.ascii_distance(text, cutoff)
+                                : pattern.distance(text, cutoff);
     if (d <= k) hits.push_back(BkHit{probe.value_id, static_cast<std::uint32_t>(d)});
     if (probe.child_count == 0) continue;
     const std::uint64_t low = d > k ? d - k : 0;

@@ -104,10 +104,12 @@ class BkTree {
   friend bool operator==(const BkTree& a, const BkTree& b) { return a.nodes_ == b.nodes_; }
 
  private:
+  static constexpr std::uint32_t kAsciiText = std::uint32_t{1} << 31;
+
   // One node of the search layout, at its breadth-first position.
   struct Probe {
     std::uint64_t text_begin;  // offset of the text in probe_texts_
-    std::uint32_t text_size;
+    std::uint32_t text_size;  // below 2^31; the top bit marks an ASCII text (kAsciiText)
     std::uint32_t value_id;
     std::uint32_t first_child;  // position of the first child; the children follow it, by edge
     std::uint32_t child_count;

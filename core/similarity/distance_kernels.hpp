@@ -202,7 +202,9 @@ std::size_t levenshtein_hyyro2003(const PatternMatchVector& pm, std::size_t m, S
   const std::uint64_t last = std::uint64_t{1} << (m - 1);
   std::uint64_t dist = m;
   const std::uint64_t capped = capped_distance(cutoff);
+  // The lengths alone bound the distance from below.
   if (dist > cutoff && dist - cutoff > s2.size()) return static_cast<std::size_t>(capped);
+  if (s2.size() > dist && s2.size() - dist > cutoff) return static_cast<std::size_t>(capped);
   for (std::size_t j = 0; j < s2.size(); ++j) {
     const std::uint64_t x = pm.get(static_cast<char32_t>(s2[j])) | vn;
     const std::uint64_t d0 = (((x & vp) + vp) ^ vp) | x;
@@ -235,7 +237,9 @@ std::size_t levenshtein_myers1999(const BlockPatternMatchVector& pm, std::size_t
   const std::uint64_t last = std::uint64_t{1} << ((m - 1) % 64);
   std::uint64_t dist = m;
   const std::uint64_t capped = capped_distance(cutoff);
+  // The lengths alone bound the distance from below.
   if (dist > cutoff && dist - cutoff > s2.size()) return static_cast<std::size_t>(capped);
+  if (s2.size() > dist && s2.size() - dist > cutoff) return static_cast<std::size_t>(capped);
   for (std::size_t j = 0; j < s2.size(); ++j) {
     const auto c = static_cast<char32_t>(s2[j]);
     int hin = 1;  // horizontal delta entering the block from above

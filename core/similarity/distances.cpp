@@ -125,18 +125,23 @@ std::size_t LevenshteinQuery::distance(std::string_view text) const {
   return distance(text, detail::kNoCutoff);
 }
 
+template <class Sequence>
+std::size_t LevenshteinQuery::measure(Sequence chars, std::uint64_t cutoff) const {
+  if (single_) return detail::levenshtein_hyyro2003(*single_, length_, chars, cutoff);
+  if (blocks_) return detail::levenshtein_myers1999(*blocks_, length_, chars, scratch_.data(), cutoff);
+  return static_cast<std::size_t>(
+      std::min<std::uint64_t>(chars.size(), detail::capped_distance(cutoff)));
+}
+
+std::size_t LevenshteinQuery::ascii_distance(std::string_view text, std::uint64_t cutoff) const {
+  return measure(ascii_seq(text), cutoff);
+}
+
 std::size_t LevenshteinQuery::distance(std::string_view text, std::uint64_t cutoff) const {
-  const auto measure = [&](auto chars) -> std::size_t {
-    if (single_) return detail::levenshtein_hyyro2003(*single_, length_, chars, cutoff);
-    if (blocks_)
-      return detail::levenshtein_myers1999(*blocks_, length_, chars, scratch_.data(), cutoff);
-    return static_cast<std::size_t>(
-        std::min<std::uint64_t>(chars.size(), detail::capped_distance(cutoff)));
-  };
-  if (all_ascii(text)) return measure(ascii_seq(text));
+  if (all_ascii(text)) return measure(ascii_seq(text), cutoff);
   decoded_.clear();
   for (std::size_t i = 0; i < text.size();) decoded_.push_back(decode_utf8_at(text, i));
-  return measure(Seq<char32_t>(decoded_.data(), decoded_.size()));
+  return measure(Seq<char32_t>(decoded_.data(), decoded_.size()), cutoff);
 }
 
 double damerau_levenshtein_similarity(std::u32string_view a, std::u32string_view b) {

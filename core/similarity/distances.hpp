@@ -74,11 +74,16 @@ class LevenshteinQuery {
   // min(distance, cutoff + 1): exact whenever the distance is at most `cutoff`. Stops as soon as
   // the distance is sure to exceed the cutoff.
   std::size_t distance(std::string_view text, std::uint64_t cutoff) const;
+  // The same for a text the caller knows to be ASCII, which is then not checked again.
+  std::size_t ascii_distance(std::string_view text, std::uint64_t cutoff) const;
 
   // Query length in scalar values.
   std::size_t length() const noexcept { return length_; }
 
  private:
+  template <class Sequence>
+  std::size_t measure(Sequence chars, std::uint64_t cutoff) const;
+
   std::size_t length_ = 0;
   std::unique_ptr<detail::PatternMatchVector> single_;        // 1 to 64 characters
   std::unique_ptr<detail::BlockPatternMatchVector> blocks_;   // more than 64
