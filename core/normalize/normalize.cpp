@@ -220,18 +220,24 @@ void normalize_ascii(std::string_view text, const NormalizeOptions& options, std
   out.resize(static_cast<std::size_t>(p - begin));
 }
 
-// Whether `text` is all ASCII, eight bytes at a time.
+// Whether `text` is all ASCII: eight bytes at a time, without a branch per word.
 bool all_ascii(std::string_view text) noexcept {
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + i, 8);
-    if ((word & 0x8080808080808080u) != 0) return false;
+  const char* const p = text.data();
+  const std::size_t n = text.size();
+  if (n < 8) {
+    unsigned char any = 0;
+    for (std::size_t i = 0; i < n; ++i) any |= static_cast<unsigned char>(p[i]);
+    return any < 0x80;
   }
-  for (; i < text.size(); ++i) {
-    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+  std::uint64_t any = 0;
+  std::uint64_t word;
+  for (std::size_t i = 0; i + 8 <= n; i += 8) {
+    std::memcpy(&word, p + i, 8);
+    any |= word;
   }
-  return true;
+  std::memcpy(&word, p + n - 8, 8);  // the last eight bytes, overlapping the loop's
+  any |= word;
+  return (any & 0x8080808080808080u) == 0;
 }
 
 // Scratch buffers reused by the calls of one thread; a buffer grown by one huge text is given
@@ -549,18 +555,24 @@ class Normalizer {
   bool cased_at_piece_end_ = false;  // cased_before(piece_end_)
 };
 
+// Out of line, so that the ASCII path does not pay for its setup.
+[[gnu::noinline]] void normalize_general(std::string_view text, const NormalizeOptions& options,
+                                         std::string& out) {
+  out.reserve(text.size() + 16);
+  thread_local Scratch scratch;
+  Normalizer(text, options, out, scratch).run();
+  scratch.trim();
+}
+
 }  // namespace
 
 std::string normalize_text(std::string_view text, const NormalizeOptions& options) {
   std::string out;
   if (all_ascii(text)) {
     normalize_ascii(text, options, out);
-    return out;
+  } else {
+    normalize_general(text, options, out);
   }
-  out.reserve(text.size() + 16);
-  thread_local Scratch scratch;
-  Normalizer(text, options, out, scratch).run();
-  scratch.trim();
   return out;
 }
 
