@@ -304,7 +304,8 @@ inline unsigned decode_multibyte(const unsigned char* p, std::size_t available,
 // ASCII or stable (tables.hpp): precomposed letters (é -> e, ή -> η, й -> и, が -> か),
 // compatibility forms (Ａ -> A, ① -> 1, U+00A0 and U+3000 -> U+0020). Such a character acts
 // exactly as its folded form would: that form is a starter that nothing before it combines
-// with. Found once from the generated tables; about 50 blocks of 128 entries.
+// with. Found once, on first use, from the generated tables: about 2,600 characters in 60
+// blocks of 128 entries (30 KiB).
 class FoldedForms {
  public:
   // The folded form of `c` in the low 16 bits and its simple lowercase mapping in the high 16
