@@ -33,6 +33,7 @@ void BkNode::set_child(std::uint32_t edge, std::uint32_t node) {
 }
 
 std::uint32_t BkTree::insert(std::string text) {
+  reports_every_node_ = false;
   probes_.clear();
   probe_edges_.clear();
   probe_texts_.clear();
@@ -57,6 +58,7 @@ std::uint32_t BkTree::insert(std::string text) {
 }
 
 void BkTree::seal() {
+  reports_every_node_ = false;
   probes_.clear();
   probe_edges_.clear();
   probe_texts_.clear();
@@ -100,6 +102,9 @@ void BkTree::seal() {
   probes_ = std::move(probes);
   probe_edges_ = std::move(edges);
   probe_texts_ = std::move(texts);
+  reports_every_node_ = order.size() == nodes_.size();
+  for (std::size_t i = 0; i < nodes_.size() && reports_every_node_; ++i)
+    reports_every_node_ = nodes_[i].value_id == i;
 }
 
 std::vector<BkHit> BkTree::search(std::string_view query, std::uint32_t max_distance) const {

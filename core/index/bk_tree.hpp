@@ -95,6 +95,10 @@ class BkTree {
   // laid out keeps searching its nodes.
   void seal();
   bool sealed() const noexcept { return !probes_.empty(); }
+  // True when a search examines every node and reports node i as id i: a sealed tree whose
+  // nodes are all reachable from the root and whose value ids equal their indices (every tree
+  // that insert() fills, once sealed). Then a node whose text equals a query is always a hit.
+  bool reports_every_node() const noexcept { return reports_every_node_; }
 
   std::size_t size() const noexcept { return nodes_.size(); }
   bool empty() const noexcept { return nodes_.empty(); }
@@ -123,6 +127,7 @@ class BkTree {
   std::vector<Probe> probes_;
   std::vector<std::uint32_t> probe_edges_;  // edge from the parent, by position (0 for the root)
   std::string probe_texts_;
+  bool reports_every_node_ = false;
 };
 
 }  // namespace vk

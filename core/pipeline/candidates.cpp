@@ -158,12 +158,16 @@ std::vector<FuzzyCandidate> generate_candidates(const CompositeIndex& index, std
     phonetic_hits.erase(std::unique(phonetic_hits.begin(), phonetic_hits.end()),
                         phonetic_hits.end());
   }
+  // A text equal to the query lies at distance 0, so when the tree reports every node under its
+  // own index, that id is an edit-distance hit already in the map, and the ids left need not
+  // have their texts (one cache miss each) compared.
+  const bool texts_differ = index.bk_tree.reports_every_node();
   std::vector<std::uint32_t> phonetic_only;  // ascending
   for (const std::uint32_t id : phonetic_hits) {
     if (const auto it = found.find(id); it != found.end()) {
       it->second.phonetic_hit = true;
     } else if (mode == CandidateMode::kUnion && id < node_count) {
-      if (index.bk_tree.nodes()[id].text == query)
+      if (!texts_differ && index.bk_tree.nodes()[id].text == query)
         found[id].phonetic_hit = true;
       else
         phonetic_only.push_back(id);

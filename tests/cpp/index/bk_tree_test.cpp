@@ -102,6 +102,11 @@ TEST(BkTreeTest, DecodedLinksThatAreNoTreeSearchTheNodes) {
                                             BkNode{"abc", 1, {{1, 2}}}, BkNode{"abcd", 2, {}},
                                             BkNode{"ab", 3, {}}});
   EXPECT_FALSE(shared.sealed());
+  EXPECT_FALSE(shared.reports_every_node());
+  // Laid out, but node 0 reports id 1: candidate generation must not take every node as found.
+  const BkTree swapped = BkTree::from_nodes({BkNode{"ab", 1, {{1, 1}}}, BkNode{"abc", 0, {}}});
+  EXPECT_TRUE(swapped.sealed());
+  EXPECT_FALSE(swapped.reports_every_node());
   EXPECT_EQ(sorted(shared.search("ab", 5)),
             (std::vector<BkHit>{{0, 0}, {1, 1}, {2, 2}, {2, 2}}));
   // Inserting drops the layout; sealing again restores it.
@@ -111,6 +116,7 @@ TEST(BkTreeTest, DecodedLinksThatAreNoTreeSearchTheNodes) {
   EXPECT_FALSE(tree.sealed());
   tree.seal();
   EXPECT_TRUE(tree.sealed());
+  EXPECT_TRUE(tree.reports_every_node());
   EXPECT_EQ(sorted(tree.search("abd", 1)), (std::vector<BkHit>{{0, 1}, {1, 1}, {2, 0}}));
 }
 

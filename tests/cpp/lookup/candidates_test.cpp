@@ -219,6 +219,14 @@ TEST(GenerateCandidatesTest, MatchesTheStepByStepDefinition) {
     entries.push_back(std::move(e));
   }
   MappingPipeline pipeline = pipeline_of(entries);
+  // The same index with its BK-tree refilled and not sealed: the search walks the nodes and
+  // candidate generation compares the phonetic-only texts with the query itself.
+  ASSERT_TRUE(pipeline.index.bk_tree.reports_every_node());
+  CompositeIndex unsealed = pipeline.index;
+  unsealed.bk_tree = BkTree();
+  for (const BkNode& node : pipeline.index.bk_tree.nodes()) unsealed.bk_tree.insert(node.text);
+  ASSERT_EQ(unsealed.bk_tree, pipeline.index.bk_tree);
+  ASSERT_FALSE(unsealed.bk_tree.reports_every_node());
 
   std::size_t nonempty = 0;
   for (int q = 0; q < 400; ++q) {
@@ -231,6 +239,8 @@ TEST(GenerateCandidatesTest, MatchesTheStepByStepDefinition) {
     SCOPED_TRACE(query);
     const auto got = generate_candidates(pipeline.index, query, c);
     ASSERT_EQ(got, reference_candidates(pipeline.index, query, c));
+    unsealed.candidate_mode = pipeline.index.candidate_mode;
+    ASSERT_EQ(generate_candidates(unsealed, query, c), got);
     nonempty += !got.empty();
   }
   EXPECT_GT(nonempty, 100u);
