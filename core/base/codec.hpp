@@ -155,8 +155,12 @@ class Decoder {
   template <class U>
   U take_le() noexcept {
     U v = 0;
-    for (std::size_t i = 0; i < sizeof(U); ++i)
-      v |= static_cast<U>(static_cast<unsigned char>(data_[pos_ + i])) << (8 * i);
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&v, data_.data() + pos_, sizeof(U));
+    } else {
+      for (std::size_t i = 0; i < sizeof(U); ++i)
+        v |= static_cast<U>(static_cast<unsigned char>(data_[pos_ + i])) << (8 * i);
+    }
     pos_ += sizeof(U);
     return v;
   }

@@ -34,34 +34,29 @@ void for_each_window(std::string_view text, F&& f) {
   }
 }
 
-// Size of trigram_set(text), without allocating for short texts: the windows go through a
-// small open-addressing set at most half full (packed windows have 24 bits, so no window
-// equals the empty mark).
+// Size of trigram_set(text), without allocating for short texts. A window is new unless it
+// equals an earlier one; a 256-bit filter of the windows seen so far rules that out for most
+// windows, and only a window whose filter bit is already set is compared with the earlier ones.
 std::size_t trigram_count(std::string_view text) {
   constexpr std::size_t kInline = 128;
-  constexpr Trigram kEmpty = 0xFFFFFFFF;
   std::array<Trigram, kInline> windows;
+  std::uint64_t seen[4] = {0, 0, 0, 0};
   std::size_t n = 0;
+  std::size_t distinct = 0;
   for_each_window(text, [&](Trigram t) {
-    if (n < kInline) windows[n] = t;
+    if (n < kInline) {
+      const std::uint32_t bit = (t * 2654435761u) >> 24;
+      std::uint64_t& word = seen[bit >> 6];
+      const std::uint64_t mask = std::uint64_t{1} << (bit & 63);
+      if ((word & mask) == 0 ||
+          std::find(windows.begin(), windows.begin() + n, t) == windows.begin() + n)
+        ++distinct;
+      word |= mask;
+      windows[n] = t;
+    }
     ++n;
   });
   if (n > kInline) return trigram_set(text).size();
-  int bits = 3;
-  while ((std::size_t{1} << bits) < 2 * n) ++bits;
-  const std::size_t mask = (std::size_t{1} << bits) - 1;
-  std::array<Trigram, 2 * kInline> table;
-  std::fill_n(table.begin(), mask + 1, kEmpty);
-  std::size_t distinct = 0;
-  for (std::size_t w = 0; w < n; ++w) {
-    const Trigram t = windows[w];
-    std::size_t slot = (t * 2654435761u) >> (32 - bits);
-    while (table[slot] != kEmpty && table[slot] != t) slot = (slot + 1) & mask;
-    if (table[slot] == kEmpty) {
-      table[slot] = t;
-      ++distinct;
-    }
-  }
   return distinct;
 }
 

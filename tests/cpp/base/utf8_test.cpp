@@ -35,6 +35,54 @@ TEST(Utf8, ValidateFindsMaximalSubparts) {
   }
 }
 
+// Byte by byte, straight from the well-formed sequences table (Unicode 16.0, table 3-7).
+Utf8Check plain_validate(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    int len = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (lead < 0x80) len = 1;
+    else if (lead >= 0xC2 && lead <= 0xDF) len = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) len = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4) len = 4;
+    if (lead == 0xE0) lo = 0xA0;
+    if (lead == 0xED) hi = 0x9F;
+    if (lead == 0xF0) lo = 0x90;
+    if (lead == 0xF4) hi = 0x8F;
+    if (len == 0) return Utf8Check{false, i, 1};
+    for (int k = 1; k < len; ++k) {
+      if (i + k >= s.size()) return Utf8Check{false, i, 0};
+      const auto b = static_cast<unsigned char>(s[i + k]);
+      const bool ok = k == 1 ? b >= lo && b <= hi : (b & 0xC0) == 0x80;
+      if (!ok) return Utf8Check{false, i, static_cast<std::uint8_t>(k)};
+    }
+    i += static_cast<std::size_t>(len);
+  }
+  return Utf8Check{true, s.size(), 0};
+}
+
+// Mostly ASCII runs of every length around the word size, with a rare other byte anywhere.
+TEST(Utf8, ValidateAgreesWithPlainByteLoop) {
+  std::mt19937 rng(11);
+  const std::string others[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\x80",
+                                "\xC3", "\xE2\x82", "\xED\xA0\x80", "\xF4\x90\x80\x80"};
+  for (int round = 0; round < 20000; ++round) {
+    std::string s;
+    const std::size_t len = rng() % 40;
+    while (s.size() < len) {
+      if (rng() % 16 == 0) s += others[rng() % std::size(others)];
+      else s.push_back(static_cast<char>(rng() % 0x80));
+    }
+    SCOPED_TRACE(testing::PrintToString(s));
+    const Utf8Check want = plain_validate(s);
+    const Utf8Check got = validate_utf8(s);
+    ASSERT_EQ(got.ok, want.ok);
+    ASSERT_EQ(got.valid_up_to, want.valid_up_to);
+    ASSERT_EQ(got.error_len, want.error_len);
+  }
+}
+
 TEST(Utf8, RoundTripsEveryScalarValue) {
   std::u32string all;
   for (char32_t c = 0; c <= 0x10FFFF; ++c)

@@ -124,8 +124,9 @@ TEST(TrigramIndexTest, SearchEqualsReferenceOnRandomTexts) {
 }
 
 TEST(TrigramIndexTest, LoadedSetSizesEqualTheInsertedOnes) {
-  // from_parts counts each text's distinct windows its own way (a small hash set, a sorted set
-  // past 128 windows); insert() takes the size of trigram_set.
+  // from_parts counts each text's distinct windows its own way (a filter and a scan of the
+  // earlier windows, a sorted set past 128 windows); insert() takes the size of trigram_set.
+  // The small alphabet repeats windows often, so the scan runs.
   std::mt19937 rng(9);
   const std::string kPieces[] = {"a", "b", "A", " ", "é", "Σ", std::string(1, '\0'), "x", "yz"};
   TrigramIndex index;
