@@ -212,17 +212,35 @@ CodecResult<void> check_ids(const StringPostings& map, std::uint64_t limit, cons
   return {};
 }
 
+// Sorts links by edge, keeping the order of equal edges. A node has few children: those are
+// sorted in place (std::stable_sort would take a buffer from the heap for each node).
+void stable_sort_by_edge(std::vector<std::pair<std::uint32_t, std::uint64_t>>& links) {
+  const auto by_edge = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (links.size() > 32) {
+    std::stable_sort(links.begin(), links.end(), by_edge);
+    return;
+  }
+  for (std::size_t i = 1; i < links.size(); ++i) {
+    const auto link = links[i];
+    std::size_t j = i;
+    for (; j > 0 && by_edge(link, links[j - 1]); --j) links[j] = links[j - 1];
+    links[j] = link;
+  }
+}
+
 CodecResult<BkTree> read_bk_tree(Decoder& in, LoadChecks& checks) {
   VK_ASSIGN_OR_RETURN(const std::uint64_t n, in.read_u64());
   std::vector<BkNode> nodes;
   nodes.reserve(Decoder::reserve_for(n, sizeof(BkNode)));
+  // One buffer for the links of every node, reused.
+  std::vector<std::pair<std::uint32_t, std::uint64_t>> links;
   for (std::uint64_t i = 0; i < n; ++i) {
     BkNode node;
     VK_ASSIGN_OR_RETURN(node.text, in.read_string());
     VK_ASSIGN_OR_RETURN(node.value_id, in.read_u32());
     VK_ASSIGN_OR_RETURN(const std::uint64_t children, in.read_u64());
     // Child indices are checked once the node count is known; until then keep them in 64 bits.
-    std::vector<std::pair<std::uint32_t, std::uint64_t>> links;
+    links.clear();
     links.reserve(Decoder::reserve_for(children, sizeof(links[0])));
     for (std::uint64_t c = 0; c < children; ++c) {
       VK_ASSIGN_OR_RETURN(const std::uint32_t edge, in.read_u32());
@@ -230,8 +248,7 @@ CodecResult<BkTree> read_bk_tree(Decoder& in, LoadChecks& checks) {
       links.emplace_back(edge, index);
     }
     // A repeated edge keeps the later child; the links that remain must point to later nodes.
-    std::stable_sort(links.begin(), links.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    stable_sort_by_edge(links);
     for (std::size_t l = 0; l < links.size(); ++l) {
       if (l + 1 < links.size() && links[l + 1].first == links[l].first) continue;
       const auto [edge, index] = links[l];
