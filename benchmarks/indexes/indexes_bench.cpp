@@ -6,11 +6,11 @@
 // heap, counted by the replaced operator new below), snapshot_bytes_per_value, and for searches
 // hits per query and nodes examined as a share of a plain scan.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <array>
 #include <atomic>
 #include <cstdlib>
-#include <malloc.h>
 #include <map>
 #include <new>
 #include <random>
@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "core/index/bk_tree.hpp"
-#include "core/similarity/distances.hpp"
 #include "core/pipeline/pipeline.hpp"
 #include "core/pipeline/snapshot.hpp"
+#include "core/similarity/distances.hpp"
 
 // ----- heap accounting -------------------------------------------------------------------------
 
@@ -44,10 +44,18 @@ void operator delete(void* p) noexcept {
                          std::memory_order_relaxed);
   std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept {
+  operator delete(p);
+}
+void* operator new[](std::size_t n) {
+  return operator new(n);
+}
+void operator delete[](void* p) noexcept {
+  operator delete(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  operator delete(p);
+}
 
 namespace {
 
@@ -56,33 +64,33 @@ using namespace vk;
 // ----- generated values ------------------------------------------------------------------------
 
 constexpr std::array<std::string_view, 40> kFirstNames = {
-    "James",  "Mary",    "Robert",  "Patricia", "John",    "Jennifer", "Michael", "Linda",
-    "David",  "Elena",   "William", "Barbara",  "Richard", "Susan",    "Joseph",  "Jessica",
-    "Thomas", "Sarah",   "Charles", "Karen",    "Daniel",  "Nancy",    "Matthew", "Lisa",
-    "Anthony","Zoë",     "Mark",    "Sandra",   "Donald",  "Ashley",   "Steven",  "Kimberly",
-    "Paul",   "Émilie",  "Andrew",  "Donna",    "Joshua",  "Michelle", "Kenneth", "Søren"};
+    "James",   "Mary",   "Robert",  "Patricia", "John",    "Jennifer", "Michael", "Linda",
+    "David",   "Elena",  "William", "Barbara",  "Richard", "Susan",    "Joseph",  "Jessica",
+    "Thomas",  "Sarah",  "Charles", "Karen",    "Daniel",  "Nancy",    "Matthew", "Lisa",
+    "Anthony", "Zoë",    "Mark",    "Sandra",   "Donald",  "Ashley",   "Steven",  "Kimberly",
+    "Paul",    "Émilie", "Andrew",  "Donna",    "Joshua",  "Michelle", "Kenneth", "Søren"};
 constexpr std::array<std::string_view, 40> kSurnames = {
-    "Smith",    "Johnson", "Williams", "Brown",    "Jones",    "Garcia",  "Miller",  "Davis",
-    "Rodriguez","Martinez","Hernandez","Lopez",    "Gonzalez", "Wilson",  "Anderson","Thomas",
-    "Taylor",   "Moore",   "Jackson",  "Martin",   "Lee",      "Perez",   "Thompson","White",
-    "Harris",   "Sánchez", "Clark",    "Ramirez",  "Lewis",    "Robinson","Walker",  "Young",
-    "Allen",    "King",    "Wright",   "Schröder", "Hill",     "Flores",  "Green",   "Adams"};
+    "Smith",     "Johnson",  "Williams",  "Brown",    "Jones",    "Garcia",   "Miller",   "Davis",
+    "Rodriguez", "Martinez", "Hernandez", "Lopez",    "Gonzalez", "Wilson",   "Anderson", "Thomas",
+    "Taylor",    "Moore",    "Jackson",   "Martin",   "Lee",      "Perez",    "Thompson", "White",
+    "Harris",    "Sánchez",  "Clark",     "Ramirez",  "Lewis",    "Robinson", "Walker",   "Young",
+    "Allen",     "King",     "Wright",    "Schröder", "Hill",     "Flores",   "Green",    "Adams"};
 constexpr std::array<std::string_view, 48> kWords = {
-    "Northern", "Pacific",  "Atlantic", "United",   "General",  "National", "Global",  "First",
-    "Royal",    "Central",  "Western",  "Eastern",  "Southern", "Golden",   "Silver",  "Blue",
-    "River",    "Mountain", "Valley",   "Harbor",   "Lake",     "Forest",   "Stone",   "Bridge",
-    "Energy",   "Capital",  "Systems",  "Foods",    "Motors",   "Airlines", "Textiles","Mining",
-    "Logistics","Software", "Partners", "Health",   "Steel",    "Chemicals","Media",   "Trust",
-    "Insurance","Pharma",   "Shipping", "Realty",   "Robotics", "Water",    "Telecom", "Bank"};
-constexpr std::array<std::string_view, 12> kLegal = {"Inc",  "Corp", "Ltd",   "LLC",
-                                                     "GmbH", "AG",   "S.A.",  "plc",
-                                                     "Co.",  "Group","Holdings", "& Sons"};
+    "Northern",  "Pacific",  "Atlantic", "United",  "General",  "National",  "Global",   "First",
+    "Royal",     "Central",  "Western",  "Eastern", "Southern", "Golden",    "Silver",   "Blue",
+    "River",     "Mountain", "Valley",   "Harbor",  "Lake",     "Forest",    "Stone",    "Bridge",
+    "Energy",    "Capital",  "Systems",  "Foods",   "Motors",   "Airlines",  "Textiles", "Mining",
+    "Logistics", "Software", "Partners", "Health",  "Steel",    "Chemicals", "Media",    "Trust",
+    "Insurance", "Pharma",   "Shipping", "Realty",  "Robotics", "Water",     "Telecom",  "Bank"};
+constexpr std::array<std::string_view, 12> kLegal = {
+    "Inc", "Corp", "Ltd", "LLC", "GmbH", "AG", "S.A.", "plc", "Co.", "Group", "Holdings", "& Sons"};
 constexpr std::array<std::string_view, 24> kPlaceStems = {
-    "Ash", "Brook", "Chester", "Dun", "Elm", "Fair", "Glen", "Hart", "Iron", "King", "Lang", "Mill",
-    "New", "Oak", "Pen", "Queens", "Red", "Salt", "Thorn", "Upper", "Wes", "York", "Zell", "Ber"};
+    "Ash",  "Brook", "Chester", "Dun",   "Elm", "Fair", "Glen", "Hart",
+    "Iron", "King",  "Lang",    "Mill",  "New", "Oak",  "Pen",  "Queens",
+    "Red",  "Salt",  "Thorn",   "Upper", "Wes", "York", "Zell", "Ber"};
 constexpr std::array<std::string_view, 16> kPlaceEnds = {
-    "ford", "ton", "field", "wick", "bury", "ham", "stead", "mouth",
-    "dale", "ley", "port", "gate", "worth", "cliffe", "haven", "berg"};
+    "ford", "ton", "field", "wick", "bury",  "ham",    "stead", "mouth",
+    "dale", "ley", "port",  "gate", "worth", "cliffe", "haven", "berg"};
 
 template <std::size_t N>
 std::string_view pick(std::mt19937& rng, const std::array<std::string_view, N>& words) {
@@ -98,8 +106,9 @@ std::string make_value(std::mt19937& rng) {
       v.append(" ").append(pick(rng, kLegal));
       break;
     case 1:  // place
-      v.append(rng() % 4 == 0 ? "Port " : "").append(pick(rng, kPlaceStems)).append(
-          pick(rng, kPlaceEnds));
+      v.append(rng() % 4 == 0 ? "Port " : "")
+          .append(pick(rng, kPlaceStems))
+          .append(pick(rng, kPlaceEnds));
       if (rng() % 3 == 0) v.append(" ").append(pick(rng, kPlaceEnds)).append("shire");
       break;
     case 2:  // person

@@ -16,19 +16,20 @@ namespace {
 
 using Words = std::vector<std::string_view>;
 
-const Words kAscii = {"John", "Smith", "Acme", "Corp.", "Inc", "New", "York", "St.", "Louis",
-                      "O'Brien", "&", "Sons", "Ltd.", "Main", "Street", "42nd", "Avenue",
-                      "Springfield", "IL", "U.S.A.", "Dr.", "Jane", "Doe", "Co-op", "Bank", "of",
-                      "America", "(HQ)"};
-const Words kLatin = {"François", "Müller", "São", "Paulo", "Łódź", "Kraków", "Zürich",
-                      "Ærøskøbing", "Straße", "Málaga", "Čeština", "Ångström", "Œuvre", "Ñandú",
-                      "Reykjavík", "İstanbul", "Crème-Brûlée", "Garçon", "Dvořák", "Göteborg"};
-const Words kCyrillic = {"Москва", "Санкт-Петербург", "Новосибирск", "улица", "Ленина",
-                         "дом", "Київ", "Ёлка", "Щёлково", "Беларусь"};
-const Words kGreek = {"Αθήνα", "Θεσσαλονίκη", "ΟΔΟΣ", "Ἀριστοτέλης", "Πάτρα", "οδός",
-                      "Ηράκλειο"};
-const Words kCjk = {"東京都", "北京市", "大阪府", "上海", "서울특별시", "香港", "株式会社",
-                    "ＡＢＣ", "①"};
+const Words kAscii = {"John",   "Smith", "Acme",    "Corp.",       "Inc",  "New",     "York",
+                      "St.",    "Louis", "O'Brien", "&",           "Sons", "Ltd.",    "Main",
+                      "Street", "42nd",  "Avenue",  "Springfield", "IL",   "U.S.A.",  "Dr.",
+                      "Jane",   "Doe",   "Co-op",   "Bank",        "of",   "America", "(HQ)"};
+const Words kLatin = {"François", "Müller",       "São",        "Paulo",  "Łódź",
+                      "Kraków",   "Zürich",       "Ærøskøbing", "Straße", "Málaga",
+                      "Čeština",  "Ångström",     "Œuvre",      "Ñandú",  "Reykjavík",
+                      "İstanbul", "Crème-Brûlée", "Garçon",     "Dvořák", "Göteborg"};
+const Words kCyrillic = {
+    "Москва", "Санкт-Петербург", "Новосибирск", "улица", "Ленина", "дом", "Київ",
+    "Ёлка",   "Щёлково",         "Беларусь"};
+const Words kGreek = {"Αθήνα", "Θεσσαλονίκη", "ΟΔΟΣ", "Ἀριστοτέλης", "Πάτρα", "οδός", "Ηράκλειο"};
+const Words kCjk = {"東京都", "北京市",   "大阪府", "上海", "서울특별시",
+                    "香港",   "株式会社", "ＡＢＣ", "①"};
 
 constexpr std::size_t kTexts = 1000;
 
@@ -61,15 +62,25 @@ void run(benchmark::State& state, const std::vector<const Words*>& scripts) {
   const auto calls = static_cast<double>(state.iterations() * corpus.size());
   state.counters["per_call"] =
       benchmark::Counter(calls, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["MB"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * bytes) / 1e6, benchmark::Counter::kIsRate);
+  state.counters["MB"] = benchmark::Counter(static_cast<double>(state.iterations() * bytes) / 1e6,
+                                            benchmark::Counter::kIsRate);
 }
 
-void BM_Ascii(benchmark::State& state) { run(state, {&kAscii}); }
-void BM_AccentedLatin(benchmark::State& state) { run(state, {&kLatin}); }
-void BM_Cyrillic(benchmark::State& state) { run(state, {&kCyrillic}); }
-void BM_Greek(benchmark::State& state) { run(state, {&kGreek}); }
-void BM_Cjk(benchmark::State& state) { run(state, {&kCjk}); }
+void BM_Ascii(benchmark::State& state) {
+  run(state, {&kAscii});
+}
+void BM_AccentedLatin(benchmark::State& state) {
+  run(state, {&kLatin});
+}
+void BM_Cyrillic(benchmark::State& state) {
+  run(state, {&kCyrillic});
+}
+void BM_Greek(benchmark::State& state) {
+  run(state, {&kGreek});
+}
+void BM_Cjk(benchmark::State& state) {
+  run(state, {&kCjk});
+}
 void BM_Mixed(benchmark::State& state) {
   run(state, {&kAscii, &kLatin, &kCyrillic, &kGreek, &kCjk});
 }

@@ -21,41 +21,42 @@ namespace vk {
 namespace {
 
 constexpr std::array<std::string_view, 40> kStems = {
-    "North", "Blue", "River", "Summit", "Atlas", "Cedar", "Silver", "Granite", "Harbor",
-    "Maple", "Falcon", "Iron", "Crystal", "Golden", "Pioneer", "Liberty", "Evergreen", "Oak",
-    "Prairie", "Coastal", "Eagle", "Horizon", "Meadow", "Redwood", "Stone", "Sun", "Valley",
-    "West", "Bright", "Crescent", "Delta", "Frontier", "Global", "Keystone", "Lake", "Magnolia",
-    "Orchard", "Pacific", "Quarry", "Rapid"};
+    "North",     "Blue",     "River",   "Summit",   "Atlas",   "Cedar",    "Silver",  "Granite",
+    "Harbor",    "Maple",    "Falcon",  "Iron",     "Crystal", "Golden",   "Pioneer", "Liberty",
+    "Evergreen", "Oak",      "Prairie", "Coastal",  "Eagle",   "Horizon",  "Meadow",  "Redwood",
+    "Stone",     "Sun",      "Valley",  "West",     "Bright",  "Crescent", "Delta",   "Frontier",
+    "Global",    "Keystone", "Lake",    "Magnolia", "Orchard", "Pacific",  "Quarry",  "Rapid"};
 constexpr std::array<std::string_view, 30> kEndings = {
-    "wind", "stone", "field", "bridge", "point", "view", "brook", "gate", "crest", "wood",
-    "ridge", "haven", "ford", "dale", "mont", "shore", "vale", "port", "land", "works",
-    "well", "star", "line", "peak", "side", "mark", "way", "ton", "hurst", "by"};
+    "wind",  "stone", "field", "bridge", "point", "view",  "brook", "gate", "crest", "wood",
+    "ridge", "haven", "ford",  "dale",   "mont",  "shore", "vale",  "port", "land",  "works",
+    "well",  "star",  "line",  "peak",   "side",  "mark",  "way",   "ton",  "hurst", "by"};
 constexpr std::array<std::string_view, 24> kIndustries = {
-    "Traders", "Logistics", "Foods", "Systems", "Holdings", "Partners", "Textiles", "Energy",
-    "Pharmaceuticals", "Motors", "Insurance", "Analytics", "Robotics", "Media", "Brewing",
-    "Outfitters", "Dental", "Realty", "Software", "Bakery", "Freight", "Optics", "Studios",
-    "Mining"};
-constexpr std::array<std::string_view, 6> kLegalForms = {"Inc", "LLC", "Ltd", "GmbH", "Corp",
-                                                         "Co"};
+    "Traders",  "Logistics", "Foods",           "Systems",    "Holdings",  "Partners",
+    "Textiles", "Energy",    "Pharmaceuticals", "Motors",     "Insurance", "Analytics",
+    "Robotics", "Media",     "Brewing",         "Outfitters", "Dental",    "Realty",
+    "Software", "Bakery",    "Freight",         "Optics",     "Studios",   "Mining"};
+constexpr std::array<std::string_view, 6> kLegalForms = {"Inc", "LLC", "Ltd", "GmbH", "Corp", "Co"};
 constexpr std::array<std::string_view, 48> kFirstNames = {
-    "James", "Mary", "John", "Patricia", "Robert", "Jennifer", "Michael", "Linda", "William",
-    "Elizabeth", "David", "Barbara", "Richard", "Susan", "Joseph", "Jessica", "Thomas", "Sarah",
-    "Charles", "Karen", "Daniel", "Nancy", "Matthew", "Lisa", "Anthony", "Betty", "Mark",
-    "Margaret", "Donald", "Sandra", "Steven", "Ashley", "Paul", "Kimberly", "Andrew", "Emily",
-    "Joshua", "Donna", "Kenneth", "Michelle", "Kevin", "Carol", "Brian", "Amanda", "George",
-    "Melissa", "Edward", "Deborah"};
+    "James",   "Mary",      "John",    "Patricia", "Robert",  "Jennifer", "Michael", "Linda",
+    "William", "Elizabeth", "David",   "Barbara",  "Richard", "Susan",    "Joseph",  "Jessica",
+    "Thomas",  "Sarah",     "Charles", "Karen",    "Daniel",  "Nancy",    "Matthew", "Lisa",
+    "Anthony", "Betty",     "Mark",    "Margaret", "Donald",  "Sandra",   "Steven",  "Ashley",
+    "Paul",    "Kimberly",  "Andrew",  "Emily",    "Joshua",  "Donna",    "Kenneth", "Michelle",
+    "Kevin",   "Carol",     "Brian",   "Amanda",   "George",  "Melissa",  "Edward",  "Deborah"};
 constexpr std::array<std::string_view, 64> kLastNames = {
-    "Smith", "Johnson", "Williams", "Brown", "Jones", "Garcia", "Miller", "Davis", "Rodriguez",
-    "Martinez", "Hernandez", "Lopez", "Gonzalez", "Wilson", "Anderson", "Thomas", "Taylor",
-    "Moore", "Jackson", "Martin", "Lee", "Perez", "Thompson", "White", "Harris", "Sanchez",
-    "Clark", "Ramirez", "Lewis", "Robinson", "Walker", "Young", "Allen", "King", "Wright",
-    "Scott", "Torres", "Nguyen", "Hill", "Flores", "Green", "Adams", "Nelson", "Baker", "Hall",
-    "Rivera", "Campbell", "Mitchell", "Carter", "Roberts", "O'Brien", "O'Connor", "D'Angelo",
-    "O'Neill", "McCarthy", "Kowalski", "Nakamura", "Okafor", "Haddad", "Lindqvist", "Moreau",
-    "Rossi", "Schmidt", "Novak"};
+    "Smith",    "Johnson",   "Williams", "Brown",     "Jones",    "Garcia",   "Miller",
+    "Davis",    "Rodriguez", "Martinez", "Hernandez", "Lopez",    "Gonzalez", "Wilson",
+    "Anderson", "Thomas",    "Taylor",   "Moore",     "Jackson",  "Martin",   "Lee",
+    "Perez",    "Thompson",  "White",    "Harris",    "Sanchez",  "Clark",    "Ramirez",
+    "Lewis",    "Robinson",  "Walker",   "Young",     "Allen",    "King",     "Wright",
+    "Scott",    "Torres",    "Nguyen",   "Hill",      "Flores",   "Green",    "Adams",
+    "Nelson",   "Baker",     "Hall",     "Rivera",    "Campbell", "Mitchell", "Carter",
+    "Roberts",  "O'Brien",   "O'Connor", "D'Angelo",  "O'Neill",  "McCarthy", "Kowalski",
+    "Nakamura", "Okafor",    "Haddad",   "Lindqvist", "Moreau",   "Rossi",    "Schmidt",
+    "Novak"};
 constexpr std::array<std::string_view, 12> kProducts = {
-    "Pump", "Valve", "Sensor", "Router", "Drill", "Compressor", "Turbine", "Monitor",
-    "Printer", "Scanner", "Gearbox", "Inverter"};
+    "Pump",    "Valve",   "Sensor",  "Router",  "Drill",   "Compressor",
+    "Turbine", "Monitor", "Printer", "Scanner", "Gearbox", "Inverter"};
 
 // Distinct values, about 60% companies, 25% people and 15% products.
 std::vector<std::string> generate_values(std::size_t count) {
@@ -110,7 +111,9 @@ struct QueryCase {
   std::string expected;
 };
 
-QueryCase exact_case(const Fixture& f) { return {f.values[f.values.size() / 3], f.values[f.values.size() / 3]}; }
+QueryCase exact_case(const Fixture& f) {
+  return {f.values[f.values.size() / 3], f.values[f.values.size() / 3]};
+}
 
 QueryCase key_variant_case(const Fixture& f) {
   for (const std::string& v : f.values) {
@@ -173,11 +176,21 @@ void run(benchmark::State& state, QueryCase (*make)(const Fixture&)) {
   state.SetLabel(c.query);
 }
 
-void BM_ExactHit(benchmark::State& s) { run(s, exact_case); }
-void BM_KeyVariantHit(benchmark::State& s) { run(s, key_variant_case); }
-void BM_WordOrderHit(benchmark::State& s) { run(s, word_order_case); }
-void BM_TypoQuery(benchmark::State& s) { run(s, typo_case); }
-void BM_AbstainingQuery(benchmark::State& s) { run(s, abstain_case); }
+void BM_ExactHit(benchmark::State& s) {
+  run(s, exact_case);
+}
+void BM_KeyVariantHit(benchmark::State& s) {
+  run(s, key_variant_case);
+}
+void BM_WordOrderHit(benchmark::State& s) {
+  run(s, word_order_case);
+}
+void BM_TypoQuery(benchmark::State& s) {
+  run(s, typo_case);
+}
+void BM_AbstainingQuery(benchmark::State& s) {
+  run(s, abstain_case);
+}
 
 BENCHMARK(BM_ExactHit)->Arg(25000)->Arg(250000);
 BENCHMARK(BM_KeyVariantHit)->Arg(25000)->Arg(250000);

@@ -4,7 +4,9 @@
 
 namespace vk {
 
-CodecError Decoder::end_of_data() { return CodecError{"io error: unexpected end of file"}; }
+CodecError Decoder::end_of_data() {
+  return CodecError{"io error: unexpected end of file"};
+}
 
 CodecResult<std::uint8_t> Decoder::read_u8() {
   if (remaining() < 1) return end_of_data();
@@ -15,7 +17,8 @@ CodecResult<bool> Decoder::read_bool() {
   if (remaining() < 1) return end_of_data();
   const auto b = static_cast<std::uint8_t>(data_[pos_++]);
   if (b > 1)
-    return CodecError{"invalid u8 while decoding bool, expected 0 or 1, found " + std::to_string(b)};
+    return CodecError{"invalid u8 while decoding bool, expected 0 or 1, found " +
+                      std::to_string(b)};
   return b == 1;
 }
 

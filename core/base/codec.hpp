@@ -89,7 +89,9 @@ class Encoder {
 };
 
 // Encoded sizes.
-constexpr std::uint64_t encoded_string_size(std::string_view s) noexcept { return 8 + s.size(); }
+constexpr std::uint64_t encoded_string_size(std::string_view s) noexcept {
+  return 8 + s.size();
+}
 template <class T>
 constexpr std::uint64_t encoded_optional_size(const std::optional<T>& v,
                                               std::uint64_t value_size) noexcept {

@@ -36,8 +36,12 @@ static_assert(kCoreErrorLabels.size() == static_cast<std::size_t>(CoreErrorKind:
 
 class CoreError {
  public:
-  static CoreError normalization(std::string d) { return {CoreErrorKind::kNormalization, std::move(d)}; }
-  static CoreError tokenization(std::string d) { return {CoreErrorKind::kTokenization, std::move(d)}; }
+  static CoreError normalization(std::string d) {
+    return {CoreErrorKind::kNormalization, std::move(d)};
+  }
+  static CoreError tokenization(std::string d) {
+    return {CoreErrorKind::kTokenization, std::move(d)};
+  }
   static CoreError index(std::string d) { return {CoreErrorKind::kIndex, std::move(d)}; }
   static CoreError scoring(std::string d) { return {CoreErrorKind::kScoring, std::move(d)}; }
   static CoreError ner(std::string d) { return {CoreErrorKind::kNer, std::move(d)}; }

@@ -70,15 +70,14 @@ class [[nodiscard]] BasicResult<void, E> : public BasicResult<Ok, E> {
 #define VK_CONCAT_INNER_(a, b) a##b
 #define VK_CONCAT_(a, b) VK_CONCAT_INNER_(a, b)
 
-#define VK_TRY(expr)                                   \
-  do {                                                 \
-    auto vk_try_result_ = (expr);                      \
-    if (!vk_try_result_.has_value())                   \
-      return std::move(vk_try_result_).error();        \
+#define VK_TRY(expr)                                                           \
+  do {                                                                         \
+    auto vk_try_result_ = (expr);                                              \
+    if (!vk_try_result_.has_value()) return std::move(vk_try_result_).error(); \
   } while (0)
 
-#define VK_ASSIGN_OR_RETURN_IMPL_(tmp, lhs, expr) \
-  auto tmp = (expr);                              \
+#define VK_ASSIGN_OR_RETURN_IMPL_(tmp, lhs, expr)      \
+  auto tmp = (expr);                                   \
   if (!tmp.has_value()) return std::move(tmp).error(); \
   lhs = std::move(tmp).value()
 

@@ -18,15 +18,22 @@ inline int sequence_length(unsigned char c) noexcept {
 // Range allowed for the second byte after the given lead byte (Unicode table 3-7).
 inline bool second_byte_ok(unsigned char lead, unsigned char b) noexcept {
   switch (lead) {
-    case 0xE0: return b >= 0xA0 && b <= 0xBF;
-    case 0xED: return b >= 0x80 && b <= 0x9F;
-    case 0xF0: return b >= 0x90 && b <= 0xBF;
-    case 0xF4: return b >= 0x80 && b <= 0x8F;
-    default: return b >= 0x80 && b <= 0xBF;
+    case 0xE0:
+      return b >= 0xA0 && b <= 0xBF;
+    case 0xED:
+      return b >= 0x80 && b <= 0x9F;
+    case 0xF0:
+      return b >= 0x90 && b <= 0xBF;
+    case 0xF4:
+      return b >= 0x80 && b <= 0x8F;
+    default:
+      return b >= 0x80 && b <= 0xBF;
   }
 }
 
-inline bool is_continuation(unsigned char b) noexcept { return (b & 0xC0) == 0x80; }
+inline bool is_continuation(unsigned char b) noexcept {
+  return (b & 0xC0) == 0x80;
+}
 
 // Examines the sequence at s[i]. Returns its length when valid; otherwise 0 and sets
 // `bad` to the maximal subpart length (0 when the input ends inside a valid prefix).
@@ -95,9 +102,15 @@ char32_t decode_utf8_at(std::string_view s, std::size_t& i) noexcept {
   }
   char32_t c;
   switch (len) {
-    case 2: c = lead & 0x1F; break;
-    case 3: c = lead & 0x0F; break;
-    default: c = lead & 0x07; break;
+    case 2:
+      c = lead & 0x1F;
+      break;
+    case 3:
+      c = lead & 0x0F;
+      break;
+    default:
+      c = lead & 0x07;
+      break;
   }
   for (int k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
   i += static_cast<std::size_t>(len);

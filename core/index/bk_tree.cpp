@@ -111,8 +111,7 @@ std::vector<BkHit> BkTree::search(std::string_view query, std::uint32_t max_dist
   return sealed() ? search_probes(query, max_distance) : search_nodes(query, max_distance);
 }
 
-std::vector<BkHit> BkTree::search_probes(std::string_view query,
-                                         std::uint32_t max_distance) const {
+std::vector<BkHit> BkTree::search_probes(std::string_view query, std::uint32_t max_distance) const {
   std::vector<BkHit> hits;
   const LevenshteinQuery pattern(query);
   const std::uint64_t k = max_distance;
@@ -140,8 +139,7 @@ std::vector<BkHit> BkTree::search_probes(std::string_view query,
   return hits;
 }
 
-std::vector<BkHit> BkTree::search_nodes(std::string_view query,
-                                        std::uint32_t max_distance) const {
+std::vector<BkHit> BkTree::search_nodes(std::string_view query, std::uint32_t max_distance) const {
   std::vector<BkHit> hits;
   if (nodes_.empty()) return hits;
   const LevenshteinQuery pattern(query);
@@ -159,10 +157,9 @@ std::vector<BkHit> BkTree::search_nodes(std::string_view query,
     // Children sorted by edge: visit the run with d - k <= edge <= d + k (64-bit, no wrap).
     const std::uint64_t low = d > k ? d - k : 0;
     const std::uint64_t high = d + k;
-    auto it = low > UINT32_MAX
-                  ? node.children.end()
-                  : std::lower_bound(node.children.begin(), node.children.end(),
-                                     static_cast<std::uint32_t>(low), edge_less);
+    auto it = low > UINT32_MAX ? node.children.end()
+                               : std::lower_bound(node.children.begin(), node.children.end(),
+                                                  static_cast<std::uint32_t>(low), edge_less);
     for (; it != node.children.end() && it->edge <= high; ++it) {
       if (it->node >= nodes_.size() || it->node <= i) broken_link(i, it->node);
       stack.push_back(it->node);

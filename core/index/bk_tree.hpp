@@ -12,8 +12,9 @@
 //
 // Distances: the query is prepared once as a bit-parallel pattern (LevenshteinQuery, core/
 // similarity/distances.hpp) and each node text is read against it, so a search allocates
-// nothing per node once its buffers have grown. A node's distance is computed exactly up to k plus its largest
-// child edge; beyond that bound the node is neither a hit nor has a child in the window.
+// nothing per node once its buffers have grown. A node's distance is computed exactly up to k plus
+// its largest child edge; beyond that bound the node is neither a hit nor has a child in the
+// window.
 //
 // Search layout: a search is bound by memory access, not by distances, when it walks the node
 // list (each node, its text and its child list are three scattered heap blocks). seal() copies
@@ -113,7 +114,7 @@ class BkTree {
   // One node of the search layout, at its breadth-first position.
   struct Probe {
     std::uint64_t text_begin;  // offset of the text in probe_texts_
-    std::uint32_t text_size;  // below 2^31; the top bit marks an ASCII text (kAsciiText)
+    std::uint32_t text_size;   // below 2^31; the top bit marks an ASCII text (kAsciiText)
     std::uint32_t value_id;
     std::uint32_t first_child;  // position of the first child; the children follow it, by edge
     std::uint32_t child_count;

@@ -13,9 +13,13 @@ InitialismIndex InitialismIndex::from_parts(StringPostings keys, std::vector<std
   return index;
 }
 
-void InitialismIndex::reserve(std::size_t texts) { values_.reserve(texts); }
+void InitialismIndex::reserve(std::size_t texts) {
+  values_.reserve(texts);
+}
 
-void InitialismIndex::shrink_to_fit() { shrink_lists(keys_); }
+void InitialismIndex::shrink_to_fit() {
+  shrink_lists(keys_);
+}
 
 std::uint32_t InitialismIndex::insert(std::string_view text) {
   const auto id = static_cast<std::uint32_t>(values_.size());

@@ -68,7 +68,9 @@ PhoneticIndex PhoneticIndex::from_parts(StringPostings primary_codes,
   return index;
 }
 
-void PhoneticIndex::reserve(std::size_t texts) { values_.reserve(texts); }
+void PhoneticIndex::reserve(std::size_t texts) {
+  values_.reserve(texts);
+}
 
 void PhoneticIndex::shrink_to_fit() {
   shrink_lists(primary_codes_);

@@ -34,7 +34,8 @@ class PhoneticIndex {
 
   // Distinct ids, ascending, found by metaphone_hits or soundex_hits.
   std::vector<std::uint32_t> search(std::string_view query) const;
-  // Distinct ids, ascending, of texts sharing a Double Metaphone code (crosswise) with a query word.
+  // Distinct ids, ascending, of texts sharing a Double Metaphone code (crosswise) with a query
+  // word.
   std::vector<std::uint32_t> metaphone_hits(std::string_view query) const;
   // Distinct ids, ascending, of texts sharing a Soundex code with a query word.
   std::vector<std::uint32_t> soundex_hits(std::string_view query) const;

@@ -26,6 +26,8 @@ void shrink_lists(Map& map) {
 
 // Heterogeneous lookup key for maps keyed by std::string. The system's abseil may keep its own
 // string_view type, which std::string_view does not convert to implicitly.
-inline absl::string_view lookup_key(std::string_view s) noexcept { return {s.data(), s.size()}; }
+inline absl::string_view lookup_key(std::string_view s) noexcept {
+  return {s.data(), s.size()};
+}
 
 }  // namespace vk

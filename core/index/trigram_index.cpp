@@ -94,7 +94,9 @@ void TrigramIndex::reserve(std::size_t texts) {
   trigram_counts_.reserve(texts);
 }
 
-void TrigramIndex::shrink_to_fit() { shrink_lists(postings_); }
+void TrigramIndex::shrink_to_fit() {
+  shrink_lists(postings_);
+}
 
 std::uint32_t TrigramIndex::insert(std::string_view text) {
   const auto id = static_cast<std::uint32_t>(values_.size());

@@ -104,8 +104,7 @@ class TailWriter {
  public:
   TailWriter(const NormalizeOptions& options, std::string& out)
       : ascii_map_(kAsciiMap[2 * options.punctuation_to_space].data()),
-        ascii_input_map_(
-            kAsciiMap[options.lowercase + 2 * options.punctuation_to_space].data()),
+        ascii_input_map_(kAsciiMap[options.lowercase + 2 * options.punctuation_to_space].data()),
         punctuation_to_space_(options.punctuation_to_space),
         collapse_(options.collapse_whitespace),
         out_(out) {
@@ -290,8 +289,7 @@ inline unsigned decode_multibyte(const unsigned char* p, std::size_t available,
     return c >= 0x800 && (c < 0xD800 || c > 0xDFFF) ? 3 : 0;
   }
   if (b0 < 0xF5) {
-    if (available < 4 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80 ||
-        (p[3] & 0xC0) != 0x80) {
+    if (available < 4 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80 || (p[3] & 0xC0) != 0x80) {
       return 0;
     }
     c = ((b0 & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);

@@ -70,9 +70,9 @@ struct ScoreCalibration {
 // The search limits; a resolve request may replace the group as a whole. Defaults are the
 // EntityResolver's.
 struct QueryConfig {
-  std::uint32_t max_edit_distance = 2;   // bound of the BK-tree and alias searches
-  double min_trigram_similarity = 0.3;   // floor of the trigram and alias searches
-  std::uint64_t max_candidates = 100;    // most candidates fuzzy generation returns
+  std::uint32_t max_edit_distance = 2;  // bound of the BK-tree and alias searches
+  double min_trigram_similarity = 0.3;  // floor of the trigram and alias searches
+  std::uint64_t max_candidates = 100;   // most candidates fuzzy generation returns
 
   friend bool operator==(const QueryConfig&, const QueryConfig&) = default;
 };
@@ -164,7 +164,8 @@ class LookupTablesCell {
   // The tables, or nullptr while the cell is empty. Never builds.
   const LookupTables* get() const noexcept { return ready_.load(std::memory_order_acquire); }
 
-  // The tables, built first by `build()` (returning a LookupTables by value) when the cell is empty.
+  // The tables, built first by `build()` (returning a LookupTables by value) when the cell is
+  // empty.
   template <class Build>
   const LookupTables& get_or_build(Build&& build) const {
     if (const LookupTables* ready = get()) return *ready;

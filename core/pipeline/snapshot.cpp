@@ -135,8 +135,8 @@ void write_settings(Encoder& out, const ResolverConfig& c) {
     out.write_f64(v);
   out.write_bool(c.calibrated_scoring);
   const ScoreCalibration& k = c.calibration;
-  for (double v : {k.logistic_scale, k.logistic_midpoint, k.edit_sound_weight,
-                   k.shape_token_weight, k.trigram_subsequence_weight})
+  for (double v : {k.logistic_scale, k.logistic_midpoint, k.edit_sound_weight, k.shape_token_weight,
+                   k.trigram_subsequence_weight})
     out.write_f64(v);
   out.write_bool(c.default_include_explanations);
   out.write_optional(c.min_raw_score, [&](double v) { out.write_f64(v); });
@@ -149,7 +149,9 @@ void write_settings(Encoder& out, const ResolverConfig& c) {
 // ---------------------------------------------------------------------------------------------
 // Reading
 
-CodecError invalid(std::string what) { return CodecError{"invalid value: " + std::move(what)}; }
+CodecError invalid(std::string what) {
+  return CodecError{"invalid value: " + std::move(what)};
+}
 
 // The load checks of ids, positions and child indices. A failed check is noted and reading goes
 // on, so that bytes which do not decode report the decoder's own error (the first element that
@@ -280,10 +282,10 @@ CodecResult<TrigramIndex> read_trigram_index(Decoder& in, LoadChecks& checks) {
   for (std::uint64_t i = 0; i < n; ++i) {
     VK_ASSIGN_OR_RETURN(const std::string_view bytes, in.read_raw(3));
     VK_ASSIGN_OR_RETURN(IdList ids, read_ids(in));
-    postings.insert_or_assign(pack_trigram(static_cast<unsigned char>(bytes[0]),
-                                           static_cast<unsigned char>(bytes[1]),
-                                           static_cast<unsigned char>(bytes[2])),
-                              std::move(ids));
+    postings.insert_or_assign(
+        pack_trigram(static_cast<unsigned char>(bytes[0]), static_cast<unsigned char>(bytes[1]),
+                     static_cast<unsigned char>(bytes[2])),
+        std::move(ids));
   }
   VK_ASSIGN_OR_RETURN(std::vector<std::string> values, read_strings(in));
   for (const auto& [trigram, ids] : postings)
@@ -321,8 +323,8 @@ CodecResult<AliasIndex> read_alias_index(Decoder& in, LoadChecks& checks) {
   VK_ASSIGN_OR_RETURN(InitialismIndex initialism_index, read_initialism_index(in, checks));
   VK_ASSIGN_OR_RETURN(IdList owner_ids, read_ids(in));
   VK_ASSIGN_OR_RETURN(std::vector<std::string> alias_texts, read_strings(in));
-  checks.note(check_ids(positions, std::min(owner_ids.size(), alias_texts.size()),
-                        "alias positions"));
+  checks.note(
+      check_ids(positions, std::min(owner_ids.size(), alias_texts.size()), "alias positions"));
   return AliasIndex::from_parts(std::move(positions), std::move(bk_tree), std::move(trigram_index),
                                 std::move(initialism_index), std::move(owner_ids),
                                 std::move(alias_texts));
@@ -431,9 +433,9 @@ CodecResult<MappingPipeline> read_pipeline(Decoder& in, LoadChecks& checks) {
   const IdList& owners = index.alias_index.owner_ids();
   for (std::size_t position = 0; position < owners.size(); ++position)
     if (owners[position] >= value_count)
-      checks.note(invalid("owner id `" + std::to_string(owners[position]) +
-                          "` at alias position " + std::to_string(position) +
-                          ", expected a value id below " + std::to_string(value_count)));
+      checks.note(invalid("owner id `" + std::to_string(owners[position]) + "` at alias position " +
+                          std::to_string(position) + ", expected a value id below " +
+                          std::to_string(value_count)));
   VK_ASSIGN_OR_RETURN(p.exact_match_table, read_exact_match_table(in));
   VK_ASSIGN_OR_RETURN(p.config, read_settings(in));
   return p;

@@ -65,7 +65,9 @@ bool is_filler_token(std::string_view token) {
   return std::all_of(token.begin(), token.end(), [&](char c) { return c == token[0]; });
 }
 
-bool is_generic_token(std::string_view token) { return contains(kGenericTokens, token); }
+bool is_generic_token(std::string_view token) {
+  return contains(kGenericTokens, token);
+}
 
 std::vector<std::string_view> meaningful_tokens(std::string_view text) {
   std::vector<std::string_view> out;
@@ -123,7 +125,8 @@ std::vector<NumberDesignator> number_designators(std::string_view text) {
   const std::vector<std::string_view> tokens = unicode::whitespace_tokens(text);
   std::vector<NumberDesignator> out;
   for (std::string_view token : tokens) {
-    if (std::optional<NumberDesignator> d = next_fused_designator(token)) out.push_back(std::move(*d));
+    if (std::optional<NumberDesignator> d = next_fused_designator(token))
+      out.push_back(std::move(*d));
   }
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
     const std::string_view next = tokens[i + 1];

@@ -29,22 +29,20 @@ namespace vk {
 
 // Words that never count as evidence on their own, grouped by length.
 inline constexpr std::array<std::string_view, 84> kGenericTokens = {
-    "a", "s",
-    "ag", "an", "as", "by", "co", "fc", "in", "no", "of", "on", "or", "to",
-    "and", "etf", "for", "inc", "llc", "ltd", "not", "plc", "the",
-    "acct", "club", "corp", "fake", "from", "fund", "game", "gmbh", "into", "name", "real",
-    "team", "tech", "with",
-    "arena", "funds", "games", "group", "index", "large", "teams", "venue",
-    "global", "random", "system", "vendor", "venues",
-    "account", "capital", "company", "holding", "limited", "missing", "partner", "product",
-    "service", "stadium", "systems", "unknown", "vendors",
-    "accounts", "customer", "facility", "holdings", "industry", "partners", "platform",
-    "products", "services", "solution",
-    "customers", "solutions", "unmatched",
-    "facilities", "industrial", "industries", "technology",
-    "corporation",
-    "incorporated", "technologies",
-    "international"};
+    "a",          "s",          "ag",          "an",           "as",           "by",
+    "co",         "fc",         "in",          "no",           "of",           "on",
+    "or",         "to",         "and",         "etf",          "for",          "inc",
+    "llc",        "ltd",        "not",         "plc",          "the",          "acct",
+    "club",       "corp",       "fake",        "from",         "fund",         "game",
+    "gmbh",       "into",       "name",        "real",         "team",         "tech",
+    "with",       "arena",      "funds",       "games",        "group",        "index",
+    "large",      "teams",      "venue",       "global",       "random",       "system",
+    "vendor",     "venues",     "account",     "capital",      "company",      "holding",
+    "limited",    "missing",    "partner",     "product",      "service",      "stadium",
+    "systems",    "unknown",    "vendors",     "accounts",     "customer",     "facility",
+    "holdings",   "industry",   "partners",    "platform",     "products",     "services",
+    "solution",   "customers",  "solutions",   "unmatched",    "facilities",   "industrial",
+    "industries", "technology", "corporation", "incorporated", "technologies", "international"};
 static_assert(kGenericTokens.size() == 84);
 
 // Words that end the backward walk collecting a designator's prefix.

@@ -40,8 +40,8 @@ ResolveResponse resolve_exact_match(const MappingPipeline& pipeline, std::string
 
   const detail::QueryScoring scoring(pipeline, /*weights=*/nullptr, min_raw_score,
                                      include_explanations);
-  std::optional<ScoredHits> hits = score_exact_hits(pipeline, normalized, scoring.floor,
-                                                    scoring.weights, scoring.calibration());
+  std::optional<ScoredHits> hits =
+      score_exact_hits(pipeline, normalized, scoring.floor, scoring.weights, scoring.calibration());
   if (!hits) return empty_resolve_response(text);
   return scoring.finish(text, top_n, std::move(*hits), prior_context);
 }

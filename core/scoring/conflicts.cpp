@@ -24,7 +24,9 @@ bool same_pair(const QualifierNumber& x, const QualifierNumber& y) {
   return x.word == y.word && x.number == y.number;
 }
 
-bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+bool starts_with(std::string_view s, std::string_view p) {
+  return s.substr(0, p.size()) == p;
+}
 bool ends_with(std::string_view s, std::string_view p) {
   return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
 }
@@ -91,7 +93,8 @@ bool meaningful_token_conflict(std::string_view a, std::string_view b) {
   const std::vector<std::string_view> tokens = unicode::whitespace_tokens(b);
   std::vector<std::string> words;
   std::size_t pos = 0;
-  while (std::optional<std::string> w = next_letter_token(tokens, pos)) words.push_back(std::move(*w));
+  while (std::optional<std::string> w = next_letter_token(tokens, pos))
+    words.push_back(std::move(*w));
   std::string joined;
   for (const std::string& w : words) joined += w;
 

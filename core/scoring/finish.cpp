@@ -49,9 +49,12 @@ void keep_one_per_name(std::vector<ResolverCandidate>& candidates) {
   candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(out), candidates.end());
 }
 
-double finite_non_negative_or_zero(double v) { return std::isfinite(v) && v >= 0.0 ? v : 0.0; }
+double finite_non_negative_or_zero(double v) {
+  return std::isfinite(v) && v >= 0.0 ? v : 0.0;
+}
 
-bool prior_applies(const Prior& prior, const std::optional<std::pair<std::int32_t, std::int32_t>>& window) {
+bool prior_applies(const Prior& prior,
+                   const std::optional<std::pair<std::int32_t, std::int32_t>>& window) {
   if (!prior.valid_from_year && !prior.valid_to_year) return true;
   if (!window) return false;
   if (prior.valid_from_year && *prior.valid_from_year > window->second) return false;
@@ -124,7 +127,9 @@ void set_confidences(std::vector<ResolverCandidate>& candidates) {
 }
 
 // max(d, 0) where a difference that is not a number counts as 0.
-double positive_part(double d) { return d > 0.0 ? d : 0.0; }
+double positive_part(double d) {
+  return d > 0.0 ? d : 0.0;
+}
 
 std::optional<AmbiguitySummary> ambiguity_of(const std::vector<ResolverCandidate>& ranked) {
   const ResolverCandidate& first = ranked[0];

@@ -5,10 +5,9 @@
 namespace vk {
 
 std::array<double, 12> metric_weights(const MappingWeights& w) noexcept {
-  return {w.exact,   w.levenshtein, w.jaro_winkler,        w.token_overlap,
-          w.trigram, w.phonetic,    w.soundex,             w.initialism,
-          w.damerau_levenshtein,    w.lcs_ratio,           w.ngram_cosine,
-          w.prefix_suffix};
+  return {w.exact,        w.levenshtein,  w.jaro_winkler, w.token_overlap,       w.trigram,
+          w.phonetic,     w.soundex,      w.initialism,   w.damerau_levenshtein, w.lcs_ratio,
+          w.ngram_cosine, w.prefix_suffix};
 }
 
 namespace {
@@ -24,8 +23,8 @@ double weighted_sum(const MetricVector& m, const MappingWeights& w) noexcept {
 }  // namespace
 
 double score_bonus(const MetricVector& m, const MappingWeights& w) noexcept {
-  const int signals = (m.levenshtein > 0.0) + (m.token_overlap > 0.0) + (m.phonetic > 0.0) +
-                      (m.initialism > 0.0);
+  const int signals =
+      (m.levenshtein > 0.0) + (m.token_overlap > 0.0) + (m.phonetic > 0.0) + (m.initialism > 0.0);
   double bonus = signals >= 2 ? static_cast<double>(signals - 1) * w.multi_signal_bonus : 0.0;
   if (m.damerau_levenshtein >= 0.75 && m.damerau_levenshtein - m.levenshtein > 0.05) {
     bonus += 0.625 * w.damerau_levenshtein;

@@ -92,7 +92,8 @@ ResolveResponse run_cascade(const QueryRun& q) {
        {&tables.apostrophe_variant_map, &tables.punctuation_variant_map,
         &tables.ampersand_variant_map, &tables.legal_form_variant_map,
         &tables.value_alias_variant_map, &tables.dba_phrase_map, &tables.transliteration_map}) {
-    if (auto answer = exact_key_pass(q, *map, identity_key, identity_key)) return std::move(*answer);
+    if (auto answer = exact_key_pass(q, *map, identity_key, identity_key))
+      return std::move(*answer);
   }
   if (auto answer = word_order_pass(q, tables)) return std::move(*answer);
   if (auto answer = exact_key_pass(q, tables.alphanumeric_code_map, alphanumeric_code_key,

@@ -159,8 +159,8 @@ class BlockPatternMatchVector {
       if (c < 128) {
         ascii_[c * blocks_ + pos / 64] |= bit;
       } else {
-        const auto k = static_cast<std::size_t>(
-            std::lower_bound(other_.begin(), other_.end(), c) - other_.begin());
+        const auto k = static_cast<std::size_t>(std::lower_bound(other_.begin(), other_.end(), c) -
+                                                other_.begin());
         other_bits_[k * blocks_ + pos / 64] |= bit;
       }
     }
@@ -227,7 +227,8 @@ std::size_t levenshtein_hyyro2003(const PatternMatchVector& pm, std::size_t m, S
 // word operations. `pm` indexes s1 of m >= 1 elements; `scratch` holds 2 * pm.blocks() words.
 template <class C2>
 std::size_t levenshtein_myers1999(const BlockPatternMatchVector& pm, std::size_t m, Seq<C2> s2,
-                                  std::uint64_t* scratch, std::uint64_t cutoff = kNoCutoff) noexcept {
+                                  std::uint64_t* scratch,
+                                  std::uint64_t cutoff = kNoCutoff) noexcept {
   const std::size_t blocks = pm.blocks();
   std::uint64_t* const pvs = scratch;
   std::uint64_t* const mvs = scratch + blocks;

@@ -128,7 +128,8 @@ std::size_t LevenshteinQuery::distance(std::string_view text) const {
 template <class Sequence>
 std::size_t LevenshteinQuery::measure(Sequence chars, std::uint64_t cutoff) const {
   if (single_) return detail::levenshtein_hyyro2003(*single_, length_, chars, cutoff);
-  if (blocks_) return detail::levenshtein_myers1999(*blocks_, length_, chars, scratch_.data(), cutoff);
+  if (blocks_)
+    return detail::levenshtein_myers1999(*blocks_, length_, chars, scratch_.data(), cutoff);
   return static_cast<std::size_t>(
       std::min<std::uint64_t>(chars.size(), detail::capped_distance(cutoff)));
 }

@@ -85,10 +85,10 @@ class LevenshteinQuery {
   std::size_t measure(Sequence chars, std::uint64_t cutoff) const;
 
   std::size_t length_ = 0;
-  std::unique_ptr<detail::PatternMatchVector> single_;        // 1 to 64 characters
-  std::unique_ptr<detail::BlockPatternMatchVector> blocks_;   // more than 64
-  mutable std::vector<char32_t> decoded_;                     // the current text, when not ASCII
-  mutable std::vector<std::uint64_t> scratch_;                // working vectors of the blocks
+  std::unique_ptr<detail::PatternMatchVector> single_;       // 1 to 64 characters
+  std::unique_ptr<detail::BlockPatternMatchVector> blocks_;  // more than 64
+  mutable std::vector<char32_t> decoded_;                    // the current text, when not ASCII
+  mutable std::vector<std::uint64_t> scratch_;               // working vectors of the blocks
 };
 
 }  // namespace vk

@@ -34,14 +34,14 @@ using Stage1Entry = std::uint8_t;
 using Stage2Entry = std::uint8_t;
 
 // Flag bits of CharRecord::flags.
-inline constexpr std::uint8_t kWhiteSpace = 1 << 0;         // PropList White_Space
-inline constexpr std::uint8_t kAlphabetic = 1 << 1;         // Alphabetic
-inline constexpr std::uint8_t kNumeric = 1 << 2;            // General_Category Nd, Nl or No
-inline constexpr std::uint8_t kCased = 1 << 3;              // Cased
-inline constexpr std::uint8_t kCaseIgnorable = 1 << 4;      // Case_Ignorable
-inline constexpr std::uint8_t kDecomposes = 1 << 5;         // listed in kDecompositions
-inline constexpr std::uint8_t kComposesAsSecond = 1 << 6;   // second half of some composite
-inline constexpr std::uint8_t kSpecialLowercase = 1 << 7;   // listed in kSpecialLowercaseEntries
+inline constexpr std::uint8_t kWhiteSpace = 1 << 0;        // PropList White_Space
+inline constexpr std::uint8_t kAlphabetic = 1 << 1;        // Alphabetic
+inline constexpr std::uint8_t kNumeric = 1 << 2;           // General_Category Nd, Nl or No
+inline constexpr std::uint8_t kCased = 1 << 3;             // Cased
+inline constexpr std::uint8_t kCaseIgnorable = 1 << 4;     // Case_Ignorable
+inline constexpr std::uint8_t kDecomposes = 1 << 5;        // listed in kDecompositions
+inline constexpr std::uint8_t kComposesAsSecond = 1 << 6;  // second half of some composite
+inline constexpr std::uint8_t kSpecialLowercase = 1 << 7;  // listed in kSpecialLowercaseEntries
 
 // Flag bits of CharRecord::normalize_flags.
 //
@@ -58,8 +58,8 @@ inline constexpr std::uint8_t kSpecialLowercase = 1 << 7;   // listed in kSpecia
 inline constexpr std::uint8_t kStable = 1 << 0;
 
 struct CharRecord {
-  std::int32_t lower_delta;      // simple lowercase mapping minus the code point
-  std::uint8_t ccc;              // canonical combining class
+  std::int32_t lower_delta;  // simple lowercase mapping minus the code point
+  std::uint8_t ccc;          // canonical combining class
   std::uint8_t flags;
   std::uint8_t normalize_flags;
 };
@@ -69,7 +69,7 @@ struct DecompositionEntry {
   std::uint16_t canonical_offset;  // into kDecompositionData
   std::uint8_t canonical_length;   // 0: no canonical decomposition
   std::uint16_t compat_offset;
-  std::uint8_t compat_length;      // 0: the compatibility form is the canonical one
+  std::uint8_t compat_length;  // 0: the compatibility form is the canonical one
 };
 
 struct Composition {
@@ -105,8 +105,12 @@ inline const CharRecord& char_record(char32_t c) noexcept {
   return kRecords[kStage2[(block << kBlockShift) | (c & ((1u << kBlockShift) - 1))]];
 }
 
-inline std::uint8_t char_flags(char32_t c) noexcept { return char_record(c).flags; }
-inline std::uint8_t combining_class(char32_t c) noexcept { return char_record(c).ccc; }
+inline std::uint8_t char_flags(char32_t c) noexcept {
+  return char_record(c).flags;
+}
+inline std::uint8_t combining_class(char32_t c) noexcept {
+  return char_record(c).ccc;
+}
 
 // Hangul syllable arithmetic (Unicode 16.0, section 3.12).
 inline constexpr char32_t kHangulSBase = 0xAC00;

@@ -44,8 +44,7 @@ char32_t compose_pair(char32_t first, char32_t second, std::uint8_t second_flags
   const Composition* it =
       std::lower_bound(kCompositions, end, std::pair{first, second},
                        [](const Composition& e, const std::pair<char32_t, char32_t>& key) {
-                         return e.first != key.first ? e.first < key.first
-                                                     : e.second < key.second;
+                         return e.first != key.first ? e.first < key.first : e.second < key.second;
                        });
   return it != end && it->first == first && it->second == second ? it->composite : 0;
 }

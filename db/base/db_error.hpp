@@ -29,9 +29,9 @@ enum class DbErrorKind : std::uint8_t {
 
 // Indexed by DbErrorKind; these MUST match the enumerators above.
 inline constexpr std::array<std::string_view, 9> kDbErrorLabels = {
-    "connection error: ", "query error: ",         "schema error: ",
-    "migration error: ",  "invalid identifier: ",  "serialization error: ",
-    "json error: ",       "io error: ",            "csv error: "};
+    "connection error: ", "query error: ",        "schema error: ",
+    "migration error: ",  "invalid identifier: ", "serialization error: ",
+    "json error: ",       "io error: ",           "csv error: "};
 static_assert(kDbErrorLabels.size() == static_cast<std::size_t>(DbErrorKind::kCsv) + 1);
 
 class DbError {
@@ -46,9 +46,13 @@ class DbError {
   static DbError serialization(std::string reader_text) {
     return {DbErrorKind::kSerialization, std::move(reader_text)};
   }
-  static DbError json(std::string reader_text) { return {DbErrorKind::kJson, std::move(reader_text)}; }
+  static DbError json(std::string reader_text) {
+    return {DbErrorKind::kJson, std::move(reader_text)};
+  }
   static DbError io(std::string io_text) { return {DbErrorKind::kIo, std::move(io_text)}; }
-  static DbError csv(std::string reader_text) { return {DbErrorKind::kCsv, std::move(reader_text)}; }
+  static DbError csv(std::string reader_text) {
+    return {DbErrorKind::kCsv, std::move(reader_text)};
+  }
   // The one way a core error enters catalog code: a schema error carrying its display text.
   static DbError from_core(const CoreError& e) { return schema(e.message()); }
 

@@ -13,11 +13,16 @@ namespace {
 
 std::uint64_t preference_of(char delimiter) {
   switch (delimiter) {
-    case ',': return 4;
-    case '\t': return 3;
-    case '|': return 2;
-    case ';': return 1;
-    default: return 0;
+    case ',':
+      return 4;
+    case '\t':
+      return 3;
+    case '|':
+      return 2;
+    case ';':
+      return 1;
+    default:
+      return 0;
   }
 }
 

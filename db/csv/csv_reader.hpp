@@ -93,9 +93,9 @@ class CsvReader {
   std::size_t len_ = 0;
   int io_errno_ = 0;
   bool started_ = false;
-  std::uint64_t offset_ = 0;     // bytes consumed so far
-  std::uint64_t line_ = 1;       // line of the next byte (LF counts lines; a lone CR too)
-  std::uint64_t records_ = 0;    // records returned so far
+  std::uint64_t offset_ = 0;   // bytes consumed so far
+  std::uint64_t line_ = 1;     // line of the next byte (LF counts lines; a lone CR too)
+  std::uint64_t records_ = 0;  // records returned so far
   std::size_t expected_fields_ = 0;
 };
 

@@ -164,9 +164,9 @@ PyObject* py_resolve_with_priors(PyObject* self, PyObject* const* args, Py_ssize
   }
   std::optional<PriorContext> context;
   if (!merged_context(*r, a[1], false, options, context)) return nullptr;
-  return resolve_response_to_dict(resolve_one(*r, query, top_n, explanations, min_raw_score,
-                                              context ? &*context : nullptr),
-                                  explanations);
+  return resolve_response_to_dict(
+      resolve_one(*r, query, top_n, explanations, min_raw_score, context ? &*context : nullptr),
+      explanations);
 }
 
 PyObject* py_resolve_many_response(PyObject* self, PyObject* const* args, Py_ssize_t nargs,

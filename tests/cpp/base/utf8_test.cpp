@@ -18,11 +18,11 @@ TEST(Utf8, ValidateFindsMaximalSubparts) {
       {"abc", true, 3, 0},
       {"h\xC3\xA9", true, 3, 0},
       {"\xF0\x9F\x98\x80", true, 4, 0},
-      {"a\x80", false, 1, 1},             // stray continuation
-      {"a\xC0\x80", false, 1, 1},         // overlong lead
-      {"a\xE2\x82", false, 1, 0},         // cut-off 3-byte sequence
-      {"\xE2\x82x", false, 0, 2},         // valid 2-byte prefix, then a bad byte
-      {"\xED\xA0\x80", false, 0, 1},      // surrogate: second byte out of range
+      {"a\x80", false, 1, 1},         // stray continuation
+      {"a\xC0\x80", false, 1, 1},     // overlong lead
+      {"a\xE2\x82", false, 1, 0},     // cut-off 3-byte sequence
+      {"\xE2\x82x", false, 0, 2},     // valid 2-byte prefix, then a bad byte
+      {"\xED\xA0\x80", false, 0, 1},  // surrogate: second byte out of range
       {"\xF0\x9F\x98x", false, 0, 3},
       {"\xF5\x80\x80\x80", false, 0, 1},  // beyond U+10FFFF
   };
@@ -42,10 +42,14 @@ Utf8Check plain_validate(std::string_view s) {
     const auto lead = static_cast<unsigned char>(s[i]);
     int len = 0;
     unsigned char lo = 0x80, hi = 0xBF;
-    if (lead < 0x80) len = 1;
-    else if (lead >= 0xC2 && lead <= 0xDF) len = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) len = 3;
-    else if (lead >= 0xF0 && lead <= 0xF4) len = 4;
+    if (lead < 0x80)
+      len = 1;
+    else if (lead >= 0xC2 && lead <= 0xDF)
+      len = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+      len = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+      len = 4;
     if (lead == 0xE0) lo = 0xA0;
     if (lead == 0xED) hi = 0x9F;
     if (lead == 0xF0) lo = 0x90;
@@ -66,13 +70,15 @@ Utf8Check plain_validate(std::string_view s) {
 TEST(Utf8, ValidateAgreesWithPlainByteLoop) {
   std::mt19937 rng(11);
   const std::string others[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\x80",
-                                "\xC3", "\xE2\x82", "\xED\xA0\x80", "\xF4\x90\x80\x80"};
+                                "\xC3",     "\xE2\x82",     "\xED\xA0\x80",     "\xF4\x90\x80\x80"};
   for (int round = 0; round < 20000; ++round) {
     std::string s;
     const std::size_t len = rng() % 40;
     while (s.size() < len) {
-      if (rng() % 16 == 0) s += others[rng() % std::size(others)];
-      else s.push_back(static_cast<char>(rng() % 0x80));
+      if (rng() % 16 == 0)
+        s += others[rng() % std::size(others)];
+      else
+        s.push_back(static_cast<char>(rng() % 0x80));
     }
     SCOPED_TRACE(testing::PrintToString(s));
     const Utf8Check want = plain_validate(s);

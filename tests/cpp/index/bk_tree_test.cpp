@@ -98,17 +98,16 @@ TEST(BkTreeTest, BrokenChildLinksStopWithInternalError) {
 TEST(BkTreeTest, DecodedLinksThatAreNoTreeSearchTheNodes) {
   // Node 2 hangs under both 0 and 1; node 3 under nobody. Such bytes pass the load checks, so
   // their searches must stay those of the node walk: node 2 twice, node 3 never.
-  const BkTree shared = BkTree::from_nodes({BkNode{"ab", 0, {{1, 1}, {2, 2}}},
-                                            BkNode{"abc", 1, {{1, 2}}}, BkNode{"abcd", 2, {}},
-                                            BkNode{"ab", 3, {}}});
+  const BkTree shared =
+      BkTree::from_nodes({BkNode{"ab", 0, {{1, 1}, {2, 2}}}, BkNode{"abc", 1, {{1, 2}}},
+                          BkNode{"abcd", 2, {}}, BkNode{"ab", 3, {}}});
   EXPECT_FALSE(shared.sealed());
   EXPECT_FALSE(shared.reports_every_node());
   // Laid out, but node 0 reports id 1: candidate generation must not take every node as found.
   const BkTree swapped = BkTree::from_nodes({BkNode{"ab", 1, {{1, 1}}}, BkNode{"abc", 0, {}}});
   EXPECT_TRUE(swapped.sealed());
   EXPECT_FALSE(swapped.reports_every_node());
-  EXPECT_EQ(sorted(shared.search("ab", 5)),
-            (std::vector<BkHit>{{0, 0}, {1, 1}, {2, 2}, {2, 2}}));
+  EXPECT_EQ(sorted(shared.search("ab", 5)), (std::vector<BkHit>{{0, 0}, {1, 1}, {2, 2}, {2, 2}}));
   // Inserting drops the layout; sealing again restores it.
   BkTree tree = BkTree::from_nodes({BkNode{"ab", 0, {{1, 1}}}, BkNode{"abc", 1, {}}});
   EXPECT_TRUE(tree.sealed());

@@ -45,11 +45,11 @@ double similarity_of(const std::vector<TrigramHit>& hits, std::uint32_t id) {
 
 TEST(TrigramIndexTest, WorkedSimilarities) {
   TrigramIndex index;
-  index.insert("pari");      // 0
-  index.insert("paris");     // 1
-  index.insert("york");      // 2
-  index.insert("ba");        // 3
-  index.insert("paris");     // 4
+  index.insert("pari");   // 0
+  index.insert("paris");  // 1
+  index.insert("york");   // 2
+  index.insert("ba");     // 3
+  index.insert("paris");  // 4
   EXPECT_EQ(index.trigram_counts(), (std::vector<std::uint64_t>{6, 7, 6, 4, 7}));
 
   const auto paris = index.search("paris", 0.0);
@@ -96,7 +96,8 @@ TEST(TrigramIndexTest, SearchEqualsReferenceOnRandomTexts) {
     std::vector<std::string> texts;
     for (std::size_t i = 0; i < size; ++i) {
       // Beyond the first 40, distinct texts with rare trigrams (digits around a z).
-      texts.push_back(i < 40 ? text(6) : std::to_string(i).append("z").append(std::to_string(i * 7)));
+      texts.push_back(i < 40 ? text(6)
+                             : std::to_string(i).append("z").append(std::to_string(i * 7)));
       index.insert(texts.back());
     }
     for (int q = 0; q < (size < 100 ? 150 : 30); ++q) {
@@ -159,12 +160,12 @@ TEST(TrigramIndexTest, PostedIdBeyondTheTextsStopsWithInternalError) {
 
 TEST(PhoneticIndexTest, WordsMatchByAnySharedCode) {
   PhoneticIndex index;
-  index.insert("robert");          // 0
-  index.insert("12345");           // 1: no letter, filed under no code
-  index.insert("smith smith");     // 2: two words with one code
-  index.insert("jon smyth");       // 3
-  index.insert("");                // 4
-  index.insert("   ");             // 5
+  index.insert("robert");       // 0
+  index.insert("12345");        // 1: no letter, filed under no code
+  index.insert("smith smith");  // 2: two words with one code
+  index.insert("jon smyth");    // 3
+  index.insert("");             // 4
+  index.insert("   ");          // 5
 
   EXPECT_EQ(index.size(), 6u);
   EXPECT_EQ(index.soundex_hits("rupert"), (Ids{0}));
@@ -174,8 +175,7 @@ TEST(PhoneticIndexTest, WordsMatchByAnySharedCode) {
   EXPECT_EQ(index.search("smith"), (Ids{2, 3}));
   // One shared word is enough; ids come back ascending.
   EXPECT_EQ(index.search("john roberts smith"), (Ids{0, 2, 3}));
-  for (const auto* map : {&index.primary_codes(), &index.alternate_codes(),
-                          &index.soundex_codes()})
+  for (const auto* map : {&index.primary_codes(), &index.alternate_codes(), &index.soundex_codes()})
     for (const auto& [code, ids] : *map) {
       EXPECT_FALSE(code.empty());
       EXPECT_FALSE(ids.empty());
@@ -210,9 +210,9 @@ TEST(PhoneticIndexTest, SearchEqualsPlainDefinitionOnRandomTexts) {
       }
     return false;
   };
-  static const char* const kWords[] = {"robert", "rupert", "smith", "schmidt", "jon",
-                                       "john",   "paris",  "perez", "42",      "catherine",
-                                       "kathryn", "lee",   "leigh", "müller",  "miller"};
+  static const char* const kWords[] = {"robert",  "rupert", "smith", "schmidt", "jon",
+                                       "john",    "paris",  "perez", "42",      "catherine",
+                                       "kathryn", "lee",    "leigh", "müller",  "miller"};
   std::mt19937 rng(5);
   auto text = [&] {
     std::string s;
@@ -231,9 +231,9 @@ TEST(PhoneticIndexTest, SearchEqualsPlainDefinitionOnRandomTexts) {
       for (auto& entry : map) std::reverse(entry.second.begin(), entry.second.end());
       return map;
     };
-    const PhoneticIndex shuffled =
-        PhoneticIndex::from_parts(reversed(index.primary_codes()), reversed(index.alternate_codes()),
-                                  reversed(index.soundex_codes()), texts);
+    const PhoneticIndex shuffled = PhoneticIndex::from_parts(
+        reversed(index.primary_codes()), reversed(index.alternate_codes()),
+        reversed(index.soundex_codes()), texts);
     for (int q = 0; q < 60; ++q) {
       const std::string query = q % 10 == 0 ? "zzz" : text();
       Ids metaphone, soundex, either;
@@ -257,7 +257,7 @@ TEST(PhoneticIndexTest, SearchEqualsPlainDefinitionOnRandomTexts) {
 TEST(InitialismIndexTest, KeysAndQueries) {
   InitialismIndex index;
   index.insert("international business machines");  // 0: ib, ibm
-  index.insert("ibm");                               // 1: one word, no key
+  index.insert("ibm");                              // 1: one word, no key
   index.insert("international business");           // 2: ib
   EXPECT_EQ(index.keys().at("ib"), (Ids{0, 2}));
   EXPECT_EQ(index.keys().at("ibm"), (Ids{0}));
@@ -300,8 +300,8 @@ TEST(AliasIndexTest, PositionsBeyondTheListsAreSkipped) {
   TrigramIndex trigrams;
   trigrams.insert("abc");
   trigrams.insert("abd");
-  const AliasIndex index = AliasIndex::from_parts({}, tree, trigrams, InitialismIndex(), {7},
-                                                  {"abc", "abd"});
+  const AliasIndex index =
+      AliasIndex::from_parts({}, tree, trigrams, InitialismIndex(), {7}, {"abc", "abd"});
   EXPECT_EQ(index.search("abd", 1, 0.1), (std::vector<AliasHit>{{"abc", 7}}));
 }
 

@@ -27,32 +27,32 @@ TEST(NormalizeText, EdgeCases) {
       {"Łódź", "lodz"},
       {"Þór", "thor"},
       {"Đorđe", "dorde"},
-      {"İstanbul", "istanbul"},            // the U+0307 of the decomposition is dropped
+      {"İstanbul", "istanbul"},  // the U+0307 of the decomposition is dropped
       {"\uFB01", "fi"},
       {"①", "1"},
       {"™", "tm"},
       {"ＡＢＣ", "abc"},
       {"Ⅻ", "xii"},
-      {"½", "1 2"},                        // U+2044 FRACTION SLASH is punctuation
+      {"½", "1 2"},  // U+2044 FRACTION SLASH is punctuation
       {"Việt Nam", "viet nam"},
       {"A.B.C.", "a b c"},
       {"O'Brien & Sons", "o brien sons"},
-      {"한", "한"},                         // decomposed, then recomposed
-      {"\u1D2D", "æ"},                     // decomposes to Æ after the letter folding
-      {"\u0ABC", ""},                      // survives the mark set, not alphanumeric
-      {"\u102D", "\u102D"},                // survives the mark set, Alphabetic
+      {"한", "한"},          // decomposed, then recomposed
+      {"\u1D2D", "æ"},       // decomposes to Æ after the letter folding
+      {"\u0ABC", ""},        // survives the mark set, not alphanumeric
+      {"\u102D", "\u102D"},  // survives the mark set, Alphabetic
       {"a\u0ABCb", "a b"},
-      {"\u0BC6\u0BBE", "\u0BCA"},          // two-part vowel sign recomposed
+      {"\u0BC6\u0BBE", "\u0BCA"},  // two-part vowel sign recomposed
       {"ΟΔΟΣ", "οδος"},
       {"Σ", "σ"},
       {"  a \t\n b  ", "a b"},
       {"a\u00A0b\u3000c\u2029d\u0085e", "a b c d e"},
-      {"\U0001CCD6", "a"},                 // <font> decomposition added in Unicode 16.0
-      {"\u1C89", "\u1C8A"},                // lowercase mapping added in Unicode 16.0
-      {"\U0001D400\U0001D41B", "ab"},      // mathematical bold letters
-      {"x\xFFy", "x y"},                   // malformed UTF-8 reads as U+FFFD, a symbol
-      {"a\U00011001", "a\U00011001"},      // marks outside the BMP are kept: this one is Alphabetic
-      {"e\U0001D167.", "e"},                // and this one is not, so it becomes a space
+      {"\U0001CCD6", "a"},             // <font> decomposition added in Unicode 16.0
+      {"\u1C89", "\u1C8A"},            // lowercase mapping added in Unicode 16.0
+      {"\U0001D400\U0001D41B", "ab"},  // mathematical bold letters
+      {"x\xFFy", "x y"},               // malformed UTF-8 reads as U+FFFD, a symbol
+      {"a\U00011001", "a\U00011001"},  // marks outside the BMP are kept: this one is Alphabetic
+      {"e\U0001D167.", "e"},           // and this one is not, so it becomes a space
       // Dropping U+0941 (class 0) leaves the virama (9) before the nukta (7): reordered, the
       // nukta composes with its letter.
       {"\U00011099\U000110B9\u0941\U000110BA", "\U0001109A"},
@@ -139,21 +139,52 @@ std::string reference_normalize(std::string_view text, const NormalizeOptions& o
     std::u32string folded;
     for (char32_t c : s) {
       switch (c) {
-        case 0xC6: folded += U"AE"; break;
-        case 0xD0: case 0x110: folded += U"D"; break;
-        case 0xD8: folded += U"O"; break;
-        case 0xDE: folded += U"Th"; break;
-        case 0xDF: folded += U"ss"; break;
-        case 0xE6: folded += U"ae"; break;
-        case 0xF0: case 0x111: folded += U"d"; break;
-        case 0xF8: folded += U"o"; break;
-        case 0xFE: folded += U"th"; break;
-        case 0x141: folded += U"L"; break;
-        case 0x142: folded += U"l"; break;
-        case 0x152: folded += U"OE"; break;
-        case 0x153: folded += U"oe"; break;
-        case 0x1E9E: folded += U"SS"; break;
-        default: folded += c;
+        case 0xC6:
+          folded += U"AE";
+          break;
+        case 0xD0:
+        case 0x110:
+          folded += U"D";
+          break;
+        case 0xD8:
+          folded += U"O";
+          break;
+        case 0xDE:
+          folded += U"Th";
+          break;
+        case 0xDF:
+          folded += U"ss";
+          break;
+        case 0xE6:
+          folded += U"ae";
+          break;
+        case 0xF0:
+        case 0x111:
+          folded += U"d";
+          break;
+        case 0xF8:
+          folded += U"o";
+          break;
+        case 0xFE:
+          folded += U"th";
+          break;
+        case 0x141:
+          folded += U"L";
+          break;
+        case 0x142:
+          folded += U"l";
+          break;
+        case 0x152:
+          folded += U"OE";
+          break;
+        case 0x153:
+          folded += U"oe";
+          break;
+        case 0x1E9E:
+          folded += U"SS";
+          break;
+        default:
+          folded += c;
       }
     }
     std::u32string kept;
@@ -216,38 +247,38 @@ std::vector<std::string> utf8_pool(const std::vector<std::u32string>& items) {
 // compatibility forms (some far longer than their input), the special letters, White_Space
 // and punctuation, malformed UTF-8.
 TEST(NormalizeText, FastPathsEqualThePlainDefinition) {
-  std::vector<std::string> pool = utf8_pool({
-      // ASCII
-      U"a", U"Z", U"e", U"7", U" ", U"\t", U"\n", U".", U"'", U"-", U"&", U":", U"^", U"<",
-      U"\x1F", U"\x7F",
-      // copied through
-      U"\u6771", U"\u4EAC", U"\u3005", U"\u30FC", U"\u304B", U"\u30AB", U"\u0416", U"\u0436",
-      U"\u0415", U"\u0435", U"\u0418", U"\u0438", U"\u0391", U"\u03B1", U"\u03C9", U"\u03C3",
-      U"\u03C2", U"\uAC00", U"\uAC01", U"\uD55C", U"\u1100", U"\u10A0", U"\u13A0", U"\u0627",
-      U"\u0915", U"\u093E", U"\u0663", U"\u02BC", U"\u02C0", U"\u0640", U"\u2C00", U"\u1C90",
-      // not copied through
-      U"\u00C6", U"\u00DF", U"\u00D8", U"\u0152", U"\u1E9E", U"\u0130", U"\u03A3", U"\u0301",
-      U"\u0306", U"\u0308", U"\u0327", U"\u0345", U"\u3099", U"\u309A", U"\u0439", U"\u0419",
-      U"\u0401", U"\u03AC", U"\u0390", U"\u1F88", U"\u304C", U"\u00E9", U"\u00C9", U"\u00A0",
-      U"\u3000", U"\u0085", U"\u2028", U"\u00B7", U"\u2019", U"\u00AD", U"\u200B", U"\uFB01",
-      U"\u00BD", U"\u2163", U"\uFF21", U"\u02B0", U"\u1D2D", U"\u11A8", U"\u1161", U"\u0BC6",
-      U"\u0BBE", U"\u0ABC", U"\u102D", U"\u0941", U"\u07EB", U"\u07F2", U"\u093C", U"\u0F73",
-      U"\u0344", U"\u1C89", U"\U0001D167", U"\U0001CCD6", U"\U00011099", U"\U000110B9",
-      U"\U000110BA", U"\uFFFD", U"\u2126", U"\u212A",
-      // compatibility forms many times longer than their UTF-8 input
-      U"\uFDFA", U"\u3300", U"\u33FF"});
-  for (const char* bytes : {"\xFF", "\xC3", "\xE6\x9D", "\xCE", "\xC0\xAF", "\xED\xA0\x80",
-                            "\xF4\x90\x80\x80", "\xF0\x9F\x98",
-                            "\xE0\x90\x96", "\xF0\x84\xB8\x80"}) {  // overlong forms
+  std::vector<std::string> pool = utf8_pool(
+      {// ASCII
+       U"a", U"Z", U"e", U"7", U" ", U"\t", U"\n", U".", U"'", U"-", U"&", U":", U"^", U"<",
+       U"\x1F", U"\x7F",
+       // copied through
+       U"\u6771", U"\u4EAC", U"\u3005", U"\u30FC", U"\u304B", U"\u30AB", U"\u0416", U"\u0436",
+       U"\u0415", U"\u0435", U"\u0418", U"\u0438", U"\u0391", U"\u03B1", U"\u03C9", U"\u03C3",
+       U"\u03C2", U"\uAC00", U"\uAC01", U"\uD55C", U"\u1100", U"\u10A0", U"\u13A0", U"\u0627",
+       U"\u0915", U"\u093E", U"\u0663", U"\u02BC", U"\u02C0", U"\u0640", U"\u2C00", U"\u1C90",
+       // not copied through
+       U"\u00C6", U"\u00DF", U"\u00D8", U"\u0152", U"\u1E9E", U"\u0130", U"\u03A3", U"\u0301",
+       U"\u0306", U"\u0308", U"\u0327", U"\u0345", U"\u3099", U"\u309A", U"\u0439", U"\u0419",
+       U"\u0401", U"\u03AC", U"\u0390", U"\u1F88", U"\u304C", U"\u00E9", U"\u00C9", U"\u00A0",
+       U"\u3000", U"\u0085", U"\u2028", U"\u00B7", U"\u2019", U"\u00AD", U"\u200B", U"\uFB01",
+       U"\u00BD", U"\u2163", U"\uFF21", U"\u02B0", U"\u1D2D", U"\u11A8", U"\u1161", U"\u0BC6",
+       U"\u0BBE", U"\u0ABC", U"\u102D", U"\u0941", U"\u07EB", U"\u07F2", U"\u093C", U"\u0F73",
+       U"\u0344", U"\u1C89", U"\U0001D167", U"\U0001CCD6", U"\U00011099", U"\U000110B9",
+       U"\U000110BA", U"\uFFFD", U"\u2126", U"\u212A",
+       // compatibility forms many times longer than their UTF-8 input
+       U"\uFDFA", U"\u3300", U"\u33FF"});
+  for (const char* bytes :
+       {"\xFF", "\xC3", "\xE6\x9D", "\xCE", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+        "\xF0\x9F\x98", "\xE0\x90\x96", "\xF0\x84\xB8\x80"}) {  // overlong forms
     pool.push_back(bytes);
   }
   expect_equal_on_random_texts(pool, 24, 40000, 2024);
 
   // Final_Sigma needs the text on both sides of a piece: sigmas among cased, uncased and
   // case-ignorable characters, copied through or not.
-  const std::vector<std::string> sigma_pool = utf8_pool(
-      {U"\u03A3", U"\u03A3", U"\u0391", U"\u03B1", U"\u6771", U"\u02BC", U"\u02C0", U"'",
-       U".", U" ", U"a", U"\u0301", U"\u0345", U"\u00AD", U"\u03AC", U"\u0130", U"7"});
+  const std::vector<std::string> sigma_pool =
+      utf8_pool({U"\u03A3", U"\u03A3", U"\u0391", U"\u03B1", U"\u6771", U"\u02BC", U"\u02C0", U"'",
+                 U".", U" ", U"a", U"\u0301", U"\u0345", U"\u00AD", U"\u03AC", U"\u0130", U"7"});
   expect_equal_on_random_texts(sigma_pool, 12, 40000, 7);
 }
 

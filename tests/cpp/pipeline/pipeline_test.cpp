@@ -20,11 +20,10 @@ TEST(ResolverConfigTest, EntityResolverDefaults) {
 
   const MappingWeights w;
   const double expected[] = {6.0, 1.0, 1.2, 2.0, 1.0, 1.0, 1.0, 0.5, 0.8, 0.6, 0.7, 0.4, 0.5};
-  const double actual[] = {w.exact,         w.levenshtein,  w.jaro_winkler,
-                           w.token_overlap, w.trigram,      w.phonetic,
-                           w.soundex,       w.initialism,   w.damerau_levenshtein,
-                           w.lcs_ratio,     w.ngram_cosine, w.prefix_suffix,
-                           w.multi_signal_bonus};
+  const double actual[] = {
+      w.exact,        w.levenshtein,   w.jaro_winkler,      w.token_overlap,       w.trigram,
+      w.phonetic,     w.soundex,       w.initialism,        w.damerau_levenshtein, w.lcs_ratio,
+      w.ngram_cosine, w.prefix_suffix, w.multi_signal_bonus};
   for (int i = 0; i < 13; ++i) EXPECT_EQ(actual[i], expected[i]) << "weight " << i;
   EXPECT_EQ(config.calibration, (ScoreCalibration{0.5, 8.0, 0.3, 0.25, 0.2}));
 }
@@ -74,10 +73,11 @@ std::vector<std::string> node_texts(const BkTree& tree) {
 }
 
 TEST(BuildMappingPipelineTest, KeepsEveryValueWithANonEmptyNormalForm) {
-  const MappingPipeline p = build_mapping_pipeline(
-      {{"Paris", {"City of Light"}}, {"  ", {"dropped alias"}}, {"paris", {"!!", "Lutèce"}},
-       {"Paris", {}}},
-      ResolverConfig{});
+  const MappingPipeline p = build_mapping_pipeline({{"Paris", {"City of Light"}},
+                                                    {"  ", {"dropped alias"}},
+                                                    {"paris", {"!!", "Lutèce"}},
+                                                    {"Paris", {}}},
+                                                   ResolverConfig{});
   EXPECT_EQ(p.value_count(), 3u);
   // The four value indexes hold the same texts under the same ids.
   const std::vector<std::string> texts = {"paris", "paris", "paris"};

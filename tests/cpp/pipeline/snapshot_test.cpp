@@ -128,8 +128,7 @@ TEST(SnapshotTest, OlderShapes) {
   }
   std::string damaged = v2;
   damaged[evidence_start.size() + 7] = '\x7f';
-  for (const std::string& bytes :
-       {evidence_start, v2.substr(0, v2.size() - 5), damaged}) {
+  for (const std::string& bytes : {evidence_start, v2.substr(0, v2.size() - 5), damaged}) {
     auto r = MappingPipelineSnapshot::from_bytes(bytes);
     ASSERT_TRUE(r.has_value()) << error_of(r);
     EXPECT_EQ(r->priors, s.priors);
@@ -147,10 +146,12 @@ TEST(SnapshotTest, VersionAndLengthErrors) {
       {u32_bytes(3) + std::string(400, '\0'),
        "pipeline error: unsupported mapping pipeline snapshot version 3"},
       {u32_bytes(0), "pipeline error: unsupported mapping pipeline snapshot version 0"},
-      {u32_bytes(UINT32_MAX), "pipeline error: unsupported mapping pipeline snapshot version 4294967295"},
+      {u32_bytes(UINT32_MAX),
+       "pipeline error: unsupported mapping pipeline snapshot version 4294967295"},
       {u32_bytes(1), "serialization error: io error: unexpected end of file"},
       // A version-2 snapshot whose pipeline fails reports the error of the second read.
-      {u32_bytes(2) + std::string("\x05", 1), "serialization error: tag for enum is not valid, found 5"},
+      {u32_bytes(2) + std::string("\x05", 1),
+       "serialization error: tag for enum is not valid, found 5"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(error_of(MappingPipelineSnapshot::from_bytes(c.bytes)), c.error)
@@ -339,10 +340,12 @@ TEST(SnapshotTest, DamagedBytesGiveTheirErrors) {
   } cases[] = {
       {"empty input", "", "io error: unexpected end of file"},
       {"cut inside the settings", empty_bare().substr(0, 325), "io error: unexpected end of file"},
-      {"cut inside a trigram", splice(kTrigramAt, kTrigramAt + 8, enc([](Encoder& e) {
-                                        e.write_u64(1);
-                                        e.write_raw("ab");
-                                      })).substr(0, kTrigramAt + 10),
+      {"cut inside a trigram",
+       splice(kTrigramAt, kTrigramAt + 8, enc([](Encoder& e) {
+                e.write_u64(1);
+                e.write_raw("ab");
+              }))
+           .substr(0, kTrigramAt + 10),
        "io error: unexpected end of file"},
       {"string longer than the input",
        splice(0, 8, one_node + enc([](Encoder& e) { e.write_u64(10000); })), "io error: "},
@@ -366,9 +369,9 @@ TEST(SnapshotTest, DamagedBytesGiveTheirErrors) {
       {"reserved mode 3", splice(kReservedModeAt, kReservedModeAt + 4, u32_bytes(3)),
        "invalid value: integer `3`, expected variant index 0 <= i < 3"},
       {"list count 2^60 and a few bytes",
-       splice(kTrigramAt + 8, kTrigramAt + 16, enc([](Encoder& e) {
-         e.write_u64(std::uint64_t{1} << 60);
-       })).substr(0, kTrigramAt + 19),
+       splice(kTrigramAt + 8, kTrigramAt + 16,
+              enc([](Encoder& e) { e.write_u64(std::uint64_t{1} << 60); }))
+           .substr(0, kTrigramAt + 19),
        "io error: unexpected end of file"},
       {"id list count 2^60", splice(kInitialismAt, kInitialismAt + 8, enc([](Encoder& e) {
                                       e.write_u64(1);
@@ -436,12 +439,11 @@ TEST(SnapshotTest, DamagedBytesGiveTheirErrors) {
        "invalid value: owner id `0` at alias position 0, expected a value id below 0"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(error_of(decode_pipeline_core(c.bytes)), "serialization error: " + c.error)
-        << c.name;
+    EXPECT_EQ(error_of(decode_pipeline_core(c.bytes)), "serialization error: " + c.error) << c.name;
     // The snapshot reader reports the same error for the same pipeline bytes.
     if (!c.bytes.empty()) {
-      const std::string snapshot = u32_bytes(1) + std::string("\0\0", 2) + std::string(8, '\0') +
-                                   c.bytes;
+      const std::string snapshot =
+          u32_bytes(1) + std::string("\0\0", 2) + std::string(8, '\0') + c.bytes;
       EXPECT_EQ(error_of(MappingPipelineSnapshot::from_bytes(snapshot)),
                 "serialization error: " + c.error)
           << c.name;
@@ -474,8 +476,7 @@ TEST(SnapshotTest, DecoderErrorsComeBeforeLoadChecks) {
        "invalid u8 while decoding bool, expected 0 or 1, found 2"},
   };
   for (const auto& c : bare_cases)
-    EXPECT_EQ(error_of(decode_pipeline_core(c.bytes)), "serialization error: " + c.error)
-        << c.name;
+    EXPECT_EQ(error_of(decode_pipeline_core(c.bytes)), "serialization error: " + c.error) << c.name;
 
   // A version-2 snapshot cut before its priors fails both reads at the priors.
   const std::string head = u32_bytes(2) + std::string("\0\0", 2) + std::string(8, '\0');

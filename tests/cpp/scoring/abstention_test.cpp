@@ -33,30 +33,30 @@ TEST(HasMeaningfulEvidence, Rules) {
     bool accept;
   };
   const Case cases[] = {
-      {"acme 12", "acme 34", with(0, 0), false, off, true},            // rule 1
-      {"acme 12", "acme 34", with(1.0, 0), false, on, true},           // rule 2
-      {"acme 12", "acme 34", with(nan, nan), false, on, false},        // NaN fails rules 2 and 5
-      {"tier 2", "tier 2", with(0, 0), false, on, true},               // rule 3 beats conflicts
-      {"acme 12", "acme 34", with(0, 0), false, on, false},            // rule 6
-      {"acme 12", "acme 34", with(0, 0), false, lenient, true},        // rule 7: 'acme' shared
-      {"acme 12", "acme 13", with(0, 1.0), false, on, true},           // rule 5 before rule 6
+      {"acme 12", "acme 34", with(0, 0), false, off, true},      // rule 1
+      {"acme 12", "acme 34", with(1.0, 0), false, on, true},     // rule 2
+      {"acme 12", "acme 34", with(nan, nan), false, on, false},  // NaN fails rules 2 and 5
+      {"tier 2", "tier 2", with(0, 0), false, on, true},         // rule 3 beats conflicts
+      {"acme 12", "acme 34", with(0, 0), false, on, false},      // rule 6
+      {"acme 12", "acme 34", with(0, 0), false, lenient, true},  // rule 7: 'acme' shared
+      {"acme 12", "acme 13", with(0, 1.0), false, on, true},     // rule 5 before rule 6
       {"ibm", "international business machines", with(0, 1.0), false, on, true},
       {"i b m", "international business machines", with(0, 1.0), false, on, true},
       {"ibm 2024", "international business machines", with(0, 1.0), false, on, true},
       {"ibm aaaa", "international business machines", with(0, 1.0), false, on, true},
       {"group", "global research operations", with(0, 1.0), false, on, false},  // generic
-      {"x", "xenon", with(0, 1.0), false, on, false},                  // too short for rule 5
-      {"abcdefghijklm", "a b c", with(0, 1.0), false, on, false},      // 13 bytes
-      {"ib m", "ibm", with(0, 1.0), false, on, false},                 // mixed lengths
+      {"x", "xenon", with(0, 1.0), false, on, false},              // too short for rule 5
+      {"abcdefghijklm", "a b c", with(0, 1.0), false, on, false},  // 13 bytes
+      {"ib m", "ibm", with(0, 1.0), false, on, false},             // mixed lengths
       {"ibm", "international business machines", with(0, 0.99), false, on, false},
       {"ibm", "international business machines", with(0, 0.0), false, no_evidence, true},
       // Rule 4 needs a matched alias; without one the same texts fall to rule 6.
       {"acme 12", "acme 34", with(0, 0), true, on, true},
       {"smith john", "john smith", with(0, 0), false, on, true},
-      {"corporation", "corp", with(0, 0), false, on, false},           // generic tokens only
-      {"aaaa zzzz", "aaaa zzzz inc", with(0, 0), false, on, false},    // fillers only
+      {"corporation", "corp", with(0, 0), false, on, false},         // generic tokens only
+      {"aaaa zzzz", "aaaa zzzz inc", with(0, 0), false, on, false},  // fillers only
       {"tier 2 suites", "tier 3 suites", with(0, 0), false, on, false},
-      {"unit 12b", "unit 12", with(0, 0), false, on, false},           // designator conflict
+      {"unit 12b", "unit 12", with(0, 0), false, on, false},  // designator conflict
       {"unit 12b", "unit 12", with(0, 0), false, lenient, true},
   };
   for (const Case& c : cases) {
@@ -81,10 +81,10 @@ TEST(SharesMeaningfulToken, TokenRules) {
       {"acm", "acme", 0.8, false},            // prefix of 3 bytes; similarity 0.75
       {"smth", "smith", 0.8, true},
       {"smth", "smith", 0.81, false},
-      {"abcd", "abdc", 0.75, true},           // transposition counts one edit
-      {"abc", "abd", 0.0, false},             // both at most 3 bytes: equality only
+      {"abcd", "abdc", 0.75, true},  // transposition counts one edit
+      {"abc", "abd", 0.0, false},    // both at most 3 bytes: equality only
       {"abc", "abc", 0.8, true},
-      {"12 34", "12 34", 0.0, false},         // digits only
+      {"12 34", "12 34", 0.0, false},  // digits only
       {"", "acme", 0.0, false},
       {"m\xC3\xBCller", "muller", 0.83, true},  // characters, not bytes: 1 - 1/6
   };
@@ -138,10 +138,10 @@ TEST(MentionsNonexistent, WordsAndPhrases) {
     bool mentions;
   };
   const Case cases[] = {
-      {"a not real place", true}, {"not really", false},  {"ghost town", true},
-      {"non existent", true},     {"nonexistent", true},  {"there is no such thing", true},
+      {"a not real place", true},  {"not really", false}, {"ghost town", true},
+      {"non existent", true},      {"nonexistent", true}, {"there is no such thing", true},
       {"it does not exist", true}, {"does not", false},   {"", false},
-      {"not a real one", true},   {"faked", false},
+      {"not a real one", true},    {"faked", false},
   };
   for (const Case& c : cases) EXPECT_EQ(mentions_nonexistent(c.text), c.mentions) << c.text;
 }

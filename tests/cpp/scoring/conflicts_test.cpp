@@ -58,7 +58,7 @@ TEST(ConflictTests, Table) {
       {"designator", meaningful_token_conflict, "b12c", "bx 12 yc", false},  // J starts/ends
       {"designator", meaningful_token_conflict, "b12c", "b 12 xc", false},   // 'b' is a word
       {"designator", meaningful_token_conflict, "b12c", "xb 12 cy", true},
-      {"designator", meaningful_token_conflict, "b012c", "b 12 c", false},   // canonical numbers
+      {"designator", meaningful_token_conflict, "b012c", "b 12 c", false},  // canonical numbers
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.test_name) + ": " + c.a + " / " + c.b);

@@ -93,14 +93,14 @@ TEST(BuildResolveResponse, ConfidenceAndAmbiguity) {
 
 TEST(BuildResolveResponse, OrderAndOnePerName) {
   // Equal scores go by name byte-wise, a proper prefix first; "B" < "a" < "ab" < "é".
-  const ResolveResponse tied =
-      finish({candidate("\xC3\xA9", 1.0), candidate("ab", 1.0), candidate("a", 1.0),
-              candidate("B", 1.0)});
+  const ResolveResponse tied = finish(
+      {candidate("\xC3\xA9", 1.0), candidate("ab", 1.0), candidate("a", 1.0), candidate("B", 1.0)});
   EXPECT_EQ(names_of(tied), (std::vector<std::string>{"B", "a", "ab", "\xC3\xA9"}));
 
   // The better-scored candidate of a name stays; among equal scores the first found stays.
-  const ResolveResponse dup = finish({candidate("Acme", 2.0, "first"), candidate("Acme", 3.0, "better"),
-                                      candidate("Beta", 1.0, "one"), candidate("Beta", 1.0, "two")});
+  const ResolveResponse dup =
+      finish({candidate("Acme", 2.0, "first"), candidate("Acme", 3.0, "better"),
+              candidate("Beta", 1.0, "one"), candidate("Beta", 1.0, "two")});
   ASSERT_EQ(dup.candidates.size(), 2u);
   EXPECT_EQ(dup.candidates[0].matched_alias, "better");
   EXPECT_EQ(dup.candidates[1].matched_alias, "one");
@@ -137,21 +137,55 @@ TEST(BuildResolveResponse, Priors) {
   const std::vector<ResolverCandidate> pair = {candidate("ACME", 9.0), candidate("Acme Ltd", 8.75)};
   const PriorCase cases[] = {
       {"boost within the margin", {acme(0.5)}, {}, {}, {}, 0.5, 0.75, pair, {O(0.375), O()}},
-      {"outside the margin", {acme(1.0)}, {}, {}, {}, 0.5, 0.75,
-       {candidate("ACME", 8.4), candidate("Beta", 9.0)}, {O(), O()}},
+      {"outside the margin",
+       {acme(1.0)},
+       {},
+       {},
+       {},
+       0.5,
+       0.75,
+       {candidate("ACME", 8.4), candidate("Beta", 9.0)},
+       {O(), O()}},
       {"score clamped to one", {acme(2.5)}, {}, {}, {}, 0.5, 0.75, pair, {O(0.75), O()}},
       {"zero, negative and NaN keep an earlier prior",
-       {acme(0.4), acme(0.0), acme(-1.0), acme(kNaN)}, {}, {}, {}, 0.5, 1.0, pair, {O(0.4), O()}},
+       {acme(0.4), acme(0.0), acme(-1.0), acme(kNaN)},
+       {},
+       {},
+       {},
+       0.5,
+       1.0,
+       pair,
+       {O(0.4), O()}},
       {"later prior of the same value wins",
-       {Prior{"Cafe", 0.2, {}, {}}, Prior{"CAF\xC3\x89", 0.6, {}, {}}}, {}, {}, {}, 0.5, 1.0,
-       {candidate("cafe", 5.0), candidate("other", 5.0)}, {O(0.6), O()}},
+       {Prior{"Cafe", 0.2, {}, {}}, Prior{"CAF\xC3\x89", 0.6, {}, {}}},
+       {},
+       {},
+       {},
+       0.5,
+       1.0,
+       {candidate("cafe", 5.0), candidate("other", 5.0)},
+       {O(0.6), O()}},
       {"boost zero disables", {acme(1.0)}, {}, {}, {}, 0.5, 0.0, pair, {O(), O()}},
       {"boost NaN disables", {acme(1.0)}, {}, {}, {}, 0.5, kNaN, pair, {O(), O()}},
-      {"margin zero boosts ties with the best only", {Prior{"acme ltd", 1.0, {}, {}}, acme(1.0)}, {},
-       {}, {}, 0.0, 1.0, pair, {O(1.0), O()}},
+      {"margin zero boosts ties with the best only",
+       {Prior{"acme ltd", 1.0, {}, {}}, acme(1.0)},
+       {},
+       {},
+       {},
+       0.0,
+       1.0,
+       pair,
+       {O(1.0), O()}},
       {"year inside", {acme(1.0, 2010, 2015)}, 2015, {}, {}, 0.5, 1.0, pair, {O(1.0), O()}},
       {"year after", {acme(1.0, 2010, 2015)}, 2016, {}, {}, 0.5, 1.0, pair, {O(), O()}},
-      {"no year never meets a dated prior", {acme(1.0, 2010, 2015)}, {}, {}, {}, 0.5, 1.0, pair,
+      {"no year never meets a dated prior",
+       {acme(1.0, 2010, 2015)},
+       {},
+       {},
+       {},
+       0.5,
+       1.0,
+       pair,
        {O(), O()}},
       {"window overlaps", {acme(1.0, 2010, 2015)}, {}, 2014, 2020, 0.5, 1.0, pair, {O(1.0), O()}},
       {"reversed window", {acme(1.0, 2010, 2015)}, {}, 2020, 2010, 0.5, 1.0, pair, {O(1.0), O()}},
@@ -216,7 +250,8 @@ TEST(BuildResolveResponse, NotANumberScoresNeverBreakTheAnswer) {
     EXPECT_LE(first.candidates.size(), 10u);
   }
   // NaN is ignored by the spread: the numbers still span [0, 1].
-  const ResolveResponse r = finish({candidate("a", 1.0), candidate("b", kNaN), candidate("c", 3.0)});
+  const ResolveResponse r =
+      finish({candidate("a", 1.0), candidate("b", kNaN), candidate("c", 3.0)});
   EXPECT_EQ(r.candidates.size(), 3u);
   for (const auto& c : r.candidates) {
     if (c.name == "a") {

@@ -16,18 +16,18 @@ TEST(ShortFormAlias, Table) {
     bool short_form;
   };
   const Case cases[] = {
-      {"nyc", true},                      // one word of at most five letters
-      {"abcdef", false},                  // six lowercase letters
+      {"nyc", true},      // one word of at most five letters
+      {"abcdef", false},  // six lowercase letters
       {"new york", false},
-      {"ab cd", false},                   // whitespace: not a single word
-      {"a1-b", true},                     // digit and separator
-      {"A1", true},                       // digit and no lowercase letter
-      {"IBM CORP", true},                 // no lowercase, 7 bytes without spaces
-      {"ABCDEFGHI", false},               // no lowercase but 9 bytes, 9 letters
-      {"\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4", true},                  // 4 Greek letters, 8 bytes
+      {"ab cd", false},                            // whitespace: not a single word
+      {"a1-b", true},                              // digit and separator
+      {"A1", true},                                // digit and no lowercase letter
+      {"IBM CORP", true},                          // no lowercase, 7 bytes without spaces
+      {"ABCDEFGHI", false},                        // no lowercase but 9 bytes, 9 letters
+      {"\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4", true},  // 4 Greek letters, 8 bytes
       {"\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4\xCE\xB5\xCE\xB6", false},  // 6 Greek letters, 12 bytes
-      {"abcdefghijk12", false},           // 13 characters
-      {"a-b-c-d-e-f-1", false},           // 13 characters
+      {"abcdefghijk12", false},                                     // 13 characters
+      {"a-b-c-d-e-f-1", false},                                     // 13 characters
       {"", false},
       {"   ", false},
   };
@@ -94,11 +94,11 @@ TEST(ScoreHits, CandidatesPerValueAndHitNamesOnce) {
 
   // A floor equal to the raw score keeps the hit; one just above drops it.
   const double raw = lookup.candidates[2].raw_score;
-  EXPECT_EQ(score_lookup_hits(p, "gizmo 12345", {hits[2]}, raw, {}, nullptr, true).candidates.size(),
-            2u);
-  EXPECT_TRUE(score_lookup_hits(p, "gizmo 12345", {hits[2]}, std::nextafter(raw, 1e9), {}, nullptr,
-                                true)
-                  .candidates.empty());
+  EXPECT_EQ(
+      score_lookup_hits(p, "gizmo 12345", {hits[2]}, raw, {}, nullptr, true).candidates.size(), 2u);
+  EXPECT_TRUE(
+      score_lookup_hits(p, "gizmo 12345", {hits[2]}, std::nextafter(raw, 1e9), {}, nullptr, true)
+          .candidates.empty());
 
   // Exact key hits compare key forms; a hit text without a key is skipped alone.
   const ScoredHits keyed = score_exact_key_hits(

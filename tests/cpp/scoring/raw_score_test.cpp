@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 
-
 namespace vk {
 namespace {
 
@@ -13,9 +12,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 MetricVector all_metrics(double v) {
   MetricVector m;
-  m.exact = m.levenshtein = m.jaro_winkler = m.token_overlap = m.trigram = m.phonetic =
-      m.soundex = m.initialism = m.damerau_levenshtein = m.lcs_ratio = m.ngram_cosine =
-          m.prefix_suffix = v;
+  m.exact = m.levenshtein = m.jaro_winkler = m.token_overlap = m.trigram = m.phonetic = m.soundex =
+      m.initialism = m.damerau_levenshtein = m.lcs_ratio = m.ngram_cosine = m.prefix_suffix = v;
   return m;
 }
 

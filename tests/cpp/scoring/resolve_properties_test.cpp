@@ -17,10 +17,18 @@ namespace vk {
 namespace {
 
 std::string random_text(std::mt19937& rng) {
-  static const std::vector<std::string> pieces = {
-      "a", "b", "c", "o", "e", "n", "r", "s", "t", " ", " ", "'", "&", "-", ".", "0", "1", "2",
-      "4", "7", "9", "inc", " co", "tier ", "ii", "route ", "\xC3\xA9", "\xC3\x9F", "\xCE\xB1",
-      "\xD0\x96", "fake ", "group ", "\xE2\x80\x83", "0042", "12345"};
+  static const std::vector<std::string> pieces = {"a",        "b",        "c",
+                                                  "o",        "e",        "n",
+                                                  "r",        "s",        "t",
+                                                  " ",        " ",        "'",
+                                                  "&",        "-",        ".",
+                                                  "0",        "1",        "2",
+                                                  "4",        "7",        "9",
+                                                  "inc",      " co",      "tier ",
+                                                  "ii",       "route ",   "\xC3\xA9",
+                                                  "\xC3\x9F", "\xCE\xB1", "\xD0\x96",
+                                                  "fake ",    "group ",   "\xE2\x80\x83",
+                                                  "0042",     "12345"};
   std::string s;
   const std::size_t n = rng() % 12;
   for (std::size_t i = 0; i < n; ++i) s += pieces[rng() % pieces.size()];

@@ -227,8 +227,8 @@ TEST(ResolveQueries, OneAnswerPerTextInOrder) {
   fuzzy.queries = {"Springfeld"};
   fuzzy.top_n = 5;
   EXPECT_GE(resolve_queries(cities, fuzzy).at(0).all_candidates.size(), 2u);
-  fuzzy.query = QueryConfig{.max_edit_distance = 2, .min_trigram_similarity = 0.3,
-                            .max_candidates = 1};
+  fuzzy.query =
+      QueryConfig{.max_edit_distance = 2, .min_trigram_similarity = 0.3, .max_candidates = 1};
   EXPECT_EQ(resolve_queries(cities, fuzzy).at(0).all_candidates, Names{"Springfield"});
   // A top_n of 2^64 - 1 never sizes an allocation.
   request.queries = {"a"};
@@ -248,12 +248,12 @@ TEST(CatalogPasses, ExactMatchAndTokenLookup) {
   EXPECT_TRUE(resolve_exact_match(p, "o brien", 5, ExplanationSetting::kOff, 1000.0, nullptr)
                   .candidates.empty());
 
-  EXPECT_EQ(names_of(resolve_token_lookup(p, "blue 12345", 5, ExplanationSetting::kOff, {},
-                                          nullptr)),
-            Names{"Widget 12345 Blue"});
-  EXPECT_EQ(names_of(resolve_token_lookup(p, "blue 012345", 5, ExplanationSetting::kOff, {},
-                                          nullptr)),
-            Names{"Widget 12345 Blue"});
+  EXPECT_EQ(
+      names_of(resolve_token_lookup(p, "blue 12345", 5, ExplanationSetting::kOff, {}, nullptr)),
+      Names{"Widget 12345 Blue"});
+  EXPECT_EQ(
+      names_of(resolve_token_lookup(p, "blue 012345", 5, ExplanationSetting::kOff, {}, nullptr)),
+      Names{"Widget 12345 Blue"});
   EXPECT_TRUE(resolve_token_lookup(p, "12345", 5, ExplanationSetting::kOff, {}, nullptr)
                   .candidates.empty());
   EXPECT_TRUE(resolve_token_lookup(p, "widget blue", 5, ExplanationSetting::kOff, {}, nullptr)

@@ -181,7 +181,7 @@ TEST(LevenshteinQueryTest, MatchesReferenceAcrossBlockSizes) {
     const char* b;
     std::size_t d;
   } cases[] = {{"café", "cafe", 1}, {"straße", "strasse", 2}, {"", "", 0},
-               {"", "é€", 2},        {"abc", "", 3},           {"kitten", "sitting", 3}};
+               {"", "é€", 2},       {"abc", "", 3},           {"kitten", "sitting", 3}};
   for (const auto& c : cases) {
     EXPECT_EQ(LevenshteinQuery(c.a).distance(c.b), c.d) << c.a << " / " << c.b;
     EXPECT_EQ(LevenshteinQuery(c.b).distance(c.a), c.d) << c.b << " / " << c.a;

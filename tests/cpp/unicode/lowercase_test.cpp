@@ -39,15 +39,15 @@ TEST(Lowercase, FinalSigma) {
     std::u32string in, out;
   } rows[] = {
       {U"ΟΔΟΣ", U"οδος"},
-      {U"Σ", U"σ"},                       // nothing cased before it
+      {U"Σ", U"σ"},  // nothing cased before it
       {U"ΣΑ", U"σα"},
       {U"ΟΔΟΣ ΟΔΟΣ", U"οδος οδος"},
       {U"ΑΣ.", U"ας."},
-      {U"ΑΣΑ", U"ασα"},                   // a cased letter follows
-      {U"Α'Σ", U"α'ς"},                   // case-ignorable apostrophe skipped before
-      {U"ΑΣ'Α", U"ασ'α"},                 // and after
-      {U"ΑΣ\u0301", U"ας\u0301"},         // a combining mark is case-ignorable
-      {U"1Σ", U"1σ"},                     // a digit is not cased
+      {U"ΑΣΑ", U"ασα"},            // a cased letter follows
+      {U"Α'Σ", U"α'ς"},            // case-ignorable apostrophe skipped before
+      {U"ΑΣ'Α", U"ασ'α"},          // and after
+      {U"ΑΣ\u0301", U"ας\u0301"},  // a combining mark is case-ignorable
+      {U"1Σ", U"1σ"},              // a digit is not cased
       {U"ΑΣΣ", U"ασς"},
   };
   for (const Row& row : rows) {
@@ -61,13 +61,15 @@ TEST(Lowercase, MultiCharacterAndUnicodeSixteenMappings) {
   // CYRILLIC CAPITAL LETTER TJE and its lowercase are new in 16.0.
   EXPECT_EQ(to_lowercase(U"\U00001C89"), U"\U00001C8A");
   EXPECT_EQ(to_lowercase(std::string("ABC xyz 09!")), "abc xyz 09!");
-  EXPECT_EQ(to_lowercase(std::string("a\xFF" "B")), "a\uFFFDb");
+  EXPECT_EQ(to_lowercase(std::string("a\xFF"
+                                     "B")),
+            "a\uFFFDb");
 }
 
 // The ASCII shortcut of the UTF-8 form against the decoded form.
 TEST(Lowercase, Utf8FormEqualsDecodedForm) {
   std::mt19937 rng(11);
-  const char32_t pool[] = {U'A', U'z', U'Q', U' ', U'.', 0x3A3,
+  const char32_t pool[] = {U'A',  U'z',  U'Q',   U' ',    U'.', 0x3A3,
                            0x391, 0x130, 0x1E9E, 0x10400, 0x301};
   for (int round = 0; round < 2000; ++round) {
     std::u32string text;
@@ -81,8 +83,8 @@ TEST(Lowercase, Utf8FormEqualsDecodedForm) {
 // text lowercased.
 TEST(Lowercase, PieceWithContextEqualsTheWholeText) {
   std::mt19937 rng(12);
-  const char32_t pool[] = {U'A', U'z', U' ', U'.', U'\'', 0x3A3, 0x3A3, 0x391, 0x3C3,
-                           0x130, 0x301, 0x2BC, 0x2C0, 0x4E00, 0x00AD};
+  const char32_t pool[] = {U'A',  U'z',  U' ',  U'.',  U'\'', 0x3A3,  0x3A3, 0x391,
+                           0x3C3, 0x130, 0x301, 0x2BC, 0x2C0, 0x4E00, 0x00AD};
   const auto nearest_cased = [](std::u32string_view s, bool backwards) {
     for (std::size_t n = 0; n < s.size(); ++n) {
       const char32_t c = backwards ? s[s.size() - 1 - n] : s[n];

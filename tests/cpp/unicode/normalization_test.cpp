@@ -81,7 +81,7 @@ TEST(Normalization, UnicodeSixteenAdditions) {
 
 TEST(Normalization, HangulRoundTrip) {
   EXPECT_EQ(nfd(U"\uD55C"), U"\u1112\u1161\u11AB");  // 한
-  EXPECT_EQ(nfkd(U"\uAC00"), U"\u1100\u1161");        // LV syllable, no trailing consonant
+  EXPECT_EQ(nfkd(U"\uAC00"), U"\u1100\u1161");       // LV syllable, no trailing consonant
   for (char32_t s = 0xAC00; s <= 0xD7A3; ++s) {
     const std::u32string one(1, s);
     ASSERT_EQ(nfc(nfd(one)), one) << static_cast<unsigned>(s);

@@ -25,8 +25,7 @@ TEST(Properties, MatchTheCharacterDatabaseForEveryCodePoint) {
     const bool numeric = gc == "Nd" || gc == "Nl" || gc == "No";
     const bool ok = is_white_space(c) == white_space[c] && is_alphabetic(c) == alphabetic[c] &&
                     is_cased(c) == cased[c] && is_case_ignorable(c) == case_ignorable[c] &&
-                    is_numeric(c) == numeric &&
-                    is_alphanumeric(c) == (alphabetic[c] || numeric) &&
+                    is_numeric(c) == numeric && is_alphanumeric(c) == (alphabetic[c] || numeric) &&
                     canonical_combining_class(c) == data.combining_class[c];
     if (!ok) {
       ++failures;
@@ -60,9 +59,9 @@ TEST(Properties, StableFlagMatchesItsDefinition) {
     const std::u32string lower = to_lowercase(one);
     const bool own_decomposition = nfkd(one) == one || (c >= 0xAC00 && c <= 0xD7A3);
     const bool expected = data.category[c] != "Mn" && data.category[c] != "Me" &&
-                          canonical_combining_class(c) == 0 && own_decomposition &&
-                          !second[c] && !hangul_vowel_or_trailing(c) && c != 0x3A3 &&
-                          lower.size() == 1 && word(c) && word(lower[0]);
+                          canonical_combining_class(c) == 0 && own_decomposition && !second[c] &&
+                          !hangul_vowel_or_trailing(c) && c != 0x3A3 && lower.size() == 1 &&
+                          word(c) && word(lower[0]);
     const bool stable = (detail::char_record(c).normalize_flags & detail::kStable) != 0;
     stable_count += stable;
     if (stable != expected) {
@@ -94,9 +93,12 @@ TEST(WhitespaceTokens, SplitsOnUnicodeWhiteSpaceOnly) {
       {"a", {"a"}},
       {"  alpha  beta ", {"alpha", "beta"}},
       {"a\u00A0b\u3000c\u2028d\u0085e", {"a", "b", "c", "d", "e"}},
-      {"a\u200Bb", {"a\u200Bb"}},        // ZERO WIDTH SPACE is not White_Space
-      {"a\x1F" "b", {"a\x1F" "b"}},      // nor is the unit separator
-      {"x\xFF y", {"x\xFF", "y"}},       // malformed bytes stay inside their token
+      {"a\u200Bb", {"a\u200Bb"}},  // ZERO WIDTH SPACE is not White_Space
+      {"a\x1F"
+       "b",
+       {"a\x1F"
+        "b"}},                      // nor is the unit separator
+      {"x\xFF y", {"x\xFF", "y"}},  // malformed bytes stay inside their token
       {"na\u00EFve caf\u00E9", {"na\u00EFve", "caf\u00E9"}},
   };
   for (const Row& row : rows) {

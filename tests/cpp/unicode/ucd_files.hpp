@@ -75,7 +75,7 @@ inline std::vector<bool> ucd_property(const std::string& file, const std::string
 struct UnicodeDataFile {
   std::vector<std::string> category = std::vector<std::string>(kCodePointCount, "Cn");
   std::vector<std::uint8_t> combining_class = std::vector<std::uint8_t>(kCodePointCount);
-  std::vector<char32_t> simple_lowercase = std::vector<char32_t>(kCodePointCount);  // 0: none
+  std::vector<char32_t> simple_lowercase = std::vector<char32_t>(kCodePointCount);     // 0: none
   std::vector<std::string> decomposition = std::vector<std::string>(kCodePointCount);  // field 5
 };
 
