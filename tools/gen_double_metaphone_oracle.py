@@ -6,7 +6,7 @@ algorithm (the PyPI package `doublemetaphone`, installed in a private virtual en
 
     python3 -m venv /tmp/dm-venv && /tmp/dm-venv/bin/pip install doublemetaphone
     /tmp/dm-venv/bin/python tools/gen_double_metaphone_oracle.py \
-        --words /usr/share/dict/words --out tests/cpp/phonetic/data/double_metaphone_reference.txt
+        --words /usr/share/dict/words --out tests/cpp/core/phonetic/data/double_metaphone_reference.txt
 
 Input words are reduced to their ASCII letters, upper-cased and de-duplicated (the form our
 coder reads); every second dictionary word is kept, plus synthetic words built from letter

@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "core/pipeline/snapshot.hpp"
-#include "tests/cpp/pipeline/snapshot_fixtures.hpp"
+#include "tests/cpp/core/pipeline/snapshot_fixtures.hpp"
 
 namespace {
 

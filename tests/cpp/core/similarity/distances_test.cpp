@@ -7,8 +7,8 @@
 
 #include "core/base/utf8.hpp"
 #include "core/similarity/distance_kernels.hpp"
-#include "tests/cpp/similarity/random_text.hpp"
-#include "tests/cpp/similarity/reference.hpp"
+#include "tests/cpp/reference/random_text.hpp"
+#include "tests/cpp/reference/distances.hpp"
 
 namespace vk {
 namespace {

@@ -7,7 +7,7 @@
 #include <limits>
 #include <random>
 
-#include "tests/cpp/pipeline/snapshot_fixtures.hpp"
+#include "tests/cpp/core/pipeline/snapshot_fixtures.hpp"
 
 namespace vk {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "core/base/utf8.hpp"
 #include "core/unicode/unicode.hpp"
-#include "tests/cpp/unicode/ucd_files.hpp"
+#include "tests/cpp/core/unicode/ucd_files.hpp"
 
 namespace vk::unicode {
 namespace {

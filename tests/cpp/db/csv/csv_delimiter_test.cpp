@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "csv_test_util.hpp"
+#include "tests/cpp/db/csv/csv_test_util.hpp"
 
 namespace vk::db {
 namespace {

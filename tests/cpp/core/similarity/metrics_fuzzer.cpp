@@ -14,8 +14,8 @@
 #include "core/base/utf8.hpp"
 #include "core/similarity/distances.hpp"
 #include "core/similarity/metrics.hpp"
-#include "tests/cpp/similarity/reference.hpp"
-#include "tests/cpp/similarity/reference_metrics.hpp"
+#include "tests/cpp/reference/distances.hpp"
+#include "tests/cpp/reference/metrics.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/unicode/unicode.hpp"
-#include "tests/cpp/unicode/ucd_files.hpp"
+#include "tests/cpp/core/unicode/ucd_files.hpp"
 
 namespace vk::unicode {
 namespace {

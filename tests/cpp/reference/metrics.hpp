@@ -16,7 +16,7 @@
 #include "core/phonetic/soundex.hpp"
 #include "core/similarity/metrics.hpp"
 #include "core/unicode/unicode.hpp"
-#include "tests/cpp/similarity/reference.hpp"
+#include "tests/cpp/reference/distances.hpp"
 
 namespace vk::reference {
 
