@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
 #include "core/normalize/stripped_marks.hpp"
 #include "core/unicode/unicode.hpp"
@@ -69,7 +70,7 @@ constexpr std::array<std::array<char, 128>, 4> kAsciiMap = [] {
   for (int flags = 0; flags < 4; ++flags) {
     for (int c = 0; c < 128; ++c) {
       int m = c;
-      if ((flags & 1) != 0 && c >= 'A' && c <= 'Z') m = c + 0x20;
+      if ((flags & 1) != 0 && is_ascii_upper(static_cast<char32_t>(c))) m = c + 0x20;
       if ((flags & 2) != 0 && kAsciiClass[m] == 0) m = ' ';
       maps[flags][c] = static_cast<char>(m);
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/legal_forms.hpp"
@@ -64,8 +65,7 @@ bool is_acceptable(std::string_view candidate) {
   if (first.empty()) return false;
   std::string_view token = cursor.next();
   if (token.empty())
-    return utf8_length(first) >= 3 ||
-           std::any_of(first.begin(), first.end(), detail::is_ascii_digit);
+    return utf8_length(first) >= 3 || std::any_of(first.begin(), first.end(), is_ascii_digit);
   if (utf8_length(first) > 1) return true;
   for (; !token.empty(); token = cursor.next())
     if (utf8_length(token) > 1) return true;

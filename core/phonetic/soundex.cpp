@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "core/base/ascii.hpp"
+
 namespace vk {
 namespace {
 
@@ -16,10 +18,6 @@ constexpr std::array<char, 26> kDigits = {
 constexpr bool is_separator(char lower) noexcept {
   return lower == 'a' || lower == 'e' || lower == 'i' || lower == 'o' || lower == 'u' ||
          lower == 'y';
-}
-
-constexpr bool is_ascii_letter(unsigned char c) noexcept {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 }  // namespace

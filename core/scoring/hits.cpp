@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
 #include "core/normalize/initialism.hpp"
 #include "core/scoring/abstention.hpp"
@@ -99,11 +100,11 @@ bool is_short_form_alias(std::string_view alias) {
     }
     ++chars;
     bytes += i - start;
-    if (c >= '0' && c <= '9') digit = true;
+    if (is_ascii_digit(c)) digit = true;
     if (c == '#' || c == '-' || c == '.' || c == '/' || c == '_') separator = true;
     const bool is_alpha = unicode::is_alphabetic(c);
     if (is_alpha) alphabetic = true;
-    if (c >= 'a' && c <= 'z') ascii_lower = true;
+    if (is_ascii_lower(c)) ascii_lower = true;
     if (!is_alpha) all_alphabetic = false;
   }
   if (chars == 0 || chars > 12) return false;
