@@ -4,6 +4,8 @@
 #include <cassert>
 #include <cstdint>
 
+#include "core/similarity/metrics.hpp"
+
 namespace vk {
 namespace {
 
@@ -129,10 +131,8 @@ void write_settings(Encoder& out, const ResolverConfig& c) {
   out.write_u64(c.query.max_candidates);
   out.write_u32(c.reserved_mode);
   const MappingWeights& w = c.weights;
-  for (double v : {w.exact, w.levenshtein, w.jaro_winkler, w.token_overlap, w.trigram, w.phonetic,
-                   w.soundex, w.initialism, w.damerau_levenshtein, w.lcs_ratio, w.ngram_cosine,
-                   w.prefix_suffix, w.multi_signal_bonus})
-    out.write_f64(v);
+  for (double v : metric_values(w)) out.write_f64(v);
+  out.write_f64(w.multi_signal_bonus);
   out.write_bool(c.calibrated_scoring);
   const ScoreCalibration& k = c.calibration;
   for (double v : {k.logistic_scale, k.logistic_midpoint, k.edit_sound_weight, k.shape_token_weight,
@@ -350,11 +350,10 @@ CodecResult<ResolverConfig> read_settings(Decoder& in) {
   VK_ASSIGN_OR_RETURN(const std::uint32_t reserved, in.read_variant_index(kThreeValued));
   c.reserved_mode = static_cast<std::uint8_t>(reserved);
   MappingWeights& w = c.weights;
-  for (double* v : {&w.exact, &w.levenshtein, &w.jaro_winkler, &w.token_overlap, &w.trigram,
-                    &w.phonetic, &w.soundex, &w.initialism, &w.damerau_levenshtein, &w.lcs_ratio,
-                    &w.ngram_cosine, &w.prefix_suffix, &w.multi_signal_bonus}) {
-    VK_ASSIGN_OR_RETURN(*v, in.read_f64());
+  for (double MappingWeights::*member : metric_members<MappingWeights>()) {
+    VK_ASSIGN_OR_RETURN(w.*member, in.read_f64());
   }
+  VK_ASSIGN_OR_RETURN(w.multi_signal_bonus, in.read_f64());
   VK_ASSIGN_OR_RETURN(c.calibrated_scoring, in.read_bool());
   ScoreCalibration& k = c.calibration;
   for (double* v : {&k.logistic_scale, &k.logistic_midpoint, &k.edit_sound_weight,
