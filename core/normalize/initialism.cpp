@@ -11,12 +11,13 @@
 namespace vk {
 namespace {
 
-constexpr std::array<std::string_view, 3> kLeadingArticles = {"a", "an", "the"};
+constexpr auto kLeadingArticles = std::to_array<std::string_view>({"a", "an", "the"});
+static_assert(kLeadingArticles.size() == 3);
 
-constexpr std::array<std::string_view, 23> kTrailingLegalWords = {
-    "ag",   "bv",   "co",      "cv",      "kg",       "lp",          "nv",          "sa",
-    "se",   "inc",  "llc",     "ltd",     "plc",      "sab",         "sas",         "spa",
-    "corp", "gmbh", "company", "limited", "holdings", "corporation", "incorporated"};
+constexpr auto kTrailingLegalWords = std::to_array<std::string_view>(
+    {"ag",   "bv",   "co",      "cv",      "kg",       "lp",          "nv",          "sa",
+     "se",   "inc",  "llc",     "ltd",     "plc",      "sab",         "sas",         "spa",
+     "corp", "gmbh", "company", "limited", "holdings", "corporation", "incorporated"});
 static_assert(kTrailingLegalWords.size() == 23);
 
 constexpr std::string_view kAnd = "and";

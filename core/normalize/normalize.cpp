@@ -22,7 +22,7 @@ struct SpecialLetter {
 
 // Letters that decomposition leaves alone but that read as plain Latin letters. Applied once,
 // to the input, before decomposition: U+1D2D decomposes to U+00C6 and that Æ stays.
-constexpr std::array<SpecialLetter, 16> kSpecialLetters = {{
+constexpr auto kSpecialLetters = std::to_array<SpecialLetter>({
     {0x00C6, "AE"},
     {0x00D0, "D"},
     {0x00D8, "O"},
@@ -39,7 +39,7 @@ constexpr std::array<SpecialLetter, 16> kSpecialLetters = {{
     {0x0152, "OE"},
     {0x0153, "oe"},
     {0x1E9E, "SS"},
-}};
+});
 static_assert(kSpecialLetters.size() == 16);
 
 const SpecialLetter* find_special_letter(char32_t c) noexcept {

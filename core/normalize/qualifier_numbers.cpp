@@ -23,9 +23,10 @@ static_assert([] {
   return true;
 }());
 
-constexpr std::array<std::string_view, 21> kDecimal = {"0",  "1",  "2",  "3",  "4",  "5",  "6",
-                                                       "7",  "8",  "9",  "10", "11", "12", "13",
-                                                       "14", "15", "16", "17", "18", "19", "20"};
+constexpr auto kDecimal = std::to_array<std::string_view>(
+    {"0",  "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9", "10",
+     "11", "12", "13", "14", "15", "16", "17", "18", "19", "20"});
+static_assert(kDecimal.size() == 21);
 
 constexpr std::size_t kLongestNumberWord = [] {
   std::size_t longest = 0;

@@ -1,6 +1,7 @@
 #include "core/normalize/transliterate.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -102,8 +103,9 @@ void romanise_piece(std::string_view piece, std::string_view normal_form, Varian
   struct Replacement {
     std::string_view from, to;
   };
-  static constexpr std::array<Replacement, 3> kCyrillicAlternatives = {
-      {{"ks", "x"}, {"kh", "h"}, {"yo", "e"}}};
+  static constexpr auto kCyrillicAlternatives =
+      std::to_array<Replacement>({{"ks", "x"}, {"kh", "h"}, {"yo", "e"}});
+  static_assert(kCyrillicAlternatives.size() == 3);
   if (cyrillic > 0)
     for (const auto& [from, to] : kCyrillicAlternatives)
       if (const auto alternative = replace_all(base, from, to))

@@ -18,31 +18,31 @@
 namespace vk {
 
 // Words that never count as evidence on their own, grouped by length.
-inline constexpr std::array<std::string_view, 84> kGenericTokens = {
-    "a",          "s",          "ag",          "an",           "as",           "by",
-    "co",         "fc",         "in",          "no",           "of",           "on",
-    "or",         "to",         "and",         "etf",          "for",          "inc",
-    "llc",        "ltd",        "not",         "plc",          "the",          "acct",
-    "club",       "corp",       "fake",        "from",         "fund",         "game",
-    "gmbh",       "into",       "name",        "real",         "team",         "tech",
-    "with",       "arena",      "funds",       "games",        "group",        "index",
-    "large",      "teams",      "venue",       "global",       "random",       "system",
-    "vendor",     "venues",     "account",     "capital",      "company",      "holding",
-    "limited",    "missing",    "partner",     "product",      "service",      "stadium",
-    "systems",    "unknown",    "vendors",     "accounts",     "customer",     "facility",
-    "holdings",   "industry",   "partners",    "platform",     "products",     "services",
-    "solution",   "customers",  "solutions",   "unmatched",    "facilities",   "industrial",
-    "industries", "technology", "corporation", "incorporated", "technologies", "international"};
+inline constexpr auto kGenericTokens = std::to_array<std::string_view>(
+    {"a",          "s",          "ag",          "an",           "as",           "by",
+     "co",         "fc",         "in",          "no",           "of",           "on",
+     "or",         "to",         "and",         "etf",          "for",          "inc",
+     "llc",        "ltd",        "not",         "plc",          "the",          "acct",
+     "club",       "corp",       "fake",        "from",         "fund",         "game",
+     "gmbh",       "into",       "name",        "real",         "team",         "tech",
+     "with",       "arena",      "funds",       "games",        "group",        "index",
+     "large",      "teams",      "venue",       "global",       "random",       "system",
+     "vendor",     "venues",     "account",     "capital",      "company",      "holding",
+     "limited",    "missing",    "partner",     "product",      "service",      "stadium",
+     "systems",    "unknown",    "vendors",     "accounts",     "customer",     "facility",
+     "holdings",   "industry",   "partners",    "platform",     "products",     "services",
+     "solution",   "customers",  "solutions",   "unmatched",    "facilities",   "industrial",
+     "industries", "technology", "corporation", "incorporated", "technologies", "international"});
 static_assert(kGenericTokens.size() == 84);
 
 // Words that end the backward walk collecting a designator's prefix.
-inline constexpr std::array<std::string_view, 9> kDesignatorStopWords = {
-    "a", "an", "in", "of", "to", "and", "for", "the", "from"};
+inline constexpr auto kDesignatorStopWords =
+    std::to_array<std::string_view>({"a", "an", "in", "of", "to", "and", "for", "the", "from"});
 static_assert(kDesignatorStopWords.size() == 9);
 
 // Single words that mark a mention of something that does not exist.
-inline constexpr std::array<std::string_view, 7> kNonexistenceWords = {
-    "fake", "ghost", "bogus", "unknown", "missing", "unmatched", "nonexistent"};
+inline constexpr auto kNonexistenceWords = std::to_array<std::string_view>(
+    {"fake", "ghost", "bogus", "unknown", "missing", "unmatched", "nonexistent"});
 static_assert(kNonexistenceWords.size() == 7);
 
 // A number with the letters around it: "12b" -> ("", "12", "b"); "route 66 a" -> ("route",

@@ -54,10 +54,10 @@ inline constexpr std::size_t kMetricCount = 12;
 // The metrics in vector order. This is the one place that fixes the order: the names (also the
 // keys reported for each metric) and the members of any record with one double per metric,
 // such as MetricVector and the weights of the raw score.
-inline constexpr std::array<std::string_view, kMetricCount> kMetricNames = {
-    "exact",        "levenshtein",  "jaro_winkler", "token_overlap",       "trigram",
-    "phonetic",     "soundex",      "initialism",   "damerau_levenshtein", "lcs_ratio",
-    "ngram_cosine", "prefix_suffix"};
+inline constexpr auto kMetricNames = std::to_array<std::string_view>(
+    {"exact", "levenshtein", "jaro_winkler", "token_overlap", "trigram", "phonetic", "soundex",
+     "initialism", "damerau_levenshtein", "lcs_ratio", "ngram_cosine", "prefix_suffix"});
+static_assert(kMetricNames.size() == kMetricCount);
 
 template <class Record>
 constexpr std::array<double Record::*, kMetricCount> metric_members() noexcept {
