@@ -1,8 +1,10 @@
 #include "core/pipeline/snapshot.hpp"
 
 #include <algorithm>
-#include <cassert>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <utility>
 
 #include "core/similarity/metrics.hpp"
 
@@ -12,88 +14,83 @@ namespace {
 constexpr std::uint32_t kThreeValued = 3;
 
 // ---------------------------------------------------------------------------------------------
-// Sizes
-
-std::uint64_t strings_size(const std::vector<std::string>& list) {
-  std::uint64_t n = 8;
-  for (const std::string& s : list) n += encoded_string_size(s);
-  return n;
-}
-
-std::uint64_t string_postings_size(const StringPostings& map) {
-  std::uint64_t n = 8;
-  for (const auto& [key, ids] : map) n += 16 + key.size() + 4 * std::uint64_t{ids.size()};
-  return n;
-}
-
-std::uint64_t bk_tree_size(const BkTree& tree) {
-  std::uint64_t n = 8;
-  for (const BkNode& node : tree.nodes())
-    n += 20 + node.text.size() + 12 * std::uint64_t{node.children.size()};
-  return n;
-}
-
-std::uint64_t trigram_index_size(const TrigramIndex& index) {
-  std::uint64_t n = 8;
-  for (const auto& [trigram, ids] : index.postings()) n += 11 + 4 * std::uint64_t{ids.size()};
-  return n + strings_size(index.values());
-}
-
-std::uint64_t initialism_index_size(const InitialismIndex& index) {
-  return string_postings_size(index.keys()) + strings_size(index.values());
-}
-
-std::uint64_t settings_size(const ResolverConfig& config) {
-  return 182 + (config.min_raw_score ? 8 : 0);
-}
-
-std::uint64_t optional_year_size(const std::optional<std::int32_t>& year) {
-  return encoded_optional_size(year, 4);
-}
-
-std::uint64_t prior_size(const Prior& prior) {
-  return 16 + prior.value.size() + optional_year_size(prior.valid_from_year) +
-         optional_year_size(prior.valid_to_year);
-}
-
-std::uint64_t alias_evidence_size(const AliasEvidence& e) {
-  return 32 + e.value.size() + e.alias.size() + e.source_field.size() +
-         optional_year_size(e.valid_from_year) + optional_year_size(e.valid_to_year);
-}
-
-std::uint64_t snapshot_size(const MappingPipelineSnapshot& s) {
-  std::uint64_t n = 14 + (s.table ? encoded_string_size(*s.table) : 0) +
-                    (s.column ? encoded_string_size(*s.column) : 0);
-  n += encoded_pipeline_core_size(s.pipeline);
-  n += 8;
-  for (const Prior& p : s.priors) n += prior_size(p);
-  n += 8;
-  for (const AliasEvidence& e : s.alias_evidence) n += alias_evidence_size(e);
-  return n;
-}
-
-// ---------------------------------------------------------------------------------------------
 // Writing
+//
+// One set of writers serves both the size and the bytes: each is a template over the encoder,
+// run first with a SizeCounter and then into a string reserved to that size.
+//
+// Map entries are written in byte order of their keys, so that the bytes are a function of the
+// resolver's content: hash-map iteration order depends on per-process seeds, and two builds of
+// one input in two processes would otherwise write different files. A count only needs the
+// entries, not their order, so counting skips the sort.
 
-void write_ids(Encoder& out, const IdList& ids) {
-  out.write_u64(ids.size());
-  for (std::uint32_t id : ids) out.write_u32(id);
+// A map's entries in byte order of their keys: sorted by the first eight key bytes read as one
+// big-endian number, and by the whole key where those are equal.
+template <class Map, class KeyBytes>
+std::vector<const typename Map::value_type*> entries_in_key_order(const Map& map,
+                                                                  KeyBytes key_bytes) {
+  struct Entry {
+    std::uint64_t prefix;
+    std::string_view key;
+    const typename Map::value_type* entry;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(map.size());
+  for (const auto& entry : map) {
+    const std::string_view key = key_bytes(entry.first);
+    unsigned char head[8] = {};
+    std::memcpy(head, key.data(), std::min<std::size_t>(key.size(), 8));
+    std::uint64_t prefix = 0;
+    for (unsigned char b : head) prefix = (prefix << 8) | b;
+    entries.push_back(Entry{prefix, key, &entry});
+  }
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return a.key < b.key;
+  });
+  std::vector<const typename Map::value_type*> out;
+  out.reserve(entries.size());
+  for (const Entry& e : entries) out.push_back(e.entry);
+  return out;
 }
 
-void write_strings(Encoder& out, const std::vector<std::string>& list) {
+// Writes the entry count, then write_entry(entry) for each entry in byte order of the keys.
+template <class Out, class Map, class KeyBytes, class WriteEntry>
+void write_map(Out& out, const Map& map, KeyBytes key_bytes, WriteEntry write_entry) {
+  out.write_u64(map.size());
+  if constexpr (Out::kCountsOnly) {
+    for (const auto& entry : map) write_entry(entry);
+  } else {
+    for (const auto* entry : entries_in_key_order(map, key_bytes)) write_entry(*entry);
+  }
+}
+
+std::string_view string_key(const std::string& key) noexcept {
+  return key;
+}
+
+template <class Out>
+void write_ids(Out& out, const IdList& ids) {
+  out.write_u64(ids.size());
+  out.write_u32_run(ids.data(), ids.size());
+}
+
+template <class Out>
+void write_strings(Out& out, const std::vector<std::string>& list) {
   out.write_u64(list.size());
   for (const std::string& s : list) out.write_string(s);
 }
 
-void write_string_postings(Encoder& out, const StringPostings& map) {
-  out.write_u64(map.size());
-  for (const auto& [key, ids] : map) {
-    out.write_string(key);
-    write_ids(out, ids);
-  }
+template <class Out>
+void write_string_postings(Out& out, const StringPostings& map) {
+  write_map(out, map, string_key, [&](const StringPostings::value_type& entry) {
+    out.write_string(entry.first);
+    write_ids(out, entry.second);
+  });
 }
 
-void write_bk_tree(Encoder& out, const BkTree& tree) {
+template <class Out>
+void write_bk_tree(Out& out, const BkTree& tree) {
   out.write_u64(tree.size());
   for (const BkNode& node : tree.nodes()) {
     out.write_string(node.text);
@@ -106,26 +103,45 @@ void write_bk_tree(Encoder& out, const BkTree& tree) {
   }
 }
 
-void write_trigram_index(Encoder& out, const TrigramIndex& index) {
+template <class Out>
+void write_trigram_index(Out& out, const TrigramIndex& index) {
   out.write_u64(index.postings().size());
-  for (const auto& [trigram, ids] : index.postings()) {
-    const auto bytes = unpack_trigram(trigram);
+  const auto write_entry = [&](const TrigramPostings::value_type& entry) {
+    const auto bytes = unpack_trigram(entry.first);
     for (unsigned char b : bytes) out.write_u8(b);
-    write_ids(out, ids);
+    write_ids(out, entry.second);
+  };
+  if constexpr (Out::kCountsOnly) {
+    for (const auto& entry : index.postings()) write_entry(entry);
+  } else {
+    // Packed trigrams hold their first byte lowest; the number with the bytes reversed sorts
+    // in byte order.
+    std::vector<std::pair<std::uint32_t, const TrigramPostings::value_type*>> entries;
+    entries.reserve(index.postings().size());
+    for (const auto& entry : index.postings()) {
+      const auto b = unpack_trigram(entry.first);
+      entries.emplace_back((std::uint32_t{b[0]} << 16) | (std::uint32_t{b[1]} << 8) | b[2], &entry);
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [order, entry] : entries) write_entry(*entry);
   }
   write_strings(out, index.values());
 }
 
-void write_initialism_index(Encoder& out, const InitialismIndex& index) {
+template <class Out>
+void write_initialism_index(Out& out, const InitialismIndex& index) {
   write_string_postings(out, index.keys());
   write_strings(out, index.values());
 }
 
-void write_optional_year(Encoder& out, const std::optional<std::int32_t>& year) {
+template <class Out>
+void write_optional_year(Out& out, const std::optional<std::int32_t>& year) {
   out.write_optional(year, [&](std::int32_t y) { out.write_i32(y); });
 }
 
-void write_settings(Encoder& out, const ResolverConfig& c) {
+template <class Out>
+void write_settings(Out& out, const ResolverConfig& c) {
   out.write_u32(c.query.max_edit_distance);
   out.write_f64(c.query.min_trigram_similarity);
   out.write_u64(c.query.max_candidates);
@@ -144,6 +160,72 @@ void write_settings(Encoder& out, const ResolverConfig& c) {
   out.write_bool(c.abstention.require_meaningful_token_evidence);
   out.write_bool(c.abstention.reject_numeric_mismatch);
   out.write_f64(c.abstention.min_fuzzy_token_similarity);
+}
+
+template <class Out>
+void write_pipeline(Out& out, const MappingPipeline& p) {
+  const CompositeIndex& index = p.index;
+  write_bk_tree(out, index.bk_tree);
+  write_trigram_index(out, index.trigram_index);
+  write_string_postings(out, index.phonetic_index.primary_codes());
+  write_string_postings(out, index.phonetic_index.alternate_codes());
+  write_string_postings(out, index.phonetic_index.soundex_codes());
+  write_strings(out, index.phonetic_index.values());
+  write_initialism_index(out, index.initialism_index);
+  const AliasIndex& alias = index.alias_index;
+  write_string_postings(out, alias.alias_positions());
+  write_bk_tree(out, alias.bk_tree());
+  write_trigram_index(out, alias.trigram_index());
+  write_initialism_index(out, alias.initialism_index());
+  write_ids(out, alias.owner_ids());
+  write_strings(out, alias.alias_texts());
+  out.write_u32(static_cast<std::uint32_t>(index.candidate_mode));
+
+  write_map(out, p.exact_match_table, string_key, [&](const ExactMatchTable::value_type& entry) {
+    out.write_string(entry.first);
+    write_strings(out, entry.second);
+  });
+  write_settings(out, p.config);
+}
+
+template <class Out>
+void write_snapshot(Out& out, const MappingPipelineSnapshot& s) {
+  out.write_u32(s.version);
+  auto write_name = [&](const std::optional<std::string>& name) {
+    out.write_optional(name, [&](const std::string& v) { out.write_string(v); });
+  };
+  write_name(s.table);
+  write_name(s.column);
+  out.write_u64(s.persisted_value_count);
+  write_pipeline(out, s.pipeline);
+  out.write_u64(s.priors.size());
+  for (const Prior& prior : s.priors) {
+    out.write_string(prior.value);
+    out.write_f64(prior.score);
+    write_optional_year(out, prior.valid_from_year);
+    write_optional_year(out, prior.valid_to_year);
+  }
+  out.write_u64(s.alias_evidence.size());
+  for (const AliasEvidence& e : s.alias_evidence) {
+    out.write_string(e.value);
+    out.write_string(e.alias);
+    out.write_string(e.source_field);
+    out.write_u64(e.count);
+    write_optional_year(out, e.valid_from_year);
+    write_optional_year(out, e.valid_to_year);
+  }
+}
+
+// The bytes of write(encoder), in a string allocated once at their exact size.
+template <class Write>
+std::string encode_exactly(Write write) {
+  SizeCounter counter;
+  write(counter);
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(counter.sink().bytes()));
+  Encoder out(bytes);
+  write(out);
+  return bytes;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -465,51 +547,14 @@ CodecResult<MappingPipelineSnapshot> read_snapshot(std::string_view bytes, std::
 
 // ---------------------------------------------------------------------------------------------
 
-std::uint64_t encoded_pipeline_core_size(const MappingPipeline& p) {
-  const CompositeIndex& index = p.index;
-  const AliasIndex& alias = index.alias_index;
-  std::uint64_t n = bk_tree_size(index.bk_tree) + trigram_index_size(index.trigram_index) +
-                    string_postings_size(index.phonetic_index.primary_codes()) +
-                    string_postings_size(index.phonetic_index.alternate_codes()) +
-                    string_postings_size(index.phonetic_index.soundex_codes()) +
-                    strings_size(index.phonetic_index.values()) +
-                    initialism_index_size(index.initialism_index);
-  n += string_postings_size(alias.alias_positions()) + bk_tree_size(alias.bk_tree()) +
-       trigram_index_size(alias.trigram_index()) + initialism_index_size(alias.initialism_index()) +
-       8 + 4 * std::uint64_t{alias.owner_ids().size()} + strings_size(alias.alias_texts());
-  n += 4;  // candidate_mode
-  n += 8;
-  for (const auto& [key, values] : p.exact_match_table) {
-    n += 16 + key.size();
-    for (const std::string& v : values) n += encoded_string_size(v);
-  }
-  return n + settings_size(p.config);
+std::uint64_t encoded_pipeline_core_size(const MappingPipeline& pipeline) {
+  SizeCounter counter;
+  write_pipeline(counter, pipeline);
+  return counter.sink().bytes();
 }
 
-void encode_pipeline_core(const MappingPipeline& p, Encoder& out) {
-  const CompositeIndex& index = p.index;
-  write_bk_tree(out, index.bk_tree);
-  write_trigram_index(out, index.trigram_index);
-  write_string_postings(out, index.phonetic_index.primary_codes());
-  write_string_postings(out, index.phonetic_index.alternate_codes());
-  write_string_postings(out, index.phonetic_index.soundex_codes());
-  write_strings(out, index.phonetic_index.values());
-  write_initialism_index(out, index.initialism_index);
-  const AliasIndex& alias = index.alias_index;
-  write_string_postings(out, alias.alias_positions());
-  write_bk_tree(out, alias.bk_tree());
-  write_trigram_index(out, alias.trigram_index());
-  write_initialism_index(out, alias.initialism_index());
-  write_ids(out, alias.owner_ids());
-  write_strings(out, alias.alias_texts());
-  out.write_u32(static_cast<std::uint32_t>(index.candidate_mode));
-
-  out.write_u64(p.exact_match_table.size());
-  for (const auto& [key, values] : p.exact_match_table) {
-    out.write_string(key);
-    write_strings(out, values);
-  }
-  write_settings(out, p.config);
+void encode_pipeline_core(const MappingPipeline& pipeline, Encoder& out) {
+  write_pipeline(out, pipeline);
 }
 
 CodecResult<MappingPipeline> read_pipeline_core(Decoder& in) {
@@ -520,13 +565,7 @@ CodecResult<MappingPipeline> read_pipeline_core(Decoder& in) {
 }
 
 std::string resolver_to_bytes(const MappingPipeline& pipeline) {
-  std::string bytes;
-  const std::uint64_t size = encoded_pipeline_core_size(pipeline);
-  bytes.reserve(size);
-  Encoder out(bytes);
-  encode_pipeline_core(pipeline, out);
-  assert(bytes.size() == size);
-  return bytes;
+  return encode_exactly([&](auto& out) { write_pipeline(out, pipeline); });
 }
 
 core::Result<MappingPipeline> decode_pipeline_core(std::string_view bytes) {
@@ -537,36 +576,7 @@ core::Result<MappingPipeline> decode_pipeline_core(std::string_view bytes) {
 }
 
 std::string MappingPipelineSnapshot::to_bytes(const MappingPipelineSnapshot& s) {
-  std::string bytes;
-  const std::uint64_t size = snapshot_size(s);
-  bytes.reserve(size);
-  Encoder out(bytes);
-  out.write_u32(s.version);
-  auto write_name = [&](const std::optional<std::string>& name) {
-    out.write_optional(name, [&](const std::string& v) { out.write_string(v); });
-  };
-  write_name(s.table);
-  write_name(s.column);
-  out.write_u64(s.persisted_value_count);
-  encode_pipeline_core(s.pipeline, out);
-  out.write_u64(s.priors.size());
-  for (const Prior& prior : s.priors) {
-    out.write_string(prior.value);
-    out.write_f64(prior.score);
-    write_optional_year(out, prior.valid_from_year);
-    write_optional_year(out, prior.valid_to_year);
-  }
-  out.write_u64(s.alias_evidence.size());
-  for (const AliasEvidence& e : s.alias_evidence) {
-    out.write_string(e.value);
-    out.write_string(e.alias);
-    out.write_string(e.source_field);
-    out.write_u64(e.count);
-    write_optional_year(out, e.valid_from_year);
-    write_optional_year(out, e.valid_to_year);
-  }
-  assert(bytes.size() == size);
-  return bytes;
+  return encode_exactly([&](auto& out) { write_snapshot(out, s); });
 }
 
 core::Result<MappingPipelineSnapshot> MappingPipelineSnapshot::from_bytes(std::string_view bytes) {
