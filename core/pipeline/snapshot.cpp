@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -24,71 +25,123 @@ constexpr std::uint32_t kThreeValued = 3;
 // one input in two processes would otherwise write different files. A count only needs the
 // entries, not their order, so counting skips the sort.
 
-// A map's entries in byte order of their keys: sorted by the first eight key bytes read as one
-// big-endian number, and by the whole key where those are equal.
-template <class Map, class KeyBytes>
-std::vector<const typename Map::value_type*> entries_in_key_order(const Map& map,
-                                                                  KeyBytes key_bytes) {
-  struct Entry {
-    std::uint64_t prefix;
-    std::string_view key;
-    const typename Map::value_type* entry;
-  };
-  std::vector<Entry> entries;
-  entries.reserve(map.size());
-  for (const auto& entry : map) {
-    const std::string_view key = key_bytes(entry.first);
-    unsigned char head[8] = {};
-    std::memcpy(head, key.data(), std::min<std::size_t>(key.size(), 8));
-    std::uint64_t prefix = 0;
-    for (unsigned char b : head) prefix = (prefix << 8) | b;
-    entries.push_back(Entry{prefix, key, &entry});
+// Sorts `order` (positions into `high`) by the numbers `high[position]`, keeping the order of
+// equal numbers: an LSD radix sort over 16-bit digits, skipping digits that all numbers share.
+void radix_sort_positions(const std::vector<std::uint64_t>& high,
+                          std::vector<std::uint32_t>& order) {
+  std::vector<std::uint32_t> buffer(order.size());
+  std::vector<std::uint32_t> counts(std::size_t{1} << 16);
+  for (int shift = 0; shift < 64; shift += 16) {
+    std::fill(counts.begin(), counts.end(), 0);
+    for (std::uint32_t position : order) ++counts[(high[position] >> shift) & 0xFFFF];
+    if (counts[(high[order[0]] >> shift) & 0xFFFF] == order.size()) continue;
+    std::uint32_t sum = 0;
+    for (std::uint32_t& c : counts) sum += std::exchange(c, sum);
+    for (std::uint32_t position : order)
+      buffer[counts[(high[position] >> shift) & 0xFFFF]++] = position;
+    order.swap(buffer);
   }
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    return a.key < b.key;
-  });
-  std::vector<const typename Map::value_type*> out;
-  out.reserve(entries.size());
-  for (const Entry& e : entries) out.push_back(e.entry);
-  return out;
 }
 
-// Writes the entry count, then write_entry(entry) for each entry in byte order of the keys.
-template <class Out, class Map, class KeyBytes, class WriteEntry>
-void write_map(Out& out, const Map& map, KeyBytes key_bytes, WriteEntry write_entry) {
+// Calls write_entry(key, value elements) for every entry of a map from a string to a vector,
+// in byte order of the keys.
+//
+// The entries are gathered in one pass over the map, each with views of its key and value and
+// its first sixteen key bytes as two big-endian numbers. They are ordered by the first number
+// (a radix sort for long maps), then runs that share it by the second number and the rest of
+// the key. Writing then reads neither the map's slots again (a key of at most sixteen bytes is
+// written from the numbers) nor anything the hash order would not.
+template <class Map, class WriteEntry>
+void for_each_in_key_order(const Map& map, WriteEntry write_entry) {
+  using Element = typename Map::mapped_type::value_type;
+  struct Entry {
+    std::uint64_t low;
+    std::string_view key;
+    std::span<const Element> value;
+  };
+  const std::size_t n = map.size();
+  std::vector<std::uint64_t> high;
+  std::vector<Entry> entries;
+  high.reserve(n);
+  entries.reserve(n);
+  for (const auto& [key, value] : map) {
+    unsigned char head[16] = {};
+    std::memcpy(head, key.data(), std::min<std::size_t>(key.size(), 16));
+    std::uint64_t h = 0, l = 0;
+    for (std::size_t i = 0; i < 8; ++i) h = (h << 8) | head[i];
+    for (std::size_t i = 8; i < 16; ++i) l = (l << 8) | head[i];
+    high.push_back(h);
+    entries.push_back(Entry{l, key, std::span<const Element>(value.data(), value.size())});
+  }
+  std::vector<std::uint32_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
+  const auto rest_less = [&](std::uint32_t x, std::uint32_t y) {
+    const Entry& a = entries[x];
+    const Entry& b = entries[y];
+    if (a.low != b.low) return a.low < b.low;
+    return a.key.substr(std::min<std::size_t>(a.key.size(), 16)) <
+           b.key.substr(std::min<std::size_t>(b.key.size(), 16));
+  };
+  if (n < 1024) {
+    std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
+      return high[x] != high[y] ? high[x] < high[y] : rest_less(x, y);
+    });
+  } else {
+    radix_sort_positions(high, order);
+    for (std::size_t i = 0; i < n;) {
+      std::size_t j = i + 1;
+      while (j < n && high[order[j]] == high[order[i]]) ++j;
+      if (j - i > 1) std::sort(order.begin() + i, order.begin() + j, rest_less);
+      i = j;
+    }
+  }
+  char head[16];
+  for (std::uint32_t position : order) {
+    const Entry& e = entries[position];
+    std::string_view key = e.key;
+    if (key.size() <= 16) {
+      const std::uint64_t h = high[position];
+      for (std::size_t i = 0; i < 8; ++i) head[i] = static_cast<char>(h >> (56 - 8 * i));
+      for (std::size_t i = 0; i < 8; ++i) head[8 + i] = static_cast<char>(e.low >> (56 - 8 * i));
+      key = std::string_view(head, key.size());
+    }
+    write_entry(key, e.value);
+  }
+}
+
+// Writes the entry count, then each entry (key, value elements) in byte order of the keys. A
+// count only needs the entries, not their order, so counting skips the sort.
+template <class Out, class Map, class WriteEntry>
+void write_map(Out& out, const Map& map, WriteEntry write_entry) {
+  using Element = typename Map::mapped_type::value_type;
   out.write_u64(map.size());
   if constexpr (Out::kCountsOnly) {
-    for (const auto& entry : map) write_entry(entry);
+    for (const auto& [key, value] : map)
+      write_entry(std::string_view(key), std::span<const Element>(value.data(), value.size()));
   } else {
-    for (const auto* entry : entries_in_key_order(map, key_bytes)) write_entry(*entry);
+    for_each_in_key_order(map, write_entry);
   }
-}
-
-std::string_view string_key(const std::string& key) noexcept {
-  return key;
 }
 
 template <class Out>
-void write_ids(Out& out, const IdList& ids) {
+void write_ids(Out& out, std::span<const std::uint32_t> ids) {
   out.write_u64(ids.size());
   out.write_u32_run(ids.data(), ids.size());
 }
 
 template <class Out>
-void write_strings(Out& out, const std::vector<std::string>& list) {
+void write_strings(Out& out, std::span<const std::string> list) {
   out.write_u64(list.size());
   for (const std::string& s : list) out.write_string(s);
 }
 
 template <class Out>
 void write_string_postings(Out& out, const StringPostings& map) {
-  write_map(out, map, string_key, [&](const StringPostings::value_type& entry) {
-    out.write_string(entry.first);
-    write_ids(out, entry.second);
+  write_map(out, map, [&](std::string_view key, std::span<const std::uint32_t> ids) {
+    out.write_string(key);
+    write_ids(out, ids);
   });
 }
-
 template <class Out>
 void write_bk_tree(Out& out, const BkTree& tree) {
   out.write_u64(tree.size());
@@ -181,10 +234,11 @@ void write_pipeline(Out& out, const MappingPipeline& p) {
   write_strings(out, alias.alias_texts());
   out.write_u32(static_cast<std::uint32_t>(index.candidate_mode));
 
-  write_map(out, p.exact_match_table, string_key, [&](const ExactMatchTable::value_type& entry) {
-    out.write_string(entry.first);
-    write_strings(out, entry.second);
-  });
+  write_map(out, p.exact_match_table,
+            [&](std::string_view normal_form, std::span<const std::string> values) {
+              out.write_string(normal_form);
+              write_strings(out, values);
+            });
   write_settings(out, p.config);
 }
 
