@@ -118,6 +118,18 @@ void BM_WriteCatalogJson(benchmark::State& bench) {
 }
 BENCHMARK(BM_WriteCatalogJson)->Unit(benchmark::kMillisecond);
 
+void BM_WriteCatalogJsonReused(benchmark::State& bench) {
+  const CatalogModel& catalog = state().catalog;
+  std::string json;
+  for (auto _ : bench) {
+    json.clear();
+    write_catalog_json(catalog, json);
+    benchmark::DoNotOptimize(json.data());
+  }
+  bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations() * json.size()));
+}
+BENCHMARK(BM_WriteCatalogJsonReused)->Unit(benchmark::kMillisecond);
+
 void BM_ReadCatalogJson(benchmark::State& bench) {
   const std::string json = write_catalog_json(state().catalog);
   for (auto _ : bench) {
