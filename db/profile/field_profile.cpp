@@ -38,7 +38,7 @@ bool is_sampled(const SourceColumn& column, std::string_view lower_type,
       is_temporal_column(lower_type, lower_name)) {
     return false;
   }
-  if (lower_type.empty() || text::contains_any(lower_type, kSampledTypeWords)) return true;
+  if (lower_type.empty() || profile_text::contains_any(lower_type, kSampledTypeWords)) return true;
   return is_code_like_name(lower_name) || is_location_column_name(lower_name) ||
          has_entity_name_word(lower_name);
 }
@@ -63,7 +63,9 @@ bool token_signature(std::span<const std::string_view> tokens, std::string& out)
     kept[n++] = t;
   }
   if (n < kMinSignatureTokens) return false;
-  std::sort(kept.begin(), kept.begin() + n);
+  for (std::size_t i = 1; i < n; ++i) {  // insertion sort: at most 8 tokens
+    for (std::size_t j = i; j > 0 && kept[j] < kept[j - 1]; --j) std::swap(kept[j], kept[j - 1]);
+  }
   out.clear();
   for (std::size_t i = 0; i < n; ++i) {
     if (i != 0) out.push_back(' ');
@@ -114,7 +116,7 @@ void sample_statistics(const ValueSample& sample, const CatalogBuildConfig& conf
   std::string signature;
 
   for (const ValueCount& entry : sample.values) {
-    const std::string_view trimmed = text::trim(entry.value);
+    const std::string_view trimmed = profile_text::trim(entry.value);
     if (trimmed.empty()) {
       ++empty;
       continue;
@@ -259,8 +261,8 @@ Result<FieldProfile> profile_field(const TableSource& source, std::string_view t
     return std::move(r).error();
   }
 
-  const std::string lower_type = text::ascii_lower(column.data_type);
-  const std::string lower_name = text::ascii_lower(column.name);
+  const std::string lower_type = profile_text::ascii_lower(column.data_type);
+  const std::string lower_name = profile_text::ascii_lower(column.name);
 
   ValueSample sample;
   sample.coverage = {config.sample_limit, 0, 0, false};

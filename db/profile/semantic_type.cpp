@@ -64,7 +64,7 @@ bool is_identifier_column_name(std::string_view lower_name) {
   const std::string normal = normalize_identifier(lower_name);
   const std::vector<std::string_view> tokens = unicode::whitespace_tokens(normal);
   for (std::string_view t : tokens) {
-    if (text::is_one_of(kIdentifierNameWords, t)) return true;
+    if (profile_text::is_one_of(kIdentifierNameWords, t)) return true;
   }
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
     for (const WordPair& p : kIdentifierNamePairs) {
@@ -72,7 +72,7 @@ bool is_identifier_column_name(std::string_view lower_name) {
     }
   }
   if (is_code_like_name(lower_name)) return false;  // a code column is never an identifier
-  if (text::is_one_of(kIdentifierNames, lower_name)) return true;
+  if (profile_text::is_one_of(kIdentifierNames, lower_name)) return true;
   for (std::string_view suffix : kIdentifierSuffixes) {
     if (lower_name.ends_with(suffix)) return true;
   }
