@@ -9,30 +9,30 @@
 namespace vk::db {
 namespace {
 
-// Reads every data record of the file in order and hands it to `visit`, which returns false
-// to stop early. Fails with the reader's text as a csv error.
+// Reads every data record of the file in order and hands the reader, positioned on it, to
+// `visit`, which returns false to stop early. Fails with the reader's text as a csv error.
 template <class Visit>
 Result<Ok> for_each_data_record(const std::string& path, char delimiter, bool has_headers,
                                 Visit&& visit) {
   CsvResult<CsvReader> reader = CsvReader::open(path, delimiter);
   if (!reader) return DbError::csv(std::move(reader).error().text);
-  std::vector<std::string> record;
   if (has_headers) {
-    const CsvResult<bool> got = reader->next_record(record);
+    const CsvResult<bool> got = reader->read_record();
     if (!got) return DbError::csv(got.error().text);
     if (!*got) return Ok{};
   }
   for (;;) {
-    const CsvResult<bool> got = reader->next_record(record);
+    const CsvResult<bool> got = reader->read_record();
     if (!got) return DbError::csv(got.error().text);
-    if (!*got || !visit(record)) return Ok{};
+    if (!*got || !visit(*reader)) return Ok{};
   }
 }
 
-// The trimmed cell at `index`, or none for a record without that field.
-std::optional<std::string_view> cell_at(const std::vector<std::string>& record, std::size_t index) {
-  if (index >= record.size()) return std::nullopt;
-  return trim_cell(record[index]);
+// The trimmed cell at `index` of the record read last, or none for a record without that
+// field.
+std::optional<std::string_view> cell_at(const CsvReader& record, std::size_t index) {
+  if (index >= record.field_count()) return std::nullopt;
+  return trim_cell(record.field(index));
 }
 
 }  // namespace

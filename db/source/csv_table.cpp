@@ -118,18 +118,17 @@ Result<std::vector<SourceColumn>> infer_csv_columns(const std::string& path, cha
   CsvResult<CsvReader> reader = CsvReader::open(path, delimiter);
   if (!reader) return csv_error(reader.error());
   std::vector<ColumnTypeCounts> counts(headers.size());
-  std::vector<std::string> record;
   if (has_headers) {
-    const CsvResult<bool> got = reader->next_record(record);
+    const CsvResult<bool> got = reader->read_record();
     if (!got) return csv_error(got.error());
   }
   for (std::uint64_t rows = 0; rows < row_limit; ++rows) {
-    const CsvResult<bool> got = reader->next_record(record);
+    const CsvResult<bool> got = reader->read_record();
     if (!got) return csv_error(got.error());
     if (!*got) break;
     // A field past the record's end is an empty cell, which counts for nothing.
-    const std::size_t n = std::min(record.size(), headers.size());
-    for (std::size_t j = 0; j < n; ++j) counts[j].add(trim_cell(record[j]));
+    const std::size_t n = std::min(reader->field_count(), headers.size());
+    for (std::size_t j = 0; j < n; ++j) counts[j].add(trim_cell(reader->field(j)));
   }
 
   std::vector<SourceColumn> columns;
