@@ -46,6 +46,21 @@ std::vector<ValueAliasCount> FirstPairCounts::sorted() const {
   return out;
 }
 
+absl::string_view DistinctValues::store(std::string_view value) {
+  constexpr std::size_t kBlockSize = 64 * 1024;
+  if (value.size() > left_) {
+    const std::size_t size = std::max(kBlockSize, value.size());
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+    free_ = blocks_.back().get();
+    left_ = size;
+  }
+  if (!value.empty()) std::memcpy(free_, value.data(), value.size());
+  const absl::string_view stored(free_, value.size());
+  free_ += value.size();
+  left_ -= value.size();
+  return stored;
+}
+
 std::vector<std::string> value_texts(std::vector<ValueCount> counts) {
   std::vector<std::string> out;
   out.reserve(counts.size());

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,17 +72,23 @@ class DistinctValues {
   // False when `value` is new and `limit` values are already held: the count is then unknown.
   bool add(std::string_view value) {
     const absl::string_view key(value.data(), value.size());
-    if (values_.contains(key)) return true;
-    if (limit_ && values_.size() >= *limit_) return false;
-    values_.emplace(key);
+    if (limit_ && values_.size() >= *limit_) return values_.contains(key);
+    values_.lazy_emplace(key, [&](const auto& construct) { construct(store(value)); });
     return true;
   }
 
   std::uint64_t size() const noexcept { return values_.size(); }
 
  private:
+  // A copy of `value` in the arena, which holds the texts of the set back to back in blocks,
+  // so a new value costs no allocation of its own.
+  absl::string_view store(std::string_view value);
+
   std::optional<std::uint64_t> limit_;
-  absl::flat_hash_set<std::string> values_;
+  absl::flat_hash_set<absl::string_view> values_;  // views into blocks_
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* free_ = nullptr;
+  std::size_t left_ = 0;
 };
 
 // The value texts of a top_values result, in order (what sample_values returns).
