@@ -40,15 +40,6 @@ std::nullptr_t raise_error(const ArgumentError& error);
 std::nullptr_t raise_error(const CoreError& error);
 std::nullptr_t raise_error(const db::DbError& error);
 
-// The value of a result, or nullptr with its error raised. For the common shape
-// `if (!r.has_value()) return raise_error(r.error());`.
-template <class T, class E>
-const T* value_or_raise(const BasicResult<T, E>& result) {
-  if (result.has_value()) return &result.value();
-  raise_error(result.error());
-  return nullptr;
-}
-
 // Runs `body` (returning a new reference or nullptr with an exception set) so that nothing
 // thrown inside reaches CPython.
 template <class Body>
