@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <limits>
 
 #include "core/base/utf8.hpp"
 #include "db/base/os_error.hpp"
@@ -49,6 +51,21 @@ bool write_all(int fd, std::string_view bytes, int& err) {
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
+}
+
+// Appends what `fd` holds from its position to the end, at most until `out` holds `max_bytes`.
+Result<void> read_into(int fd, std::size_t max_bytes, std::string& out) {
+  char buf[65536];
+  while (out.size() < max_bytes) {
+    const ssize_t n = ::read(fd, buf, std::min(sizeof buf, max_bytes - out.size()));
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return os_failure(errno);
+    }
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  return {};
 }
 
 // The file a plain open of `path` would write: each symbolic link at the end of the path is
@@ -144,16 +161,7 @@ Result<std::string> read_whole_file(const std::string& path) {
   if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
     out.reserve(static_cast<std::size_t>(st.st_size));
   }
-  char buf[65536];
-  while (true) {
-    ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return os_failure(errno);
-    }
-    out.append(buf, static_cast<std::size_t>(n));
-  }
+  VK_TRY(read_into(fd.get(), std::numeric_limits<std::size_t>::max(), out));
   return out;
 }
 
@@ -161,16 +169,7 @@ Result<std::string> read_file_head(const std::string& path, std::size_t max_byte
   VK_ASSIGN_OR_RETURN(const int opened, open_for_reading(path));
   Fd fd(opened);
   std::string out;
-  char buf[8192];
-  while (out.size() < max_bytes) {
-    const ssize_t n = ::read(fd.get(), buf, std::min(sizeof buf, max_bytes - out.size()));
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return os_failure(errno);
-    }
-    out.append(buf, static_cast<std::size_t>(n));
-  }
+  VK_TRY(read_into(fd.get(), max_bytes, out));
   return out;
 }
 

@@ -5,15 +5,12 @@
 #include <cmath>
 #include <limits>
 
+#include "tests/cpp/core/pipeline/prior_fixtures.hpp"
+
 namespace vk {
 namespace {
 
-Prior prior(std::string value, double score) {
-  Prior p;
-  p.value = std::move(value);
-  p.score = score;
-  return p;
-}
+using testing::prior;
 
 std::string error_of(const ArgumentResult<PriorContext>& r) {
   return r.has_value() ? "<ok>" : r.error().message;

@@ -3,16 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "core/pipeline/snapshot.hpp"
+#include "tests/cpp/core/pipeline/prior_fixtures.hpp"
 
 namespace vk {
 namespace {
 
-Prior prior(std::string value, double score) {
-  Prior p;
-  p.value = std::move(value);
-  p.score = score;
-  return p;
-}
+using testing::prior;
 
 std::string error_of(const ArgumentResult<ResolverConfig>& r) {
   return r.has_value() ? "<ok>" : r.error().message;
