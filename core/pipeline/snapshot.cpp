@@ -242,8 +242,9 @@ void write_pipeline(Out& out, const MappingPipeline& p) {
   write_settings(out, p.config);
 }
 
-template <class Out>
-void write_snapshot(Out& out, const MappingPipelineSnapshot& s) {
+// `Snapshot`: a MappingPipelineSnapshot or a MappingPipelineSnapshotRef.
+template <class Out, class Snapshot>
+void write_snapshot(Out& out, const Snapshot& s) {
   out.write_u32(s.version);
   auto write_name = [&](const std::optional<std::string>& name) {
     out.write_optional(name, [&](const std::string& v) { out.write_string(v); });
@@ -630,7 +631,13 @@ core::Result<MappingPipeline> decode_pipeline_core(std::string_view bytes) {
 }
 
 std::string MappingPipelineSnapshot::to_bytes(const MappingPipelineSnapshot& s) {
-  return encode_exactly([&](auto& out) { write_snapshot(out, s); });
+  return MappingPipelineSnapshotRef{s.version,  s.table,  s.column,        s.persisted_value_count,
+                                    s.pipeline, s.priors, s.alias_evidence}
+      .to_bytes();
+}
+
+std::string MappingPipelineSnapshotRef::to_bytes() const {
+  return encode_exactly([&](auto& out) { write_snapshot(out, *this); });
 }
 
 core::Result<MappingPipelineSnapshot> MappingPipelineSnapshot::from_bytes(std::string_view bytes) {
