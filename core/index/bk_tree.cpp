@@ -140,6 +140,22 @@ std::vector<BkHit> BkTree::search_probes(std::string_view query, std::uint32_t m
   return hits;
 }
 
+std::vector<BkHit> BkTree::search_among(const std::vector<std::uint32_t>& nodes,
+                                        std::string_view query, std::uint32_t max_distance) const {
+  std::vector<BkHit> hits;
+  if (nodes.empty()) return hits;
+  const LevenshteinQuery pattern(query);
+  for (const std::uint32_t i : nodes) {
+    if (i >= nodes_.size()) [[unlikely]]
+      throw InternalError("BK-tree node " + std::to_string(i) + " is not below the node count " +
+                          std::to_string(nodes_.size()));
+    const BkNode& node = nodes_[i];
+    const std::uint64_t d = pattern.distance(node.text, max_distance);
+    if (d <= max_distance) hits.push_back(BkHit{node.value_id, static_cast<std::uint32_t>(d)});
+  }
+  return hits;
+}
+
 std::vector<BkHit> BkTree::search_nodes(std::string_view query, std::uint32_t max_distance) const {
   std::vector<BkHit> hits;
   if (nodes_.empty()) return hits;

@@ -71,7 +71,6 @@ struct BkHit {
 class BkTree {
  public:
   BkTree() = default;
-  // Adopts decoded nodes as they stand; the caller has checked the links.
   // Adopts decoded nodes as they stand and seals the tree; the caller has checked the links.
   static BkTree from_nodes(std::vector<BkNode> nodes) {
     BkTree tree;
@@ -88,6 +87,12 @@ class BkTree {
   // particular order. Explicit stack; children are visited when their edge lies in
   // [d - k, d + k] (the lower end floored at 0, the upper end the exact 64-bit sum).
   std::vector<BkHit> search(std::string_view query, std::uint32_t max_distance) const;
+
+  // The hits among `nodes` (node indices, each at most once): search() restricted to them, each
+  // measured against the query directly. Equals search() when the tree reports every node and
+  // `nodes` holds every node within the bound (core/index/edit_search.hpp makes sure).
+  std::vector<BkHit> search_among(const std::vector<std::uint32_t>& nodes, std::string_view query,
+                                  std::uint32_t max_distance) const;
 
   // Room for `texts` nodes in all, so a build of known size appends without regrowing.
   void reserve(std::size_t texts) { nodes_.reserve(texts); }

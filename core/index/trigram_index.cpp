@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "absl/hash/hash.h"
 #include "core/base/ascii.hpp"
 #include "core/base/core_error.hpp"
 #include "core/base/utf8.hpp"
@@ -10,6 +11,17 @@
 
 namespace vk {
 namespace {
+
+// Whether `text` is valid UTF-8 and equal to its full lower-case form, so that its trigrams are
+// the byte windows of the text itself.
+bool is_own_lowercase(std::string_view text) {
+  if (is_ascii(text)) {
+    for (char c : text)
+      if (is_ascii_upper(c)) return false;
+    return true;
+  }
+  return validate_utf8(text).ok && unicode::to_lowercase(text) == text;
+}
 
 // Calls f with every window of three bytes of "  " + lowercase(text) + "  ", packed, in order.
 template <class F>
@@ -35,30 +47,52 @@ void for_each_window(std::string_view text, F&& f) {
   }
 }
 
-// Size of trigram_set(text), without allocating for short texts. A window is new unless it
-// equals an earlier one; a 256-bit filter of the windows seen so far rules that out for most
-// windows, and only a window whose filter bit is already set is compared with the earlier ones.
-std::size_t trigram_count(std::string_view text) {
+// What from_parts learns of one text: the size of trigram_set(text), without allocating for
+// short texts; and, for the postings check, whether the text is its own lower-case form and a
+// digest of its distinct windows. A window is new unless it equals an earlier one; a 256-bit
+// filter of the windows seen so far rules that out for most windows, and only a window whose
+// filter bit is already set is compared with the earlier ones.
+struct TextTrigrams {
+  std::size_t count = 0;
+  std::uint64_t digest = 0;
+  bool own_lowercase = false;
+};
+
+// The digest of a set of trigrams: the sum of a hash seeded per process, so bytes made without
+// knowing the seed cannot give two different sets one digest but by a chance of about 2^-64.
+std::uint64_t trigram_digest(Trigram t) noexcept {
+  return absl::Hash<Trigram>{}(t);
+}
+
+TextTrigrams text_trigrams(std::string_view text) {
+  TextTrigrams out;
+  out.own_lowercase = is_own_lowercase(text);
   constexpr std::size_t kInline = 128;
   std::array<Trigram, kInline> windows;
   std::uint64_t seen[4] = {0, 0, 0, 0};
   std::size_t n = 0;
-  std::size_t distinct = 0;
   for_each_window(text, [&](Trigram t) {
     if (n < kInline) {
       const std::uint32_t bit = (t * 2654435761u) >> 24;
       std::uint64_t& word = seen[bit >> 6];
       const std::uint64_t mask = std::uint64_t{1} << (bit & 63);
       if ((word & mask) == 0 ||
-          std::find(windows.begin(), windows.begin() + n, t) == windows.begin() + n)
-        ++distinct;
+          std::find(windows.begin(), windows.begin() + n, t) == windows.begin() + n) {
+        ++out.count;
+        out.digest += trigram_digest(t);
+      }
       word |= mask;
       windows[n] = t;
     }
     ++n;
   });
-  if (n > kInline) return trigram_set(text).size();
-  return distinct;
+  if (n > kInline) {
+    const std::vector<Trigram> set = trigram_set(text);
+    out.count = set.size();
+    out.digest = 0;
+    for (Trigram t : set) out.digest += trigram_digest(t);
+  }
+  return out;
 }
 
 // Shared-trigram counters of the calling thread, at least `n` of them, all zero between searches
@@ -84,9 +118,39 @@ TrigramIndex TrigramIndex::from_parts(TrigramPostings postings, std::vector<std:
   TrigramIndex index;
   index.postings_ = std::move(postings);
   index.values_ = std::move(values);
-  index.trigram_counts_.reserve(index.values_.size());
-  for (const std::string& value : index.values_)
-    index.trigram_counts_.push_back(trigram_count(value));
+  const std::size_t n = index.values_.size();
+  index.trigram_counts_.reserve(n);
+  // The postings are exact when, for every id, the trigrams listing it have the count and the
+  // digest of its text's own windows, and each list is ascending (so no id twice in one list).
+  std::vector<std::uint64_t> digests(n, 0);
+  bool exact = true;
+  for (std::size_t id = 0; id < n; ++id) {
+    const TextTrigrams t = text_trigrams(index.values_[id]);
+    index.trigram_counts_.push_back(t.count);
+    digests[id] = t.digest;
+    exact = exact && t.own_lowercase;
+  }
+  if (exact) {
+    std::vector<std::uint64_t> posted(n, 0);
+    std::vector<std::uint64_t> posted_digests(n, 0);
+    for (const auto& [trigram, ids] : index.postings_) {
+      const std::uint64_t digest = trigram_digest(trigram);
+      std::uint64_t next = 0;  // the least id the list may hold next
+      for (const std::uint32_t id : ids) {
+        if (id < next || id >= n) {
+          exact = false;
+          break;
+        }
+        next = std::uint64_t{id} + 1;
+        ++posted[id];
+        posted_digests[id] += digest;
+      }
+      if (!exact) break;
+    }
+    for (std::size_t id = 0; id < n && exact; ++id)
+      exact = posted[id] == index.trigram_counts_[id] && posted_digests[id] == digests[id];
+  }
+  index.postings_exact_ = exact;
   return index;
 }
 
@@ -101,6 +165,7 @@ void TrigramIndex::shrink_to_fit() {
 
 std::uint32_t TrigramIndex::insert(std::string_view text) {
   const auto id = static_cast<std::uint32_t>(values_.size());
+  postings_exact_ = postings_exact_ && is_own_lowercase(text);
   values_.emplace_back(text);
   const std::vector<Trigram> set = trigram_set(text);
   trigram_counts_.push_back(set.size());
@@ -108,10 +173,29 @@ std::uint32_t TrigramIndex::insert(std::string_view text) {
   return id;
 }
 
+std::uint64_t edit_filter_need(const SharedTrigrams& shared, std::uint32_t max_distance) noexcept {
+  if (!shared.query_lowercase) return 0;
+  const std::uint64_t touched = std::uint64_t{max_distance} * shared.query_edit_windows;
+  return shared.query_trigrams > touched ? shared.query_trigrams - touched : 0;
+}
+
 std::vector<TrigramHit> TrigramIndex::search(std::string_view query, double min_similarity) const {
-  std::vector<TrigramHit> hits;
+  return hits(count_shared(query), min_similarity);
+}
+
+SharedTrigrams TrigramIndex::count_shared(std::string_view query) const {
+  SharedTrigrams out;
   const std::vector<Trigram> q = trigram_set(query);
-  if (q.empty() || postings_.empty()) return hits;
+  out.query_trigrams = q.size();
+  out.query_lowercase = is_own_lowercase(query);
+  std::uint32_t widest = 0;  // the longest character of the query, in bytes
+  for (std::size_t i = 0; i < query.size();) {
+    const std::size_t start = i;
+    decode_utf8_at(query, i);
+    widest = std::max(widest, static_cast<std::uint32_t>(i - start));
+  }
+  out.query_edit_windows = 2 + widest;
+  if (q.empty() || postings_.empty()) return out;
 
   std::vector<const IdList*> lists;
   lists.reserve(q.size());
@@ -122,17 +206,8 @@ std::vector<TrigramHit> TrigramIndex::search(std::string_view query, double min_
     lists.push_back(&it->second);
     total += it->second.size();
   }
-  if (total == 0) return hits;
+  if (total == 0) return out;
 
-  const double query_size = static_cast<double>(q.size());
-  auto consider = [&](std::uint32_t id, std::uint32_t shared) {
-    // Every id of a posting list is below values_.size() == trigram_counts_.size() (checked when
-    // an index is decoded), so the cached size always applies.
-    const double uni = static_cast<double>(trigram_counts_[id]) + query_size - shared;
-    if (uni == 0) return;
-    const double similarity = shared / uni;
-    if (similarity >= min_similarity) hits.push_back(TrigramHit{id, similarity});
-  };
   const std::size_t limit = values_.size();
   auto check_id = [limit](std::uint32_t id) {
     if (id >= limit) [[unlikely]]
@@ -161,8 +236,9 @@ std::vector<TrigramHit> TrigramIndex::search(std::string_view query, double min_
         touched[distinct] = id;
         distinct += counts[id]++ == 0;
       }
-    touched.resize(distinct);
-    for (std::uint32_t id : touched) consider(id, counts[id]);
+    out.entries.reserve(distinct);
+    for (std::size_t i = 0; i < distinct; ++i)
+      out.entries.push_back(SharedTrigrams::Entry{touched[i], counts[touched[i]]});
   } else {
     absl::flat_hash_map<std::uint32_t, std::uint32_t> counts;
     counts.reserve(total);
@@ -171,12 +247,29 @@ std::vector<TrigramHit> TrigramIndex::search(std::string_view query, double min_
         check_id(id);
         ++counts[id];
       }
-    for (const auto& [id, shared] : counts) consider(id, shared);
+    out.entries.reserve(counts.size());
+    for (const auto& [id, shared] : counts)
+      out.entries.push_back(SharedTrigrams::Entry{id, shared});
   }
-  std::stable_sort(hits.begin(), hits.end(), [](const TrigramHit& a, const TrigramHit& b) {
+  return out;
+}
+
+std::vector<TrigramHit> TrigramIndex::hits(const SharedTrigrams& shared,
+                                           double min_similarity) const {
+  std::vector<TrigramHit> out;
+  const double query_size = static_cast<double>(shared.query_trigrams);
+  for (const SharedTrigrams::Entry& e : shared.entries) {
+    // Every id counted is below values_.size() == trigram_counts_.size() (count_shared stops
+    // at any other), so the cached size always applies.
+    const double uni = static_cast<double>(trigram_counts_[e.id]) + query_size - e.shared;
+    if (uni == 0) continue;
+    const double similarity = e.shared / uni;
+    if (similarity >= min_similarity) out.push_back(TrigramHit{e.id, similarity});
+  }
+  std::stable_sort(out.begin(), out.end(), [](const TrigramHit& a, const TrigramHit& b) {
     return a.similarity > b.similarity;
   });
-  return hits;
+  return out;
 }
 
 }  // namespace vk

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/similarity/distances.hpp"
 #include "core/similarity/metrics.hpp"
 
 namespace vk {
@@ -367,6 +368,25 @@ void stable_sort_by_edge(std::vector<std::pair<std::uint32_t, std::uint64_t>>& l
   }
 }
 
+// Checks that every child hangs under the edge equal to the distance between its text and its
+// parent's. A search trusts the edges to prune whole subtrees, so a wrong one could hide a hit.
+CodecResult<void> check_edges(const std::vector<BkNode>& nodes) {
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const BkNode& node = nodes[i];
+    if (node.children.empty()) continue;
+    const LevenshteinQuery parent(node.text);
+    for (const BkChild& child : node.children) {
+      const std::string& text = nodes[child.node].text;
+      if (parent.distance(text, child.edge) == child.edge) continue;
+      return invalid("edge `" + std::to_string(child.edge) + "` from BK-tree node " +
+                     std::to_string(i) + " to node " + std::to_string(child.node) +
+                     ", expected the distance of their texts, " +
+                     std::to_string(levenshtein(node.text, text)));
+    }
+  }
+  return {};
+}
+
 CodecResult<BkTree> read_bk_tree(Decoder& in, LoadChecks& checks) {
   VK_ASSIGN_OR_RETURN(const std::uint64_t n, in.read_u64());
   std::vector<BkNode> nodes;
@@ -408,6 +428,7 @@ CodecResult<BkTree> read_bk_tree(Decoder& in, LoadChecks& checks) {
       checks.note(invalid("value id `" + std::to_string(nodes[i].value_id) + "` of BK-tree node " +
                           std::to_string(i) + ", expected an id below " +
                           std::to_string(nodes.size())));
+  checks.note(check_edges(nodes));
   nodes.shrink_to_fit();
   return BkTree::from_nodes(std::move(nodes));
 }
@@ -565,6 +586,7 @@ CodecResult<MappingPipeline> read_pipeline(Decoder& in, LoadChecks& checks) {
   VK_ASSIGN_OR_RETURN(index.alias_index, read_alias_index(in, checks));
   VK_ASSIGN_OR_RETURN(const std::uint32_t mode, in.read_variant_index(kThreeValued));
   index.candidate_mode = static_cast<CandidateMode>(mode);
+  index.values_paired = pair_texts(index.bk_tree, index.trigram_index);
   const std::uint64_t value_count = index.bk_tree.size();
   const IdList& owners = index.alias_index.owner_ids();
   for (std::size_t position = 0; position < owners.size(); ++position)

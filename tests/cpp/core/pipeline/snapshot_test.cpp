@@ -439,6 +439,14 @@ TEST(SnapshotTest, DamagedBytesGiveTheirErrors) {
                                       node(e, "b", 1, {});
                                     })),
        "invalid value: child index `4294967296` of BK-tree node 0, expected a later node below 2"},
+      {"edge that is not the distance", splice(0, 8, enc([](Encoder& e) {
+                                                 e.write_u64(3);
+                                                 node(e, "paris", 0, {{1, 1}, {4, 2}});
+                                                 node(e, "pari", 1, {});
+                                                 node(e, "parisien", 2, {});
+                                               })),
+       "invalid value: edge `4` from BK-tree node 0 to node 2, expected the distance of their "
+       "texts, 3"},
       {"value id past the end", splice(0, 8, enc([](Encoder& e) {
                                          e.write_u64(1);
                                          node(e, "a", 1, {});
@@ -553,13 +561,13 @@ TEST(SnapshotTest, RepeatedMapKeysKeepTheLaterEntry) {
   // checked; children end up sorted by edge.
   const std::string tree = splice(0, 8, enc([](Encoder& e) {
                                     e.write_u64(3);
-                                    node(e, "ab", 0, {{2, 0}, {1, 2}, {2, 1}});
+                                    node(e, "ab", 0, {{2, 0}, {1, 2}, {2, 2}, {1, 1}});
                                     node(e, "b", 1, {});
-                                    node(e, "a", 2, {});
+                                    node(e, "abcd", 2, {});
                                   }));
   auto q = decode_pipeline_core(tree);
   ASSERT_TRUE(q.has_value()) << error_of(q);
-  EXPECT_EQ(q->index.bk_tree.nodes()[0].children, (std::vector<BkChild>{{1, 2}, {2, 1}}));
+  EXPECT_EQ(q->index.bk_tree.nodes()[0].children, (std::vector<BkChild>{{1, 1}, {2, 2}}));
 }
 
 // ----- random damage ---------------------------------------------------------------------------
