@@ -56,7 +56,7 @@ std::vector<AliasHit> AliasIndex::search(std::string_view query, std::uint32_t m
     if (it != alias_positions_.end())
       positions.insert(positions.end(), it->second.begin(), it->second.end());
   }
-  const SharedTrigrams shared = trigram_index_.count_shared(query);
+  const SharedTrigrams shared = trigram_index_.count_shared(query, min_similarity, max_distance);
   for (const BkHit& hit :
        search_edit_distance(bk_tree_, trigram_index_, texts_paired_, shared, query, max_distance))
     positions.push_back(hit.value_id);

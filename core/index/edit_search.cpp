@@ -23,8 +23,8 @@ std::vector<BkHit> search_edit_distance(const BkTree& tree, const TrigramIndex& 
                                         TextPairing pairing, const SharedTrigrams& shared,
                                         std::string_view query, std::uint32_t max_distance) {
   const std::uint64_t need = edit_filter_need(shared, max_distance);
-  if (need == 0 || !pairing.paired || !tree.reports_every_node() || !trigrams.postings_exact() ||
-      tree.size() != trigrams.size()) {
+  if (need == 0 || need < shared.least_shared || !pairing.paired || !tree.reports_every_node() ||
+      !trigrams.postings_exact() || tree.size() != trigrams.size()) {
     return tree.search(query, max_distance);
   }
   std::vector<std::uint32_t> candidates;

@@ -33,7 +33,7 @@ struct TextPairing {
 // Compares the texts of the two indexes.
 TextPairing pair_texts(const BkTree& tree, const TrigramIndex& trigrams);
 
-// `shared` is trigrams.count_shared(query).
+// `shared` is trigrams.count_shared(query, any floor, max_distance).
 std::vector<BkHit> search_edit_distance(const BkTree& tree, const TrigramIndex& trigrams,
                                         TextPairing pairing, const SharedTrigrams& shared,
                                         std::string_view query, std::uint32_t max_distance);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <optional>
+#include <span>
 
 #include "absl/hash/hash.h"
 #include "core/base/ascii.hpp"
@@ -180,10 +183,27 @@ std::uint64_t edit_filter_need(const SharedTrigrams& shared, std::uint32_t max_d
 }
 
 std::vector<TrigramHit> TrigramIndex::search(std::string_view query, double min_similarity) const {
-  return hits(count_shared(query), min_similarity);
+  return hits(count_shared(query, min_similarity, std::nullopt), min_similarity);
 }
 
-SharedTrigrams TrigramIndex::count_shared(std::string_view query) const {
+namespace {
+
+// The least count of shared trigrams that gives a similarity of at least `floor` against a
+// query of `query_size` trigrams, when no text shares more trigrams than it has: the union is
+// then at least query_size, and shared / union <= shared / query_size (division is monotonic in
+// its divisor). query_size + 1 when no count does; at least 1 (ids sharing nothing are never
+// hits).
+std::uint64_t least_shared_for(double floor, std::size_t query_size) {
+  const double q = static_cast<double>(query_size);
+  for (std::size_t s = 1; s <= query_size; ++s)
+    if (static_cast<double>(s) / q >= floor) return s;
+  return query_size + 1;
+}
+
+}  // namespace
+
+SharedTrigrams TrigramIndex::count_shared(std::string_view query, double min_similarity,
+                                          std::optional<std::uint32_t> max_distance) const {
   SharedTrigrams out;
   const std::vector<Trigram> q = trigram_set(query);
   out.query_trigrams = q.size();
@@ -199,14 +219,33 @@ SharedTrigrams TrigramIndex::count_shared(std::string_view query) const {
 
   std::vector<const IdList*> lists;
   lists.reserve(q.size());
-  std::size_t total = 0;
   for (Trigram t : q) {
     auto it = postings_.find(t);
-    if (it == postings_.end()) continue;
-    lists.push_back(&it->second);
-    total += it->second.size();
+    if (it != postings_.end() && !it->second.empty()) lists.push_back(&it->second);
   }
-  if (total == 0) return out;
+  if (lists.empty()) return out;
+
+  // Which ids the callers need: with exact postings (every list ascending, no text sharing more
+  // trigrams than it has), only those sharing at least `least` trigrams, the smaller of what a
+  // trigram hit and an edit-distance hit need. An id sharing that many appears in at least one
+  // of the m - least + 1 shortest lists, so those are counted in full and the longer ones only
+  // probed for the ids found, where that is cheaper than reading them. Otherwise every id.
+  std::uint64_t least = 1;
+  if (postings_exact_) {
+    least = least_shared_for(min_similarity, q.size());
+    if (max_distance) {
+      const std::uint64_t need = edit_filter_need(out, *max_distance);
+      if (need > 0) least = std::min(least, need);
+    }
+    least = std::max<std::uint64_t>(least, 1);
+    if (least > lists.size()) return out;  // no id can share that many
+    std::stable_sort(lists.begin(), lists.end(),
+                     [](const IdList* a, const IdList* b) { return a->size() < b->size(); });
+  }
+  out.least_shared = least;
+  const std::size_t counted = lists.size() - static_cast<std::size_t>(least) + 1;
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < counted; ++i) total += lists[i]->size();
 
   const std::size_t limit = values_.size();
   auto check_id = [limit](std::uint32_t id) {
@@ -217,6 +256,29 @@ SharedTrigrams TrigramIndex::count_shared(std::string_view query) const {
 
   // Count shared trigrams per id: the thread's dense counters when the postings touch a good
   // share of the ids, a hash map otherwise.
+  // count_of(id): the id's counter, or null when the id was not met in the shortest lists.
+  const auto finish = [&](auto&& count_of, const auto& ids) {
+    // The longer lists: each probed by binary search for every id found, or read in full when
+    // that is cheaper (ids first met there are dropped below, sharing too few).
+    for (std::size_t i = counted; i < lists.size(); ++i) {
+      const IdList& list = *lists[i];
+      const std::size_t probes =
+          ids.size() * (1 + static_cast<std::size_t>(std::bit_width(list.size())));
+      if (probes < list.size()) {
+        for (const std::uint32_t id : ids)
+          if (std::binary_search(list.begin(), list.end(), id)) ++*count_of(id);
+      } else {
+        for (const std::uint32_t id : list) {
+          check_id(id);
+          if (std::uint32_t* c = count_of(id)) ++*c;
+        }
+      }
+    }
+    for (const std::uint32_t id : ids) {
+      const std::uint32_t shared = *count_of(id);
+      if (shared >= least) out.entries.push_back(SharedTrigrams::Entry{id, shared});
+    }
+  };
   if (total * 8 >= limit) {
     std::uint32_t* const counts = thread_counters(limit).data();
     // Each id once, in the order first met; written ahead, kept when its count was zero.
@@ -230,26 +292,31 @@ SharedTrigrams TrigramIndex::count_shared(std::string_view query) const {
         for (std::size_t i = 0; i < distinct; ++i) counts[touched[i]] = 0;
       }
     } reset{counts, touched.data(), distinct};
-    for (const IdList* list : lists)
-      for (std::uint32_t id : *list) {
+    for (std::size_t i = 0; i < counted; ++i)
+      for (std::uint32_t id : *lists[i]) {
         check_id(id);
         touched[distinct] = id;
         distinct += counts[id]++ == 0;
       }
     out.entries.reserve(distinct);
-    for (std::size_t i = 0; i < distinct; ++i)
-      out.entries.push_back(SharedTrigrams::Entry{touched[i], counts[touched[i]]});
+    finish([&](std::uint32_t id) { return counts[id] != 0 ? &counts[id] : nullptr; },
+           std::span<const std::uint32_t>(touched.data(), distinct));
   } else {
     absl::flat_hash_map<std::uint32_t, std::uint32_t> counts;
     counts.reserve(total);
-    for (const IdList* list : lists)
-      for (std::uint32_t id : *list) {
+    std::vector<std::uint32_t> ids;
+    for (std::size_t i = 0; i < counted; ++i)
+      for (std::uint32_t id : *lists[i]) {
         check_id(id);
-        ++counts[id];
+        if (counts[id]++ == 0) ids.push_back(id);
       }
-    out.entries.reserve(counts.size());
-    for (const auto& [id, shared] : counts)
-      out.entries.push_back(SharedTrigrams::Entry{id, shared});
+    out.entries.reserve(ids.size());
+    finish(
+        [&](std::uint32_t id) {
+          const auto it = counts.find(id);
+          return it != counts.end() ? &it->second : nullptr;
+        },
+        ids);
   }
   return out;
 }

@@ -28,6 +28,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,9 +53,10 @@ constexpr std::array<unsigned char, 3> unpack_trigram(Trigram t) noexcept {
 // The distinct trigrams of `text`, ascending by packed value.
 std::vector<Trigram> trigram_set(std::string_view text);
 
-// The trigrams a query shares with each indexed text: every id sharing at least one, once, with
-// the count. `query_trigrams` is |trigram_set(query)|; `query_lowercase` says whether the query
-// is valid UTF-8 and its own lower-case form (then its trigrams are its own byte windows).
+// The trigrams a query shares with the indexed texts: every id sharing at least `least_shared`
+// of them, once, with the count. `query_trigrams` is |trigram_set(query)|; `query_lowercase`
+// says whether the query is valid UTF-8 and its own lower-case form (then its trigrams are its
+// own byte windows).
 struct SharedTrigrams {
   struct Entry {
     std::uint32_t id;
@@ -65,6 +67,7 @@ struct SharedTrigrams {
   // The most windows of the padded query that one edit of the query can touch: 2 for an
   // insertion between two bytes, 2 + the byte length of the character substituted or deleted.
   std::uint32_t query_edit_windows = 0;
+  std::uint64_t least_shared = 1;
   std::vector<Entry> entries;
 };
 
@@ -95,8 +98,12 @@ class TrigramIndex {
   // returned, even with a floor of 0.
   std::vector<TrigramHit> search(std::string_view query, double min_similarity) const;
 
-  // The counting pass of search(): search(q, f) == hits(count_shared(q), f).
-  SharedTrigrams count_shared(std::string_view query) const;
+  // The counting pass of search(): search(q, f) == hits(count_shared(q, f, k), f) for any k.
+  // The entries hold every id that a trigram hit with floor f needs, and, when k is given,
+  // every id that passes the count filter of an edit-distance search within k; with exact
+  // postings only those (the least count either needs), otherwise every id sharing a trigram.
+  SharedTrigrams count_shared(std::string_view query, double min_similarity,
+                              std::optional<std::uint32_t> max_distance) const;
   std::vector<TrigramHit> hits(const SharedTrigrams& shared, double min_similarity) const;
 
   // See the file comment. Derived from the members, so not part of the value.

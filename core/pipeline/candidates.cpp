@@ -90,7 +90,8 @@ std::vector<FuzzyCandidate> generate_candidates(const CompositeIndex& index, std
 
   // One counting pass over the trigram postings serves the trigram search and filters the
   // edit-distance search.
-  const SharedTrigrams shared = index.trigram_index.count_shared(query);
+  const SharedTrigrams shared =
+      index.trigram_index.count_shared(query, min_similarity, max_distance);
   const std::vector<BkHit> edit_hits = search_edit_distance(
       index.bk_tree, index.trigram_index, index.values_paired, shared, query, max_distance);
   const std::vector<TrigramHit> trigram_hits = index.trigram_index.hits(shared, min_similarity);

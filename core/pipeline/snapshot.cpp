@@ -1,12 +1,16 @@
 #include "core/pipeline/snapshot.hpp"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <utility>
 
+#include "core/base/parallel.hpp"
 #include "core/similarity/distances.hpp"
 #include "core/similarity/metrics.hpp"
 
@@ -576,7 +580,16 @@ CodecResult<std::vector<AliasEvidence>> read_alias_evidence(Decoder& in) {
   return list;
 }
 
-CodecResult<MappingPipeline> read_pipeline(Decoder& in, LoadChecks& checks) {
+CodecResult<void> check_owner_ids(const IdList& owners, std::uint64_t value_count) {
+  for (std::size_t position = 0; position < owners.size(); ++position)
+    if (owners[position] >= value_count)
+      return invalid("owner id `" + std::to_string(owners[position]) + "` at alias position " +
+                     std::to_string(position) + ", expected a value id below " +
+                     std::to_string(value_count));
+  return {};
+}
+
+CodecResult<MappingPipeline> read_pipeline_serially(Decoder& in, LoadChecks& checks) {
   MappingPipeline p;
   CompositeIndex& index = p.index;
   VK_ASSIGN_OR_RETURN(index.bk_tree, read_bk_tree(in, checks));
@@ -587,16 +600,218 @@ CodecResult<MappingPipeline> read_pipeline(Decoder& in, LoadChecks& checks) {
   VK_ASSIGN_OR_RETURN(const std::uint32_t mode, in.read_variant_index(kThreeValued));
   index.candidate_mode = static_cast<CandidateMode>(mode);
   index.values_paired = pair_texts(index.bk_tree, index.trigram_index);
-  const std::uint64_t value_count = index.bk_tree.size();
-  const IdList& owners = index.alias_index.owner_ids();
-  for (std::size_t position = 0; position < owners.size(); ++position)
-    if (owners[position] >= value_count)
-      checks.note(invalid("owner id `" + std::to_string(owners[position]) + "` at alias position " +
-                          std::to_string(position) + ", expected a value id below " +
-                          std::to_string(value_count)));
+  checks.note(check_owner_ids(index.alias_index.owner_ids(), index.bk_tree.size()));
   VK_ASSIGN_OR_RETURN(p.exact_match_table, read_exact_match_table(in));
   VK_ASSIGN_OR_RETURN(p.config, read_settings(in));
   return p;
+}
+
+// ----- The same, element by element on several threads
+//
+// The elements of a pipeline are independent once each one's offset is known. One pass over
+// the length and count fields, which decodes and copies nothing, finds where each starts; the
+// elements are then decoded side by side (run_tasks), each with the trigram set sizes, the
+// BK-tree layout and the load checks of its own. Any failure on that road, a decoding error or a
+// failed load check, hands the pipeline to the serial reader, so every error a caller sees is
+// the serial reader's, text for text.
+
+// Pipelines shorter than this are read serially: starting threads would cost more.
+constexpr std::size_t kParallelBytes = std::size_t{1} << 18;
+
+enum Element : std::size_t {
+  kValueTree,
+  kValueTrigrams,
+  kPhonetic,
+  kInitialism,
+  kAliasPositions,
+  kAliasTree,
+  kAliasTrigrams,
+  kAliasInitialism,
+  kOwnerIds,
+  kAliasTexts,
+  kCandidateMode,
+  kExactTable,
+  kSettings,
+  kElements,
+};
+
+// Passes over elements without decoding them; false when the bytes end first.
+class Skipper {
+ public:
+  explicit Skipper(Decoder& in) : in_(in) {}
+
+  bool bytes(std::uint64_t n) { return n <= in_.remaining() && in_.read_raw(n).has_value(); }
+  bool count(std::uint64_t& n) {
+    auto v = in_.read_u64();
+    if (!v) return false;
+    n = *v;
+    return true;
+  }
+  bool string() {
+    std::uint64_t n;
+    return count(n) && bytes(n);
+  }
+  bool ids() {
+    std::uint64_t n;
+    return count(n) && n <= in_.remaining() / 4 && bytes(4 * n);
+  }
+  bool strings() {
+    std::uint64_t n;
+    if (!count(n)) return false;
+    for (std::uint64_t i = 0; i < n; ++i)
+      if (!string()) return false;
+    return true;
+  }
+  bool string_postings() {
+    std::uint64_t n;
+    if (!count(n)) return false;
+    for (std::uint64_t i = 0; i < n; ++i)
+      if (!string() || !ids()) return false;
+    return true;
+  }
+  bool bk_tree() {
+    std::uint64_t n;
+    if (!count(n)) return false;
+    for (std::uint64_t i = 0; i < n; ++i) {
+      std::uint64_t children;
+      if (!string() || !bytes(4) || !count(children) || children > in_.remaining() / 12 ||
+          !bytes(12 * children))
+        return false;
+    }
+    return true;
+  }
+  bool trigram_index() {
+    std::uint64_t n;
+    if (!count(n)) return false;
+    for (std::uint64_t i = 0; i < n; ++i)
+      if (!bytes(3) || !ids()) return false;
+    return strings();
+  }
+  bool initialism_index() { return string_postings() && strings(); }
+  bool phonetic_index() {
+    return string_postings() && string_postings() && string_postings() && strings();
+  }
+  bool exact_table() {
+    std::uint64_t n;
+    if (!count(n)) return false;
+    for (std::uint64_t i = 0; i < n; ++i)
+      if (!string() || !strings()) return false;
+    return true;
+  }
+
+ private:
+  Decoder& in_;
+};
+
+// The offset of every element but the settings, and of the settings; nothing on bytes that end
+// too soon.
+std::optional<std::array<std::size_t, kElements>> element_offsets(std::string_view data,
+                                                                  std::size_t start) {
+  std::array<std::size_t, kElements> at{};
+  Decoder in(data, start);
+  Skipper skip(in);
+  const auto mark = [&](Element e) {
+    at[e] = in.position();
+    return true;
+  };
+  const bool ok = mark(kValueTree) && skip.bk_tree() && mark(kValueTrigrams) &&
+                  skip.trigram_index() && mark(kPhonetic) && skip.phonetic_index() &&
+                  mark(kInitialism) && skip.initialism_index() && mark(kAliasPositions) &&
+                  skip.string_postings() && mark(kAliasTree) && skip.bk_tree() &&
+                  mark(kAliasTrigrams) && skip.trigram_index() && mark(kAliasInitialism) &&
+                  skip.initialism_index() && mark(kOwnerIds) && skip.ids() && mark(kAliasTexts) &&
+                  skip.strings() && mark(kCandidateMode) && skip.bytes(4) && mark(kExactTable) &&
+                  skip.exact_table() && mark(kSettings);
+  if (!ok) return std::nullopt;
+  return at;
+}
+
+// The pipeline at in's position, its elements decoded side by side; nothing when anything fails
+// (the caller then reads serially). On success in stands after the pipeline.
+std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
+  const std::string_view data = in.data();
+  const auto at = element_offsets(data, in.position());
+  if (!at) return std::nullopt;
+
+  struct Parts {
+    std::optional<BkTree> value_tree, alias_tree;
+    std::optional<TrigramIndex> value_trigrams, alias_trigrams;
+    std::optional<PhoneticIndex> phonetic;
+    std::optional<InitialismIndex> initialism, alias_initialism;
+    std::optional<StringPostings> alias_positions;
+    std::optional<IdList> owner_ids;
+    std::optional<std::vector<std::string>> alias_texts;
+    std::optional<ExactMatchTable> exact_table;
+  } parts;
+  std::atomic<bool> failed{false};
+  // Decodes element `e` with `read(decoder, checks)` into `out`; the element must end where the
+  // next one starts and pass its own checks.
+  const auto task = [&](Element e, auto& out, auto read) {
+    return std::function<void()>([&, e, read] {
+      Decoder element(data, (*at)[e]);
+      LoadChecks checks;
+      auto result = read(element, checks);
+      if (!result || element.position() != (*at)[e + 1] || !std::move(checks).result()) {
+        failed = true;
+        return;
+      }
+      out.emplace(std::move(result).value());
+    });
+  };
+  const auto unchecked = [](auto read) {
+    return [read](Decoder& d, LoadChecks&) { return read(d); };
+  };
+  // The largest first, so that the last to finish are short.
+  const std::function<void()> tasks[] = {
+      task(kValueTree, parts.value_tree, read_bk_tree),
+      task(kAliasTree, parts.alias_tree, read_bk_tree),
+      task(kValueTrigrams, parts.value_trigrams, read_trigram_index),
+      task(kAliasTrigrams, parts.alias_trigrams, read_trigram_index),
+      task(kExactTable, parts.exact_table, unchecked(read_exact_match_table)),
+      task(kPhonetic, parts.phonetic, read_phonetic_index),
+      task(kInitialism, parts.initialism, read_initialism_index),
+      task(kAliasInitialism, parts.alias_initialism, read_initialism_index),
+      task(kAliasTexts, parts.alias_texts, unchecked(read_strings)),
+      task(kAliasPositions, parts.alias_positions, unchecked(read_string_postings)),
+      task(kOwnerIds, parts.owner_ids, unchecked(read_ids)),
+  };
+  run_tasks(tasks);
+  if (failed) return std::nullopt;
+
+  MappingPipeline p;
+  Decoder rest(data, (*at)[kCandidateMode]);
+  auto mode = rest.read_variant_index(kThreeValued);
+  if (!mode) return std::nullopt;
+  Decoder settings_in(data, (*at)[kSettings]);
+  auto settings = read_settings(settings_in);
+  if (!settings) return std::nullopt;
+  if (!check_ids(*parts.alias_positions,
+                 std::min(parts.owner_ids->size(), parts.alias_texts->size()), "alias positions") ||
+      !check_owner_ids(*parts.owner_ids, parts.value_tree->size()))
+    return std::nullopt;
+
+  CompositeIndex& index = p.index;
+  index.bk_tree = std::move(*parts.value_tree);
+  index.trigram_index = std::move(*parts.value_trigrams);
+  index.phonetic_index = std::move(*parts.phonetic);
+  index.initialism_index = std::move(*parts.initialism);
+  index.alias_index =
+      AliasIndex::from_parts(std::move(*parts.alias_positions), std::move(*parts.alias_tree),
+                             std::move(*parts.alias_trigrams), std::move(*parts.alias_initialism),
+                             std::move(*parts.owner_ids), std::move(*parts.alias_texts));
+  index.candidate_mode = static_cast<CandidateMode>(*mode);
+  index.values_paired = pair_texts(index.bk_tree, index.trigram_index);
+  p.exact_match_table = std::move(*parts.exact_table);
+  p.config = std::move(settings).value();
+  in = settings_in;
+  return p;
+}
+
+CodecResult<MappingPipeline> read_pipeline(Decoder& in, LoadChecks& checks) {
+  if (in.remaining() >= kParallelBytes && task_threads() > 1) {
+    if (std::optional<MappingPipeline> p = read_pipeline_in_parallel(in)) return std::move(*p);
+  }
+  return read_pipeline_serially(in, checks);
 }
 
 // Elements 2 to 5, 6 or 7 of a snapshot, from offset 4.

@@ -94,9 +94,19 @@ TEST(EditSearchTest, FilteredSearchEqualsTheWalk) {
   for (int q = 0; q < 600; ++q) {
     const std::string query =
         q % 4 == 0 ? random_text(rng) : edited(rng, texts[rng() % texts.size()]);
-    const SharedTrigrams shared = ix.trigrams.count_shared(query);
     for (std::uint32_t k : {0u, 1u, 2u, 3u}) {
       SCOPED_TRACE(query + " k=" + std::to_string(k));
+      // One counting pass serves both searches; the trigram hits are those of a search of
+      // their own (as sets: ties may come in another order).
+      const double floor = 0.15 * k;
+      const SharedTrigrams shared = ix.trigrams.count_shared(query, floor, k);
+      std::vector<TrigramHit> together = ix.trigrams.hits(shared, floor);
+      std::vector<TrigramHit> alone = ix.trigrams.search(query, floor);
+      const auto by_id = [](const TrigramHit& x, const TrigramHit& y) { return x.id < y.id; };
+      std::sort(together.begin(), together.end(), by_id);
+      std::sort(alone.begin(), alone.end(), by_id);
+      EXPECT_EQ(together, alone);
+
       const std::vector<BkHit> walk = sorted(ix.tree.search(query, k));
       EXPECT_EQ(sorted(search_edit_distance(ix.tree, ix.trigrams, ix.pairing, shared, query, k)),
                 walk);
@@ -118,14 +128,14 @@ TEST(EditSearchTest, FilterStandsAsideWhereItCouldMissAHit) {
   // they say nothing about the edits of the text itself.
   const Indexes upper = fill({"PARIS", "paris", "parisienne"});
   EXPECT_FALSE(upper.trigrams.postings_exact());
-  const SharedTrigrams shared = upper.trigrams.count_shared("PARIS");
+  const SharedTrigrams shared = upper.trigrams.count_shared("PARIS", 0.3, 1);
   EXPECT_EQ(
       sorted(search_edit_distance(upper.tree, upper.trigrams, upper.pairing, shared, "PARIS", 1)),
       (std::vector<BkHit>{{0, 0}}));
   // A query that is not its own lower-case form gives no bound.
   const Indexes lower = fill({"paris", "parisienne", "lyon"});
-  EXPECT_EQ(edit_filter_need(lower.trigrams.count_shared("PARISIENNE"), 1), 0u);
-  EXPECT_GT(edit_filter_need(lower.trigrams.count_shared("parisienne"), 1), 0u);
+  EXPECT_EQ(edit_filter_need(lower.trigrams.count_shared("PARISIENNE", 0.3, 1), 1), 0u);
+  EXPECT_GT(edit_filter_need(lower.trigrams.count_shared("parisienne", 0.3, 1), 1), 0u);
 
   // Decoded postings that miss an entry, hold one too many, or list an id twice.
   const TrigramPostings good = lower.trigrams.postings();
@@ -145,7 +155,7 @@ TEST(EditSearchTest, FilterStandsAsideWhereItCouldMissAHit) {
   for (const char* t : {"paris", "parisienn", "lyon"}) other.insert(t);
   EXPECT_FALSE(pair_texts(lower.tree, other).paired);
   EXPECT_EQ(sorted(search_edit_distance(lower.tree, other, TextPairing{false},
-                                        other.count_shared("parisienne"), "parisienne", 0)),
+                                        other.count_shared("parisienne", 0.3, 0), "parisienne", 0)),
             (std::vector<BkHit>{{1, 0}}));
 }
 
