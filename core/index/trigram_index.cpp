@@ -67,9 +67,10 @@ std::uint64_t trigram_digest(Trigram t) noexcept {
   return absl::Hash<Trigram>{}(t);
 }
 
-TextTrigrams text_trigrams(std::string_view text) {
+// `check`: also the digest and whether the text is its own lower-case form.
+TextTrigrams text_trigrams(std::string_view text, bool check) {
   TextTrigrams out;
-  out.own_lowercase = is_own_lowercase(text);
+  if (check) out.own_lowercase = is_own_lowercase(text);
   constexpr std::size_t kInline = 128;
   std::array<Trigram, kInline> windows;
   std::uint64_t seen[4] = {0, 0, 0, 0};
@@ -82,7 +83,7 @@ TextTrigrams text_trigrams(std::string_view text) {
       if ((word & mask) == 0 ||
           std::find(windows.begin(), windows.begin() + n, t) == windows.begin() + n) {
         ++out.count;
-        out.digest += trigram_digest(t);
+        if (check) out.digest += trigram_digest(t);
       }
       word |= mask;
       windows[n] = t;
@@ -93,7 +94,8 @@ TextTrigrams text_trigrams(std::string_view text) {
     const std::vector<Trigram> set = trigram_set(text);
     out.count = set.size();
     out.digest = 0;
-    for (Trigram t : set) out.digest += trigram_digest(t);
+    if (check)
+      for (Trigram t : set) out.digest += trigram_digest(t);
   }
   return out;
 }
@@ -121,40 +123,44 @@ TrigramIndex TrigramIndex::from_parts(TrigramPostings postings, std::vector<std:
   TrigramIndex index;
   index.postings_ = std::move(postings);
   index.values_ = std::move(values);
-  const std::size_t n = index.values_.size();
-  index.trigram_counts_.reserve(n);
-  // The postings are exact when, for every id, the trigrams listing it have the count and the
-  // digest of its text's own windows, and each list is ascending (so no id twice in one list).
-  std::vector<std::uint64_t> digests(n, 0);
-  bool exact = true;
-  for (std::size_t id = 0; id < n; ++id) {
-    const TextTrigrams t = text_trigrams(index.values_[id]);
-    index.trigram_counts_.push_back(t.count);
-    digests[id] = t.digest;
-    exact = exact && t.own_lowercase;
-  }
-  if (exact) {
-    std::vector<std::uint64_t> posted(n, 0);
-    std::vector<std::uint64_t> posted_digests(n, 0);
-    for (const auto& [trigram, ids] : index.postings_) {
-      const std::uint64_t digest = trigram_digest(trigram);
-      std::uint64_t next = 0;  // the least id the list may hold next
-      for (const std::uint32_t id : ids) {
-        if (id < next || id >= n) {
-          exact = false;
-          break;
-        }
-        next = std::uint64_t{id} + 1;
-        ++posted[id];
-        posted_digests[id] += digest;
-      }
-      if (!exact) break;
-    }
-    for (std::size_t id = 0; id < n && exact; ++id)
-      exact = posted[id] == index.trigram_counts_[id] && posted_digests[id] == digests[id];
-  }
-  index.postings_exact_ = exact;
+  index.trigram_counts_.reserve(index.values_.size());
+  for (const std::string& value : index.values_)
+    index.trigram_counts_.push_back(text_trigrams(value, false).count);
+  index.decoded_ = true;
   return index;
+}
+
+bool TrigramIndex::postings_exact() const {
+  if (!decoded_) return filled_exact_;
+  return checked_exact_.get_or_compute([&] { return check_postings(); });
+}
+
+// The postings are exact when every text is its own lower-case form and, for every id, the
+// trigrams listing it have the count and the digest of its text's own windows, each list
+// ascending (so no id twice in one list).
+bool TrigramIndex::check_postings() const {
+  const std::size_t n = values_.size();
+  if (trigram_counts_.size() != n) return false;
+  std::vector<std::uint64_t> digests(n, 0);
+  for (std::size_t id = 0; id < n; ++id) {
+    const TextTrigrams t = text_trigrams(values_[id], true);
+    if (!t.own_lowercase || t.count != trigram_counts_[id]) return false;
+    digests[id] = t.digest;
+  }
+  std::vector<std::uint64_t> posted(n, 0);
+  for (const auto& [trigram, ids] : postings_) {
+    const std::uint64_t digest = trigram_digest(trigram);
+    std::uint64_t next = 0;  // the least id the list may hold next
+    for (const std::uint32_t id : ids) {
+      if (id < next || id >= n) return false;
+      next = std::uint64_t{id} + 1;
+      ++posted[id];
+      digests[id] -= digest;
+    }
+  }
+  for (std::size_t id = 0; id < n; ++id)
+    if (posted[id] != trigram_counts_[id] || digests[id] != 0) return false;
+  return true;
 }
 
 void TrigramIndex::reserve(std::size_t texts) {
@@ -168,7 +174,9 @@ void TrigramIndex::shrink_to_fit() {
 
 std::uint32_t TrigramIndex::insert(std::string_view text) {
   const auto id = static_cast<std::uint32_t>(values_.size());
-  postings_exact_ = postings_exact_ && is_own_lowercase(text);
+  filled_exact_ = postings_exact() && is_own_lowercase(text);
+  decoded_ = false;
+  checked_exact_.reset();
   values_.emplace_back(text);
   const std::vector<Trigram> set = trigram_set(text);
   trigram_counts_.push_back(set.size());
@@ -231,7 +239,7 @@ SharedTrigrams TrigramIndex::count_shared(std::string_view query, double min_sim
   // of the m - least + 1 shortest lists, so those are counted in full and the longer ones only
   // probed for the ids found, where that is cheaper than reading them. Otherwise every id.
   std::uint64_t least = 1;
-  if (postings_exact_) {
+  if (postings_exact()) {
     least = least_shared_for(min_similarity, q.size());
     if (max_distance) {
       const std::uint64_t need = edit_filter_need(out, *max_distance);

@@ -23,7 +23,7 @@
 // holds for the byte windows of the texts themselves, so the filter needs texts that are their
 // own lower-case form, and postings that list each id under exactly the trigrams of its text.
 // postings_exact() says so: always for a filled index of such texts, and for a decoded one when
-// from_parts has checked its postings against its values.
+// its postings agree with its values (checked on first need).
 #pragma once
 
 #include <array>
@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "absl/container/flat_hash_map.h"
+#include "core/base/lazy_value.hpp"
 #include "core/index/postings.hpp"
 
 namespace vk {
@@ -107,7 +108,8 @@ class TrigramIndex {
   std::vector<TrigramHit> hits(const SharedTrigrams& shared, double min_similarity) const;
 
   // See the file comment. Derived from the members, so not part of the value.
-  bool postings_exact() const noexcept { return postings_exact_; }
+  // A decoded index checks its postings on first need (one pass over its texts and postings).
+  bool postings_exact() const;
 
   // Room for `texts` texts in all; and, once filled, posting lists trimmed to their sizes.
   void reserve(std::size_t texts);
@@ -127,7 +129,11 @@ class TrigramIndex {
   TrigramPostings postings_;
   std::vector<std::string> values_;
   std::vector<std::uint64_t> trigram_counts_;
-  bool postings_exact_ = true;
+  bool check_postings() const;
+
+  bool decoded_ = false;      // from from_parts, and not changed since
+  bool filled_exact_ = true;  // postings_exact() of an index filled by insert()
+  LazyValue<bool> checked_exact_;
 };
 
 }  // namespace vk

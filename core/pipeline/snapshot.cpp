@@ -856,6 +856,13 @@ CodecResult<MappingPipeline> read_pipeline_core(Decoder& in) {
   return p;
 }
 
+CodecResult<MappingPipeline> detail::read_pipeline_core_serially(Decoder& in) {
+  LoadChecks checks;
+  VK_ASSIGN_OR_RETURN(MappingPipeline p, read_pipeline_serially(in, checks));
+  VK_TRY(std::move(checks).result());
+  return p;
+}
+
 std::string resolver_to_bytes(const MappingPipeline& pipeline) {
   return encode_exactly([&](auto& out) { write_pipeline(out, pipeline); });
 }

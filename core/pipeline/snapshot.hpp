@@ -97,6 +97,14 @@ void encode_pipeline_core(const MappingPipeline& pipeline, Encoder& out);
 std::uint64_t encoded_pipeline_core_size(const MappingPipeline& pipeline);
 
 // Reads a pipeline at the decoder's position (both readers use it), checked as described above.
+// A long pipeline is decoded element by element on several threads (joined before the call
+// returns); on any failure there the serial reader reads it again, so errors are the serial
+// reader's.
 CodecResult<MappingPipeline> read_pipeline_core(Decoder& in);
+
+namespace detail {
+// The serial reader alone, for comparing the two roads.
+CodecResult<MappingPipeline> read_pipeline_core_serially(Decoder& in);
+}  // namespace detail
 
 }  // namespace vk

@@ -570,6 +570,62 @@ TEST(SnapshotTest, RepeatedMapKeysKeepTheLaterEntry) {
   EXPECT_EQ(q->index.bk_tree.nodes()[0].children, (std::vector<BkChild>{{1, 1}, {2, 2}}));
 }
 
+// ----- reading on several threads --------------------------------------------------------------
+
+// A pipeline long enough for the reader to decode its elements side by side.
+MappingPipeline long_pipeline() {
+  std::mt19937 rng(20261216);
+  const char* const words[] = {"north", "river", "stone", "delta", "zürich", "ōsaka", "acme",
+                               "tier",  "unit",  "route", "inc",   "gmbh",   "12b",   "0042"};
+  std::vector<PipelineEntry> entries;
+  for (int i = 0; i < 4000; ++i) {
+    PipelineEntry e;
+    for (int w = 0; w < 3; ++w) e.value += std::string(words[rng() % 14]) + " ";
+    e.value += std::to_string(i);
+    if (i % 3 == 0) e.aliases.push_back(std::string(words[rng() % 14]) + " " + std::to_string(i));
+    entries.push_back(std::move(e));
+  }
+  return build_mapping_pipeline(entries, ResolverConfig{});
+}
+
+std::string read_error(CodecResult<MappingPipeline> r) {
+  return r.has_value() ? "<ok>" : r.error().text;
+}
+
+TEST(SnapshotTest, ParallelReadEqualsTheSerialOne) {
+  const MappingPipeline built = long_pipeline();
+  const std::string bytes = resolver_to_bytes(built);
+  ASSERT_GT(bytes.size(), std::size_t{1} << 20);
+  Decoder serial_in(bytes);
+  auto serial = detail::read_pipeline_core_serially(serial_in);
+  ASSERT_TRUE(serial.has_value()) << serial.error().text;
+  auto read = decode_pipeline_core(bytes);
+  ASSERT_TRUE(read.has_value()) << error_of(read);
+  expect_same_pipeline(built, *read);
+  expect_same_pipeline(*serial, *read);
+  EXPECT_TRUE(read->index.values_paired.paired);
+  EXPECT_TRUE(read->index.trigram_index.postings_exact());
+
+  // Damaged copies: the same error, or the same pipeline, either way.
+  std::mt19937 rng(7);
+  for (int round = 0; round < 40; ++round) {
+    std::string damaged = bytes;
+    const std::size_t at = rng() % damaged.size();
+    if (round % 4 == 0)
+      damaged.resize(at);
+    else
+      damaged[at] = static_cast<char>(damaged[at] ^ (1 << (rng() % 8)));
+    Decoder one(damaged), other(damaged);
+    auto parallel = read_pipeline_core(one);
+    auto alone = detail::read_pipeline_core_serially(other);
+    if (parallel.has_value() && alone.has_value()) {
+      expect_same_pipeline(*alone, *parallel);
+      continue;
+    }
+    ASSERT_EQ(read_error(std::move(parallel)), read_error(std::move(alone))) << "at " << at;
+  }
+}
+
 // ----- random damage ---------------------------------------------------------------------------
 
 // Exercises every search of a decoded pipeline; none may crash, hang or read out of bounds.
