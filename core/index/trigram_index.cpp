@@ -67,10 +67,11 @@ std::uint64_t trigram_digest(Trigram t) noexcept {
   return absl::Hash<Trigram>{}(t);
 }
 
-// `check`: also the digest and whether the text is its own lower-case form.
-TextTrigrams text_trigrams(std::string_view text, bool check) {
+// `kCheck`: also the digest and whether the text is its own lower-case form.
+template <bool kCheck>
+TextTrigrams text_trigrams(std::string_view text) {
   TextTrigrams out;
-  if (check) out.own_lowercase = is_own_lowercase(text);
+  if constexpr (kCheck) out.own_lowercase = is_own_lowercase(text);
   constexpr std::size_t kInline = 128;
   std::array<Trigram, kInline> windows;
   std::uint64_t seen[4] = {0, 0, 0, 0};
@@ -83,7 +84,7 @@ TextTrigrams text_trigrams(std::string_view text, bool check) {
       if ((word & mask) == 0 ||
           std::find(windows.begin(), windows.begin() + n, t) == windows.begin() + n) {
         ++out.count;
-        if (check) out.digest += trigram_digest(t);
+        if constexpr (kCheck) out.digest += trigram_digest(t);
       }
       word |= mask;
       windows[n] = t;
@@ -94,7 +95,7 @@ TextTrigrams text_trigrams(std::string_view text, bool check) {
     const std::vector<Trigram> set = trigram_set(text);
     out.count = set.size();
     out.digest = 0;
-    if (check)
+    if constexpr (kCheck)
       for (Trigram t : set) out.digest += trigram_digest(t);
   }
   return out;
@@ -125,7 +126,7 @@ TrigramIndex TrigramIndex::from_parts(TrigramPostings postings, std::vector<std:
   index.values_ = std::move(values);
   index.trigram_counts_.reserve(index.values_.size());
   for (const std::string& value : index.values_)
-    index.trigram_counts_.push_back(text_trigrams(value, false).count);
+    index.trigram_counts_.push_back(text_trigrams<false>(value).count);
   index.decoded_ = true;
   return index;
 }
@@ -143,7 +144,7 @@ bool TrigramIndex::check_postings() const {
   if (trigram_counts_.size() != n) return false;
   std::vector<std::uint64_t> digests(n, 0);
   for (std::size_t id = 0; id < n; ++id) {
-    const TextTrigrams t = text_trigrams(values_[id], true);
+    const TextTrigrams t = text_trigrams<true>(values_[id]);
     if (!t.own_lowercase || t.count != trigram_counts_[id]) return false;
     digests[id] = t.digest;
   }

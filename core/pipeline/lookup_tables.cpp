@@ -75,11 +75,12 @@ bool operator==(const LookupTables& a, const LookupTables& b) {
 }
 
 std::string_view LookupTexts::intern(std::string_view text) {
-  if (index_.empty() && !texts_.empty()) index_.insert(texts_.begin(), texts_.end());
-  const auto found = index_.find(text);
-  if (found != index_.end()) return *found;
+  if (index_.empty() && !texts_.empty())
+    for (const std::string& kept : texts_) index_.insert(lookup_key(kept));
+  const auto found = index_.find(lookup_key(text));
+  if (found != index_.end()) return std::string_view(found->data(), found->size());
   const std::string_view kept = texts_.emplace_back(text);
-  index_.insert(kept);
+  index_.insert(lookup_key(kept));
   return kept;
 }
 
@@ -184,15 +185,15 @@ class TablesBuilder {
   std::array<absl::flat_hash_map<std::string, absl::flat_hash_set<Code>>, LookupTables::kMapCount>
       long_lists_;
   // Views into the (read-only) ExactMatchTable keys and AliasIndex texts.
-  absl::flat_hash_map<std::string_view, std::uint64_t> normal_form_ids_;
-  absl::flat_hash_map<std::string_view, std::uint64_t> alias_ids_;
+  absl::flat_hash_map<absl::string_view, std::uint64_t> normal_form_ids_;
+  absl::flat_hash_map<absl::string_view, std::uint64_t> alias_ids_;
 };
 
 TablesBuilder::Code TablesBuilder::code_of(std::size_t map, const LookupPair& p) const {
-  const std::uint64_t form = normal_form_ids_.at(p.normal_form);
+  const std::uint64_t form = normal_form_ids_.at(as_key(p.normal_form));
   if (!p.alias) return {form, kAliasAbsent};
   if (map >= kApostrophe && map <= kTransliteration) return {form, kAliasIsKey};
-  return {form, kFirstAliasId + alias_ids_.at(*p.alias)};
+  return {form, kFirstAliasId + alias_ids_.at(as_key(*p.alias))};
 }
 
 void TablesBuilder::file(std::size_t map, std::string_view key, const Filed& pair) {
@@ -216,7 +217,7 @@ LookupTables TablesBuilder::build(const CompositeIndex& index, const ExactMatchT
   for (const auto& entry : table) {
     const std::string& normal_form = entry.first;
     const std::uint64_t form = normal_form_ids_.size();
-    normal_form_ids_.emplace(normal_form, form);
+    normal_form_ids_.emplace(as_key(normal_form), form);
     const std::string_view stored_form = tables_.texts.intern(normal_form);
     const Filed own{stored_form, std::nullopt, {form, kAliasAbsent}};
     for_each_lookup_key(normal_form,
@@ -240,13 +241,15 @@ LookupTables TablesBuilder::build(const CompositeIndex& index, const ExactMatchT
     const std::uint32_t owner = owner_ids[position];
     if (owner >= nodes.size()) continue;
     const std::string& owner_form = nodes[owner].text;
-    const auto form = normal_form_ids_.find(owner_form);
+    const auto form = normal_form_ids_.find(as_key(owner_form));
     if (form == normal_form_ids_.end()) continue;
     const std::string& alias = alias_texts[position];
-    const std::uint64_t alias_id = alias_ids_.try_emplace(alias, alias_ids_.size()).first->second;
-    const Filed filed{tables_.texts.intern(form->first),
-                      tables_.texts.intern(alias),
-                      {form->second, kFirstAliasId + alias_id}};
+    const std::uint64_t alias_id =
+        alias_ids_.try_emplace(as_key(alias), alias_ids_.size()).first->second;
+    const Filed filed{
+        tables_.texts.intern(std::string_view(form->first.data(), form->first.size())),
+        tables_.texts.intern(alias),
+        {form->second, kFirstAliasId + alias_id}};
     for_each_lookup_key(alias,
                         [&](std::size_t map, std::string_view key) { file(map, key, filed); });
   }
