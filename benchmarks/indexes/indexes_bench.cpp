@@ -10,7 +10,6 @@
 #include <time.h>
 
 #include <array>
-#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <new>
@@ -28,7 +27,9 @@
 // ----- heap accounting -------------------------------------------------------------------------
 
 namespace {
-std::atomic<std::int64_t> g_live_bytes{0};
+// Per thread, so that threads allocating side by side (a snapshot read) do not contend for one
+// counter; a build runs on the calling thread, whose counter then holds what it keeps.
+thread_local std::int64_t t_live_bytes = 0;
 }  // namespace
 
 // Counts the usable size of every live block (glibc's malloc_usable_size), so the figure
@@ -36,14 +37,12 @@ std::atomic<std::int64_t> g_live_bytes{0};
 void* operator new(std::size_t n) {
   void* p = std::malloc(n == 0 ? 1 : n);
   if (p == nullptr) throw std::bad_alloc();
-  g_live_bytes.fetch_add(static_cast<std::int64_t>(malloc_usable_size(p)),
-                         std::memory_order_relaxed);
+  t_live_bytes += static_cast<std::int64_t>(malloc_usable_size(p));
   return p;
 }
 void operator delete(void* p) noexcept {
   if (p == nullptr) return;
-  g_live_bytes.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)),
-                         std::memory_order_relaxed);
+  t_live_bytes -= static_cast<std::int64_t>(malloc_usable_size(p));
   std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
@@ -110,9 +109,9 @@ void BM_BuildPipeline(benchmark::State& state) {
   const Corpus& c = corpus(n);
   std::int64_t heap = 0;
   for (auto _ : state) {
-    const std::int64_t before = g_live_bytes.load();
+    const std::int64_t before = t_live_bytes;
     MappingPipeline p = build_mapping_pipeline(c.entries, ResolverConfig{});
-    heap = g_live_bytes.load() - before;
+    heap = t_live_bytes - before;
     benchmark::DoNotOptimize(p);
   }
   state.counters["values_per_s"] =

@@ -374,8 +374,9 @@ void stable_sort_by_edge(std::vector<std::pair<std::uint32_t, std::uint64_t>>& l
 
 // Checks that every child hangs under the edge equal to the distance between its text and its
 // parent's. A search trusts the edges to prune whole subtrees, so a wrong one could hide a hit.
-CodecResult<void> check_edges(const std::vector<BkNode>& nodes) {
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
+CodecResult<void> check_edges(const std::vector<BkNode>& nodes, std::size_t begin,
+                              std::size_t end) {
+  for (std::size_t i = begin; i < end; ++i) {
     const BkNode& node = nodes[i];
     if (node.children.empty()) continue;
     const LevenshteinQuery parent(node.text);
@@ -391,14 +392,14 @@ CodecResult<void> check_edges(const std::vector<BkNode>& nodes) {
   return {};
 }
 
-CodecResult<BkTree> read_bk_tree(Decoder& in, LoadChecks& checks) {
-  VK_ASSIGN_OR_RETURN(const std::uint64_t n, in.read_u64());
-  std::vector<BkNode> nodes;
-  nodes.reserve(Decoder::reserve_for(n, sizeof(BkNode)));
+// Reads nodes [first, last) of a tree of `n` nodes into their places in `nodes`; the links that
+// remain must point to later nodes below n.
+CodecResult<void> read_bk_nodes(Decoder& in, std::size_t first, std::size_t last, std::uint64_t n,
+                                std::vector<BkNode>& nodes, LoadChecks& checks) {
   // One buffer for the links of every node, reused.
   std::vector<std::pair<std::uint32_t, std::uint64_t>> links;
-  for (std::uint64_t i = 0; i < n; ++i) {
-    BkNode node;
+  for (std::size_t i = first; i < last; ++i) {
+    BkNode& node = nodes[i];
     VK_ASSIGN_OR_RETURN(node.text, in.read_string());
     VK_ASSIGN_OR_RETURN(node.value_id, in.read_u32());
     VK_ASSIGN_OR_RETURN(const std::uint64_t children, in.read_u64());
@@ -423,16 +424,32 @@ CodecResult<BkTree> read_bk_tree(Decoder& in, LoadChecks& checks) {
       }
       node.children.push_back(BkChild{edge, static_cast<std::uint32_t>(index)});
     }
-    nodes.push_back(std::move(node));
   }
-  // Child indices were checked against the stored count; the list holds that many nodes, or
-  // reading failed above.
-  for (std::size_t i = 0; i < nodes.size(); ++i)
+  return {};
+}
+
+// The checks of a whole decoded tree on nodes [begin, end): value ids below the node count,
+// edges equal to the distances of the texts.
+void check_bk_nodes(const std::vector<BkNode>& nodes, std::size_t begin, std::size_t end,
+                    LoadChecks& checks) {
+  for (std::size_t i = begin; i < end; ++i)
     if (nodes[i].value_id >= nodes.size())
       checks.note(invalid("value id `" + std::to_string(nodes[i].value_id) + "` of BK-tree node " +
                           std::to_string(i) + ", expected an id below " +
                           std::to_string(nodes.size())));
-  checks.note(check_edges(nodes));
+  checks.note(check_edges(nodes, begin, end));
+}
+
+CodecResult<BkTree> read_bk_tree(Decoder& in, LoadChecks& checks) {
+  VK_ASSIGN_OR_RETURN(const std::uint64_t n, in.read_u64());
+  std::vector<BkNode> nodes;
+  // Grown by at most 1 MiB of nodes ahead of the bytes that fill them.
+  while (nodes.size() < n) {
+    const std::size_t first = nodes.size();
+    nodes.resize(first + Decoder::reserve_for(n - first, sizeof(BkNode)));
+    VK_TRY(read_bk_nodes(in, first, nodes.size(), n, nodes, checks));
+  }
+  check_bk_nodes(nodes, 0, nodes.size(), checks);
   nodes.shrink_to_fit();
   return BkTree::from_nodes(std::move(nodes));
 }
@@ -635,6 +652,15 @@ enum Element : std::size_t {
   kElements,
 };
 
+// A BK-tree is decoded in pieces of this many nodes, side by side.
+constexpr std::size_t kTreeChunk = 8192;
+
+struct TreeChunks {
+  std::uint64_t nodes = 0;          // the stored node count, which the bytes were found to hold
+  std::vector<std::size_t> starts;  // offset of node kTreeChunk * i
+  std::size_t end = 0;              // offset after the last node
+};
+
 // Passes over elements without decoding them; false when the bytes end first.
 class Skipper {
  public:
@@ -669,10 +695,13 @@ class Skipper {
       if (!string() || !ids()) return false;
     return true;
   }
-  bool bk_tree() {
+  // `chunks` gets the node count and where every kTreeChunk-th node starts.
+  bool bk_tree(TreeChunks& chunks) {
     std::uint64_t n;
     if (!count(n)) return false;
+    chunks.nodes = n;
     for (std::uint64_t i = 0; i < n; ++i) {
+      if (i % kTreeChunk == 0) chunks.starts.push_back(in_.position());
       std::uint64_t children;
       if (!string() || !bytes(4) || !count(children) || children > in_.remaining() / 12 ||
           !bytes(12 * children))
@@ -705,36 +734,44 @@ class Skipper {
 
 // The offset of every element but the settings, and of the settings; nothing on bytes that end
 // too soon.
-std::optional<std::array<std::size_t, kElements>> element_offsets(std::string_view data,
-                                                                  std::size_t start) {
-  std::array<std::size_t, kElements> at{};
+struct PipelineLayout {
+  std::array<std::size_t, kElements> at{};  // where each element starts
+  TreeChunks value_tree, alias_tree;
+};
+
+std::optional<PipelineLayout> element_offsets(std::string_view data, std::size_t start) {
+  PipelineLayout layout;
+  auto& at = layout.at;
   Decoder in(data, start);
   Skipper skip(in);
   const auto mark = [&](Element e) {
     at[e] = in.position();
     return true;
   };
-  const bool ok = mark(kValueTree) && skip.bk_tree() && mark(kValueTrigrams) &&
+  const bool ok = mark(kValueTree) && skip.bk_tree(layout.value_tree) && mark(kValueTrigrams) &&
                   skip.trigram_index() && mark(kPhonetic) && skip.phonetic_index() &&
                   mark(kInitialism) && skip.initialism_index() && mark(kAliasPositions) &&
-                  skip.string_postings() && mark(kAliasTree) && skip.bk_tree() &&
+                  skip.string_postings() && mark(kAliasTree) && skip.bk_tree(layout.alias_tree) &&
                   mark(kAliasTrigrams) && skip.trigram_index() && mark(kAliasInitialism) &&
                   skip.initialism_index() && mark(kOwnerIds) && skip.ids() && mark(kAliasTexts) &&
                   skip.strings() && mark(kCandidateMode) && skip.bytes(4) && mark(kExactTable) &&
                   skip.exact_table() && mark(kSettings);
   if (!ok) return std::nullopt;
-  return at;
+  layout.value_tree.end = at[kValueTrigrams];
+  layout.alias_tree.end = at[kAliasTrigrams];
+  return layout;
 }
 
 // The pipeline at in's position, its elements decoded side by side; nothing when anything fails
 // (the caller then reads serially). On success in stands after the pipeline.
 std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
   const std::string_view data = in.data();
-  const auto at = element_offsets(data, in.position());
-  if (!at) return std::nullopt;
+  const std::optional<PipelineLayout> layout = element_offsets(data, in.position());
+  if (!layout) return std::nullopt;
+  const auto* const at = &layout->at;
 
   struct Parts {
-    std::optional<BkTree> value_tree, alias_tree;
+    std::vector<BkNode> value_nodes, alias_nodes;
     std::optional<TrigramIndex> value_trigrams, alias_trigrams;
     std::optional<PhoneticIndex> phonetic;
     std::optional<InitialismIndex> initialism, alias_initialism;
@@ -761,20 +798,53 @@ std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
   const auto unchecked = [](auto read) {
     return [read](Decoder& d, LoadChecks&) { return read(d); };
   };
-  // The largest first, so that the last to finish are short.
-  const std::function<void()> tasks[] = {
-      task(kValueTree, parts.value_tree, read_bk_tree),
-      task(kAliasTree, parts.alias_tree, read_bk_tree),
-      task(kValueTrigrams, parts.value_trigrams, read_trigram_index),
-      task(kAliasTrigrams, parts.alias_trigrams, read_trigram_index),
-      task(kExactTable, parts.exact_table, unchecked(read_exact_match_table)),
-      task(kPhonetic, parts.phonetic, read_phonetic_index),
-      task(kInitialism, parts.initialism, read_initialism_index),
-      task(kAliasInitialism, parts.alias_initialism, read_initialism_index),
-      task(kAliasTexts, parts.alias_texts, unchecked(read_strings)),
-      task(kAliasPositions, parts.alias_positions, unchecked(read_string_postings)),
-      task(kOwnerIds, parts.owner_ids, unchecked(read_ids)),
+  // A BK-tree in pieces of kTreeChunk nodes, each from where the layout pass found it. The
+  // node count was found to fit the bytes, so the node list is sized to it at once.
+  std::vector<std::function<void()>> tasks;
+  const auto tree_tasks = [&](const TreeChunks& chunks, std::vector<BkNode>& nodes) {
+    nodes.resize(static_cast<std::size_t>(chunks.nodes));
+    for (std::size_t c = 0; c < chunks.starts.size(); ++c) {
+      tasks.emplace_back([&, c] {
+        const std::size_t first = c * kTreeChunk;
+        const std::size_t last = std::min(nodes.size(), first + kTreeChunk);
+        const std::size_t end = c + 1 < chunks.starts.size() ? chunks.starts[c + 1] : chunks.end;
+        Decoder piece(data, chunks.starts[c]);
+        LoadChecks checks;
+        if (!read_bk_nodes(piece, first, last, chunks.nodes, nodes, checks) ||
+            piece.position() != end || !std::move(checks).result())
+          failed = true;
+      });
+    }
   };
+  // The largest first, so that the last to finish are short.
+  tree_tasks(layout->value_tree, parts.value_nodes);
+  tree_tasks(layout->alias_tree, parts.alias_nodes);
+  for (std::function<void()> t : {
+           task(kValueTrigrams, parts.value_trigrams, read_trigram_index),
+           task(kAliasTrigrams, parts.alias_trigrams, read_trigram_index),
+           task(kExactTable, parts.exact_table, unchecked(read_exact_match_table)),
+           task(kPhonetic, parts.phonetic, read_phonetic_index),
+           task(kInitialism, parts.initialism, read_initialism_index),
+           task(kAliasInitialism, parts.alias_initialism, read_initialism_index),
+           task(kAliasTexts, parts.alias_texts, unchecked(read_strings)),
+           task(kAliasPositions, parts.alias_positions, unchecked(read_string_postings)),
+           task(kOwnerIds, parts.owner_ids, unchecked(read_ids)),
+       })
+    tasks.push_back(std::move(t));
+  run_tasks(tasks);
+  if (failed) return std::nullopt;
+
+  // The checks that need a whole tree (edges read the texts of other pieces), piece by piece.
+  tasks.clear();
+  for (const std::vector<BkNode>* nodes : {&parts.value_nodes, &parts.alias_nodes}) {
+    for (std::size_t first = 0; first < nodes->size(); first += kTreeChunk) {
+      tasks.emplace_back([&, nodes, first] {
+        LoadChecks checks;
+        check_bk_nodes(*nodes, first, std::min(nodes->size(), first + kTreeChunk), checks);
+        if (!std::move(checks).result()) failed = true;
+      });
+    }
+  }
   run_tasks(tasks);
   if (failed) return std::nullopt;
 
@@ -787,18 +857,18 @@ std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
   if (!settings) return std::nullopt;
   if (!check_ids(*parts.alias_positions,
                  std::min(parts.owner_ids->size(), parts.alias_texts->size()), "alias positions") ||
-      !check_owner_ids(*parts.owner_ids, parts.value_tree->size()))
+      !check_owner_ids(*parts.owner_ids, parts.value_nodes.size()))
     return std::nullopt;
 
   CompositeIndex& index = p.index;
-  index.bk_tree = std::move(*parts.value_tree);
+  index.bk_tree = BkTree::from_nodes(std::move(parts.value_nodes));
   index.trigram_index = std::move(*parts.value_trigrams);
   index.phonetic_index = std::move(*parts.phonetic);
   index.initialism_index = std::move(*parts.initialism);
-  index.alias_index =
-      AliasIndex::from_parts(std::move(*parts.alias_positions), std::move(*parts.alias_tree),
-                             std::move(*parts.alias_trigrams), std::move(*parts.alias_initialism),
-                             std::move(*parts.owner_ids), std::move(*parts.alias_texts));
+  index.alias_index = AliasIndex::from_parts(
+      std::move(*parts.alias_positions), BkTree::from_nodes(std::move(parts.alias_nodes)),
+      std::move(*parts.alias_trigrams), std::move(*parts.alias_initialism),
+      std::move(*parts.owner_ids), std::move(*parts.alias_texts));
   index.candidate_mode = static_cast<CandidateMode>(*mode);
   index.values_paired = pair_texts(index.bk_tree, index.trigram_index);
   p.exact_match_table = std::move(*parts.exact_table);
