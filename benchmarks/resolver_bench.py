@@ -10,7 +10,7 @@ process.extract(ratio, score_cutoff) so that it can abstain, and once with
 process.extractOne(ratio), the plain best match.
 
 Printed: build time, memory (RSS growth and the resolver's own estimate), snapshot size and
-load time; per query kind p50 and p99 latency, top-1 accuracy and, for unknown queries, how
+load time; per query kind p50, p90 and p99 latency, top-1 accuracy and, for unknown queries, how
 often each method abstained (returned nothing).
 
     python benchmarks/resolver_bench.py [--values 25000] [--queries 1000] [--cutoff 85]
@@ -211,7 +211,8 @@ def main():
                ("rapidfuzz WRatio", rf_wratio, None),
                (f"rapidfuzz ratio>={args.cutoff:g}", rf_ratio, None),
                ("rapidfuzz extractOne", rf_one, None)]
-    print(f"\n{'kind':14} {'method':22} {'p50 us':>8} {'p99 us':>8} {'top-1':>7} {'abstain':>8}")
+    print(f"\n{'kind':14} {'method':22} {'p50 us':>8} {'p90 us':>8} {'p99 us':>8} {'top-1':>7} "
+          f"{'abstain':>8}")
     p50 = {}
     for kind, kq in queries.items():
         for label, fn, _ in methods:
@@ -226,7 +227,8 @@ def main():
                 acc = f"{100 * right / len(sample):.1f}%"
             abstain = sum(1 for t in tops if t is None) / len(tops)
             p50[(kind, label)] = pct(lat, 50)
-            print(f"{kind:14} {label:22} {pct(lat, 50) / 1000:8.1f} {pct(lat, 99) / 1000:8.1f} "
+            print(f"{kind:14} {label:22} {pct(lat, 50) / 1000:8.1f} {pct(lat, 90) / 1000:8.1f} "
+                  f"{pct(lat, 99) / 1000:8.1f} "
                   f"{acc:>7} {100 * abstain:7.1f}%")
     # Per-call cost without a timer around each call: one loop over each query set.
     loop_us = {}
