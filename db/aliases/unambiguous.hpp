@@ -96,6 +96,10 @@ class ValueSet {
   absl::flat_hash_map<std::string_view, std::uint32_t> word_members_;  // members holding a word
 };
 
+// Throws std::logic_error when `value_set` was not built from `input_size` values: the
+// generators that accept a prepared set check it with this.
+void check_value_set_input(const ValueSet& value_set, std::size_t input_size);
+
 // The candidate map of one call, and the three emitting steps that drain it.
 class AliasCollector {
  public:
@@ -148,15 +152,18 @@ class AliasCollector {
   Map::iterator cursor_;
 };
 
-// The basic form with the plain value test. `candidates_of(value)` receives each value text
-// whose normal form is not empty, exactly as stored, and returns its candidates in order (any
-// range of texts). Every alias has the count 1; the list is in ascending order of the aliases'
-// normal forms. `value_set`, when given, must have been built from `value_counts`.
+// The basic form. `candidates_of(value)` receives each value text whose normal form is not
+// empty, exactly as stored, and returns its candidates in order (any range of texts). Every
+// alias has the count 1; the list is in ascending order of the aliases' normal forms.
+// `value_set` must have been built from `value_counts`. The rule's own form uses the plain
+// value test; generators whose candidates need nothing but the value text pass theirs.
 template <class CandidatesOf>
 std::vector<GeneratedAlias> collect_unambiguous_aliases(std::span<const ValueCount> value_counts,
                                                         const ValueSet& value_set,
-                                                        CandidatesOf&& candidates_of) {
-  AliasCollector collector(ValueTest::kPlain, &value_set);
+                                                        CandidatesOf&& candidates_of,
+                                                        ValueTest test = ValueTest::kPlain) {
+  check_value_set_input(value_set, value_counts.size());
+  AliasCollector collector(test, &value_set);
   for (std::size_t i = 0; i < value_counts.size(); ++i) {
     const std::string_view normal = value_set.normal_form(i);
     if (normal.empty()) continue;
@@ -178,9 +185,5 @@ inline std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) noexcept {
   std::uint64_t sum = 0;
   return __builtin_add_overflow(a, b, &sum) ? UINT64_MAX : sum;
 }
-
-// Throws std::logic_error when `value_set` was not built from `input_size` values: the
-// generators that accept a prepared set check it with this.
-void check_value_set_input(const ValueSet& value_set, std::size_t input_size);
 
 }  // namespace vk::db
