@@ -145,6 +145,17 @@ void AliasCollector::add_normalized(std::string_view value, std::string_view val
   entry.count = saturating_add(entry.count, count);
 }
 
+void AliasCollector::mark_ambiguous(std::string_view candidate_normal) {
+  const auto it = map_.find(candidate_normal);
+  if (it != map_.end()) {
+    it->second.ambiguous = true;
+    return;
+  }
+  Entry entry;
+  entry.ambiguous = true;
+  map_.emplace(std::string(candidate_normal), std::move(entry));
+}
+
 std::optional<GeneratedAlias> AliasCollector::next_alias(CountRule rule) {
   if (!draining_) {
     cursor_ = map_.begin();

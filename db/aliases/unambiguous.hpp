@@ -119,6 +119,11 @@ class AliasCollector {
                       std::string_view candidate, std::string_view candidate_normal,
                       std::uint64_t count = 1);
 
+  // Marks the key `candidate_normal` ambiguous, inserting it already marked when it is new, so
+  // that no value receives that alias: for the miners' own conflict tests (the nickname
+  // generator's owner map, the domain miner's blocking).
+  void mark_ambiguous(std::string_view candidate_normal);
+
   // The emitting steps: the next entry, in ascending order of K, whose flag is clear, its texts
   // moved out; nothing once the map is drained. No candidate may be added after the first.
   std::optional<GeneratedAlias> next_unambiguous_alias();  // count 1

@@ -12,6 +12,14 @@
 
 namespace vk::db {
 
+// One candidate text and its normal form, computed once.
+struct NormalizedCandidate {
+  std::string text;
+  std::string normal;
+
+  friend bool operator==(const NormalizedCandidate&, const NormalizedCandidate&) = default;
+};
+
 class VariantList {
  public:
   // Whether a variant with this normal form was accepted before.
@@ -27,7 +35,9 @@ class VariantList {
     return true;
   }
 
+  // The accepted texts, and their normal forms at the same positions.
   const std::vector<std::string>& texts() const noexcept { return texts_; }
+  const std::vector<std::string>& normal_forms() const noexcept { return seen_; }
   std::vector<std::string> take_texts() noexcept { return std::move(texts_); }
 
  private:
