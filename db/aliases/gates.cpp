@@ -110,7 +110,7 @@ std::optional<LocationCodeKind> location_code_kind(const FieldProfile& profile) 
   bool region = false;
   bool code = false;
   for (std::string_view word : unicode::whitespace_tokens(identifier)) {
-    country = country || text::is_one_of(kCountryWords, word);
+    country = country || is_country_word(word);
     region = region || text::is_one_of(kRegionWords, word);
     code = code || is_code_word(word);
   }
@@ -121,6 +121,10 @@ std::optional<LocationCodeKind> location_code_kind(const FieldProfile& profile) 
 
 bool is_code_word(std::string_view word) noexcept {
   return text::is_one_of(kCodeWords, word);
+}
+
+bool is_country_word(std::string_view word) noexcept {
+  return text::is_one_of(kCountryWords, word);
 }
 
 }  // namespace vk::db

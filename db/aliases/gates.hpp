@@ -55,4 +55,7 @@ std::optional<LocationCodeKind> location_code_kind(const FieldProfile& profile);
 // The word is exactly "iso", "code", "abbr", "fips", "abbrev" or "abbreviation".
 bool is_code_word(std::string_view word) noexcept;
 
+// The word is exactly "nation", "nationality" or "country".
+bool is_country_word(std::string_view word) noexcept;
+
 }  // namespace vk::db
