@@ -12,8 +12,8 @@
 namespace vk::db {
 namespace {
 
-using text::contains_any;
-using text::is_one_of;
+using profile_text::contains_any;
+using profile_text::is_one_of;
 
 // clang-format off
 constexpr auto kIdLikeWords = std::to_array<std::string_view>({"id", "pk", "uuid", "guid"});
@@ -187,7 +187,7 @@ bool is_alias_column_name(std::string_view text) {
 
 bool is_entity_name_column(const FieldProfile& profile, const CatalogBuildConfig& config) {
   if (is_alias_column_name(profile.name)) return false;
-  const std::string lower = text::ascii_lower(profile.name);
+  const std::string lower = profile_text::ascii_lower(profile.name);
   if (contains_any(lower, kEntityNameColumnWords) || has_entity_noun_token(lower)) return true;
   const FieldStats& s = profile.stats;
   return s.sampled_distinct_values >= 2 &&

@@ -15,7 +15,7 @@ constexpr std::size_t kMaxLastLabel = 24;
 
 // Trims White_Space, then the contact trim set, from both ends.
 std::string_view trim_contact(std::string_view text) noexcept {
-  std::string_view t = text::trim(text);
+  std::string_view t = profile_text::trim(text);
   const std::size_t begin = t.find_first_not_of(kContactTrimSet);
   if (begin == std::string_view::npos) return {};
   const std::size_t end = t.find_last_not_of(kContactTrimSet);
@@ -23,16 +23,18 @@ std::string_view trim_contact(std::string_view text) noexcept {
 }
 
 bool is_domain_char(char c) noexcept {
-  return text::is_ascii_letter(c) || text::is_ascii_digit(c) || c == '-' || c == '.';
+  return profile_text::is_ascii_letter(c) || profile_text::is_ascii_digit(c) || c == '-' ||
+         c == '.';
 }
 
 // The length of a URL scheme followed by "://" at the start of `text` (RFC 3986: a letter,
 // then letters, digits, "+", "-" or "."), or 0 when the text does not start with one.
 std::size_t scheme_prefix_length(std::string_view text) noexcept {
-  if (text.empty() || !text::is_ascii_letter(text[0])) return 0;
+  if (text.empty() || !profile_text::is_ascii_letter(text[0])) return 0;
   std::size_t i = 1;
-  while (i < text.size() && (text::is_ascii_letter(text[i]) || text::is_ascii_digit(text[i]) ||
-                             text[i] == '+' || text[i] == '-' || text[i] == '.')) {
+  while (i < text.size() &&
+         (profile_text::is_ascii_letter(text[i]) || profile_text::is_ascii_digit(text[i]) ||
+          text[i] == '+' || text[i] == '-' || text[i] == '.')) {
     ++i;
   }
   return text.substr(i).starts_with("://") ? i + 3 : 0;
@@ -54,7 +56,7 @@ std::optional<std::string> bare_domain(std::string_view text) {
 
 bool has_non_letter_char(std::string_view text) noexcept {
   for (char c : text) {
-    if (!text::is_ascii_letter(c)) return true;
+    if (!profile_text::is_ascii_letter(c)) return true;
   }
   return false;
 }
@@ -63,7 +65,7 @@ std::optional<std::string> normalize_domain_name(std::string_view text) {
   std::string_view t = trim_contact(text);
   while (!t.empty() && t.back() == '.') t.remove_suffix(1);
   if (t.empty()) return std::nullopt;
-  std::string domain = text::ascii_lower(t);
+  std::string domain = profile_text::ascii_lower(t);
   std::string_view d = domain;
   while (d.starts_with("www.")) d.remove_prefix(4);
   if (d.empty() || d.find("..") != std::string_view::npos) return std::nullopt;
@@ -108,7 +110,7 @@ std::optional<std::string> contact_domain(std::string_view text) {
     return normalize_domain_name(t.substr(at + 1));
   }
 
-  const std::string lower = text::ascii_lower(t);
+  const std::string lower = profile_text::ascii_lower(t);
   std::string_view rest;
   bool web = false;
   if (const std::size_t sep = lower.find("://"); sep != std::string::npos) {

@@ -47,7 +47,7 @@ constexpr std::size_t kMinNamedThingChars = 4;
 constexpr std::size_t kMaxNamedThingChars = 80;
 
 bool is_common_first_name(std::string_view token) noexcept {
-  return text::is_one_of(kCommonFirstNames, token);
+  return profile_text::is_one_of(kCommonFirstNames, token);
 }
 
 bool has_fixed_two_word_phrase(Tokens tokens) noexcept {
@@ -160,7 +160,7 @@ bool is_category_or_number(std::string_view token) noexcept {
 
 // is_named_thing_like after the common exclusion and the entity and person tests.
 bool named_thing_rule(std::string_view value, Tokens tokens) {
-  const std::string_view trimmed = text::trim(value);
+  const std::string_view trimmed = profile_text::trim(value);
   std::size_t chars = 0;
   std::size_t letters = 0;
   for (std::size_t i = 0; i < trimmed.size(); ++chars) {
@@ -178,7 +178,7 @@ bool named_thing_rule(std::string_view value, Tokens tokens) {
     all_category_or_number = all_category_or_number && is_category_or_number(t);
     thing_nouns += is_thing_noun(t);
     meaningful += utf8_length(t) >= 2 && !is_category_or_number(t);
-    model_word = model_word || text::is_one_of(kModelWords, t);
+    model_word = model_word || profile_text::is_one_of(kModelWords, t);
     number = number || has_digit_or_roman_numeral(t);
   }
   if (all_category_or_number) return false;
@@ -269,7 +269,7 @@ bool has_named_thing_casing(std::string_view text) {
 bool is_named_thing_token(std::string_view token) {
   const std::string_view t = strip(token, "'().");
   if (t.empty()) return false;
-  if (text::is_one_of(kNamedThingJoiningWords, normalize_text(t))) return true;
+  if (profile_text::is_one_of(kNamedThingJoiningWords, normalize_text(t))) return true;
   if (t.find_first_of("-/") != std::string_view::npos) {
     for (std::size_t start = 0; start <= t.size();) {
       const std::size_t end = std::min(t.find_first_of("-/", start), t.size());

@@ -20,7 +20,7 @@ static_assert(kGenericOrganizationWords.size() == 31);
 }  // namespace
 
 bool is_generic_organization_word(std::string_view word) noexcept {
-  return text::is_one_of(kGenericOrganizationWords, word);
+  return profile_text::is_one_of(kGenericOrganizationWords, word);
 }
 
 }  // namespace vk::db

@@ -12,7 +12,7 @@
 
 #include "core/normalize/punctuation_variants.hpp"
 
-namespace vk::db::text {
+namespace vk::db::profile_text {
 
 inline constexpr bool is_ascii_digit(char c) noexcept {
   return c >= '0' && c <= '9';
@@ -70,4 +70,4 @@ inline std::string_view trim(std::string_view text) noexcept {
   return vk::detail::trim_white_space(text);
 }
 
-}  // namespace vk::db::text
+}  // namespace vk::db::profile_text

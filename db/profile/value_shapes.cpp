@@ -15,9 +15,9 @@
 namespace vk::db {
 namespace {
 
-using text::is_ascii_digit;
-using text::is_ascii_letter;
-using text::is_hex_digit;
+using profile_text::is_ascii_digit;
+using profile_text::is_ascii_letter;
+using profile_text::is_hex_digit;
 
 // clang-format off
 constexpr auto kBooleanWords = std::to_array<std::string_view>({
@@ -245,7 +245,7 @@ bool is_long_token(std::string_view t) noexcept {
 }  // namespace
 
 bool is_boolean_word(std::string_view normal_form) noexcept {
-  return text::is_one_of(kBooleanWords, normal_form);
+  return profile_text::is_one_of(kBooleanWords, normal_form);
 }
 
 bool is_boolean_like_value(std::string_view text) {
@@ -253,14 +253,14 @@ bool is_boolean_like_value(std::string_view text) {
 }
 
 bool is_numeric_like_value(std::string_view text) {
-  std::string_view t = text::trim(text);
+  std::string_view t = profile_text::trim(text);
   if (t.empty()) return false;
   if (t.size() >= 2 && t.front() == '(' && t.back() == ')') t = t.substr(1, t.size() - 2);
-  t = text::trim(t);
-  if (!t.empty() && t.back() == '%') t = text::trim(t.substr(0, t.size() - 1));
+  t = profile_text::trim(t);
+  if (!t.empty() && t.back() == '%') t = profile_text::trim(t.substr(0, t.size() - 1));
   for (std::string_view sign : kCurrencySigns) {
     if (t.starts_with(sign)) {
-      t = text::trim(t.substr(sign.size()));  // the end is trimmed already
+      t = profile_text::trim(t.substr(sign.size()));  // the end is trimmed already
       break;
     }
   }
@@ -279,7 +279,7 @@ bool is_ymd_date(std::string_view text, char separator) {
 }
 
 bool is_temporal_like_value(std::string_view text) {
-  const std::string_view t = text::trim(text);
+  const std::string_view t = profile_text::trim(text);
   if (t.empty()) return false;
   std::string_view date = t;
   if (const std::size_t cut = t.find('T'); cut != std::string_view::npos) {
@@ -296,7 +296,7 @@ bool is_temporal_like_value(std::string_view text) {
 }
 
 bool is_code_like_value(std::string_view text) {
-  const std::string_view t = text::trim(text);
+  const std::string_view t = profile_text::trim(text);
   if (t.empty() || utf8_length(t) > 32) return false;
   bool digit = false;
   bool separator = false;
@@ -308,7 +308,7 @@ bool is_code_like_value(std::string_view text) {
       const char a = static_cast<char>(c);
       digit = digit || is_ascii_digit(a);
       separator = separator || std::string_view("#-./_").find(a) != std::string_view::npos;
-      lower_ascii = lower_ascii || text::is_ascii_lower(a);
+      lower_ascii = lower_ascii || profile_text::is_ascii_lower(a);
     }
     alphabetic = alphabetic || unicode::is_alphabetic(c);
   }
@@ -317,11 +317,13 @@ bool is_code_like_value(std::string_view text) {
 }
 
 bool is_contact_like(std::string_view text) {
-  const std::string_view t = text::trim(text);
+  const std::string_view t = profile_text::trim(text);
   if (t.empty()) return false;
   if (is_email_shape(t)) return true;
-  if (text::starts_with_ascii_ci(t, "http://") || text::starts_with_ascii_ci(t, "https://") ||
-      text::starts_with_ascii_ci(t, "www.") || text::starts_with_ascii_ci(t, "ftp://")) {
+  if (profile_text::starts_with_ascii_ci(t, "http://") ||
+      profile_text::starts_with_ascii_ci(t, "https://") ||
+      profile_text::starts_with_ascii_ci(t, "www.") ||
+      profile_text::starts_with_ascii_ci(t, "ftp://")) {
     return true;
   }
   // Telephone numbers only among texts without "@" and without alphabetic characters.

@@ -87,48 +87,48 @@ static_assert(kRomanNumerals.size() == 10);
 }  // namespace
 
 bool is_person_title(std::string_view token) noexcept {
-  return text::is_one_of(kPersonTitles, token);
+  return profile_text::is_one_of(kPersonTitles, token);
 }
 bool is_person_name_suffix(std::string_view token) noexcept {
-  return text::is_one_of(kPersonNameSuffixes, token);
+  return profile_text::is_one_of(kPersonNameSuffixes, token);
 }
 bool is_organization_word(std::string_view token) noexcept {
-  return text::is_one_of(kOrganizationWords, token);
+  return profile_text::is_one_of(kOrganizationWords, token);
 }
 bool is_non_person_word(std::string_view token) noexcept {
-  return text::is_one_of(kNonPersonWords, token);
+  return profile_text::is_one_of(kNonPersonWords, token);
 }
 bool is_connective_word(std::string_view token) noexcept {
-  return text::is_one_of(kConnectiveWords, token);
+  return profile_text::is_one_of(kConnectiveWords, token);
 }
 bool is_determiner_word(std::string_view token) noexcept {
-  return text::is_one_of(kDeterminerWords, token);
+  return profile_text::is_one_of(kDeterminerWords, token);
 }
 bool is_category_value_word(std::string_view token) noexcept {
-  return text::is_one_of(kCategoryValueWords, token);
+  return profile_text::is_one_of(kCategoryValueWords, token);
 }
 bool is_thing_noun(std::string_view token) noexcept {
-  return text::is_one_of(kThingNouns, token);
+  return profile_text::is_one_of(kThingNouns, token);
 }
 
 bool is_placeholder_word(std::string_view token) noexcept {
   return is_determiner_word(token) || is_category_value_word(token) ||
-         is_generic_organization_word(token) || text::is_one_of(kPlaceholderWords, token);
+         is_generic_organization_word(token) || profile_text::is_one_of(kPlaceholderWords, token);
 }
 
 bool is_placeholder_or_lifecycle_word(std::string_view token) noexcept {
-  return is_placeholder_word(token) || text::is_one_of(kLifecycleWords, token);
+  return is_placeholder_word(token) || profile_text::is_one_of(kLifecycleWords, token);
 }
 
 bool has_ascii_digit(std::string_view text) noexcept {
   for (char c : text) {
-    if (text::is_ascii_digit(c)) return true;
+    if (profile_text::is_ascii_digit(c)) return true;
   }
   return false;
 }
 
 bool has_digit_or_roman_numeral(std::string_view token) noexcept {
-  return has_ascii_digit(token) || text::is_one_of(kRomanNumerals, token);
+  return has_ascii_digit(token) || profile_text::is_one_of(kRomanNumerals, token);
 }
 
 }  // namespace vk::db
