@@ -11,7 +11,7 @@
 namespace vk::db {
 namespace {
 
-using text::is_one_of;
+using profile_text::is_one_of;
 
 // clang-format off
 constexpr auto kGenericCodeWords = std::to_array<std::string_view>({
@@ -89,8 +89,8 @@ bool has_token_in(const std::vector<std::string_view>& tokens,
 bool pair_alias_columns(const FieldProfile& code_field, const FieldProfile& other_field,
                         const CatalogBuildConfig& config) {
   if (code_field.semantic_type != SemanticType::kCode) return false;
-  const std::string code_name = text::ascii_lower(code_field.name);
-  const std::string other_name = text::ascii_lower(other_field.name);
+  const std::string code_name = profile_text::ascii_lower(code_field.name);
+  const std::string other_name = profile_text::ascii_lower(other_field.name);
   if (!is_code_like_name(code_name)) return false;
   if (is_alias_column_name(code_name) || is_alias_column_name(other_name)) return false;
   if (!passes_type_gate(other_field, other_name, config)) return false;

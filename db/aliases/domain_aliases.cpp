@@ -14,7 +14,7 @@
 namespace vk::db {
 namespace {
 
-using text::is_one_of;
+using profile_text::is_one_of;
 
 // clang-format off
 constexpr auto kGenericSecondLevelLabels = std::to_array<std::string_view>({
@@ -55,8 +55,8 @@ constexpr std::size_t kMaxUsableChars = 48;
 constexpr std::size_t kCountryLabelChars = 2;
 
 bool is_country_label(std::string_view label) noexcept {
-  return label.size() == kCountryLabelChars && text::is_ascii_letter(label[0]) &&
-         text::is_ascii_letter(label[1]);
+  return label.size() == kCountryLabelChars && profile_text::is_ascii_letter(label[0]) &&
+         profile_text::is_ascii_letter(label[1]);
 }
 
 // The candidates of one domain, in ascending byte order, each once.
@@ -107,7 +107,7 @@ bool is_usable_domain_label(std::string_view text) {
   for (std::size_t i = 0; i < normal.size();) {
     const char c = normal[i];
     if (decode_utf8_at(normal, i) != U' ') ++chars;
-    ascii_letter = ascii_letter || text::is_ascii_letter(c);
+    ascii_letter = ascii_letter || profile_text::is_ascii_letter(c);
   }
   if (chars < kMinUsableChars || chars > kMaxUsableChars || !ascii_letter) return false;
   if (is_boolean_like_value(text) || is_numeric_like_value(text) || is_temporal_like_value(text)) {

@@ -51,16 +51,16 @@ std::string cut(std::string_view word, std::size_t bytes, std::string_view suffi
 bool is_inflectable_word(std::string_view l) noexcept {
   if (l.empty()) return false;
   for (char c : l) {
-    if (!text::is_ascii_lower(c)) return false;
+    if (!profile_text::is_ascii_lower(c)) return false;
   }
   return l.size() >= kMinWordChars && !has_digit_or_roman_numeral(l) &&
          !is_category_value_word(l) && !is_legal_form_token(l) && !is_organization_type_word(l);
 }
 
 std::optional<std::string> toggle_plural(std::string_view word) {
-  const std::string w = text::ascii_lower(word);
+  const std::string w = profile_text::ascii_lower(word);
   const std::size_t m = w.size();
-  if (text::is_one_of(kInvariantWords, w)) return std::nullopt;
+  if (profile_text::is_one_of(kInvariantWords, w)) return std::nullopt;
   if (ends_with(w, "s")) {
     if (m >= kMinIesBytes && ends_with(w, "ies")) return cut(word, 3, "y");
     if (ends_with(w, "ches") || ends_with(w, "shes")) return cut(word, 2, "");

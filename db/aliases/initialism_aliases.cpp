@@ -18,7 +18,7 @@ std::optional<std::string> initialism_alias_candidate(std::string_view value) {
   const std::size_t length = utf8_length(alias);
   if (length < kMinInitials || length > kMaxInitials) return std::nullopt;
   for (char& c : alias) {
-    if (text::is_ascii_lower(c)) c = static_cast<char>(c - ('a' - 'A'));
+    if (profile_text::is_ascii_lower(c)) c = static_cast<char>(c - ('a' - 'A'));
   }
   return alias;
 }

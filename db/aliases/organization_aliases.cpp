@@ -13,7 +13,7 @@
 namespace vk::db {
 namespace {
 
-using text::is_one_of;
+using profile_text::is_one_of;
 
 // clang-format off
 constexpr auto kLegalFormTokens = std::to_array<std::string_view>({
@@ -125,7 +125,7 @@ void push_joined_organization_variant(VariantList& variants, std::string_view no
 
 void push_organization_variant(VariantList& variants, std::string_view normalized_value,
                                std::string_view candidate) {
-  const std::string_view trimmed = text::trim(candidate);
+  const std::string_view trimmed = profile_text::trim(candidate);
   std::string normal = normalize_text(trimmed);
   if (normal.empty() || normal == normalized_value) return;
   std::size_t chars = 0;

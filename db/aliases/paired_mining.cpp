@@ -55,13 +55,13 @@ void for_each_derived(Derivation derivation, std::string_view piece, Add&& add) 
 }  // namespace
 
 std::vector<std::string> split_alias_list(std::string_view text) {
-  const std::string_view trimmed = text::trim(text);
+  const std::string_view trimmed = profile_text::trim(text);
   if (trimmed.empty()) return {};
   std::vector<std::string_view> pieces;
   for (std::size_t start = 0; start <= trimmed.size();) {
     const std::size_t end =
         std::min(trimmed.find_first_of(kAliasListSeparators, start), trimmed.size());
-    const std::string_view piece = text::trim(trimmed.substr(start, end - start));
+    const std::string_view piece = profile_text::trim(trimmed.substr(start, end - start));
     if (!piece.empty()) pieces.push_back(piece);
     start = end + 1;
   }

@@ -57,9 +57,9 @@ std::vector<std::string_view> nicknames_of(std::string_view first) {
     const auto group = std::span(kNicknames)
                            .subspan(kNicknameGroupStarts[g],
                                     kNicknameGroupStarts[g + 1] - kNicknameGroupStarts[g]);
-    if (!text::is_one_of(group, first)) continue;
+    if (!profile_text::is_one_of(group, first)) continue;
     for (std::string_view name : group) {
-      if (name != first && !text::is_one_of(out, name)) out.push_back(name);
+      if (name != first && !profile_text::is_one_of(out, name)) out.push_back(name);
     }
   }
   return out;
@@ -68,7 +68,7 @@ std::vector<std::string_view> nicknames_of(std::string_view first) {
 bool is_plain_first_name(std::string_view f) noexcept {
   if (f.size() < kMinFirstNameChars) return false;
   for (char c : f) {
-    if (!text::is_ascii_lower(c)) return false;
+    if (!profile_text::is_ascii_lower(c)) return false;
   }
   return !is_non_person_word(f);
 }

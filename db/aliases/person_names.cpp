@@ -112,7 +112,8 @@ void person_name_forms(VariantList& variants, std::string_view normalized_value,
 
   const std::string surname_normal = normalize_text(surname);
   const std::size_t surname_chars = utf8_length(surname_normal);
-  if (surname_chars >= kMinSurnameAloneChars && !text::is_one_of(kShortWords, surname_normal)) {
+  if (surname_chars >= kMinSurnameAloneChars &&
+      !profile_text::is_one_of(kShortWords, surname_normal)) {
     push_name_variant(variants, normalized_value, surname);
   }
 
@@ -127,7 +128,7 @@ void person_name_forms(VariantList& variants, std::string_view normalized_value,
 
 void push_name_variant(VariantList& variants, std::string_view normalized_value,
                        std::string_view candidate) {
-  const std::string_view trimmed = text::trim(candidate);
+  const std::string_view trimmed = profile_text::trim(candidate);
   std::string normal = normalize_text(trimmed);
   if (normal.empty() || normal == normalized_value) return;
   if (utf8_length(normal) < kMinAliasChars) return;  // is_alias_worthy, on the form at hand
