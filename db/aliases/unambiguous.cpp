@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/index/postings.hpp"
 #include "core/normalize/normalize.hpp"
 
 namespace vk::db {
@@ -127,7 +128,7 @@ void AliasCollector::add_normalized(std::string_view value, std::string_view val
                                     std::string_view candidate, std::string_view candidate_normal,
                                     std::uint64_t count) {
   if (value_normal.empty() || candidate_normal.empty() || candidate_normal == value_normal) return;
-  const auto it = map_.find(candidate_normal);
+  const auto it = map_.find(lookup_key(candidate_normal));
   if (it == map_.end()) {
     map_.emplace(std::string(candidate_normal),
                  Entry{std::string(value_normal), std::string(value), std::string(candidate), count,
@@ -146,7 +147,7 @@ void AliasCollector::add_normalized(std::string_view value, std::string_view val
 }
 
 void AliasCollector::mark_ambiguous(std::string_view candidate_normal) {
-  const auto it = map_.find(candidate_normal);
+  const auto it = map_.find(lookup_key(candidate_normal));
   if (it != map_.end()) {
     it->second.ambiguous = true;
     return;
@@ -158,13 +159,16 @@ void AliasCollector::mark_ambiguous(std::string_view candidate_normal) {
 
 std::optional<GeneratedAlias> AliasCollector::next_alias(CountRule rule) {
   if (!draining_) {
-    cursor_ = map_.begin();
     draining_ = true;
+    for (Map::value_type& slot : map_) {
+      if (!slot.second.ambiguous) emit_order_.push_back(&slot);
+    }
+    std::sort(
+        emit_order_.begin(), emit_order_.end(),
+        [](const Map::value_type* a, const Map::value_type* b) { return a->first < b->first; });
   }
-  while (cursor_ != map_.end()) {
-    Entry& entry = cursor_->second;
-    ++cursor_;
-    if (entry.ambiguous) continue;
+  if (cursor_ < emit_order_.size()) {
+    Entry& entry = emit_order_[cursor_++]->second;
     std::uint64_t count = 1;
     if (rule == CountRule::kSum) count = entry.count;
     if (rule == CountRule::kSumAtLeastOne) count = std::max<std::uint64_t>(entry.count, 1);

@@ -41,7 +41,6 @@
 #include <string_view>
 #include <vector>
 
-#include "absl/container/btree_map.h"
 #include "absl/container/flat_hash_map.h"
 #include "db/model/catalog_model.hpp"
 
@@ -144,7 +143,9 @@ class AliasCollector {
     bool ambiguous = false;
   };
   enum class CountRule : std::uint8_t { kOne, kSum, kSumAtLeastOne };
-  using Map = absl::btree_map<std::string, Entry, std::less<>>;
+  // Hashed for the many lookups; the entries to emit are sorted by key once, when draining
+  // starts (no candidate is added after that).
+  using Map = absl::flat_hash_map<std::string, Entry>;
 
   std::optional<GeneratedAlias> next_alias(CountRule rule);
   std::vector<GeneratedAlias> take_aliases(CountRule rule);
@@ -154,7 +155,8 @@ class AliasCollector {
   const ValueSet* value_set_;
   Map map_;
   bool draining_ = false;
-  Map::iterator cursor_;
+  std::vector<Map::value_type*> emit_order_;  // the unambiguous entries, ascending by key
+  std::size_t cursor_ = 0;
 };
 
 // The basic form. `candidates_of(value)` receives each value text whose normal form is not
