@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 
 #include "db/aliases/domain_aliases.hpp"
 #include "db/aliases/generator_chain.hpp"
@@ -72,13 +73,12 @@ TEST(InsertAliasEvidence, KeysAndCounts) {
   insert_alias_evidence(map, "St. Louis", "The Lou", "metadata", kMax, 1990, kNoYear);
   insert_alias_evidence(map, "St. Louis", "The Lou", "metadata", 1, 1990, kNoYear);  // saturates
   insert_alias_evidence(map, "St. Louis", "Mound City", "metadata", 0, kNoYear, kNoYear);
-  Evidence all;
-  for (const auto& [key, record] : map) all.push_back(record);
-  EXPECT_EQ(all, (Evidence{
-                     {"St. Louis", "Mound City", "metadata", 0, kNoYear, kNoYear},
-                     {"St. Louis", "The Lou", "metadata", 5, kNoYear, kNoYear},
-                     {"St. Louis", "The Lou", "metadata", kMax, 1990, kNoYear},
-                 }));
+  EXPECT_EQ(map.size(), 3u);
+  EXPECT_EQ(map.take_sorted(), (Evidence{
+                                   {"St. Louis", "Mound City", "metadata", 0, kNoYear, kNoYear},
+                                   {"St. Louis", "The Lou", "metadata", 5, kNoYear, kNoYear},
+                                   {"St. Louis", "The Lou", "metadata", kMax, 1990, kNoYear},
+                               }));
 }
 
 TEST(BuildGeneratedAliasMap, NothingToBuildFrom) {
@@ -237,6 +237,45 @@ TEST(GeneratorChain, FixedKindsAndConditions) {
   EXPECT_EQ(running(profile("country_iso", SemanticType::kCode)), "10000001000000");
   EXPECT_EQ(running(profile("owner", SemanticType::kEntityName)), "11010000010111");
   EXPECT_EQ(running(profile("owner", SemanticType::kEntityName, false)), "00000000000000");
+}
+
+// The one-pass answers of the three share gates against the gates themselves.
+TEST(GeneratorChain, ShareGateAnswersEqualTheGates) {
+  const std::vector<std::string> pool = {
+      "Robert Smith",
+      "Jane Doe",
+      "Acme Widgets Inc",
+      "Globex Holdings",
+      "CRM Suite",
+      "cloud server",
+      "  ",
+      "",
+      "Germany",
+      "42",
+      "Smith, John",
+      "Initech LLC",
+      "CT Scan Party",
+      "Mayo Clinic",
+      "x@y.com",
+  };
+  const std::vector<std::string> reasons = {"person_value_like", "named_thing_value_like",
+                                            "entity_value_like", "entity_value_like_x"};
+  std::mt19937 rng(7);
+  for (int round = 0; round < 400; ++round) {
+    FieldProfile f =
+        profile("name", rng() % 6 == 0 ? SemanticType::kCategory : SemanticType::kEntityName,
+                rng() % 8 != 0);
+    for (const std::string& reason : reasons) {
+      if (rng() % 5 == 0) f.eligibility.reasons.push_back(reason);
+    }
+    std::vector<ValueCount> values;
+    const std::size_t n = rng() % 12;
+    for (std::size_t i = 0; i < n; ++i) values.push_back({pool[rng() % pool.size()], 1});
+    const ShareGateAnswers answers = share_gate_answers(f, values);
+    EXPECT_EQ(answers.person_alias, is_person_alias_field(f, values)) << round;
+    EXPECT_EQ(answers.named_thing, is_named_thing_field(f, values)) << round;
+    EXPECT_EQ(answers.organization, is_organization_field(f, values)) << round;
+  }
 }
 
 // Realistic fields through the whole builder.
