@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <random>
+#include <span>
 
 #include "db/aliases/domain_aliases.hpp"
 #include "db/aliases/generator_chain.hpp"
@@ -61,6 +62,22 @@ const AliasEvidence* find(const Evidence& all, std::string_view alias, std::stri
     if (e.alias == alias && e.source_field == source) return &e;
   }
   return nullptr;
+}
+
+// A record the evidence must hold: its alias under its source, with the value text given.
+struct Wanted {
+  const char* value;
+  const char* alias;
+  const char* source;
+};
+
+void expect_records(const Evidence& all, std::span<const Wanted> wanted) {
+  for (const Wanted& want : wanted) {
+    const AliasEvidence* e = find(all, want.alias, want.source);
+    ASSERT_NE(e, nullptr) << want.alias << " / " << want.source;
+    EXPECT_EQ(e->value, want.value) << want.alias;
+    EXPECT_EQ(e->count, 1u) << want.alias;
+  }
 }
 
 TEST(InsertAliasEvidence, KeysAndCounts) {
@@ -292,11 +309,7 @@ TEST(BuildGeneratedAliasMap, OrganisationsWithLegalForms) {
       "Stark Industries",
   });
   const Evidence all = build_generated_alias_map(f, values);
-  struct Want {
-    const char* value;
-    const char* alias;
-    const char* source;
-  } wants[] = {
+  const Wanted wanted[] = {
       {"Acme Widgets, Inc.", "Acme Widgets", "generated_organization_alias"},
       {"Acme Widgets, Inc.", "Widgets", "generated_organization_alias"},
       {"The Boston Consulting Group", "Boston Consulting", "generated_organization_alias"},
@@ -307,12 +320,7 @@ TEST(BuildGeneratedAliasMap, OrganisationsWithLegalForms) {
       {"Initech LLC", "Initech", "generated_organization_alias"},
       {"Stark Industries", "Stark", "generated_organization_alias"},
   };
-  for (const Want& want : wants) {
-    const AliasEvidence* e = find(all, want.alias, want.source);
-    ASSERT_NE(e, nullptr) << want.alias << " / " << want.source;
-    EXPECT_EQ(e->value, want.value);
-    EXPECT_EQ(e->count, 1u);
-  }
+  expect_records(all, wanted);
   EXPECT_FALSE(of_source(all, "embedded_alias").empty());  // from "(GH)"
   EXPECT_EQ(of_source(all, "generated_person_alias"), Evidence{});
 }
@@ -327,11 +335,7 @@ TEST(BuildGeneratedAliasMap, PeopleWithNicknames) {
       "Maria Garcia",
   });
   const Evidence all = build_generated_alias_map(f, values);
-  struct Want {
-    const char* value;
-    const char* alias;
-    const char* source;
-  } wants[] = {
+  const Wanted wanted[] = {
       {"Robert Smith", "R. Smith", "generated_person_alias"},
       {"Robert Smith", "bob smith", "generated_person_nickname_alias"},
       {"Smith, Katherine", "Katherine Smith", "generated_person_alias"},
@@ -341,11 +345,7 @@ TEST(BuildGeneratedAliasMap, PeopleWithNicknames) {
       {"Bob Miller", "robert miller", "generated_person_nickname_alias"},
       {"Maria Garcia", "M. Garcia", "generated_person_alias"},
   };
-  for (const Want& want : wants) {
-    const AliasEvidence* e = find(all, want.alias, want.source);
-    ASSERT_NE(e, nullptr) << want.alias << " / " << want.source;
-    EXPECT_EQ(e->value, want.value);
-  }
+  expect_records(all, wanted);
   // "Smith" alone is a form of two values.
   EXPECT_EQ(find(all, "Smith", "generated_person_alias"), nullptr);
   EXPECT_EQ(of_source(all, "generated_organization_alias"), Evidence{});
