@@ -27,8 +27,6 @@ struct NormalizedCandidate {
 
 // The variants of one value. The person and organisation generators build one per value; it
 // holds a few texts, so the seen set is a plain list searched from the front.
-// The variants of one value. The person and organisation generators build one per value; it
-// holds a few texts, so the seen set is a plain list searched from the front.
 class VariantList {
  public:
   // Whether a variant with this normal form was accepted before.

@@ -27,15 +27,6 @@ using Evidence = std::vector<AliasEvidence>;
 constexpr auto kNoYear = std::nullopt;
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 
-FieldProfile profile(std::string name, SemanticType type, bool resolvable = true) {
-  FieldProfile f;
-  f.table = "t";
-  f.name = std::move(name);
-  f.semantic_type = type;
-  f.eligibility.resolvable = resolvable;
-  return f;
-}
-
 void record(FieldProfile& f, std::string value, std::string alias, std::string source,
             std::uint64_t count, std::optional<std::int32_t> from = std::nullopt,
             std::optional<std::int32_t> to = std::nullopt) {
@@ -99,7 +90,7 @@ TEST(InsertAliasEvidence, KeysAndCounts) {
 }
 
 TEST(BuildGeneratedAliasMap, NothingToBuildFrom) {
-  FieldProfile f = profile("city", SemanticType::kLocation, /*resolvable=*/false);
+  FieldProfile f = testing::field_named("city", SemanticType::kLocation, /*resolvable=*/false);
   record(f, "Paris", "City of Light", "metadata", 1);
   const auto values = testing::values_of({"Paris"});
   EXPECT_EQ(build_generated_alias_map(f, values), Evidence{});
@@ -109,7 +100,7 @@ TEST(BuildGeneratedAliasMap, NothingToBuildFrom) {
 }
 
 TEST(BuildGeneratedAliasMap, RecordedAliases) {
-  FieldProfile f = profile("tag", SemanticType::kUnknown);
+  FieldProfile f = testing::field_named("tag", SemanticType::kUnknown);
   f.value_counts = testing::values_of({"Gone"});
   record(f, "Gone", "Departed", "metadata", 4);  // not in the value list: dropped
   record(f, "lyon", "  Lugdunum ", "metadata", 2);
@@ -131,7 +122,7 @@ TEST(BuildGeneratedAliasMap, RecordedAliases) {
 
 TEST(BuildGeneratedAliasMap, ValueIndexAndEmbeddedAliases) {
   // The last entry of a normal form wins, text and count; both entries bring that count.
-  FieldProfile f = profile("company", SemanticType::kCategory);
+  FieldProfile f = testing::field_named("company", SemanticType::kCategory);
   record(f, "acme holdings (ah)", "Acme Holdings", "embedded_alias", 10);
   const std::vector<ValueCount> values = {{"Acme Holdings (AH)", 10}, {"ACME HOLDINGS (AH)", 3}};
   const Evidence all = build_generated_alias_map(f, values);
@@ -151,7 +142,7 @@ TEST(BuildGeneratedAliasMap, ValueIndexAndEmbeddedAliases) {
 }
 
 TEST(BuildGeneratedAliasMap, ChainItemsNeverAdd) {
-  FieldProfile f = profile("company", SemanticType::kEntityName);
+  FieldProfile f = testing::field_named("company", SemanticType::kEntityName);
   f.eligibility.reasons = {"entity_value_like"};
   record(f, "Acme Widgets, Inc.", "Acme Widgets", "generated_organization_alias", 7);
   const Evidence all = build_generated_alias_map(f, testing::values_of({"Acme Widgets, Inc."}));
@@ -165,7 +156,7 @@ TEST(BuildGeneratedAliasMap, ChainItemsNeverAdd) {
 }
 
 TEST(BuildGeneratedAliasMap, OrderOfSources) {
-  FieldProfile f = profile("tag", SemanticType::kUnknown);
+  FieldProfile f = testing::field_named("tag", SemanticType::kUnknown);
   for (const char* source : {"metadata", "generated_delimiter_alias", "embedded_alias"}) {
     record(f, "Oak", "Quercus", source, 1);
   }
@@ -192,28 +183,29 @@ TEST(BuildGeneratedAliasMap, LocationTables) {
   // but keeps its exonyms.
   const std::vector<ValueCount> values = {{"CA", 5}, {"Germany", 2}};
   const Evidence states =
-      build_generated_alias_map(profile("state", SemanticType::kLocation), values);
+      build_generated_alias_map(testing::field_named("state", SemanticType::kLocation), values);
   const AliasEvidence* california = find(states, "California", "location_abbreviation");
   ASSERT_NE(california, nullptr);
   EXPECT_EQ(california->value, "CA");
   EXPECT_EQ(california->count, 5u);
   for (const char* name : {"country", "Country_Code", "nationality", "home nation"}) {
     const Evidence countries =
-        build_generated_alias_map(profile(name, SemanticType::kLocation), values);
+        build_generated_alias_map(testing::field_named(name, SemanticType::kLocation), values);
     EXPECT_EQ(of_source(countries, "location_abbreviation"), Evidence{}) << name;
     EXPECT_NE(find(countries, "Deutschland", "location_exonym"), nullptr) << name;
   }
   // A region name gains its code; only Location fields get table forms.
-  const Evidence georgia = build_generated_alias_map(profile("region", SemanticType::kLocation),
-                                                     testing::values_of({"Georgia"}));
+  const Evidence georgia = build_generated_alias_map(
+      testing::field_named("region", SemanticType::kLocation), testing::values_of({"Georgia"}));
   EXPECT_NE(find(georgia, "GA", "location_abbreviation"), nullptr);
-  const Evidence category = build_generated_alias_map(profile("region", SemanticType::kCategory),
-                                                      testing::values_of({"Georgia", "Germany"}));
+  const Evidence category =
+      build_generated_alias_map(testing::field_named("region", SemanticType::kCategory),
+                                testing::values_of({"Georgia", "Germany"}));
   EXPECT_EQ(of_source(category, "location_abbreviation"), Evidence{});
   EXPECT_EQ(of_source(category, "location_exonym"), Evidence{});
   // Two entries of one normal form each bring the index count.
   const Evidence twice =
-      build_generated_alias_map(profile("country", SemanticType::kLocation),
+      build_generated_alias_map(testing::field_named("country", SemanticType::kLocation),
                                 std::vector<ValueCount>{{"Germany", 10}, {"GERMANY", 3}});
   const AliasEvidence* deutschland = find(twice, "Deutschland", "location_exonym");
   ASSERT_NE(deutschland, nullptr);
@@ -249,11 +241,13 @@ TEST(GeneratorChain, FixedKindsAndConditions) {
     for (const GeneratorSlot& slot : generator_chain()) slots += slot.runs(input) ? '1' : '0';
     return slots;
   };
-  EXPECT_EQ(running(profile("city", SemanticType::kLocation)), "11011110000000");
-  EXPECT_EQ(running(profile("order_status", SemanticType::kCategory)), "11100000000000");
-  EXPECT_EQ(running(profile("country_iso", SemanticType::kCode)), "10000001000000");
-  EXPECT_EQ(running(profile("owner", SemanticType::kEntityName)), "11010000010111");
-  EXPECT_EQ(running(profile("owner", SemanticType::kEntityName, false)), "00000000000000");
+  EXPECT_EQ(running(testing::field_named("city", SemanticType::kLocation)), "11011110000000");
+  EXPECT_EQ(running(testing::field_named("order_status", SemanticType::kCategory)),
+            "11100000000000");
+  EXPECT_EQ(running(testing::field_named("country_iso", SemanticType::kCode)), "10000001000000");
+  EXPECT_EQ(running(testing::field_named("owner", SemanticType::kEntityName)), "11010000010111");
+  EXPECT_EQ(running(testing::field_named("owner", SemanticType::kEntityName, false)),
+            "00000000000000");
 }
 
 // The one-pass answers of the three share gates against the gates themselves.
@@ -279,9 +273,9 @@ TEST(GeneratorChain, ShareGateAnswersEqualTheGates) {
                                             "entity_value_like", "entity_value_like_x"};
   std::mt19937 rng(7);
   for (int round = 0; round < 400; ++round) {
-    FieldProfile f =
-        profile("name", rng() % 6 == 0 ? SemanticType::kCategory : SemanticType::kEntityName,
-                rng() % 8 != 0);
+    FieldProfile f = testing::field_named(
+        "name", rng() % 6 == 0 ? SemanticType::kCategory : SemanticType::kEntityName,
+        rng() % 8 != 0);
     for (const std::string& reason : reasons) {
       if (rng() % 5 == 0) f.eligibility.reasons.push_back(reason);
     }
@@ -297,7 +291,7 @@ TEST(GeneratorChain, ShareGateAnswersEqualTheGates) {
 
 // Realistic fields through the whole builder.
 TEST(BuildGeneratedAliasMap, OrganisationsWithLegalForms) {
-  FieldProfile f = profile("vendor", SemanticType::kEntityName);
+  FieldProfile f = testing::field_named("vendor", SemanticType::kEntityName);
   const auto values = testing::values_of({
       "Acme Widgets, Inc.",
       "The Boston Consulting Group",
@@ -326,7 +320,7 @@ TEST(BuildGeneratedAliasMap, OrganisationsWithLegalForms) {
 }
 
 TEST(BuildGeneratedAliasMap, PeopleWithNicknames) {
-  FieldProfile f = profile("employee", SemanticType::kEntityName);
+  FieldProfile f = testing::field_named("employee", SemanticType::kEntityName);
   const auto values = testing::values_of({
       "Robert Smith",
       "Smith, Katherine",
@@ -352,9 +346,9 @@ TEST(BuildGeneratedAliasMap, PeopleWithNicknames) {
 }
 
 TEST(BuildGeneratedAliasMap, EmailColumnBesideACompanyColumn) {
-  FieldProfile company = profile("company", SemanticType::kEntityName);
+  FieldProfile company = testing::field_named("company", SemanticType::kEntityName);
   company.value_counts = testing::values_of({"Acme Widgets Inc", "Globex Corporation", "Initech"});
-  FieldProfile email = profile("contact_email", SemanticType::kIdentifier);
+  FieldProfile email = testing::field_named("contact_email", SemanticType::kIdentifier);
   const std::vector<ValueAliasRow> rows = {
       {"Acme Widgets Inc", "sales@acme-widgets.com", 4},
       {"Acme Widgets Inc", "support@acme-widgets.com", 1},

@@ -12,10 +12,7 @@ using Rows = std::vector<ValueAliasRow>;
 using Texts = std::vector<std::string>;
 
 FieldProfile field(std::string name, SemanticType type, std::vector<std::string> values = {}) {
-  FieldProfile f;
-  f.name = std::move(name);
-  f.semantic_type = type;
-  f.eligibility.resolvable = true;
+  FieldProfile f = testing::field_named(std::move(name), type);
   f.value_counts = testing::values_of(values);
   return f;
 }
