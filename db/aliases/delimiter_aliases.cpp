@@ -23,7 +23,7 @@ std::string_view trim_part(std::string_view piece) noexcept {
   const std::size_t first = piece.find_first_not_of(kPartTrimSet);
   if (first == std::string_view::npos) return {};
   piece = piece.substr(first, piece.find_last_not_of(kPartTrimSet) + 1 - first);
-  return text::trim(piece);
+  return profile_text::trim(piece);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ bool passes_share_gate(const ShareGate& gate, const FieldProfile& profile,
   std::uint64_t candidates = 0;
   std::uint64_t hits = 0;
   for (const ValueCount& entry : values) {
-    if (text::trim(entry.value).empty()) continue;
+    if (profile_text::trim(entry.value).empty()) continue;
     ++candidates;
     if (gate.accepts(entry.value)) ++hits;
   }
@@ -96,7 +96,7 @@ bool is_status_field(const FieldProfile& profile) {
   }
   if (compact == kStatusWholeName) return true;
   for (std::string_view word : unicode::whitespace_tokens(identifier)) {
-    if (text::is_one_of(kStatusWords, word)) return true;
+    if (profile_text::is_one_of(kStatusWords, word)) return true;
   }
   return false;
 }
@@ -110,8 +110,8 @@ std::optional<LocationCodeKind> location_code_kind(const FieldProfile& profile) 
   bool region = false;
   bool code = false;
   for (std::string_view word : unicode::whitespace_tokens(identifier)) {
-    country = country || text::is_one_of(kCountryWords, word);
-    region = region || text::is_one_of(kRegionWords, word);
+    country = country || profile_text::is_one_of(kCountryWords, word);
+    region = region || profile_text::is_one_of(kRegionWords, word);
     code = code || is_code_word(word);
   }
   if (country && code) return LocationCodeKind::kCountry;
@@ -120,7 +120,7 @@ std::optional<LocationCodeKind> location_code_kind(const FieldProfile& profile) 
 }
 
 bool is_code_word(std::string_view word) noexcept {
-  return text::is_one_of(kCodeWords, word);
+  return profile_text::is_one_of(kCodeWords, word);
 }
 
 }  // namespace vk::db

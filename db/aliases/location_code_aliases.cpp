@@ -87,8 +87,8 @@ std::string_view country_of_code(std::string_view normal) noexcept {
 bool is_code_form(std::string_view form) noexcept {
   std::size_t letters = 0;
   for (const char c : form) {
-    if (!text::is_ascii_letter(c)) continue;
-    if (!text::is_ascii_upper(c)) return false;
+    if (!profile_text::is_ascii_letter(c)) continue;
+    if (!profile_text::is_ascii_upper(c)) return false;
     ++letters;
   }
   return letters == 2 || letters == 3;
@@ -98,7 +98,7 @@ bool is_code_form(std::string_view form) noexcept {
 
 void add_location_alias_candidate(std::set<std::string, std::less<>>& candidates,
                                   std::string_view text) {
-  const std::string_view trimmed = text::trim(text);
+  const std::string_view trimmed = profile_text::trim(text);
   const std::string normal = normalize_text(trimmed);
   if (normal.empty() || !is_alias_worthy(trimmed)) return;
   if (is_boolean_like_value(trimmed) || is_numeric_like_value(trimmed) ||

@@ -41,7 +41,7 @@ constexpr std::size_t kMaxFeatureWords = 4;
 // The candidate of one value (normal form `normal`), or nothing.
 std::optional<std::string_view> prefix_candidate(std::string_view value, std::string_view normal,
                                                  std::vector<std::string>& words) {
-  const std::string_view trimmed = text::trim(value);
+  const std::string_view trimmed = profile_text::trim(value);
   const std::vector<ByteSpan> pieces = split_on_whitespace(trimmed);
   if (pieces.size() < kMinPieces) return std::nullopt;
   words.clear();
@@ -57,7 +57,7 @@ std::optional<std::string_view> prefix_candidate(std::string_view value, std::st
   bool feature = false;
   for (std::size_t w = start; w < of; ++w) {
     const bool is_feature = is_place_feature_word(words[w]);
-    if (!is_feature && !text::is_one_of(kFeatureConnectors, words[w])) return std::nullopt;
+    if (!is_feature && !profile_text::is_one_of(kFeatureConnectors, words[w])) return std::nullopt;
     feature = feature || is_feature;
   }
   if (!feature) return std::nullopt;
@@ -73,7 +73,7 @@ std::optional<std::string_view> prefix_candidate(std::string_view value, std::st
 }  // namespace
 
 bool is_place_feature_word(std::string_view word) noexcept {
-  return text::is_one_of(kPlaceFeatureWords, word);
+  return profile_text::is_one_of(kPlaceFeatureWords, word);
 }
 
 std::vector<GeneratedAlias> generate_location_prefix_aliases(std::span<const ValueCount> values,

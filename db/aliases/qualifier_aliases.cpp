@@ -69,7 +69,7 @@ std::string_view trim_chars(std::string_view text, std::string_view chars) noexc
 }
 
 bool all_ascii_digits(std::string_view text) noexcept {
-  return std::all_of(text.begin(), text.end(), text::is_ascii_digit);
+  return std::all_of(text.begin(), text.end(), profile_text::is_ascii_digit);
 }
 
 std::size_t word_count(std::string_view normal) {
@@ -85,8 +85,10 @@ std::size_t word_count(std::string_view normal) {
 std::optional<std::string_view> bracket_rule(std::string_view t) {
   const std::size_t open = t.rfind('[');
   if (open == std::string_view::npos || t.back() != ']') return std::nullopt;  // t holds '['
-  if (text::trim(t.substr(open + 1, t.size() - 1 - (open + 1))).empty()) return std::nullopt;
-  const std::string_view prefix = text::trim(trim_chars(t.substr(0, open), kPrefixSeparators));
+  if (profile_text::trim(t.substr(open + 1, t.size() - 1 - (open + 1))).empty())
+    return std::nullopt;
+  const std::string_view prefix =
+      profile_text::trim(trim_chars(t.substr(0, open), kPrefixSeparators));
   if (prefix.empty()) return std::nullopt;
   return prefix;
 }
@@ -101,14 +103,15 @@ std::optional<std::string_view> dash_or_colon_rule(std::string_view t) {
       dash != std::string_view::npos && (colon == std::string_view::npos || dash > colon);
   const std::size_t at = at_dash ? dash : colon;
   const std::size_t length = at_dash ? 3 : 1;
-  const std::string_view prefix = text::trim(trim_chars(t.substr(0, at), kPrefixSeparators));
-  const std::string_view suffix = text::trim(t.substr(at + length));
+  const std::string_view prefix =
+      profile_text::trim(trim_chars(t.substr(0, at), kPrefixSeparators));
+  const std::string_view suffix = profile_text::trim(t.substr(at + length));
   if (prefix.empty()) return std::nullopt;
   const std::string suffix_normal = normalize_text(suffix);
   const std::size_t words = word_count(suffix_normal);
   if (words < 1 || words > kMaxSuffixWords) return std::nullopt;
   const bool all_qualifiers = !detail::any_word(suffix_normal, [](std::string_view word) {
-    return !text::is_one_of(kQualifierWords, word) && !has_digit_or_roman_numeral(word);
+    return !profile_text::is_one_of(kQualifierWords, word) && !has_digit_or_roman_numeral(word);
   });
   if (!all_qualifiers) return std::nullopt;
   return prefix;
@@ -125,9 +128,11 @@ std::optional<std::string_view> token_rule(std::string_view t) {
   const std::string_view p = t.substr(before_last.start, before_last.end - before_last.start);
   if (is_version_token(l)) return trim_qualifier_separators(t.substr(0, last.start));
   const bool keyword_then_number =
-      is_version_qualifier(l) && text::is_one_of(kLeadingVersionKeywords, normalize_text(p));
-  const bool number_then_keyword = !keyword_then_number && is_version_qualifier(p) &&
-                                   text::is_one_of(kTrailingVersionKeywords, normalize_text(l));
+      is_version_qualifier(l) &&
+      profile_text::is_one_of(kLeadingVersionKeywords, normalize_text(p));
+  const bool number_then_keyword =
+      !keyword_then_number && is_version_qualifier(p) &&
+      profile_text::is_one_of(kTrailingVersionKeywords, normalize_text(l));
   if (keyword_then_number || number_then_keyword) {
     return trim_qualifier_separators(t.substr(0, before_last.start));
   }
@@ -139,8 +144,8 @@ std::optional<std::string_view> token_rule(std::string_view t) {
 std::optional<std::string_view> location_rule(std::string_view t) {
   const std::size_t comma = t.rfind(',');
   if (comma == std::string_view::npos) return std::nullopt;
-  const std::string_view head = text::trim(t.substr(0, comma));
-  const std::string_view tail = text::trim(t.substr(comma + 1));
+  const std::string_view head = profile_text::trim(t.substr(0, comma));
+  const std::string_view tail = profile_text::trim(t.substr(comma + 1));
   if (head.empty()) return std::nullopt;
   const std::size_t words = word_count(normalize_text(tail));
   if (words < 1 || words > kMaxLocationTailWords || !is_known_location(tail)) {
@@ -160,7 +165,7 @@ bool is_qualifier_punctuation_char(char32_t c) noexcept {
 }
 
 std::optional<std::string_view> trim_qualifier_separators(std::string_view text) {
-  const std::string_view trimmed = text::trim(trim_chars(text, kSeparatorChars));
+  const std::string_view trimmed = profile_text::trim(trim_chars(text, kSeparatorChars));
   if (trimmed.empty()) return std::nullopt;
   return trimmed;
 }
@@ -171,9 +176,10 @@ std::string_view trim_qualifier_punctuation(std::string_view text) noexcept {
 
 bool is_version_token(std::string_view token) {
   const std::string_view s = trim_qualifier_punctuation(token);
-  if (s.size() < 2 || (s[0] != 'v' && s[0] != 'V') || !text::is_ascii_digit(s[1])) return false;
+  if (s.size() < 2 || (s[0] != 'v' && s[0] != 'V') || !profile_text::is_ascii_digit(s[1]))
+    return false;
   return std::all_of(s.begin() + 1, s.end(), [](char c) {
-    return text::is_ascii_digit(c) || c == '.' || c == '-' || c == '_';
+    return profile_text::is_ascii_digit(c) || c == '.' || c == '-' || c == '_';
   });
 }
 
@@ -195,13 +201,13 @@ bool is_version_qualifier(std::string_view token) {
   }
   if (number && pieces >= 1 && pieces <= kMaxNumberPieces) return true;
 
-  const std::string lower = text::ascii_lower(s);
+  const std::string lower = profile_text::ascii_lower(s);
   if (lower.size() > 2 && all_ascii_digits(std::string_view(lower).substr(0, lower.size() - 2))) {
     for (std::string_view ending : kOrdinalEndings) {
       if (lower.ends_with(ending)) return true;
     }
   }
-  return text::is_one_of(kRomanNumerals, lower);
+  return profile_text::is_one_of(kRomanNumerals, lower);
 }
 
 void push_qualifier_variant(std::vector<std::string>& variants, std::vector<std::string>& seen,
@@ -224,7 +230,7 @@ std::vector<GeneratedAlias> generate_qualifier_aliases(std::span<const ValueCoun
     const std::string_view normal = value_set.normal_form(i);
     if (normal.empty()) continue;
     const std::string_view value = value_counts[i].value;
-    const std::string_view t = text::trim(value);
+    const std::string_view t = profile_text::trim(value);
     variants.clear();
     seen.clear();
     std::optional<std::string_view> candidate = bracket_rule(t);
