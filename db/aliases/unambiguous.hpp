@@ -34,15 +34,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "absl/container/btree_map.h"
 #include "absl/container/flat_hash_map.h"
+#include "absl/container/flat_hash_set.h"
 #include "db/model/catalog_model.hpp"
 
 namespace vk::db {
@@ -92,8 +92,11 @@ class ValueSet {
   ValueSet(std::span<const Text> values, Get get);
 
   std::vector<std::string> normal_forms_;
-  std::vector<std::string_view> members_;                              // into normal_forms_
-  absl::flat_hash_map<std::string_view, std::uint32_t> word_members_;  // members holding a word
+  // Views of normal_forms_: the members in order (prefix lookups), the same as a hash set
+  // (exact lookups), and each word with the number of members holding it.
+  std::vector<std::string_view> members_;
+  absl::flat_hash_set<std::string_view> member_set_;
+  absl::flat_hash_map<std::string_view, std::uint32_t> word_members_;
 };
 
 // Throws std::logic_error when `value_set` was not built from `input_size` values: the
@@ -132,6 +135,7 @@ class AliasCollector {
 
  private:
   struct Entry {
+    std::string key;  // K
     std::string normalized_value;
     std::string value;
     std::string alias;
@@ -139,7 +143,6 @@ class AliasCollector {
     bool ambiguous = false;
   };
   enum class CountRule : std::uint8_t { kOne, kSum, kSumAtLeastOne };
-  using Map = absl::btree_map<std::string, Entry, std::less<>>;
 
   std::optional<GeneratedAlias> next_alias(CountRule rule);
   std::vector<GeneratedAlias> take_aliases(CountRule rule);
@@ -147,9 +150,13 @@ class AliasCollector {
 
   ValueTest test_;
   const ValueSet* value_set_;
-  Map map_;
+  // The map is a hash index over entries that never move (a deque), put in key order once,
+  // when draining starts: cheaper than keeping every insertion ordered.
+  std::deque<Entry> entries_;
+  absl::flat_hash_map<std::string_view, Entry*> index_;  // keys view entries_[i].key
   bool draining_ = false;
-  Map::iterator cursor_;
+  std::vector<Entry*> drain_order_;
+  std::size_t cursor_ = 0;
 };
 
 // The basic form. `candidates_of(value)` receives each value text whose normal form is not
