@@ -24,9 +24,11 @@
 //   prefix  the wider test without its single-word clause;
 //   none    never (no value set is read).
 // A literal reading walks the members for each candidate, which costs candidates times values
-// on a large field. The set answers from a sorted member list (exact and "K " prefix lookups)
-// and a count of members per word, which gives the same answers in O(log n) per candidate;
-// tests/cpp/db/aliases compares it with the walk on many inputs.
+// on a large field. The set answers from a hash set of the members (exact lookups), the
+// sorted members (the members that begin with "K " are contiguous there) and a count of
+// members per word, which gives the same answers in O(log n) per candidate; tests/cpp/db/aliases
+// and the aliases fuzzer compare it with the walk on many inputs. A catalog build can build one
+// set per field and hand it to every generator (the overloads taking a ValueSet).
 //
 // Counts: the basic form gives every alias the count 1; the counted form sums the counts of a
 // key's repeats from one value, saturating at 2^64 - 1 instead of wrapping.
