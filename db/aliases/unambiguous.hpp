@@ -111,6 +111,8 @@ class AliasCollector {
   // `value_set` is read by every test but kNone, and must then outlive the collector.
   AliasCollector(ValueTest test, const ValueSet* value_set) noexcept
       : test_(test), value_set_(value_set) {}
+  AliasCollector(const AliasCollector&) = delete;  // the index refers to the entries
+  AliasCollector& operator=(const AliasCollector&) = delete;
 
   // One candidate of a value whose normal form is `value_normal` (a value with an empty normal
   // form proposes nothing). The candidate is dropped when its normal form K is empty or equals
