@@ -61,11 +61,4 @@ absl::string_view DistinctValues::store(std::string_view value) {
   return stored;
 }
 
-std::vector<std::string> value_texts(std::vector<ValueCount> counts) {
-  std::vector<std::string> out;
-  out.reserve(counts.size());
-  for (ValueCount& c : counts) out.push_back(std::move(c.value));
-  return out;
-}
-
 }  // namespace vk::db

@@ -91,7 +91,4 @@ class DistinctValues {
   std::size_t left_ = 0;
 };
 
-// The value texts of a top_values result, in order (what sample_values returns).
-std::vector<std::string> value_texts(std::vector<ValueCount> counts);
-
 }  // namespace vk::db
