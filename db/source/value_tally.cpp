@@ -46,7 +46,7 @@ std::vector<ValueAliasCount> FirstPairCounts::sorted() const {
   return out;
 }
 
-absl::string_view DistinctValues::store(std::string_view value) {
+absl::string_view DistinctValues::store(absl::string_view value) {
   constexpr std::size_t kBlockSize = 64 * 1024;
   if (value.size() > left_) {
     const std::size_t size = std::max(kBlockSize, value.size());
