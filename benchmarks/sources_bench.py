@@ -6,8 +6,8 @@ module, and the same counting over the CSV file with Python's csv module.
                                        [--bin build/bench/benchmarks/sources/sources_bench]
 
 Builds the benchmark database and its CSV with make_bench_db.py when they are missing, runs the
-C++ timing program (build it with -DVELKORIN_BUILD_BENCHMARKS=ON, target sources_bench), times
-the Python side the same way (best of --repeat), checks that both sides found the same results,
+C++ timing program (build it with -DVELKORIN_BUILD_BENCHMARKS=ON, target sources_bench) and the
+Python side alternately, --repeat rounds per column, keeping each side's best round, checks that both sides found the same results,
 and prints Markdown tables of the best times with, for SQLite, velkorin's time over the bare
 SQL's (aim: at most 1.2) and, for CSV, Python's time over velkorin's (aim: at least 3).
 
@@ -130,22 +130,29 @@ def main(argv):
             while f.read(1 << 24):
                 pass
 
-    # Column by column, the C++ side then the Python side, so that both see the same load.
+    # Column by column and round by round, the C++ side then the Python side, each keeping its
+    # best round: a burst of load on a shared machine then spoils a round, not a whole side.
     db = sqlite3.connect(db_path)
     ours, theirs = {}, {}
+
+    def keep_best(table, key, ms, digest):
+        if key not in table or ms < table[key][0]:
+            table[key] = (ms, digest)
+
     for column in columns:
-        out = subprocess.run([args.bin, "--db", db_path, "--csv", csv_path, "--repeat",
-                              str(args.repeat), "--columns", column],
-                             check=True, capture_output=True, text=True).stdout
-        for line in out.splitlines():
-            source, op, col, ms, digest = line.split("\t")
-            ours[(source, op, col)] = (float(ms), digest)
-        for op, (sql, params) in sql_texts("customers", column).items():
-            theirs[("sqlite", op, column)] = best_of(
-                args.repeat, lambda: sql_digest(op, db.execute(sql, params).fetchall()))
-        for op in ("field_counts", "top_values", "distinct_count"):
-            theirs[("csv", op, column)] = best_of(args.repeat,
-                                                  lambda: csv_op(csv_path, column, op))
+        for _ in range(args.repeat):
+            out = subprocess.run([args.bin, "--db", db_path, "--csv", csv_path, "--repeat", "1",
+                                  "--columns", column],
+                                 check=True, capture_output=True, text=True).stdout
+            for line in out.splitlines():
+                source, op, col, ms, digest = line.split("\t")
+                keep_best(ours, (source, op, col), float(ms), digest)
+            for op, (sql, params) in sql_texts("customers", column).items():
+                keep_best(theirs, ("sqlite", op, column),
+                          *best_of(1, lambda: sql_digest(op, db.execute(sql, params).fetchall())))
+            for op in ("field_counts", "top_values", "distinct_count"):
+                keep_best(theirs, ("csv", op, column),
+                          *best_of(1, lambda: csv_op(csv_path, column, op)))
 
     totals = {}
     for source, title, ratio_name in (
