@@ -87,6 +87,13 @@ struct CaseContext {
 // a context, `text` is lowercased as the piece of a longer text that the context describes.
 void append_lowercase(std::u32string_view text, std::u32string& out, CaseContext context = {});
 
+// ---- Uppercase -----------------------------------------------------------------------------
+
+// Appends the full uppercase mapping of one character, language-independent: the
+// unconditional SpecialCasing entry where there is one (U+00DF becomes "SS", U+0149 "ʼN"),
+// else the simple mapping of UnicodeData, else the character itself. One to three characters.
+void append_uppercase(char32_t c, std::u32string& out);
+
 // ---- Normalisation forms (UAX #15) ---------------------------------------------------------
 
 std::u32string nfd(std::u32string_view text);

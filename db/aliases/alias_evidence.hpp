@@ -1,0 +1,147 @@
+// db/aliases/alias_evidence.hpp
+//
+// A field's alias evidence: every alias of every value that the field's resolver keeps, with
+// where it came from and its weight. build_generated_alias_map gathers, in this order:
+//   1. the aliases recorded on the field (profile.value_aliases): their own source, count and
+//      years;
+//   2. the embedded aliases of every value (name_variants), under "embedded_alias";
+//   3. the generator chain (generator_chain.hpp), each slot under its kind;
+//   4. for a Location field, the exonyms of every value under "location_exonym" and its region
+//      forms under "location_abbreviation" (place_tables.hpp). Region forms are left out when
+//      the field's column name holds a country word ("nation", "nationality", "country"), so a
+//      column of country codes never gains "Delaware" for "DE" or "California" for "CA"
+//      (DESIGN.md item 8).
+//
+// Evidence key: (normal form of the value, normal form of the trimmed alias, source, from-year,
+// to-year), compared in this order; texts byte-wise, an absent year before every present one.
+// One record per key: a second record of a key adds its count (saturating at 2^64 - 1) and
+// keeps the first record's texts and years; a chain item whose key is present is dropped
+// instead, adding nothing.
+//
+// Value index: each non-empty normal form of the value list maps to the text and count of the
+// LAST entry holding it. Every record takes its value text from the index, never from the text
+// that proposed the alias; recorded entries and generated items whose value is not in the index
+// are dropped. Counts: a recorded alias keeps its count (0 included); an embedded, exonym or
+// region alias brings its value's index count raised to at least 1; a generated alias its own.
+//
+// Pure; never fails; the result depends only on the two arguments.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "absl/container/flat_hash_map.h"
+#include "absl/container/node_hash_map.h"
+#include "db/aliases/unambiguous.hpp"
+#include "db/model/catalog_model.hpp"
+
+namespace vk::db {
+
+// The alias kinds the builder writes besides the chain's.
+inline constexpr std::string_view kEmbeddedAliasKind = "embedded_alias";
+inline constexpr std::string_view kLocationExonymKind = "location_exonym";
+inline constexpr std::string_view kLocationAbbreviationKind = "location_abbreviation";
+
+// One alias of one value as a resolver keeps it; fields in stored order.
+struct AliasEvidence {
+  std::string value;
+  std::string alias;  // trimmed of White_Space
+  std::string source_field;
+  std::uint64_t count = 0;
+  std::optional<std::int32_t> valid_from_year;
+  std::optional<std::int32_t> valid_to_year;
+
+  friend bool operator==(const AliasEvidence&, const AliasEvidence&) = default;
+};
+
+// The evidence key: (normal form of the value, normal form of the trimmed alias, source,
+// from-year, to-year).
+struct EvidenceKeyView {
+  std::string_view value;
+  std::string_view alias;
+  std::string_view source_field;
+  std::optional<std::int32_t> valid_from_year;
+  std::optional<std::int32_t> valid_to_year;
+
+  friend bool operator==(const EvidenceKeyView&, const EvidenceKeyView&) = default;
+};
+
+// Field by field; texts byte-wise (char_traits<char> compares as unsigned char); std::optional
+// puts an absent year first.
+bool operator<(const EvidenceKeyView& a, const EvidenceKeyView& b) noexcept;
+
+// The evidence of one field while it is gathered: one record per key. Records are hashed by
+// key for the merges; each distinct value normal form is kept once. Taking the records sorts
+// the distinct values once and then each value's few records, which costs far less than
+// sorting every record by its texts.
+class EvidenceMap {
+ public:
+  EvidenceMap() = default;
+  EvidenceMap(const EvidenceMap&) = delete;
+  EvidenceMap& operator=(const EvidenceMap&) = delete;
+
+  std::size_t size() const noexcept { return entries_.size(); }
+  bool contains(const EvidenceKeyView& key) const { return index_.contains(key); }
+
+  // Stores `record` under its key (`value_normal`, `alias_normal` and the record's source and
+  // years), or adds its count to the record stored under that key (saturating at 2^64 - 1; the
+  // stored texts and years stay).
+  void insert(std::string_view value_normal, std::string alias_normal, AliasEvidence record);
+
+  // Every record, in ascending key order; the map is left empty.
+  std::vector<AliasEvidence> take_sorted();
+
+ private:
+  struct Entry {
+    std::uint32_t value_id;  // into values_
+    std::string_view value_normal;
+    std::string alias_normal;
+    AliasEvidence record;
+
+    EvidenceKeyView key() const noexcept {
+      return {value_normal, alias_normal, record.source_field, record.valid_from_year,
+              record.valid_to_year};
+    }
+  };
+  struct KeyHash {
+    std::size_t operator()(const EvidenceKeyView& k) const noexcept;
+  };
+
+  // Each distinct value normal form once, with its id (node-based: the texts stay in place).
+  absl::node_hash_map<std::string, std::uint32_t> values_;
+  std::deque<Entry> entries_;  // a deque keeps the texts the index views in place
+  absl::flat_hash_map<EvidenceKeyView, std::size_t, KeyHash> index_;
+};
+
+// Adds one record, or adds its count to the record of the same key. Nothing is added when the
+// value or the trimmed alias normalises to nothing, when the two normalise alike, or when the
+// alias's normal form has fewer than 2 characters.
+void insert_alias_evidence(EvidenceMap& evidence, std::string_view value, std::string_view alias,
+                           std::string_view source_field, std::uint64_t count,
+                           std::optional<std::int32_t> valid_from_year,
+                           std::optional<std::int32_t> valid_to_year);
+
+// One entry of a value list with a non-empty normal form.
+struct NormalizedValueEntry {
+  std::string_view normalized_value;
+  std::string_view value;
+  std::uint64_t count = 0;
+};
+
+// The entries of `values` whose normal form is not empty, in list order; `value_set` must be
+// built from `values` (it holds their normal forms).
+std::vector<NormalizedValueEntry> normalized_value_entries(std::span<const ValueCount> values,
+                                                           const ValueSet& value_set);
+
+// The evidence of one field, in ascending key order; empty when the field is not resolvable
+// or no value has a normal form. `values` is the field's final value list (it may hold more
+// values than the profile's value_counts, which are not read).
+std::vector<AliasEvidence> build_generated_alias_map(const FieldProfile& profile,
+                                                     std::span<const ValueCount> values);
+
+}  // namespace vk::db
