@@ -247,11 +247,11 @@ SharedTrigrams TrigramIndex::count_shared(std::string_view query, double min_sim
       if (need > 0) least = std::min(least, need);
     }
     least = std::max<std::uint64_t>(least, 1);
+    out.least_shared = least;
     if (least > lists.size()) return out;  // no id can share that many
     std::stable_sort(lists.begin(), lists.end(),
                      [](const IdList* a, const IdList* b) { return a->size() < b->size(); });
   }
-  out.least_shared = least;
   const std::size_t counted = lists.size() - static_cast<std::size_t>(least) + 1;
   std::size_t total = 0;
   for (std::size_t i = 0; i < counted; ++i) total += lists[i]->size();

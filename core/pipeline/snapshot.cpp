@@ -681,19 +681,21 @@ class Skipper {
     std::uint64_t n;
     return count(n) && n <= in_.remaining() / 4 && bytes(4 * n);
   }
-  bool strings() {
+  // A count, then that many elements, each passed by `element` (which reads at least a byte,
+  // so a count beyond the bytes fails when they end).
+  template <class Element>
+  bool each(Element element) {
     std::uint64_t n;
     if (!count(n)) return false;
     for (std::uint64_t i = 0; i < n; ++i)
-      if (!string()) return false;
+      if (!element()) return false;
     return true;
   }
+  bool strings() {
+    return each([&] { return string(); });
+  }
   bool string_postings() {
-    std::uint64_t n;
-    if (!count(n)) return false;
-    for (std::uint64_t i = 0; i < n; ++i)
-      if (!string() || !ids()) return false;
-    return true;
+    return each([&] { return string() && ids(); });
   }
   // `chunks` gets the node count and where every kTreeChunk-th node starts.
   bool bk_tree(TreeChunks& chunks) {
@@ -710,22 +712,14 @@ class Skipper {
     return true;
   }
   bool trigram_index() {
-    std::uint64_t n;
-    if (!count(n)) return false;
-    for (std::uint64_t i = 0; i < n; ++i)
-      if (!bytes(3) || !ids()) return false;
-    return strings();
+    return each([&] { return bytes(3) && ids(); }) && strings();
   }
   bool initialism_index() { return string_postings() && strings(); }
   bool phonetic_index() {
     return string_postings() && string_postings() && string_postings() && strings();
   }
   bool exact_table() {
-    std::uint64_t n;
-    if (!count(n)) return false;
-    for (std::uint64_t i = 0; i < n; ++i)
-      if (!string() || !strings()) return false;
-    return true;
+    return each([&] { return string() && strings(); });
   }
 
  private:
