@@ -73,11 +73,13 @@ std::optional<std::string> singular_form(std::string_view word) {
       return std::string(stem);
     }
   }
-  if (!word.ends_with('s') || word.ends_with("ss") || word.ends_with("us") ||
-      word.ends_with("is")) {
+  const std::string_view stem = word.substr(0, word.size() - 1);
+  // "us" ends Latin singulars ("status", "campus"), but "skus" is the plural of the code system
+  // word "sku" and must name a field called "sku".
+  const bool latin_us = word.ends_with("us") && !is_code_system_word(stem);
+  if (!word.ends_with('s') || word.ends_with("ss") || latin_us || word.ends_with("is")) {
     return std::nullopt;
   }
-  const std::string_view stem = word.substr(0, word.size() - 1);
   if (utf8_length(stem) < 3) return std::nullopt;
   return std::string(stem);
 }
