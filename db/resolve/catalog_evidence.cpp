@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "core/ner/schema/join_paths.hpp"
 #include "core/normalize/identifier.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/unicode/unicode.hpp"
@@ -103,6 +104,18 @@ std::string join_edge_text(std::string_view table, std::string_view column,
   out.append(table).append(".").append(column).append(" -> ");
   out.append(referenced_table).append(".").append(referenced_column);
   return out;
+}
+
+std::vector<std::string> join_path_text(const CoreCatalog& core, std::string_view from,
+                                        std::string_view to) {
+  std::vector<std::string> texts;
+  if (const std::optional<JoinPath> path = first_join_path(core, from, to)) {
+    texts.reserve(path->size());
+    for (const JoinEdge& e : *path) {
+      texts.push_back(join_edge_text(e.table, e.column, e.referenced_table, e.referenced_column));
+    }
+  }
+  return texts;
 }
 
 bool plural_insensitive_eq(std::string_view word, std::span<const std::string_view> words) {
@@ -208,6 +221,25 @@ ContextValueEvidence FieldContextValues::for_value(std::string_view value_norm) 
   // The value term comes last in the sum, so adding it here keeps the order.
   if (ev.context_value_exact_value_matches > 0) ev.context_value_boost += 0.15;
   return ev;
+}
+
+PreferenceEvidence preference_boost(const CatalogPreferences& preferences, const CoreCatalog& core,
+                                    std::string_view table_name, std::string_view field_name,
+                                    SemanticType type) {
+  return preference_boost(
+      preferences,
+      [&](std::string_view from, std::string_view to) { return join_path_text(core, from, to); },
+      table_name, field_name, type);
+}
+
+ContextValueEvidence context_value_boost(const std::vector<ContextValue>& context_values,
+                                         const CoreCatalog& core, std::string_view table_name,
+                                         std::string_view field_name, SemanticType type,
+                                         std::string_view value) {
+  return context_value_boost(
+      context_values,
+      [&](std::string_view from, std::string_view to) { return join_path_text(core, from, to); },
+      table_name, field_name, type, value);
 }
 
 ContextValueEvidence context_value_boost(const std::vector<ContextValue>& context_values,

@@ -23,10 +23,11 @@
 // (normalize_text, all four steps), byte for byte. The preferences hold names and values in
 // those forms already (catalog_preferences.hpp).
 //
-// Join paths come from the catalog's schema (the first shortest foreign-key path between two
-// tables) through a JoinPathTexts function; preference and context-value evidence call it once
-// per preferred table or context table that is not the field's own. Nothing here fails; an
-// unknown table simply has no path.
+// Join paths come from the catalog's schema (first_join_path: the first shortest foreign-key
+// path between two tables). The evidence asks for them through a JoinPathTexts function, which
+// join_path_text gives for a CoreCatalog (a resolve may put a cache in between); preference and
+// context-value evidence call it once per preferred table or context table that is not the
+// field's own. Nothing here fails; an unknown table simply has no path.
 //
 // Only the context-value record's value match and the alias evidence depend on the candidate;
 // FieldContextValues holds the rest for one field so a resolve computes it once per field.
@@ -40,6 +41,7 @@
 #include <vector>
 
 #include "absl/functional/function_ref.h"
+#include "core/ner/schema/schema_index.hpp"
 #include "db/catalog/field_index_entry.hpp"
 #include "db/model/catalog_model.hpp"
 #include "db/resolve/catalog_preferences.hpp"
@@ -56,6 +58,10 @@ using JoinPathTexts =
 // One edge as join path texts show it.
 std::string join_edge_text(std::string_view table, std::string_view column,
                            std::string_view referenced_table, std::string_view referenced_column);
+
+// The texts of first_join_path(core, from, to): the JoinPathTexts of a catalog.
+std::vector<std::string> join_path_text(const CoreCatalog& core, std::string_view from,
+                                        std::string_view to);
 
 struct PreferenceEvidence {
   bool preferred_table_match = false;
@@ -114,6 +120,15 @@ PreferenceEvidence preference_boost(const CatalogPreferences& preferences,
 
 ContextValueEvidence context_value_boost(const std::vector<ContextValue>& context_values,
                                          JoinPathTexts join_path_texts, std::string_view table_name,
+                                         std::string_view field_name, SemanticType type,
+                                         std::string_view value);
+
+// The same over a catalog's schema.
+PreferenceEvidence preference_boost(const CatalogPreferences& preferences, const CoreCatalog& core,
+                                    std::string_view table_name, std::string_view field_name,
+                                    SemanticType type);
+ContextValueEvidence context_value_boost(const std::vector<ContextValue>& context_values,
+                                         const CoreCatalog& core, std::string_view table_name,
                                          std::string_view field_name, SemanticType type,
                                          std::string_view value);
 

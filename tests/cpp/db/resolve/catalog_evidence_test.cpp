@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
 #include <string>
 #include <utility>
 
+#include "core/ner/schema/schema_index.hpp"
 #include "core/normalize/identifier.hpp"
 
 namespace vk::db {
@@ -17,28 +17,24 @@ using Texts = std::vector<std::string>;
 
 // A schema of four tables in a chain of foreign keys:
 // order_items -> orders -> customers -> regions.
+const CoreCatalog& chain_schema() {
+  static const CoreCatalog core = [] {
+    const auto table = [](const char* name, const char* fk_column, const char* referenced) {
+      SchemaTable t{name, normalize_identifier(name), {{"id", {}, {}}}};
+      if (fk_column != nullptr) {
+        t.fields.push_back({fk_column, {}, SchemaForeignKey{referenced, "id"}});
+      }
+      return t;
+    };
+    return build_schema_index(
+        {table("order_items", "order_id", "orders"), table("orders", "customer_id", "customers"),
+         table("customers", "region_id", "regions"), table("regions", nullptr, nullptr)});
+  }();
+  return core;
+}
+
 std::vector<std::string> chain_paths(std::string_view from, std::string_view to) {
-  static const std::vector<std::string> kTables = {"order items", "orders", "customers", "regions"};
-  static const Texts kEdges = {"order_items.order_id -> orders.id",
-                               "orders.customer_id -> customers.id",
-                               "customers.region_id -> regions.id"};
-  const auto position = [](std::string_view name) {
-    const std::string key = normalize_identifier(name);
-    for (std::size_t i = 0; i < kTables.size(); ++i) {
-      if (kTables[i] == key) return static_cast<int>(i);
-    }
-    return -1;
-  };
-  const int a = position(from);
-  const int b = position(to);
-  if (a < 0 || b < 0 || a == b) return {};
-  Texts path;
-  if (a < b) {
-    for (int i = a; i < b; ++i) path.push_back(kEdges[i]);
-  } else {
-    for (int i = a - 1; i >= b; --i) path.push_back(kEdges[i]);
-  }
-  return path;
+  return join_path_text(chain_schema(), from, to);
 }
 
 CatalogPreferences prefer(std::optional<std::string> table, std::optional<std::string> field,
@@ -83,7 +79,7 @@ TEST(PreferenceEvidence, Boosts) {
     EXPECT_EQ(ev.preferred_table_join_path.size(), c.hops.value_or(0));
   }
   const PreferenceEvidence two_hops =
-      preference_boost(prefer("order items", {}), chain_paths, "customers", "name", T::kCode);
+      preference_boost(prefer("order items", {}), chain_schema(), "customers", "name", T::kCode);
   EXPECT_EQ(two_hops.preferred_table_join_path,
             (Texts{"order_items.order_id -> orders.id", "orders.customer_id -> customers.id"}));
 }
@@ -127,7 +123,7 @@ TEST(ContextValueEvidence, Boosts) {
   }
   const ContextValueEvidence ev = context_value_boost(
       {joined, far, own_table, context({}, "name", "acme corp"), context({}, {}, "other")},
-      chain_paths, "customers", "name", T::kEntityName, "ACME corp");
+      chain_schema(), "customers", "name", T::kEntityName, "ACME corp");
   EXPECT_EQ(ev.context_value_table_matches, 1u);
   EXPECT_EQ(ev.context_value_table_join_matches, 2u);
   EXPECT_EQ(ev.context_value_table_join_paths,
