@@ -11,6 +11,18 @@
 namespace vk::db {
 namespace {
 
+// The largest 1 - d / max(x, y) that two tokens of x and y characters can reach: d is at least
+// the difference of the lengths.
+double length_bound(std::size_t x, std::size_t y) noexcept {
+  const double longer = static_cast<double>(std::max(x, y));
+  const double shorter = static_cast<double>(std::min(x, y));
+  return 1.0 - (longer - shorter) / longer;
+}
+
+bool all_shorter_than(const std::vector<std::u32string>& tokens, std::size_t n) noexcept {
+  return std::all_of(tokens.begin(), tokens.end(), [n](const auto& t) { return t.size() < n; });
+}
+
 template <class Keep>
 std::vector<std::string_view> filtered_tokens(std::string_view text, Keep keep) {
   std::vector<std::string_view> tokens = unicode::whitespace_tokens(text);
@@ -128,6 +140,29 @@ double fuzzy_token_similarity(std::string_view x, std::string_view y) {
 double fuzzy_token_similarity(const std::vector<std::u32string>& a,
                               const std::vector<std::u32string>& b) {
   if (a.size() < 2 || b.size() < 2) return 0.0;
+  const double n = static_cast<double>(a.size());
+  if (all_shorter_than(a, kFuzzyExactOnlyWhenEqual) &&
+      all_shorter_than(b, kFuzzyExactOnlyWhenEqual)) {
+    // Below that length only equal tokens reach 0.999. So without an equal pair the answer is 0,
+    // and the length bounds of the other tokens decide whether a close token and the mean are
+    // within reach before any distance is computed.
+    bool equal = false;
+    bool close_possible = false;
+    double bound_sum = 0.0;
+    for (const std::u32string& x : a) {
+      if (std::find(b.begin(), b.end(), x) != b.end()) {
+        equal = true;
+        bound_sum += 1.0;
+        continue;
+      }
+      double bound = 0.0;
+      for (const std::u32string& y : b) bound = std::max(bound, length_bound(x.size(), y.size()));
+      close_possible = close_possible || bound >= 0.78;
+      bound_sum += bound;
+    }
+    // The margin covers rounding: the sum of the bests never exceeds the sum of the bounds.
+    if (!equal || !close_possible || bound_sum < 0.75 * n - 1e-9 * n) return 0.0;
+  }
   std::size_t exact = 0;
   std::size_t close = 0;
   double sum = 0.0;
@@ -138,11 +173,10 @@ double fuzzy_token_similarity(const std::vector<std::u32string>& a,
         best = 1.0;
         break;
       }
-      const double longer = static_cast<double>(std::max(x.size(), y.size()));
-      const double shorter = static_cast<double>(std::min(x.size(), y.size()));
       // The distance is at least the length difference, so 1 - d / longer can exceed best only
       // when 1 - (longer - shorter) / longer does (both sides round the same way).
-      if (1.0 - (longer - shorter) / longer <= best) continue;
+      if (length_bound(x.size(), y.size()) <= best) continue;
+      const double longer = static_cast<double>(std::max(x.size(), y.size()));
       const double similarity = 1.0 - static_cast<double>(damerau_levenshtein(x, y)) / longer;
       best = std::max(best, similarity);
     }
@@ -153,7 +187,6 @@ double fuzzy_token_similarity(const std::vector<std::u32string>& a,
     }
     sum += best;
   }
-  const double n = static_cast<double>(a.size());
   if (exact == 0 || close == 0 || sum / n < 0.75) return 0.0;
   return 0.4 * sum / n;
 }

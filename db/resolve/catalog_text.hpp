@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,7 +109,12 @@ bool has_code_word(std::string_view text);
 // otherwise 0. Not symmetric.
 double fuzzy_token_similarity(std::string_view x, std::string_view y);
 
-// fuzzy_token_similarity over token lists already split (A from x, B from y).
+// Tokens shorter than this many characters reach a similarity of 0.999 only when they are
+// equal (1 - 1/999 is below it).
+inline constexpr std::size_t kFuzzyExactOnlyWhenEqual = 1000;
+
+// fuzzy_token_similarity over token lists already split (A from x, B from y). Decides from
+// token equality and lengths alone, without a distance, when the answer must be 0.
 double fuzzy_token_similarity(const std::vector<std::u32string>& a,
                               const std::vector<std::u32string>& b);
 

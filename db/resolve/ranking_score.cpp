@@ -32,6 +32,26 @@ std::size_t common_prefix(std::u32string_view a, std::string_view b) noexcept {
   return chars;
 }
 
+bool any_long(const std::vector<std::string>& tokens) noexcept {
+  return std::any_of(tokens.begin(), tokens.end(),
+                     [](const std::string& t) { return t.size() >= kFuzzyExactOnlyWhenEqual; });
+}
+
+// Whether the fuzzy term can be above 0 before the value's tokens are decoded: with short
+// tokens only, it needs a value token equal to a token of the matched or the context text.
+bool fuzzy_term_possible(const ScoringText& text, const std::vector<std::string_view>& value) {
+  if (text.long_split_token) return true;
+  for (std::string_view v : value) {
+    if (v.size() >= kFuzzyExactOnlyWhenEqual) return true;
+    const auto equal = [v](const std::string& t) { return t == v; };
+    if (std::any_of(text.matched_split_tokens.begin(), text.matched_split_tokens.end(), equal) ||
+        std::any_of(text.context_split_tokens.begin(), text.context_split_tokens.end(), equal)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The alias token term w of an alias match.
 double alias_token_term(const ScoringText& text, std::string_view alias_norm) {
   if (text.matched_norm.empty() || alias_norm.empty() || text.matched_norm == alias_norm) {
@@ -90,8 +110,12 @@ ScoringText::ScoringText(std::string_view matched_text, std::string_view context
   const std::vector<std::string_view> split = split_tokens(matched_norm);
   matched_split_tokens.assign(split.begin(), split.end());
   if (!split.empty()) matched_first_split_token = decode_utf8(split[0]);
+  const std::vector<std::string_view> context_split = split_tokens(context_norm);
+  context_split_tokens.assign(context_split.begin(), context_split.end());
   matched_fuzzy_tokens = decoded(split);
-  context_fuzzy_tokens = decoded(split_tokens(context_norm));
+  context_fuzzy_tokens = decoded(context_split);
+  context_fuzzy_is_matched = context_fuzzy_tokens == matched_fuzzy_tokens;
+  long_split_token = any_long(matched_split_tokens) || any_long(context_split_tokens);
 }
 
 ScoringField::ScoringField(const ScoringText& text, SemanticType type, std::string_view table_name,
@@ -162,10 +186,13 @@ double score_catalog_candidate(const ScoringText& text, const ScoringField& fiel
 
   double f = 0.0;
   if (value_tokens.size() >= 2 &&
-      (text.matched_fuzzy_tokens.size() >= 2 || text.context_fuzzy_tokens.size() >= 2)) {
+      (text.matched_fuzzy_tokens.size() >= 2 || text.context_fuzzy_tokens.size() >= 2) &&
+      fuzzy_term_possible(text, value_tokens)) {
     const std::vector<std::u32string> value_fuzzy = decoded(value_tokens);
-    f = std::max(fuzzy_token_similarity(text.matched_fuzzy_tokens, value_fuzzy),
-                 fuzzy_token_similarity(text.context_fuzzy_tokens, value_fuzzy));
+    f = fuzzy_token_similarity(text.matched_fuzzy_tokens, value_fuzzy);
+    if (!text.context_fuzzy_is_matched) {
+      f = std::max(f, fuzzy_token_similarity(text.context_fuzzy_tokens, value_fuzzy));
+    }
   }
 
   return ((((((((f + ((score + 0.03 * n) + o)) + field.naming_term) + field.alias_field_term) +

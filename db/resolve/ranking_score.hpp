@@ -71,8 +71,11 @@ struct ScoringText {
   std::string matched_small_joined;                  // their concatenation
   std::vector<std::string> matched_split_tokens;     // split_tokens(S)
   std::u32string matched_first_split_token;          // decoded S[0]
+  std::vector<std::string> context_split_tokens;     // split_tokens(norm(c))
   std::vector<std::u32string> matched_fuzzy_tokens;  // split_tokens(S), decoded
   std::vector<std::u32string> context_fuzzy_tokens;  // split_tokens(norm(c)), decoded
+  bool context_fuzzy_is_matched = false;             // the two lists are equal: the fuzzy term once
+  bool long_split_token = false;  // a token of kFuzzyExactOnlyWhenEqual bytes or more
 };
 
 // The terms of one field under one call that do not depend on the candidate.

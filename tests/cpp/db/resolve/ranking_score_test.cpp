@@ -280,6 +280,19 @@ TEST(FuzzyTokenSimilarity, Examples) {
   EXPECT_EQ(fuzzy_token_similarity("acme", "acme widgets"), 0.0);  // one token
   // The mean of the best similarities must reach 0.75: "xq" against "acme" is 0.
   EXPECT_EQ(fuzzy_token_similarity("acme widgits xq", "acme widgets"), 0.0);
+  // From 1000 characters on, a token one edit away is as good as equal (1 - 1/1000 = 0.999);
+  // below that it is only close.
+  for (const std::size_t length : {999, 1000}) {
+    SCOPED_TRACE(length);
+    const std::string long_word(length, 'q');
+    std::string other = long_word;
+    other[length / 2] = 'z';
+    const double best = 1.0 - 1.0 / static_cast<double>(length);
+    EXPECT_EQ(fuzzy_token_similarity(long_word + " widgits", other + " widgets"),
+              length == 1000 ? 0.4 * (best + (1.0 - 1.0 / 7.0)) / 2.0 : 0.0);
+    EXPECT_EQ(fuzzy_token_similarity(long_word + " acme widgits", other + " acme widgets"),
+              0.4 * ((1.0 + best) + (1.0 - 1.0 / 7.0)) / 3.0);
+  }
   // An adjacent transposition is one edit.
   EXPECT_EQ(fuzzy_token_similarity("acme wdigets", "acme widgets"),
             0.4 * (1.0 + (1.0 - 1.0 / 7.0)) / 2.0);
