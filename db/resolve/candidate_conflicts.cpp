@@ -115,6 +115,10 @@ bool names_similar(std::string_view a, std::string_view b) {
   if (both_long && static_cast<double>(common_prefix_chars(a, b)) / longer >= 0.7) return true;
   if (all_ascii_digits(a) || all_ascii_digits(b)) return false;
   if (!both_long) return false;
+  // The distance is at least the difference of the lengths; when that alone keeps the
+  // similarity below 0.8 the distance cannot lift it (both sides round the same way).
+  const double shorter = static_cast<double>(std::min(a_chars, b_chars));
+  if (1.0 - (longer - shorter) / longer < 0.8) return false;
   return 1.0 - static_cast<double>(levenshtein(a, b)) / longer >= 0.8;
 }
 

@@ -58,7 +58,8 @@ double alias_token_term(const ScoringText& text, std::string_view alias_norm) {
     return 0.0;
   }
   const std::vector<std::string>& t1 = text.matched_small_tokens;
-  const std::vector<std::string_view> t2 = tokenize_small(alias_norm);
+  std::vector<std::string_view> t2 = normal_form_tokens(alias_norm);
+  std::erase_if(t2, [](std::string_view t) { return is_one_of(t, kSmallStopTokens); });
   if (t1.empty() || t2.empty()) return 0.0;
   std::size_t m = 0;
   for (std::string_view t : t2) m += std::find(t1.begin(), t1.end(), t) != t1.end();
@@ -181,7 +182,8 @@ double score_catalog_candidate(const ScoringText& text, const ScoringField& fiel
   }
 
   const double n = static_cast<double>(std::min<std::size_t>(text.matched_token_count, 6));
-  const std::vector<std::string_view> value_tokens = split_tokens(value_norm);
+  std::vector<std::string_view> value_tokens = normal_form_tokens(value_norm);
+  std::erase_if(value_tokens, [](std::string_view t) { return is_one_of(t, kArticles); });
   const double o = token_term(text, value_tokens);
 
   double f = 0.0;

@@ -61,14 +61,32 @@ inline std::vector<std::string> significant_tokens(std::string_view text) {
   return out;
 }
 
+inline bool names_similar(std::string_view a, std::string_view b) {
+  if (a == b || a.starts_with(b) || b.starts_with(a)) return true;
+  const std::u32string x = decode_utf8(a);
+  const std::u32string y = decode_utf8(b);
+  const double longer = static_cast<double>(std::max(x.size(), y.size()));
+  if (x.size() >= 4 && y.size() >= 4) {
+    std::size_t p = 0;
+    while (p < x.size() && p < y.size() && x[p] == y[p]) ++p;
+    if (static_cast<double>(p) / longer >= 0.7) return true;
+  }
+  const auto digits = [](std::string_view t) {
+    return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (digits(a) || digits(b)) return false;
+  if (x.size() < 4 || y.size() < 4) return false;
+  return 1.0 - static_cast<double>(levenshtein(x, y)) / longer >= 0.8;
+}
+
 inline bool covered(std::string_view token, const std::vector<std::string>& value_tokens,
                     const std::vector<std::string>& alias_tokens) {
   if (utf8_length(token) < 3) return has(value_tokens, token);
   for (const std::string& t : value_tokens) {
-    if (db::names_similar(token, t)) return true;
+    if (names_similar(token, t)) return true;
   }
   for (const std::string& t : alias_tokens) {
-    if (db::names_similar(token, t)) return true;
+    if (names_similar(token, t)) return true;
   }
   return false;
 }

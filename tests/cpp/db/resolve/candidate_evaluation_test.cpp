@@ -11,6 +11,7 @@
 #include "core/normalize/identifier.hpp"
 #include "core/normalize/normalize.hpp"
 #include "tests/cpp/reference/catalog_candidate.hpp"
+#include "tests/cpp/reference/random_text.hpp"
 
 namespace vk::db {
 namespace {
@@ -302,6 +303,24 @@ TEST(CandidateEvaluation, PreparedRoadEqualsPlainDefinitions) {
   // Both roads of the comparison must be exercised.
   EXPECT_GT(kept, 5000);
   EXPECT_GT(dropped, 2000);
+}
+
+TEST(CandidateEvaluation, NamesSimilarEqualsPlainDefinition) {
+  vk::testing::RandomText random(11);
+  int similar = 0;
+  for (const std::u32string& alphabet : vk::testing::alphabets()) {
+    for (int i = 0; i < 5000; ++i) {
+      const std::u32string a = random.text(alphabet, 12);
+      const std::u32string b =
+          random.engine()() % 2 ? random.mutate(a, alphabet) : random.text(alphabet, 12);
+      const std::string x = encode_utf8(a);
+      const std::string y = encode_utf8(b);
+      const bool expected = reference::names_similar(x, y);
+      ASSERT_EQ(names_similar(x, y), expected) << x << " / " << y;
+      similar += expected;
+    }
+  }
+  EXPECT_GT(similar, 5000);
 }
 
 TEST(CandidateEvaluation, FuzzyTokenSimilarityEqualsPlainDefinition) {
