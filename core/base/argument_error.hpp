@@ -1,7 +1,8 @@
 // core/base/argument_error.hpp
 //
-// ArgumentError: a bad argument value, reported with the system's own message and nothing else
-// (no kind label). The binding raises it as a ValueError whose text is message().
+// ArgumentError: a caller's argument or input refused with a plain message, such as
+// "max_candidates must be greater than 0". Unlike CoreError and DbError it has no label: the
+// message is the whole text, and the Python binding raises it as ValueError unchanged.
 #pragma once
 
 #include <string>
@@ -11,15 +12,8 @@
 
 namespace vk {
 
-class ArgumentError {
- public:
-  explicit ArgumentError(std::string message) : message_(std::move(message)) {}
-  const std::string& message() const noexcept { return message_; }
-
-  friend bool operator==(const ArgumentError&, const ArgumentError&) = default;
-
- private:
-  std::string message_;
+struct ArgumentError {
+  std::string message;
 };
 
 template <class T>

@@ -15,7 +15,7 @@ ArgumentResult<SemanticType> parse_semantic_type(std::string_view text,
   }
   std::string message = "unknown ";
   message.append(argument_name).append(" '").append(text).append("'");
-  return ArgumentError(std::move(message));
+  return ArgumentError{std::move(message)};
 }
 
 const TableProfile* find_table_profile(const std::vector<TableProfile>& tables,

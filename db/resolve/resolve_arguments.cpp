@@ -50,14 +50,14 @@ ArgumentResult<void> select_resolve_target(const std::vector<TableProfile>& tabl
                                            std::optional<std::string_view> field) {
   if (table) {
     if (find_table_profile(tables, *table) == nullptr) {
-      return ArgumentError(quoted("table ", *table, " is not present in the catalog"));
+      return ArgumentError{quoted("table ", *table, " is not present in the catalog")};
     }
     if (!field) return {};
     const FieldProfile* profile = find_field_profile(tables, *table, *field);
     if (profile == nullptr) {
       std::string name(*table);
       name.append(".").append(*field);
-      return ArgumentError(quoted("field ", name, " is not present in the catalog"));
+      return ArgumentError{quoted("field ", name, " is not present in the catalog")};
     }
     if (!profile->eligibility.resolvable) {
       std::string name = profile->table + "." + profile->name;
@@ -66,12 +66,12 @@ ArgumentResult<void> select_resolve_target(const std::vector<TableProfile>& tabl
         if (!reasons.empty()) reasons += ", ";
         reasons += reason;
       }
-      return ArgumentError(quoted("field ", name, " is not resolver-worthy: ") + reasons);
+      return ArgumentError{quoted("field ", name, " is not resolver-worthy: ") + reasons};
     }
     return {};
   }
   if (field && FieldNameWalk(tables, normalize_identifier(*field)).next() == nullptr) {
-    return ArgumentError(quoted("field ", *field, " is not present in the catalog"));
+    return ArgumentError{quoted("field ", *field, " is not present in the catalog")};
   }
   return {};
 }
@@ -151,12 +151,11 @@ ArgumentResult<ContextValue> parse_context_entry(const std::vector<TableProfile>
   if (ArgumentResult<void> check =
           select_resolve_target(tables, as_view(record.table), as_view(record.field));
       !check.has_value()) {
-    return ArgumentError(entry_prefix(index) +
-                         " is invalid: ValueError: " + check.error().message());
+    return ArgumentError{entry_prefix(index) + " is invalid: ValueError: " + check.error().message};
   }
   if (!record.table && !record.field && !record.semantic_type) {
-    return ArgumentError(entry_prefix(index) +
-                         " must include at least one of table, field, or semantic_type");
+    return ArgumentError{entry_prefix(index) +
+                         " must include at least one of table, field, or semantic_type"};
   }
 
   if (!record.semantic_type && record.field) {

@@ -61,7 +61,7 @@ TEST(SemanticTypeNames, Parse) {
       EXPECT_EQ(*parsed, *c.type);
     } else {
       ASSERT_FALSE(parsed.has_value());
-      EXPECT_EQ(parsed.error().message(), std::string("unknown semantic_type '") + c.text + "'");
+      EXPECT_EQ(parsed.error().message, std::string("unknown semantic_type '") + c.text + "'");
     }
   }
 }
@@ -100,7 +100,7 @@ TEST(ResolveTarget, Messages) {
       return s ? std::optional<std::string_view>(*s) : std::nullopt;
     };
     const ArgumentResult<void> r = select_resolve_target(catalog(), view(c.table), view(c.field));
-    EXPECT_EQ(r.has_value() ? std::string() : r.error().message(), c.error);
+    EXPECT_EQ(r.has_value() ? std::string() : r.error().message, c.error);
   }
 }
 
@@ -112,9 +112,9 @@ TEST(Preferences, ParseAndCheck) {
   EXPECT_EQ(p->preferred_semantic_type, T::kEntityName);
   EXPECT_TRUE(p->context_values.empty());
 
-  EXPECT_EQ(parse_preferences(catalog(), {}, {}, "colour").error().message(),
+  EXPECT_EQ(parse_preferences(catalog(), {}, {}, "colour").error().message,
             "unknown preferred_semantic_type 'colour'");
-  EXPECT_EQ(parse_preferences(catalog(), "orders", "order_id", "colour").error().message(),
+  EXPECT_EQ(parse_preferences(catalog(), "orders", "order_id", "colour").error().message,
             "field 'Orders.order_id' is not resolver-worthy: identifier_like, high_cardinality");
   const auto field_only = parse_preferences(catalog(), {}, "Order_ID", {});
   ASSERT_TRUE(field_only.has_value());
@@ -183,11 +183,11 @@ TEST(ContextEntries, ParseInferAndCheck) {
     SCOPED_TRACE(c.name);
     const ArgumentResult<ContextValue> r = parse_context_entry(catalog(), 7, c.entry);
     if (*c.error == '\0') {
-      ASSERT_TRUE(r.has_value()) << r.error().message();
+      ASSERT_TRUE(r.has_value()) << r.error().message;
       EXPECT_EQ(*r, c.expected);
     } else {
       ASSERT_FALSE(r.has_value());
-      EXPECT_EQ(r.error().message(), c.error);
+      EXPECT_EQ(r.error().message, c.error);
     }
   }
 }
