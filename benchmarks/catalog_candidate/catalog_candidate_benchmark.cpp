@@ -14,7 +14,8 @@
 //   BM_Plain           what a caller would write from the definitions: every step's function
 //                      with plain arguments, each normalising its own inputs, per candidate;
 //   BM_PrepareCall     CatalogCallTexts for one call;
-//   BM_PrepareField    FieldCandidateEvaluator for one field (join path searches included).
+//   BM_PrepareField    FieldCandidateEvaluator for one field (join path searches included);
+//   BM_PrepareFieldCached  the same with the call's join paths remembered (JoinPathCache).
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -245,11 +246,25 @@ void BM_PrepareField(benchmark::State& state) {
   }
 }
 
+// The same with the join paths of the call remembered, as a resolve over many fields has them.
+void BM_PrepareFieldCached(benchmark::State& state) {
+  const Scenario& s = scenario(static_cast<int>(state.range(0)));
+  const FieldIndexEntry entry = customer_field(s);
+  const CatalogPreferences prefs = preferences();
+  const CatalogCallTexts texts(s.matched, s.context);
+  JoinPathCache paths(schema());
+  for (auto _ : state) {
+    const FieldCandidateEvaluator evaluator(texts, entry, prefs, paths);
+    benchmark::DoNotOptimize(evaluator);
+  }
+}
+
 // 0: whole-text query, 1: span of a sentence, 2: code mention.
 BENCHMARK(BM_Prepared)->DenseRange(0, 2);
 BENCHMARK(BM_Plain)->DenseRange(0, 2);
 BENCHMARK(BM_PrepareCall)->DenseRange(0, 2);
 BENCHMARK(BM_PrepareField)->DenseRange(0, 2);
+BENCHMARK(BM_PrepareFieldCached)->DenseRange(0, 2);
 
 }  // namespace
 }  // namespace vk::db

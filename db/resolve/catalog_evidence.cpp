@@ -118,6 +118,16 @@ std::vector<std::string> join_path_text(const CoreCatalog& core, std::string_vie
   return texts;
 }
 
+std::vector<std::string> JoinPathCache::operator()(std::string_view from,
+                                                   std::string_view to) const {
+  auto key = std::make_pair(std::string(from), std::string(to));
+  auto it = paths_.find(key);
+  if (it == paths_.end()) {
+    it = paths_.emplace(std::move(key), join_path_text(*core_, from, to)).first;
+  }
+  return it->second;
+}
+
 bool plural_insensitive_eq(std::string_view word, std::span<const std::string_view> words) {
   for (std::string_view w : words) {
     if (w == word) return true;

@@ -38,8 +38,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "absl/container/flat_hash_map.h"
 #include "absl/functional/function_ref.h"
 #include "core/ner/schema/schema_index.hpp"
 #include "db/catalog/field_index_entry.hpp"
@@ -62,6 +64,20 @@ std::string join_edge_text(std::string_view table, std::string_view column,
 // The texts of first_join_path(core, from, to): the JoinPathTexts of a catalog.
 std::vector<std::string> join_path_text(const CoreCatalog& core, std::string_view from,
                                         std::string_view to);
+
+// join_path_text of one catalog, remembered for the length of one resolve call: the fields of
+// one table, and context values repeating a table, ask the schema once. Pass it where a
+// JoinPathTexts is taken; one cache serves one call on one thread.
+class JoinPathCache {
+ public:
+  explicit JoinPathCache(const CoreCatalog& core) : core_(&core) {}
+
+  std::vector<std::string> operator()(std::string_view from, std::string_view to) const;
+
+ private:
+  const CoreCatalog* core_;
+  mutable absl::flat_hash_map<std::pair<std::string, std::string>, std::vector<std::string>> paths_;
+};
 
 struct PreferenceEvidence {
   bool preferred_table_match = false;

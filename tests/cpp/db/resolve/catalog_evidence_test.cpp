@@ -82,6 +82,11 @@ TEST(PreferenceEvidence, Boosts) {
       preference_boost(prefer("order items", {}), chain_schema(), "customers", "name", T::kCode);
   EXPECT_EQ(two_hops.preferred_table_join_path,
             (Texts{"order_items.order_id -> orders.id", "orders.customer_id -> customers.id"}));
+  const JoinPathCache cache(chain_schema());
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(cache("order items", "customers"), two_hops.preferred_table_join_path);
+    EXPECT_EQ(cache("Regions", "orders"), chain_paths("Regions", "orders"));
+  }
 }
 
 ContextValue context(std::optional<std::string> table, std::optional<std::string> field = {},
