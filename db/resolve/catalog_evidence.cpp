@@ -21,21 +21,32 @@ struct RoleCue {
 
 constexpr auto kOpponentCues =
     std::to_array<std::string_view>({"opponent", "opponents", "against", "versus", "vs"});
+static_assert(kOpponentCues.size() == 5);
 constexpr auto kOpponentRoles = std::to_array<std::string_view>({"opponent", "opp"});
+static_assert(kOpponentRoles.size() == 2);
 constexpr auto kHomeCues = std::to_array<std::string_view>({"home", "host", "hosting"});
+static_assert(kHomeCues.size() == 3);
 constexpr auto kHomeRoles = std::to_array<std::string_view>({"home", "host"});
+static_assert(kHomeRoles.size() == 2);
 constexpr auto kAwayCues = std::to_array<std::string_view>({"away", "road", "visitor", "visiting"});
+static_assert(kAwayCues.size() == 4);
 constexpr auto kAwayRoles = std::to_array<std::string_view>({"away", "road", "visitor"});
+static_assert(kAwayRoles.size() == 3);
 constexpr auto kVenueWords =
     std::to_array<std::string_view>({"venue", "arena", "stadium", "facility", "site"});
+static_assert(kVenueWords.size() == 5);
 constexpr auto kVendorWords =
     std::to_array<std::string_view>({"vendor", "supplier", "seller", "merchant"});
+static_assert(kVendorWords.size() == 4);
 constexpr auto kCustomerWords =
     std::to_array<std::string_view>({"customer", "client", "buyer", "account"});
+static_assert(kCustomerWords.size() == 4);
 constexpr auto kIssuerWords =
     std::to_array<std::string_view>({"issuer", "security", "securities", "holding", "holdings"});
+static_assert(kIssuerWords.size() == 5);
 constexpr auto kAssigneeWords =
     std::to_array<std::string_view>({"assignee", "owner", "rep", "representative"});
+static_assert(kAssigneeWords.size() == 4);
 
 // Tried in this order; the largest amount that applies wins.
 const std::array<RoleCue, 8> kRoleCues = {{
@@ -59,8 +70,10 @@ constexpr auto kLocationWords = std::to_array<std::string_view>(
 static_assert(kLocationWords.size() == 16);
 constexpr auto kCategoryWords =
     std::to_array<std::string_view>({"category", "type", "status", "sector", "industry"});
+static_assert(kCategoryWords.size() == 5);
 constexpr auto kCodeWordsOfKind =
     std::to_array<std::string_view>({"code", "ticker", "symbol", "sku", "abbr", "abbrev", "iso"});
+static_assert(kCodeWordsOfKind.size() == 7);
 
 struct KindWords {
   std::span<const std::string_view> words;
