@@ -193,8 +193,9 @@ bool candidate_conflicts_with_query(const ConflictText& text, const ConflictFiel
     }
   }
   if (text.qualifier_test_live && qualifier_number_mismatch(context, value_norm)) return true;
-  if (field.bare_qualifier_test)
+  if (field.bare_qualifier_test) {
     return text.qualifier_test_live && bare_qualifier_conflict(context, value_norm);
+  }
   return false;
 }
 
