@@ -87,4 +87,23 @@ std::optional<CandidateEvidence> FieldCandidateEvaluator::evaluate(
   return evidence(candidate_texts, candidate);
 }
 
+CatalogCandidate build_catalog_candidate(const FieldIndexEntry& entry,
+                                         ResolverCandidate resolver_candidate,
+                                         std::string matched_text, CandidateEvidence evidence) {
+  CatalogCandidate c;
+  c.resolver_candidate = std::move(resolver_candidate);
+  c.table = entry.table;
+  c.field = entry.field;
+  c.semantic_type = entry.semantic_type;
+  copy_field_facts(entry, c);
+  c.matched_text = std::move(matched_text);
+  c.ranking_score = evidence.ranking_score;
+  c.preference = std::move(evidence.preference);
+  c.context_value_evidence = std::move(evidence.context_value_evidence);
+  c.query_context = std::move(evidence.query_context);
+  c.alias_evidence_boost = evidence.alias_evidence_boost;
+  c.matched_alias_evidence = std::move(evidence.matched_alias_evidence);
+  return c;
+}
+
 }  // namespace vk::db

@@ -27,6 +27,7 @@
 #include "core/scoring/finish.hpp"
 #include "db/catalog/field_index_entry.hpp"
 #include "db/resolve/candidate_conflicts.hpp"
+#include "db/resolve/catalog_candidate.hpp"
 #include "db/resolve/catalog_evidence.hpp"
 #include "db/resolve/catalog_preferences.hpp"
 #include "db/resolve/ranking_score.hpp"
@@ -85,5 +86,12 @@ class FieldCandidateEvaluator {
   FieldContextValues context_values_;
   QueryContextEvidence query_context_;
 };
+
+// The CatalogCandidate of a kept candidate: the resolver candidate and the evidence moved in,
+// the field's identity and facts copied from its entry (copy_field_facts), the matched text as
+// given.
+CatalogCandidate build_catalog_candidate(const FieldIndexEntry& entry,
+                                         ResolverCandidate resolver_candidate,
+                                         std::string matched_text, CandidateEvidence evidence);
 
 }  // namespace vk::db
