@@ -33,6 +33,7 @@ FLAG_DECOMPOSES = 1 << 5
 FLAG_COMPOSES_AS_SECOND = 1 << 6
 FLAG_SPECIAL_LOWERCASE = 1 << 7
 NORMALIZE_STABLE = 1 << 0
+CASE_UPPERCASE = 1 << 0
 
 # The C++ fast paths rely on these: no code point below FIRST_NON_STARTER has a non-zero
 # canonical combining class, and no ASCII character decomposes or composes as a second half.
@@ -269,6 +270,7 @@ def build(ucd):
     white_space = props["White_Space"]
     alphabetic = core["Alphabetic"]
     cased = core["Cased"]
+    uppercase = core["Uppercase"]
     case_ignorable = core["Case_Ignorable"]
 
     def is_alphanumeric(cp):
@@ -287,8 +289,8 @@ def build(ucd):
         lower = cp + lower_delta.get(cp, 0)
         return all(is_alphanumeric(c) and c not in white_space for c in (cp, lower))
 
-    records = {(0, 0, 0, 0): 0}
-    record_list = [(0, 0, 0, 0)]
+    records = {(0, 0, 0, 0, 0): 0}
+    record_list = [(0, 0, 0, 0, 0)]
     values = [0] * CODE_POINT_COUNT
     for cp in range(CODE_POINT_COUNT):
         flags = 0
@@ -312,7 +314,8 @@ def build(ucd):
         if not -(1 << 31) <= delta < (1 << 31):
             raise DataError("U+%04X: lowercase delta does not fit 32 bits" % cp)
         normalize_flags = NORMALIZE_STABLE if is_stable(cp) else 0
-        record = (delta, data.ccc.get(cp, 0), flags, normalize_flags)
+        case_flags = CASE_UPPERCASE if cp in uppercase else 0
+        record = (delta, data.ccc.get(cp, 0), flags, normalize_flags, case_flags)
         index = records.get(record)
         if index is None:
             index = len(record_list)
@@ -401,10 +404,11 @@ def render(tables):
          % (FLAG_CASE_IGNORABLE, FLAG_DECOMPOSES, FLAG_COMPOSES_AS_SECOND))
     emit("              kSpecialLowercase == %d);" % FLAG_SPECIAL_LOWERCASE)
     emit("static_assert(kStable == %d);" % NORMALIZE_STABLE)
+    emit("static_assert(kUppercase == %d);" % CASE_UPPERCASE)
     emit("")
-    emit("// {lowercase delta, canonical combining class, flags, normalize flags}")
+    emit("// {lowercase delta, canonical combining class, flags, normalize flags, case flags}")
     emit("const CharRecord kRecords[%d] = {" % len(records))
-    emit(wrap("{%d, %d, 0x%02X, %d}" % r for r in records))
+    emit(wrap("{%d, %d, 0x%02X, %d, %d}" % r for r in records))
     emit("};")
     emit("")
     emit("const Stage1Entry kStage1[%d] = {" % len(stage1))

@@ -7,9 +7,9 @@
 //
 // Per-character properties: a two-level lookup. kStage1[cp >> kBlockShift] picks a block of
 // 128 entries of kStage2, whose entry indexes kRecords. A record holds the simple lowercase
-// delta, the canonical combining class, eight flag bits of properties and a byte of flags
-// derived for normalize_text. 183 records, 8704 stage-1 bytes and 246 blocks (31 KiB) cover
-// all of U+0000..U+10FFFF in about 40 KiB.
+// delta, the canonical combining class, eight flag bits of properties, a byte of flags
+// derived for normalize_text and a byte of case flags. 187 records, 8704 stage-1 bytes and
+// 247 blocks (31 KiB) cover all of U+0000..U+10FFFF in about 40 KiB.
 //
 // Decompositions (5913 entries sorted by code point) hold the full canonical decomposition and,
 // where it differs, the full compatibility decomposition, both already expanded recursively. A
@@ -57,12 +57,17 @@ inline constexpr std::uint8_t kSpecialLowercase = 1 << 7;  // listed in kSpecial
 // U+0301), which is why a stable neighbour is required.
 inline constexpr std::uint8_t kStable = 1 << 0;
 
+// Flag bits of CharRecord::case_flags.
+inline constexpr std::uint8_t kUppercase = 1 << 0;  // Uppercase (DerivedCoreProperties)
+
 struct CharRecord {
   std::int32_t lower_delta;  // simple lowercase mapping minus the code point
   std::uint8_t ccc;          // canonical combining class
   std::uint8_t flags;
   std::uint8_t normalize_flags;
+  std::uint8_t case_flags;
 };
+static_assert(sizeof(CharRecord) == 8);
 
 struct DecompositionEntry {
   char32_t code_point;

@@ -44,6 +44,13 @@ inline bool is_alphanumeric(char32_t c) noexcept {
   return (detail::char_flags(c) & (detail::kAlphabetic | detail::kNumeric)) != 0;
 }
 
+// Uppercase (DerivedCoreProperties): Lu and Other_Uppercase, so U+216B ROMAN NUMERAL TWELVE
+// and the circled capitals are uppercase, while titlecase letters such as U+01C5 are not.
+inline bool is_uppercase(char32_t c) noexcept {
+  if (c < 0x80) return c - U'A' < 26;
+  return (detail::char_record(c).case_flags & detail::kUppercase) != 0;
+}
+
 // Cased and Case_Ignorable (DerivedCoreProperties), the contexts of Final_Sigma.
 inline bool is_cased(char32_t c) noexcept {
   return (detail::char_flags(c) & detail::kCased) != 0;

@@ -474,24 +474,12 @@ bool JsonReader::skip_value() {
         }
         break;
       }
-      case Token::kString: {
-        std::string_view ignored;
-        if (!read_string_token(ignored)) return false;
-        break;
-      }
-      case Token::kNumber: {
-        Number ignored;
-        if (!parse_number(ignored)) return false;
-        break;
-      }
+      case Token::kString:
+      case Token::kNumber:
       case Token::kTrue:
-        if (!read_literal("true")) return false;
-        break;
       case Token::kFalse:
-        if (!read_literal("false")) return false;
-        break;
       case Token::kNull:
-        if (!read_literal("null")) return false;
+        if (!read_scalar(t, nullptr)) return false;
         break;
       default:
         return fail_at_value_start(t);
@@ -508,44 +496,42 @@ bool JsonReader::skip_value() {
   }
 }
 
-bool JsonReader::fail_invalid_type(std::string_view expecting) {
-  const Token t = peek();
-  std::string what;
+bool JsonReader::read_scalar(Token t, std::string* what) {
   switch (t) {
-    case Token::kObject:
-      ++pos_;
-      what = "map";
-      break;
-    case Token::kArray:
-      ++pos_;
-      what = "sequence";
-      break;
     case Token::kString: {
       std::string_view text;
       if (!read_string_token(text)) return false;
-      what.append("string \"").append(text).append("\"");
-      break;
+      if (what) what->append("string \"").append(text).append("\"");
+      return true;
     }
     case Token::kNumber: {
       Number n;
       if (!parse_number(n)) return false;
-      what = describe(n);
-      break;
+      if (what) *what = describe(n);
+      return true;
     }
     case Token::kTrue:
-      if (!read_literal("true")) return false;
-      what = "boolean `true`";
-      break;
+      if (what) *what = "boolean `true`";
+      return read_literal("true");
     case Token::kFalse:
-      if (!read_literal("false")) return false;
-      what = "boolean `false`";
-      break;
+      if (what) *what = "boolean `false`";
+      return read_literal("false");
     case Token::kNull:
-      if (!read_literal("null")) return false;
-      what = "null";
-      break;
+      if (what) *what = "null";
+      return read_literal("null");
     default:
       return fail_at_value_start(t);
+  }
+}
+
+bool JsonReader::fail_invalid_type(std::string_view expecting) {
+  const Token t = peek();
+  std::string what;
+  if (t == Token::kObject || t == Token::kArray) {
+    ++pos_;
+    what = t == Token::kObject ? "map" : "sequence";
+  } else if (!read_scalar(t, &what)) {
+    return false;
   }
   std::string text = "invalid type: ";
   text.append(what).append(", expected ").append(expecting);

@@ -107,6 +107,8 @@ class JsonReader {
   bool read_escaped_rest(const char* run, std::string_view& out);
   bool read_hex4(std::uint32_t& out);
   bool read_literal(std::string_view word);
+  // Consumes the scalar that starts with `t`; when `what` is given, describes it for messages.
+  bool read_scalar(Token t, std::string* what);
   bool read_key(std::string_view& key);
   bool fail_key_start();
   bool fail_at_value_start(Token t);

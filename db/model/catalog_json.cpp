@@ -479,8 +479,7 @@ bool read_stat(JsonReader& in, FieldStats& out, std::size_t i) {
   return false;
 }
 
-// One reader for both forms; the object form is `read_field_stats_map`'s part, the array form
-// `read_field_stats_seq`'s, and read_record tells them apart.
+// Object and array form alike: read_record tells them apart, kFieldStatMembers reads each member.
 bool read_field_stats(JsonReader& in, FieldStats& out) {
   return read_record(in, kStatsForm, out, read_stat);
 }

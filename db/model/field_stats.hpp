@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 #include "db/model/catalog_model.hpp"
 
@@ -34,29 +35,26 @@ struct StatMember {
 };
 
 namespace detail {
-constexpr StatMember stat(std::string_view name, std::uint64_t FieldStats::*m) {
-  StatMember s{name, StatKind::kCount};
-  s.count = m;
-  return s;
-}
-constexpr StatMember stat(std::string_view name, std::optional<std::uint64_t> FieldStats::*m) {
-  StatMember s{name, StatKind::kOptionalCount};
-  s.optional_count = m;
-  return s;
-}
-constexpr StatMember stat(std::string_view name, double FieldStats::*m) {
-  StatMember s{name, StatKind::kReal};
-  s.real = m;
-  return s;
-}
-constexpr StatMember stat(std::string_view name, std::optional<double> FieldStats::*m) {
-  StatMember s{name, StatKind::kOptionalReal};
-  s.optional_real = m;
-  return s;
-}
-constexpr StatMember stat(std::string_view name, bool FieldStats::*m) {
-  StatMember s{name, StatKind::kFlag};
-  s.flag = m;
+template <class M>
+constexpr StatMember stat(std::string_view name, M FieldStats::*m) {
+  StatMember s{name};
+  if constexpr (std::is_same_v<M, std::uint64_t>) {
+    s.kind = StatKind::kCount;
+    s.count = m;
+  } else if constexpr (std::is_same_v<M, std::optional<std::uint64_t>>) {
+    s.kind = StatKind::kOptionalCount;
+    s.optional_count = m;
+  } else if constexpr (std::is_same_v<M, double>) {
+    s.kind = StatKind::kReal;
+    s.real = m;
+  } else if constexpr (std::is_same_v<M, std::optional<double>>) {
+    s.kind = StatKind::kOptionalReal;
+    s.optional_real = m;
+  } else {
+    static_assert(std::is_same_v<M, bool>);
+    s.kind = StatKind::kFlag;
+    s.flag = m;
+  }
   return s;
 }
 }  // namespace detail
