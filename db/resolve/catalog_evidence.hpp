@@ -25,7 +25,7 @@
 //
 // Join paths come from the catalog's schema (first_join_path: the first shortest foreign-key
 // path between two tables). The evidence asks for them through a JoinPathTexts function, which
-// join_path_text gives for a CoreCatalog (a resolve may put a cache in between); preference and
+// join_path_text gives for a CoreCatalog and JoinPathCache remembers for one call; preference and
 // context-value evidence call it once per preferred table or context table that is not the
 // field's own. Nothing here fails; an unknown table simply has no path.
 //
