@@ -7,9 +7,9 @@
 //
 // Per-character properties: a two-level lookup. kStage1[cp >> kBlockShift] picks a block of
 // 128 entries of kStage2, whose entry indexes kRecords. A record holds the simple lowercase
-// delta, the canonical combining class, eight flag bits of properties and a byte of flags
-// derived for normalize_text. 183 records, 8704 stage-1 bytes and 246 blocks (31 KiB) cover
-// all of U+0000..U+10FFFF in about 40 KiB.
+// delta, the canonical combining class, eight flag bits of properties, a byte of flags
+// derived for normalize_text and a byte of case flags. 187 records, 8704 stage-1 bytes and
+// 247 blocks (31 KiB) cover all of U+0000..U+10FFFF in about 40 KiB.
 //
 // Decompositions (5913 entries sorted by code point) hold the full canonical decomposition and,
 // where it differs, the full compatibility decomposition, both already expanded recursively. A
@@ -18,6 +18,11 @@
 // decomposed and composed in code. Compositions (961 primary composites, composition
 // exclusions removed) are sorted by (first, second). The only multi-character lowercase
 // mapping without a condition is U+0130 -> U+0069 U+0307; the table is general all the same.
+//
+// Uppercase mappings (1552 code points, 1670 code points of data, about 19 KiB) list every
+// character whose full uppercase mapping is not itself: the simple mapping of UnicodeData
+// overridden by the unconditional entries of SpecialCasing (U+00DF -> "SS", U+FB03 -> "FFI").
+// They are sorted by code point and binary-searched; only alias generation reads them.
 #pragma once
 
 #include <cstddef>
@@ -57,12 +62,17 @@ inline constexpr std::uint8_t kSpecialLowercase = 1 << 7;  // listed in kSpecial
 // U+0301), which is why a stable neighbour is required.
 inline constexpr std::uint8_t kStable = 1 << 0;
 
+// Flag bits of CharRecord::case_flags.
+inline constexpr std::uint8_t kUppercase = 1 << 0;  // Uppercase (DerivedCoreProperties)
+
 struct CharRecord {
   std::int32_t lower_delta;  // simple lowercase mapping minus the code point
   std::uint8_t ccc;          // canonical combining class
   std::uint8_t flags;
   std::uint8_t normalize_flags;
+  std::uint8_t case_flags;
 };
+static_assert(sizeof(CharRecord) == 8);
 
 struct DecompositionEntry {
   char32_t code_point;
@@ -94,9 +104,18 @@ extern const std::size_t kDecompositionBlockCount;       // blocks up to the las
 extern const char32_t kDecompositionData[];
 extern const Composition kCompositions[];
 extern const std::size_t kCompositionCount;
+struct CaseMapping {
+  char32_t code_point;
+  std::uint16_t offset;  // into the mapping's data array
+  std::uint8_t length;
+};
+
 extern const SpecialLowercase kSpecialLowercaseEntries[];
 extern const std::size_t kSpecialLowercaseCount;
 extern const char32_t kSpecialLowercaseData[];
+extern const CaseMapping kUppercaseEntries[];
+extern const std::size_t kUppercaseCount;
+extern const char32_t kUppercaseData[];
 
 // The record of any value; values above U+10FFFF get the record of an unassigned code point.
 inline const CharRecord& char_record(char32_t c) noexcept {

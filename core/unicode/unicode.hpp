@@ -44,6 +44,13 @@ inline bool is_alphanumeric(char32_t c) noexcept {
   return (detail::char_flags(c) & (detail::kAlphabetic | detail::kNumeric)) != 0;
 }
 
+// Uppercase (DerivedCoreProperties): Lu and Other_Uppercase, so U+216B ROMAN NUMERAL TWELVE
+// and the circled capitals are uppercase, while titlecase letters such as U+01C5 are not.
+inline bool is_uppercase(char32_t c) noexcept {
+  if (c < 0x80) return c - U'A' < 26;
+  return (detail::char_record(c).case_flags & detail::kUppercase) != 0;
+}
+
 // Cased and Case_Ignorable (DerivedCoreProperties), the contexts of Final_Sigma.
 inline bool is_cased(char32_t c) noexcept {
   return (detail::char_flags(c) & detail::kCased) != 0;
@@ -78,6 +85,13 @@ struct CaseContext {
 // Appends the full lowercase mapping of `text` to `out` (for callers that reuse buffers). With
 // a context, `text` is lowercased as the piece of a longer text that the context describes.
 void append_lowercase(std::u32string_view text, std::u32string& out, CaseContext context = {});
+
+// ---- Uppercase -----------------------------------------------------------------------------
+
+// Appends the full uppercase mapping of one character, language-independent: the
+// unconditional SpecialCasing entry where there is one (U+00DF becomes "SS", U+0149 "ʼN"),
+// else the simple mapping of UnicodeData, else the character itself. One to three characters.
+void append_uppercase(char32_t c, std::u32string& out);
 
 // ---- Normalisation forms (UAX #15) ---------------------------------------------------------
 

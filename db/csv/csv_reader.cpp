@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -19,18 +20,30 @@ CsvResult<CsvReader> CsvReader::open(const std::string& path, char delimiter) {
   return CsvReader(fd, delimiter);
 }
 
+CsvReader::CsvReader(int fd, char delimiter)
+    : fd_(fd), delimiter_(delimiter), buf_(new unsigned char[kBufferSize]) {
+  special_[static_cast<unsigned char>(delimiter)] = true;
+  special_['"'] = true;
+  special_['\r'] = true;
+  special_['\n'] = true;
+}
+
 CsvReader::CsvReader(CsvReader&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       delimiter_(other.delimiter_),
+      buf_(std::move(other.buf_)),
       pos_(other.pos_),
       len_(other.len_),
       io_errno_(other.io_errno_),
       started_(other.started_),
+      special_(other.special_),
       offset_(other.offset_),
       line_(other.line_),
       records_(other.records_),
-      expected_fields_(other.expected_fields_) {
-  std::memcpy(buf_, other.buf_, len_);
+      expected_fields_(other.expected_fields_),
+      record_(std::move(other.record_)),
+      ends_(std::move(other.ends_)) {
+  other.pos_ = other.len_ = 0;
 }
 
 CsvReader& CsvReader::operator=(CsvReader&& other) noexcept {
@@ -38,15 +51,18 @@ CsvReader& CsvReader::operator=(CsvReader&& other) noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
     delimiter_ = other.delimiter_;
-    pos_ = other.pos_;
-    len_ = other.len_;
-    std::memcpy(buf_, other.buf_, len_);
+    buf_ = std::move(other.buf_);
+    pos_ = std::exchange(other.pos_, 0);
+    len_ = std::exchange(other.len_, 0);
     io_errno_ = other.io_errno_;
     started_ = other.started_;
+    special_ = other.special_;
     offset_ = other.offset_;
     line_ = other.line_;
     records_ = other.records_;
     expected_fields_ = other.expected_fields_;
+    record_ = std::move(other.record_);
+    ends_ = std::move(other.ends_);
   }
   return *this;
 }
@@ -55,23 +71,43 @@ CsvReader::~CsvReader() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-int CsvReader::refill() {
-  if (fd_ < 0 || io_errno_ != 0) return -1;
+bool CsvReader::fill() {
+  pos_ = len_ = 0;
+  if (fd_ < 0 || io_errno_ != 0) return false;
   for (;;) {
-    const ssize_t n = ::read(fd_, buf_, kBufferSize);
+    const ssize_t n = ::read(fd_, buf_.get(), kBufferSize);
     if (n > 0) {
       len_ = static_cast<std::size_t>(n);
-      pos_ = 1;
-      return static_cast<unsigned char>(buf_[0]);
+      return true;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) io_errno_ = errno;
-    len_ = pos_ = 0;
-    return -1;
+    return false;
+  }
+}
+
+void CsvReader::end_line(int c) {
+  ++offset_;
+  ++line_;
+  if (c == '\r') {
+    if (peek() == '\n') {
+      ++pos_;
+      ++offset_;
+    }
   }
 }
 
 namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+// A word whose high bits mark the bytes of `word` equal to the byte in every lane of
+// `pattern`. Borrows can mark bytes above a match too, but the lowest mark is always exact.
+constexpr std::uint64_t equal_bytes(std::uint64_t word, std::uint64_t pattern) {
+  const std::uint64_t x = word ^ pattern;
+  return (x - kOnes) & ~x & kHighBits;
+}
 
 std::string position_text(std::uint64_t record, std::uint64_t line, std::uint64_t byte) {
   return "CSV error: record " + std::to_string(record) + " (line: " + std::to_string(line) +
@@ -80,12 +116,39 @@ std::string position_text(std::uint64_t record, std::uint64_t line, std::uint64_
 
 }  // namespace
 
-CsvResult<bool> CsvReader::next_record(std::vector<std::string>& fields) {
-  fields.clear();
+// Eight bytes at a time while no word holds a special byte (the delimiter, a quote, CR, LF;
+// little-endian, so the lowest mark is the first such byte), then one at a time. `seen` gathers
+// the bits of every byte looked at, which may include a few bytes past the run: it only
+// decides whether the record needs a UTF-8 check.
+const unsigned char* CsvReader::skip_ordinary(const unsigned char* p, const unsigned char* end,
+                                              unsigned char& seen) const {
+  static_assert(std::endian::native == std::endian::little);
+  const std::uint64_t delimiter = kOnes * static_cast<unsigned char>(delimiter_);
+  std::uint64_t bits = 0;
+  while (end - p >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    bits |= word;
+    const std::uint64_t marks = equal_bytes(word, delimiter) | equal_bytes(word, kOnes * '"') |
+                                equal_bytes(word, kOnes * '\r') | equal_bytes(word, kOnes * '\n');
+    if (marks != 0) {
+      p += std::countr_zero(marks) / 8;
+      break;
+    }
+    p += 8;
+  }
+  for (int shift = 0; shift < 64; shift += 8) seen |= static_cast<unsigned char>(bits >> shift);
+  while (p != end && !special_[*p]) seen |= *p++;
+  return p;
+}
+
+CsvResult<bool> CsvReader::read_record() {
+  record_.clear();
+  ends_.clear();
   if (!started_) {
     started_ = true;
     // Skip a UTF-8 byte-order mark at the very start of the file.
-    if (peek() >= 0 && len_ >= 3 && std::memcmp(buf_, "\xEF\xBB\xBF", 3) == 0) {
+    if (peek() >= 0 && len_ >= 3 && std::memcmp(buf_.get(), "\xEF\xBB\xBF", 3) == 0) {
       pos_ = 3;
       offset_ = 3;
     }
@@ -94,7 +157,8 @@ CsvResult<bool> CsvReader::next_record(std::vector<std::string>& fields) {
   // Skip line terminators where a record would start.
   int c = peek();
   while (c == '\r' || c == '\n') {
-    end_line(get());
+    ++pos_;
+    end_line(c);
     c = peek();
   }
   if (c < 0) {
@@ -104,23 +168,39 @@ CsvResult<bool> CsvReader::next_record(std::vector<std::string>& fields) {
 
   const std::uint64_t record_line = line_;
   const std::uint64_t record_byte = offset_;
-  fields.emplace_back();
+  std::size_t field_begin = 0;
   bool quoted = false;
+  unsigned char seen = 0;  // OR of every field byte: bit 7 set when one may not be ASCII
   for (;;) {
-    c = get();
-    if (c < 0) break;
-    std::string& field = fields.back();
-    if (quoted) {
-      consumed(c);
-      if (c == '"') {
-        if (peek() == '"') {
-          consumed(get());
-          field.push_back('"');
-        } else {
-          quoted = false;
-        }
+    if (pos_ == len_ && !fill()) break;
+    const unsigned char* const run = buf_.get() + pos_;
+    const unsigned char* const end = buf_.get() + len_;
+    const unsigned char* p = run;
+    if (!quoted) {
+      p = skip_ordinary(p, end, seen);
+    } else {
+      std::uint64_t lines = 0;
+      for (; p != end && *p != '"'; ++p) {
+        seen |= *p;
+        lines += *p == '\n';
+      }
+      line_ += lines;
+    }
+    const std::size_t n = static_cast<std::size_t>(p - run);
+    record_.append(reinterpret_cast<const char*>(run), n);
+    pos_ += n;
+    offset_ += n;
+    if (p == end) continue;
+
+    c = buf_[pos_++];
+    if (quoted) {  // c is a quote
+      ++offset_;
+      if (peek() == '"') {
+        ++pos_;
+        ++offset_;
+        record_.push_back('"');
       } else {
-        field.push_back(static_cast<char>(c));
+        quoted = false;
       }
       continue;
     }
@@ -128,34 +208,53 @@ CsvResult<bool> CsvReader::next_record(std::vector<std::string>& fields) {
       end_line(c);
       break;
     }
-    consumed(c);
+    ++offset_;
     if (c == static_cast<unsigned char>(delimiter_)) {
-      fields.emplace_back();
-    } else if (c == '"' && field.empty()) {
+      ends_.push_back(record_.size());
+      field_begin = record_.size();
+    } else if (record_.size() == field_begin) {  // a quote opening a field
       quoted = true;
-    } else {
-      field.push_back(static_cast<char>(c));
+    } else {  // a quote inside an unquoted field is an ordinary byte
+      record_.push_back('"');
     }
   }
+  ends_.push_back(record_.size());
   if (io_errno_ != 0) return CsvError{os_error_text(io_errno_)};
+  return finish_record(record_line, record_byte, (seen & 0x80) != 0);
+}
 
+CsvResult<bool> CsvReader::finish_record(std::uint64_t record_line, std::uint64_t record_byte,
+                                         bool maybe_non_ascii) {
   const std::uint64_t record = records_++;
   if (record == 0) {
-    expected_fields_ = fields.size();
-  } else if (fields.size() != expected_fields_) {
+    expected_fields_ = ends_.size();
+  } else if (ends_.size() != expected_fields_) {
     return CsvError{position_text(record, record_line, record_byte) + "found record with " +
-                    std::to_string(fields.size()) + " fields, but the previous record has " +
+                    std::to_string(ends_.size()) + " fields, but the previous record has " +
                     std::to_string(expected_fields_) + " fields"};
   }
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    const Utf8Check check = validate_utf8(fields[i]);
-    if (!check.ok) {
-      return CsvError{position_text(record, record_line, record_byte) + "field " +
-                      std::to_string(i) + " is not valid UTF-8 (bad byte at offset " +
-                      std::to_string(check.valid_up_to) + " of the field)"};
+  if (maybe_non_ascii) {
+    for (std::size_t i = 0; i < ends_.size(); ++i) {
+      const Utf8Check check = validate_utf8(field(i));
+      if (!check.ok) {
+        return CsvError{position_text(record, record_line, record_byte) + "field " +
+                        std::to_string(i) + " is not valid UTF-8 (bad byte at offset " +
+                        std::to_string(check.valid_up_to) + " of the field)"};
+      }
     }
   }
   return true;
+}
+
+CsvResult<bool> CsvReader::next_record(std::vector<std::string>& fields) {
+  CsvResult<bool> got = read_record();
+  if (!got.has_value() || !got.value()) {
+    fields.clear();
+    return got;
+  }
+  fields.resize(field_count());
+  for (std::size_t i = 0; i < fields.size(); ++i) fields[i].assign(field(i));
+  return got;
 }
 
 }  // namespace vk::db

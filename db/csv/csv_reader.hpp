@@ -18,10 +18,17 @@
 //
 // Positions in messages: `record` counts records read from 0 (the header record is record 0),
 // `line` counts lines from 1 and `byte` is the offset of the record's first byte in the file.
-// The file is read through an 8192-byte buffer; only the current record is held in memory.
+//
+// Cost: the file is read through an 8192-byte buffer; only the current record is held, its
+// fields back to back in one buffer that is reused from record to record. Bytes between
+// delimiters, quotes and line breaks are copied as whole runs, and only a record holding a byte
+// of 0x80 or more goes through UTF-8 validation. tests/cpp/db/csv compares this reader with the
+// plain byte-at-a-time reference in tests/cpp/reference/csv_reader.hpp.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,51 +59,54 @@ class CsvReader {
   CsvReader& operator=(const CsvReader&) = delete;
   ~CsvReader();
 
-  // Reads the next record into `fields` (cleared first). Returns false at the end of the file.
+  // Reads the next record. Returns false at the end of the file. The record's fields are then
+  // field(0) to field(field_count() - 1), valid until the next read.
+  CsvResult<bool> read_record();
+  std::size_t field_count() const noexcept { return ends_.size(); }
+  std::string_view field(std::size_t i) const noexcept {
+    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(record_).substr(begin, ends_[i] - begin);
+  }
+
+  // Reads the next record into `fields` (replacing their contents). False at the end.
   CsvResult<bool> next_record(std::vector<std::string>& fields);
 
  private:
-  CsvReader(int fd, char delimiter) : fd_(fd), delimiter_(delimiter) {}
+  CsvReader(int fd, char delimiter);
 
-  // Next byte of the file, or -1 at its end; an I/O failure is kept in io_errno_.
+  // Refills the buffer; false at the end of the file or on an I/O failure (kept in io_errno_).
+  bool fill();
   int get() {
-    if (pos_ < len_) return static_cast<unsigned char>(buf_[pos_++]);
-    return refill();
+    if (pos_ == len_ && !fill()) return -1;
+    return buf_[pos_++];
   }
   int peek() {
-    if (pos_ < len_) return static_cast<unsigned char>(buf_[pos_]);
-    const int c = refill();
-    if (c >= 0) --pos_;
-    return c;
+    if (pos_ == len_ && !fill()) return -1;
+    return buf_[pos_];
   }
-  int refill();
-  void consumed(int c) {
-    ++offset_;
-    if (c == '\n') ++line_;
-  }
+  // The end of the run of ordinary bytes (not special outside quotes) that starts at `p`.
+  const unsigned char* skip_ordinary(const unsigned char* p, const unsigned char* end,
+                                     unsigned char& seen) const;
   // Consumes a line terminator (CR, LF or CR LF) whose first byte `c` was just read.
-  void end_line(int c) {
-    consumed(c);
-    if (c == '\r') {
-      if (peek() == '\n') {
-        consumed(get());
-      } else {
-        ++line_;
-      }
-    }
-  }
+  void end_line(int c);
+  CsvResult<bool> finish_record(std::uint64_t record_line, std::uint64_t record_byte,
+                                bool maybe_non_ascii);
 
   int fd_ = -1;
   char delimiter_;
-  char buf_[kBufferSize];
+  std::unique_ptr<unsigned char[]> buf_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
   int io_errno_ = 0;
   bool started_ = false;
-  std::uint64_t offset_ = 0;   // bytes consumed so far
-  std::uint64_t line_ = 1;     // line of the next byte (LF counts lines; a lone CR too)
+  std::array<bool, 256> special_{};  // bytes that end a run outside quotes
+  std::uint64_t offset_ = 0;         // bytes consumed so far
+  std::uint64_t line_ =
+      1;  // line of the next byte (LF counts lines; a lone CR ending a record too)
   std::uint64_t records_ = 0;  // records returned so far
   std::size_t expected_fields_ = 0;
+  std::string record_;             // the current record's field bytes, back to back
+  std::vector<std::size_t> ends_;  // end of each field in record_
 };
 
 }  // namespace vk::db

@@ -19,13 +19,15 @@ TEST(Properties, MatchTheCharacterDatabaseForEveryCodePoint) {
   const auto alphabetic = ucd_property("DerivedCoreProperties.txt", "Alphabetic");
   const auto cased = ucd_property("DerivedCoreProperties.txt", "Cased");
   const auto case_ignorable = ucd_property("DerivedCoreProperties.txt", "Case_Ignorable");
+  const auto uppercase = ucd_property("DerivedCoreProperties.txt", "Uppercase");
   int failures = 0;
   for (char32_t c = 0; c < kCodePointCount && failures < 20; ++c) {
     const std::string& gc = data.category[c];
     const bool numeric = gc == "Nd" || gc == "Nl" || gc == "No";
     const bool ok = is_white_space(c) == white_space[c] && is_alphabetic(c) == alphabetic[c] &&
                     is_cased(c) == cased[c] && is_case_ignorable(c) == case_ignorable[c] &&
-                    is_numeric(c) == numeric && is_alphanumeric(c) == (alphabetic[c] || numeric) &&
+                    is_uppercase(c) == uppercase[c] && is_numeric(c) == numeric &&
+                    is_alphanumeric(c) == (alphabetic[c] || numeric) &&
                     canonical_combining_class(c) == data.combining_class[c];
     if (!ok) {
       ++failures;
@@ -76,7 +78,7 @@ TEST(Properties, StableFlagMatchesItsDefinition) {
 TEST(Properties, ValuesBeyondTheCodeSpaceHaveNone) {
   for (char32_t c : {char32_t{0x110000}, char32_t{0xFFFFFFFF}}) {
     EXPECT_FALSE(is_white_space(c) || is_alphabetic(c) || is_numeric(c) || is_cased(c) ||
-                 is_case_ignorable(c));
+                 is_case_ignorable(c) || is_uppercase(c));
     EXPECT_EQ(canonical_combining_class(c), 0);
     EXPECT_EQ(nfkd(std::u32string(1, c)), std::u32string(1, c));
     EXPECT_EQ(to_lowercase(std::u32string(1, c)), std::u32string(1, c));

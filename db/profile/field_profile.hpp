@@ -1,0 +1,72 @@
+// db/profile/field_profile.hpp
+//
+// Field profiling: one column of one table of a TableSource into a complete FieldProfile (its
+// schema facts and foreign-key reference, row counts, a bounded sample of its distinct values
+// with the sample's coverage, its statistics, semantic type and eligibility). Profiling reads
+// the source only through field_counts, top_values and distinct_count, so it decides the same
+// way over every source.
+//
+// Cost: one field_counts per column; for a sampled column at most one top_values (asking for
+// one entry more than the limit, only to learn whether the list was cut) and one
+// distinct_count (skipped when the sample already holds every distinct value); then one pass
+// over at most `sample_limit` values. Primary keys, boolean and temporal columns, and typed
+// columns without a name hint are never sampled.
+//
+// Every ratio and average has a non-zero denominator or is left absent (or 0.0) as the member
+// says, so no statistic is NaN or infinite: an empty table, an all-null or all-blank column and
+// a sample limit of 0 give absent or zero figures.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "db/base/db_error.hpp"
+#include "db/model/catalog_model.hpp"
+#include "db/source/table_source.hpp"
+
+namespace vk::db {
+
+// A bounded sample of a column's distinct values. Asks top_values for limit + 1 entries (limit
+// itself when it is the largest count). At most `limit` back: that list, with coverage {limit,
+// n, n, not truncated}. More: the first `limit` entries, and distinct_count decides the total
+// (absent when the source does not know it) and `truncated` (true when the total is absent or
+// above the limit). Errors of either call are returned unchanged.
+Result<ValueSample> sample_distinct_values(const TableSource& source, std::string_view table,
+                                           std::string_view column, std::uint64_t limit);
+
+// Profiles `column` of `table`. `foreign_keys` is the table's foreign-key list; the first one
+// on this column becomes the field's reference. With `continue_on_sample_error` off, a failed
+// row count or value sample is returned as the error; with it on, a failed row count leaves
+// the count statistics absent and a failed sample is recorded as `sample_error` (its display
+// text) and the column profiled as unsampled. The profile comes back with `value_aliases`
+// empty and the three alias collision statistics 0.
+//
+// A column whose name marks a secret (is_secret_column_name) is profiled like any other, but
+// its sampled values are not kept in `value_counts`; its statistics and coverage stay
+// (DESIGN.md item 5).
+Result<FieldProfile> profile_field(const TableSource& source, std::string_view table,
+                                   SourceColumn column,
+                                   std::span<const SourceForeignKey> foreign_keys,
+                                   const CatalogBuildConfig& config);
+
+// The nine shape tests of one trimmed, non-empty value, each run once over the value and its
+// normal form: equal to is_boolean_like_value, is_numeric_like_value, is_temporal_like_value,
+// is_code_like_value, is_contact_like, is_known_location, is_entity_like, is_person_like and
+// is_named_thing_like of the value.
+struct ValueShapeFlags {
+  bool boolean = false;
+  bool numeric = false;
+  bool temporal = false;
+  bool code = false;
+  bool contact = false;
+  bool location = false;
+  bool entity = false;
+  bool person = false;
+  bool named_thing = false;
+
+  friend bool operator==(const ValueShapeFlags&, const ValueShapeFlags&) = default;
+};
+ValueShapeFlags value_shape_flags(std::string_view trimmed, std::string_view normal_form);
+
+}  // namespace vk::db

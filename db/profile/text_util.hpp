@@ -1,0 +1,73 @@
+// db/profile/text_util.hpp
+//
+// Small text helpers shared by the profiling tests: ASCII classes, word-list membership,
+// substring search over a list, and the Unicode white-space trim. Internal to db/profile and
+// the alias code; not part of any contract.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/normalize/punctuation_variants.hpp"
+
+namespace vk::db::profile_text {
+
+inline constexpr bool is_ascii_digit(char c) noexcept {
+  return c >= '0' && c <= '9';
+}
+inline constexpr bool is_ascii_lower(char c) noexcept {
+  return c >= 'a' && c <= 'z';
+}
+inline constexpr bool is_ascii_upper(char c) noexcept {
+  return c >= 'A' && c <= 'Z';
+}
+inline constexpr bool is_ascii_letter(char c) noexcept {
+  return is_ascii_lower(c) || is_ascii_upper(c);
+}
+inline constexpr bool is_hex_digit(char c) noexcept {
+  return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+inline constexpr char ascii_lower(char c) noexcept {
+  return is_ascii_upper(c) ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+// The text with ASCII letters A to Z turned to a to z; every other byte unchanged.
+inline std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = ascii_lower(c);
+  return out;
+}
+
+inline bool starts_with_ascii_ci(std::string_view text, std::string_view lower_prefix) noexcept {
+  if (text.size() < lower_prefix.size()) return false;
+  for (std::size_t i = 0; i < lower_prefix.size(); ++i) {
+    if (ascii_lower(text[i]) != lower_prefix[i]) return false;
+  }
+  return true;
+}
+
+// Whether `word` equals, byte for byte, one entry of `list`.
+inline bool is_one_of(std::span<const std::string_view> list, std::string_view word) noexcept {
+  for (std::string_view entry : list) {
+    if (entry == word) return true;
+  }
+  return false;
+}
+
+// Whether one entry of `words` occurs anywhere in `text`; the entries are tried in list order
+// and the search stops at the first hit.
+inline bool contains_any(std::string_view text, std::span<const std::string_view> words) noexcept {
+  for (std::string_view word : words) {
+    if (text.find(word) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+// The text without leading and trailing Unicode White_Space.
+inline std::string_view trim(std::string_view text) noexcept {
+  return vk::detail::trim_white_space(text);
+}
+
+}  // namespace vk::db::profile_text

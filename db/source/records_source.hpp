@@ -1,0 +1,136 @@
+// db/source/records_source.hpp
+//
+// RecordsTableSource: records held in memory (the rows of an iterable of Python dicts, already
+// turned into texts by the binding) served as a database with exactly one table.
+//
+// Storage. Records are kept by column, not by row: every column holds the texts of all rows
+// back to back in one buffer, with one end offset per row, so a value query walks one
+// contiguous column and a record costs a few bytes per cell beyond its text. Columns are
+// numbered in the order the binding gives their names (first appearance over the records). A
+// cell is missing (the record has no such key, or its value was None) or holds its text
+// untrimmed; the value of a cell is that text trimmed of Unicode White_Space, empty when
+// nothing is left.
+//
+// Queries behave as the CSV source's (csv_source.hpp) with these differences: null is a
+// missing cell, reads never fail, and the name errors are "table '{}' not found in records
+// catalog" and "column '{}' not found in records table '{}'". Each value query is one pass
+// over the column's cells.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/source/table_source.hpp"
+
+namespace vk::db {
+
+// The cells of all records, by column. Built once through RecordRowsBuilder, then read only.
+class RecordRows {
+ public:
+  std::size_t row_count() const noexcept { return row_count_; }
+  std::size_t column_count() const noexcept { return columns_.size(); }
+
+  // The untrimmed text of a cell, or none when the cell is missing. Both indexes must be in
+  // range.
+  std::optional<std::string_view> cell(std::size_t column, std::size_t row) const noexcept {
+    const Column& c = columns_[column];
+    const std::uint64_t end = c.ends[row];
+    if (end & kMissing) return std::nullopt;
+    const std::uint64_t begin = row == 0 ? 0 : c.ends[row - 1] & ~kMissing;
+    return std::string_view(c.bytes).substr(begin, end - begin);
+  }
+
+ private:
+  friend class RecordRowsBuilder;
+  static constexpr std::uint64_t kMissing = std::uint64_t{1} << 63;
+
+  struct Column {
+    std::string bytes;                // the present cells' texts, back to back
+    std::vector<std::uint64_t> ends;  // per row: end offset in `bytes`, kMissing when missing
+  };
+
+  std::size_t row_count_ = 0;
+  std::vector<Column> columns_;
+};
+
+// Fills a RecordRows one record at a time:
+//
+//   RecordRowsBuilder b;
+//   b.start_row();  b.set_text(0, "Oslo");  b.set_text(1, "NO");
+//   b.start_row();  b.set_text(1, "SE");    // column 0 missing in this row
+//   RecordRows rows = std::move(b).finish(2);
+//
+// A cell not set in a row is missing. Setting a cell again in the same row replaces it, as a
+// later key of one record that names the same column would.
+class RecordRowsBuilder {
+ public:
+  void start_row();
+  // `column` is at most the number of columns used so far (a new column is numbered next).
+  // Throws std::out_of_range otherwise, or before the first start_row: a broken invariant.
+  void set_text(std::size_t column, std::string_view text);
+  void set_missing(std::size_t column);
+  // `column_count` is at least the number of columns used; the others are missing throughout.
+  RecordRows finish(std::size_t column_count) &&;
+
+ private:
+  RecordRows::Column& column_for_current_row(std::size_t column);
+
+  RecordRows rows_;
+  bool started_ = false;
+};
+
+struct RecordColumn {
+  std::string name;
+  std::string data_type;  // "BOOLEAN", "DATE", "INTEGER", "REAL" or "TEXT"
+  bool is_nullable = false;
+
+  friend bool operator==(const RecordColumn&, const RecordColumn&) = default;
+};
+
+// One RecordColumn per name (names[i] is column i of `rows`): the type inferred from every row
+// as for CSV columns (column_types.hpp), nullable exactly when some row misses the cell. An
+// empty text counts for nothing and does not make the column nullable. Never fails.
+std::vector<RecordColumn> sniff_record_columns(std::vector<std::string> names,
+                                               const RecordRows& rows);
+
+class RecordsTableSource final : public TableSource {
+ public:
+  // `record_columns[i]` describes column i of `rows`. `exact_distinct_limit` of none means no
+  // limit.
+  RecordsTableSource(std::string table_name, std::vector<RecordColumn> record_columns,
+                     RecordRows rows, std::optional<std::uint64_t> exact_distinct_limit);
+
+  Result<std::vector<std::string>> list_tables() const override;
+  Result<SourceTable> columns(std::string_view table) const override;
+  Result<bool> has_column(std::string_view table, std::string_view column) const override;
+  Result<std::vector<std::string>> primary_key_columns(std::string_view table) const override;
+  Result<std::vector<SourceForeignKey>> foreign_keys(std::string_view table) const override;
+  Result<std::vector<std::string>> sample_values(std::string_view table, std::string_view column,
+                                                 std::uint64_t limit) const override;
+  Result<std::vector<ValueCount>> top_values(std::string_view table, std::string_view column,
+                                             std::uint64_t limit) const override;
+  Result<std::optional<std::uint64_t>> distinct_count(std::string_view table,
+                                                      std::string_view column) const override;
+  Result<std::optional<FieldCounts>> field_counts(std::string_view table,
+                                                  std::string_view column) const override;
+  Result<std::vector<ValueAliasCount>> value_alias_pairs(std::string_view table,
+                                                         std::string_view value_column,
+                                                         std::string_view alias_column,
+                                                         std::uint64_t limit) const override;
+
+ private:
+  Result<Ok> check_table(std::string_view table) const;
+  Result<std::size_t> find_column(std::string_view table, std::string_view column) const;
+  // The trimmed value of a cell, or none when missing.
+  std::optional<std::string_view> value(std::size_t column, std::size_t row) const;
+
+  std::optional<std::uint64_t> exact_distinct_limit_;
+  std::string table_name_;
+  std::vector<RecordColumn> record_columns_;
+  RecordRows rows_;
+};
+
+}  // namespace vk::db

@@ -1,0 +1,97 @@
+// db/source/value_tally.hpp
+//
+// The counting that the CSV and records sources share. Both read every row once per query and
+// keep only what the query's limit allows:
+//   FirstValueCounts  the first `limit` distinct values met in row order, each counted over
+//                     every row (values met after the limit is reached are ignored, while the
+//                     counts of the held ones go on growing);
+//   FirstPairCounts   the same for (value, alias) pairs;
+//   DistinctValues    the distinct values, until a new one arrives while `limit` are held.
+// Results are ordered by count descending, then by value (and alias) ascending in byte order.
+// The held values are distinct, so that order is total: a hash map holds them while counting
+// and a final sort gives the same list as an ordered map would.
+//
+// Memory is bounded by the limit and by the data seen, never reserved from the limit: a limit
+// of 2^64 - 1 costs nothing up front.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "absl/container/flat_hash_map.h"
+#include "absl/container/flat_hash_set.h"
+#include "db/model/catalog_model.hpp"
+#include "db/source/table_source.hpp"
+
+namespace vk::db {
+
+class FirstValueCounts {
+ public:
+  explicit FirstValueCounts(std::uint64_t limit) : limit_(limit) {}
+
+  void add(std::string_view value) {
+    const absl::string_view key(value.data(), value.size());
+    if (const auto it = counts_.find(key); it != counts_.end()) {
+      ++it->second;
+    } else if (counts_.size() < limit_) {
+      counts_.emplace(key, 1);
+    }
+  }
+
+  std::vector<ValueCount> sorted() const;
+
+ private:
+  std::uint64_t limit_;
+  absl::flat_hash_map<std::string, std::uint64_t> counts_;
+};
+
+class FirstPairCounts {
+ public:
+  explicit FirstPairCounts(std::uint64_t limit) : limit_(limit) {}
+
+  void add(std::string_view value, std::string_view alias);
+
+  std::vector<ValueAliasCount> sorted() const;
+
+ private:
+  std::uint64_t limit_;
+  std::string key_;  // scratch: the pair's key, reused across rows
+  // Key: the value's length as 8 bytes, the value, then the alias (texts may hold any byte).
+  absl::flat_hash_map<std::string, std::uint64_t> counts_;
+};
+
+class DistinctValues {
+ public:
+  // No limit: every distinct value is held.
+  explicit DistinctValues(std::optional<std::uint64_t> limit) : limit_(limit) {}
+
+  // False when `value` is new and `limit` values are already held: the count is then unknown.
+  bool add(std::string_view value) {
+    const absl::string_view key(value.data(), value.size());
+    if (limit_ && values_.size() >= *limit_) return values_.contains(key);
+    values_.lazy_emplace(key, [&](const auto& construct) { construct(store(value)); });
+    return true;
+  }
+
+  std::uint64_t size() const noexcept { return values_.size(); }
+
+ private:
+  // A copy of `value` in the arena, which holds the texts of the set back to back in blocks,
+  // so a new value costs no allocation of its own.
+  absl::string_view store(std::string_view value);
+
+  std::optional<std::uint64_t> limit_;
+  absl::flat_hash_set<absl::string_view> values_;  // views into blocks_
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* free_ = nullptr;
+  std::size_t left_ = 0;
+};
+
+// The value texts of a top_values result, in order (what sample_values returns).
+std::vector<std::string> value_texts(std::vector<ValueCount> counts);
+
+}  // namespace vk::db
