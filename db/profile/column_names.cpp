@@ -106,6 +106,8 @@ constexpr auto kTemporalColumnNames =
 
 constexpr auto kSecretNameWords =
     std::to_array<std::string_view>({"password", "secret", "token", "cookie", "ssn"});
+constexpr auto kSecretNamePairs =
+    std::to_array<profile_text::WordPair>({{"social", "security"}});
 // clang-format on
 
 // The tokens of normalize_identifier(text), and the compact form (the tokens joined).
@@ -210,11 +212,8 @@ bool is_contact_column_name(const FieldProfile& profile) {
 
 bool is_secret_column_name(std::string_view name) {
   const IdentifierForm form(name);
-  if (form.has_token_in(kSecretNameWords)) return true;
-  for (std::size_t i = 0; i + 1 < form.tokens.size(); ++i) {
-    if (form.tokens[i] == "social" && form.tokens[i + 1] == "security") return true;
-  }
-  return false;
+  return form.has_token_in(kSecretNameWords) ||
+         profile_text::has_adjacent_pair(form.tokens, kSecretNamePairs);
 }
 
 }  // namespace vk::db

@@ -22,10 +22,7 @@ constexpr auto kCommonFirstNames = std::to_array<std::string_view>({
 });
 static_assert(kCommonFirstNames.size() == 20);
 
-struct WordPair {
-  std::string_view first;
-  std::string_view second;
-};
+using profile_text::WordPair;
 constexpr auto kFixedTwoWordPhrases = std::to_array<WordPair>({
     {"ct", "scan"}, {"add", "on"}, {"mri", "screening"}, {"support", "plan"},
     {"diabetes", "panel"},
@@ -51,12 +48,7 @@ bool is_common_first_name(std::string_view token) noexcept {
 }
 
 bool has_fixed_two_word_phrase(Tokens tokens) noexcept {
-  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
-    for (const WordPair& p : kFixedTwoWordPhrases) {
-      if (tokens[i] == p.first && tokens[i + 1] == p.second) return true;
-    }
-  }
-  return false;
+  return profile_text::has_adjacent_pair(tokens, kFixedTwoWordPhrases);
 }
 
 bool has_organization_token(Tokens tokens) noexcept {

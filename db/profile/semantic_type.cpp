@@ -18,10 +18,7 @@ constexpr auto kIdentifierNameWords = std::to_array<std::string_view>({
 });
 static_assert(kIdentifierNameWords.size() == 21);
 
-struct WordPair {
-  std::string_view first;
-  std::string_view second;
-};
+using profile_text::WordPair;
 constexpr auto kIdentifierNamePairs = std::to_array<WordPair>({
     {"e", "mail"}, {"ip", "address"}, {"email", "address"}, {"phone", "number"},
     {"mobile", "number"}, {"social", "security"}, {"telephone", "number"},
@@ -66,11 +63,7 @@ bool is_identifier_column_name(std::string_view lower_name) {
   for (std::string_view t : tokens) {
     if (profile_text::is_one_of(kIdentifierNameWords, t)) return true;
   }
-  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
-    for (const WordPair& p : kIdentifierNamePairs) {
-      if (tokens[i] == p.first && tokens[i + 1] == p.second) return true;
-    }
-  }
+  if (profile_text::has_adjacent_pair(tokens, kIdentifierNamePairs)) return true;
   if (is_code_like_name(lower_name)) return false;  // a code column is never an identifier
   if (profile_text::is_one_of(kIdentifierNames, lower_name)) return true;
   for (std::string_view suffix : kIdentifierSuffixes) {

@@ -65,6 +65,23 @@ inline bool contains_any(std::string_view text, std::span<const std::string_view
   return false;
 }
 
+// Two words that count only together, first then second.
+struct WordPair {
+  std::string_view first;
+  std::string_view second;
+};
+
+// Whether two neighbouring tokens, in order, form one of `pairs`.
+inline bool has_adjacent_pair(std::span<const std::string_view> tokens,
+                              std::span<const WordPair> pairs) noexcept {
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    for (const WordPair& p : pairs) {
+      if (tokens[i] == p.first && tokens[i + 1] == p.second) return true;
+    }
+  }
+  return false;
+}
+
 // The text without leading and trailing Unicode White_Space.
 inline std::string_view trim(std::string_view text) noexcept {
   return vk::detail::trim_white_space(text);

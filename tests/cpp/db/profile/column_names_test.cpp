@@ -5,20 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/cpp/db/profile/text_cases.hpp"
+
 namespace vk::db {
 namespace {
 
-struct Case {
-  std::string name;
-  bool expected;
-};
-
-template <class Test>
-void expect_all(Test test, const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    EXPECT_EQ(test(c.name), c.expected) << "'" << c.name << "'";
-  }
-}
+using testing::expect_all;
 
 TEST(ColumnNames, CodeLikeName) {
   expect_all(is_code_like_name, {{"zip_code", true},

@@ -38,9 +38,10 @@ TableData customers() {
   const char* middle[] = {"Ann", "Lee", "Mae", "Rose"};
   TableData data;
   data.table = "customers";
-  data.columns = {"customer_id", "full_name",   "company",  "country_code", "country", "segment",
-                  "signup_date", "amount",      "email",    "notes",        "ref",     "score",
-                  "product",     "middle_name", "password", "api_token"};
+  data.columns = {"customer_id", "full_name",   "company", "country_code", "country",
+                  "segment",     "signup_date", "amount",  "email",        "notes",
+                  "ref",         "score",       "product", "middle_name",  "password",
+                  "api_token",   "is_active",   "opt_in",  "extra"};
   char buffer[64];
   for (int i = 0; i < 40; ++i) {
     std::vector<Cell> row;
@@ -68,6 +69,9 @@ TableData customers() {
     row.push_back("hunter" + std::to_string(i));
     std::snprintf(buffer, sizeof buffer, "tok_%08x%08x", 0x9e3779b9u * (i + 1), 77u * i);
     row.push_back(buffer);
+    row.push_back(i % 3 == 0 ? "false" : "true");
+    row.push_back(i % 2 == 0 ? "yes" : "no");
+    row.push_back(Cell());
     data.rows.push_back(std::move(row));
   }
   return data;
@@ -150,6 +154,9 @@ TEST_P(ProfileSources, SemanticTypesAndEligibility) {
       {"middle_name", kEntityName, {"entity_name_like", "sparse_values"}},
       {"password", kIdentifier, {}},
       {"api_token", kIdentifier, {}},
+      {"is_active", kBoolean, {}},
+      {"opt_in", kBoolean, {}},  // by its yes/no values where the declared type is TEXT
+      {"extra", kUnknown, {}},
   };
   ASSERT_EQ(fields_.size(), std::size(cases));
   for (const auto& c : cases) {

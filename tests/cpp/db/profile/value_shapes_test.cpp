@@ -5,20 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/cpp/db/profile/text_cases.hpp"
+
 namespace vk::db {
 namespace {
 
-struct Case {
-  std::string text;
-  bool expected;
-};
-
-template <class Test>
-void expect_all(Test test, const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    EXPECT_EQ(test(c.text), c.expected) << "'" << c.text << "'";
-  }
-}
+using testing::expect_all;
 
 TEST(ValueShapes, BooleanLike) {
   expect_all(is_boolean_like_value, {{"Yes", true},
