@@ -102,6 +102,7 @@ class UnicodeData:
         self.ccc = {}           # cp -> canonical combining class, where non-zero
         self.decomposition = {}  # cp -> (is_compat, [cps])
         self.lower = {}         # cp -> simple lowercase mapping, where it differs
+        self.upper = {}         # cp -> simple uppercase mapping, where it differs
         range_first = None
         for line in read_lines(ucd, "UnicodeData.txt", check_version=False):
             if not line:
@@ -130,12 +131,14 @@ class UnicodeData:
                 if is_compat:
                     parts = parts[1:]
                 self.decomposition[cp] = (is_compat, [int(p, 16) for p in parts])
+            if fields[12]:
+                self.upper[cp] = int(fields[12], 16)
             if fields[13]:
                 self.lower[cp] = int(fields[13], 16)
 
 
-def read_special_lowercase(ucd):
-    """The unconditional full lowercase mappings of SpecialCasing.txt."""
+def read_special_casing(ucd, field):
+    """The unconditional full mappings of SpecialCasing.txt: field 1 lowercase, 3 uppercase."""
     result = {}
     for line in read_lines(ucd, "SpecialCasing.txt"):
         line = line.split("#", 1)[0].strip()
@@ -144,7 +147,7 @@ def read_special_lowercase(ucd):
         fields = [f.strip() for f in line.split(";")]
         if len(fields) > 4 and fields[4]:
             continue  # conditional (language or context); Final_Sigma is handled in code
-        result[int(fields[0], 16)] = [int(p, 16) for p in fields[1].split()]
+        result[int(fields[0], 16)] = [int(p, 16) for p in fields[field].split()]
     return result
 
 
@@ -187,7 +190,8 @@ def build(ucd):
     data = UnicodeData(ucd)
     props = read_property_file(ucd, "PropList.txt")
     core = read_property_file(ucd, "DerivedCoreProperties.txt")
-    special_lower = read_special_lowercase(ucd)
+    special_lower = read_special_casing(ucd, 1)
+    special_upper = read_special_casing(ucd, 3)
     exclusions = composition_exclusions(ucd, data)
 
     for cp in data.decomposition:
@@ -265,6 +269,22 @@ def build(ucd):
         special_entries.append((cp, len(special_data), len(seq)))
         special_data.extend(seq)
     special_set = {e[0] for e in special_entries}
+
+    # Full uppercase: every code point whose mapping is not itself, the simple mapping
+    # overridden by the unconditional special mappings.
+    upper_map = {cp: [upper] for cp, upper in data.upper.items()}
+    upper_map.update(special_upper)
+    uppercase_entries = []
+    uppercase_data = []
+    for cp, seq in sorted(upper_map.items()):
+        if seq == [cp]:
+            continue
+        if len(seq) > 255:
+            raise DataError("U+%04X: uppercase mapping longer than 255" % cp)
+        uppercase_entries.append((cp, len(uppercase_data), len(seq)))
+        uppercase_data.extend(seq)
+    if len(uppercase_data) > 0xFFFF:
+        raise DataError("uppercase data exceeds 16-bit offsets")
 
     numeric_categories = {"Nd", "Nl", "No"}
     white_space = props["White_Space"]
@@ -350,6 +370,8 @@ def build(ucd):
         "compositions": compositions,
         "special_entries": special_entries,
         "special_data": special_data,
+        "uppercase_entries": uppercase_entries,
+        "uppercase_data": uppercase_data,
     }
 
 
@@ -387,9 +409,11 @@ def render(tables):
     emit("// %d records, %d stage-1 entries, %d stage-2 blocks of %d, %d decompositions"
          % (len(records), len(stage1), len(stage2) // BLOCK_SIZE, BLOCK_SIZE,
             len(tables["decompositions"])))
-    emit("// (%d code points of data), %d composition pairs, %d multi-character lowercase mappings."
+    emit("// (%d code points of data), %d composition pairs, %d multi-character lowercase mappings,"
          % (len(tables["decomposition_data"]), len(tables["compositions"]),
             len(tables["special_entries"])))
+    emit("// %d uppercase mappings (%d code points of data)."
+         % (len(tables["uppercase_entries"]), len(tables["uppercase_data"])))
     emit("")
     emit('#include "core/unicode/tables.hpp"')
     emit("")
@@ -453,6 +477,16 @@ def render(tables):
     emit("")
     emit("const char32_t kSpecialLowercaseData[%d] = {" % len(tables["special_data"]))
     emit(wrap("0x%04X" % v for v in tables["special_data"]))
+    emit("};")
+    emit("")
+    emit("// {code point, offset, length}, sorted by code point")
+    emit("const CaseMapping kUppercaseEntries[%d] = {" % len(tables["uppercase_entries"]))
+    emit(wrap("{0x%04X, %d, %d}" % e for e in tables["uppercase_entries"]))
+    emit("};")
+    emit("const std::size_t kUppercaseCount = %d;" % len(tables["uppercase_entries"]))
+    emit("")
+    emit("const char32_t kUppercaseData[%d] = {" % len(tables["uppercase_data"]))
+    emit(wrap("0x%04X" % v for v in tables["uppercase_data"]))
     emit("};")
     emit("")
     emit("}  // namespace vk::unicode::detail")

@@ -7,7 +7,7 @@
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/normalize/qualifier_numbers.hpp"
-#include "core/scoring/abstention.hpp"
+#include "core/scoring/evidence_words.hpp"
 #include "core/unicode/unicode.hpp"
 
 namespace vk {

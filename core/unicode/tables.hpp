@@ -18,6 +18,11 @@
 // decomposed and composed in code. Compositions (961 primary composites, composition
 // exclusions removed) are sorted by (first, second). The only multi-character lowercase
 // mapping without a condition is U+0130 -> U+0069 U+0307; the table is general all the same.
+//
+// Uppercase mappings (1552 code points, 1670 code points of data, about 19 KiB) list every
+// character whose full uppercase mapping is not itself: the simple mapping of UnicodeData
+// overridden by the unconditional entries of SpecialCasing (U+00DF -> "SS", U+FB03 -> "FFI").
+// They are sorted by code point and binary-searched; only alias generation reads them.
 #pragma once
 
 #include <cstddef>
@@ -99,9 +104,18 @@ extern const std::size_t kDecompositionBlockCount;       // blocks up to the las
 extern const char32_t kDecompositionData[];
 extern const Composition kCompositions[];
 extern const std::size_t kCompositionCount;
+struct CaseMapping {
+  char32_t code_point;
+  std::uint16_t offset;  // into the mapping's data array
+  std::uint8_t length;
+};
+
 extern const SpecialLowercase kSpecialLowercaseEntries[];
 extern const std::size_t kSpecialLowercaseCount;
 extern const char32_t kSpecialLowercaseData[];
+extern const CaseMapping kUppercaseEntries[];
+extern const std::size_t kUppercaseCount;
+extern const char32_t kUppercaseData[];
 
 // The record of any value; values above U+10FFFF get the record of an unassigned code point.
 inline const CharRecord& char_record(char32_t c) noexcept {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
 
 namespace vk::unicode {
@@ -236,6 +237,22 @@ std::string to_lowercase(std::string_view text) {
     return out;
   }
   return encode_utf8(to_lowercase(decode_utf8(text)));
+}
+
+void append_uppercase(char32_t c, std::u32string& out) {
+  if (c < 0x80) {
+    out.push_back(c - U'a' < 26 ? c - 0x20 : c);
+    return;
+  }
+  const CaseMapping* end = kUppercaseEntries + kUppercaseCount;
+  const CaseMapping* it =
+      std::lower_bound(kUppercaseEntries, end, c,
+                       [](const CaseMapping& e, char32_t key) { return e.code_point < key; });
+  if (it != end && it->code_point == c) {
+    out.append(kUppercaseData + it->offset, it->length);
+  } else {
+    out.push_back(c);
+  }
 }
 
 std::vector<std::string_view> whitespace_tokens(std::string_view text) {

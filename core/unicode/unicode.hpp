@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/ascii.hpp"
 #include "core/unicode/tables.hpp"
 
 namespace vk::unicode {
@@ -22,25 +23,25 @@ namespace vk::unicode {
 // White_Space: U+0009..U+000D, U+0020, U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028,
 // U+2029, U+202F, U+205F, U+3000.
 inline bool is_white_space(char32_t c) noexcept {
-  if (c < 0x80) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+  if (c < 0x80) return is_ascii_white_space(c);
   return (detail::char_flags(c) & detail::kWhiteSpace) != 0;
 }
 
 // Alphabetic (DerivedCoreProperties).
 inline bool is_alphabetic(char32_t c) noexcept {
-  if (c < 0x80) return (c | 0x20) - U'a' < 26;
+  if (c < 0x80) return is_ascii_letter(c);
   return (detail::char_flags(c) & detail::kAlphabetic) != 0;
 }
 
 // General_Category Nd, Nl or No.
 inline bool is_numeric(char32_t c) noexcept {
-  if (c < 0x80) return c - U'0' < 10;
+  if (c < 0x80) return is_ascii_digit(c);
   return (detail::char_flags(c) & detail::kNumeric) != 0;
 }
 
 // ASCII letter or digit, Alphabetic, or General_Category Nd, Nl or No.
 inline bool is_alphanumeric(char32_t c) noexcept {
-  if (c < 0x80) return c - U'0' < 10 || (c | 0x20) - U'a' < 26;
+  if (c < 0x80) return is_ascii_alnum(c);
   return (detail::char_flags(c) & (detail::kAlphabetic | detail::kNumeric)) != 0;
 }
 
@@ -85,6 +86,13 @@ struct CaseContext {
 // Appends the full lowercase mapping of `text` to `out` (for callers that reuse buffers). With
 // a context, `text` is lowercased as the piece of a longer text that the context describes.
 void append_lowercase(std::u32string_view text, std::u32string& out, CaseContext context = {});
+
+// ---- Uppercase -----------------------------------------------------------------------------
+
+// Appends the full uppercase mapping of one character, language-independent: the
+// unconditional SpecialCasing entry where there is one (U+00DF becomes "SS", U+0149 "ʼN"),
+// else the simple mapping of UnicodeData, else the character itself. One to three characters.
+void append_uppercase(char32_t c, std::u32string& out);
 
 // ---- Normalisation forms (UAX #15) ---------------------------------------------------------
 

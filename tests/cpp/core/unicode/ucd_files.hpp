@@ -76,6 +76,7 @@ struct UnicodeDataFile {
   std::vector<std::string> category = std::vector<std::string>(kCodePointCount, "Cn");
   std::vector<std::uint8_t> combining_class = std::vector<std::uint8_t>(kCodePointCount);
   std::vector<char32_t> simple_lowercase = std::vector<char32_t>(kCodePointCount);     // 0: none
+  std::vector<char32_t> simple_uppercase = std::vector<char32_t>(kCodePointCount);     // 0: none
   std::vector<std::string> decomposition = std::vector<std::string>(kCodePointCount);  // field 5
 };
 
@@ -97,6 +98,9 @@ inline UnicodeDataFile read_unicode_data() {
     for (char32_t x = first; x <= c; ++x) data.category[x] = f[2];
     data.combining_class[c] = static_cast<std::uint8_t>(std::stoul(f[3]));
     data.decomposition[c] = f[5];
+    if (!f[12].empty()) {
+      data.simple_uppercase[c] = static_cast<char32_t>(std::stoul(f[12], nullptr, 16));
+    }
     if (!f[13].empty()) {
       data.simple_lowercase[c] = static_cast<char32_t>(std::stoul(f[13], nullptr, 16));
     }

@@ -1,0 +1,161 @@
+#include "db/aliases/alias_evidence.hpp"
+
+#include <algorithm>
+
+#include "absl/container/flat_hash_map.h"
+#include "core/base/utf8.hpp"
+#include "core/normalize/identifier.hpp"
+#include "core/normalize/name_variants.hpp"
+#include "core/normalize/normalize.hpp"
+#include "core/unicode/unicode.hpp"
+#include "db/aliases/gates.hpp"
+#include "db/aliases/generator_chain.hpp"
+#include "db/profile/text_util.hpp"
+
+namespace vk::db {
+namespace {
+
+constexpr std::size_t kMinAliasChars = 2;
+
+struct IndexEntry {
+  std::string_view value;
+  std::uint64_t count = 0;
+};
+
+// The value index: normal form -> the last entry holding it. Views into the value list and
+// the value set, which outlive it.
+using ValueIndex = absl::flat_hash_map<std::string_view, IndexEntry>;
+
+std::uint64_t at_least_one(std::uint64_t count) noexcept {
+  return std::max<std::uint64_t>(count, 1);
+}
+
+// Adds one record whose alias is already trimmed and normalised; `value_normal` is not empty.
+void insert_record(EvidenceMap& evidence, std::string_view value_normal, std::string_view value,
+                   std::string_view alias, std::string alias_normal, std::string_view source_field,
+                   std::uint64_t count, std::optional<std::int32_t> from,
+                   std::optional<std::int32_t> to) {
+  if (alias_normal.empty() || alias_normal == value_normal) return;
+  if (utf8_length(alias_normal) < kMinAliasChars) return;  // is_alias_worthy
+  const auto [it, inserted] = evidence.try_emplace(EvidenceKey{
+      std::string(value_normal), std::move(alias_normal), std::string(source_field), from, to});
+  if (!inserted) {
+    it->second.count = saturating_add(it->second.count, count);
+    return;
+  }
+  it->second = AliasEvidence{
+      std::string(value), std::string(alias), std::string(source_field), count, from, to};
+}
+
+// insert_alias_evidence with the value's normal form known (not empty).
+void insert_normalized(EvidenceMap& evidence, std::string_view value_normal, std::string_view value,
+                       std::string_view alias, std::string_view source_field, std::uint64_t count,
+                       std::optional<std::int32_t> from, std::optional<std::int32_t> to) {
+  const std::string_view trimmed = profile_text::trim(alias);
+  insert_record(evidence, value_normal, value, trimmed, normalize_text(trimmed), source_field,
+                count, from, to);
+}
+
+}  // namespace
+
+void insert_alias_evidence(EvidenceMap& evidence, std::string_view value, std::string_view alias,
+                           std::string_view source_field, std::uint64_t count,
+                           std::optional<std::int32_t> valid_from_year,
+                           std::optional<std::int32_t> valid_to_year) {
+  const std::string value_normal = normalize_text(value);
+  if (value_normal.empty()) return;
+  insert_normalized(evidence, value_normal, value, alias, source_field, count, valid_from_year,
+                    valid_to_year);
+}
+
+bool takes_region_name_forms(const FieldProfile& profile) {
+  const std::string identifier = normalize_identifier(profile.name);
+  for (std::string_view word : unicode::whitespace_tokens(identifier)) {
+    if (is_country_word(word)) return false;
+  }
+  return true;
+}
+
+std::vector<NormalizedValueEntry> normalized_value_entries(std::span<const ValueCount> values,
+                                                           const ValueSet& value_set) {
+  check_value_set_input(value_set, values.size());
+  std::vector<NormalizedValueEntry> entries;
+  entries.reserve(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const std::string_view normal = value_set.normal_form(i);
+    if (!normal.empty()) entries.push_back({normal, values[i].value, values[i].count});
+  }
+  return entries;
+}
+
+std::vector<AliasEvidence> build_generated_alias_map(const FieldProfile& profile,
+                                                     std::span<const ValueCount> values) {
+  if (!profile.eligibility.resolvable) return {};
+  ChainInput chain(profile, values);
+  const std::vector<NormalizedValueEntry> entries =
+      normalized_value_entries(values, chain.value_set());
+  if (entries.empty()) return {};
+  ValueIndex index;
+  index.reserve(entries.size());
+  for (const NormalizedValueEntry& e : entries) index[e.normalized_value] = {e.value, e.count};
+
+  EvidenceMap evidence;
+
+  // 1. Recorded aliases.
+  for (const FieldValueAliases& recorded : profile.value_aliases) {
+    const std::string normal = normalize_text(recorded.value);
+    const auto it = index.find(normal);
+    if (it == index.end()) continue;
+    for (const FieldAlias& alias : recorded.aliases) {
+      insert_normalized(evidence, it->first, it->second.value, alias.alias, alias.source_field,
+                        alias.count, alias.valid_from_year, alias.valid_to_year);
+    }
+  }
+
+  // 2. Embedded aliases.
+  for (const NormalizedValueEntry& e : entries) {
+    const IndexEntry& owner = index.at(e.normalized_value);
+    for (const std::string& variant : name_variants(e.value)) {
+      insert_normalized(evidence, e.normalized_value, owner.value, variant, kEmbeddedAliasKind,
+                        at_least_one(owner.count), std::nullopt, std::nullopt);
+    }
+  }
+
+  // 3. The generator chain: an item whose key is present adds nothing.
+  for (const GeneratorSlot& slot : generator_chain()) {
+    if (!slot.runs(chain)) continue;
+    for (const GeneratedAlias& item : slot.generate(chain)) {
+      const auto it = index.find(normalize_text(item.value));
+      if (it == index.end()) continue;
+      const std::string_view trimmed = profile_text::trim(item.alias);
+      std::string alias_normal = normalize_text(trimmed);
+      if (evidence.contains(
+              EvidenceKeyView{it->first, alias_normal, slot.kind, std::nullopt, std::nullopt})) {
+        continue;
+      }
+      insert_record(evidence, it->first, it->second.value, trimmed, std::move(alias_normal),
+                    slot.kind, item.count, std::nullopt, std::nullopt);
+    }
+  }
+
+  // 4. Exonym and region forms.
+  if (profile.semantic_type == SemanticType::kLocation) {
+    const bool region_forms = takes_region_name_forms(profile);
+    for (const NormalizedValueEntry& e : entries) {
+      const IndexEntry& owner = index.at(e.normalized_value);
+      const std::uint64_t count = at_least_one(owner.count);
+      for_each_location_table_alias(
+          e.value, region_forms, [&](std::string_view kind, std::string_view form) {
+            insert_normalized(evidence, e.normalized_value, owner.value, form, kind, count,
+                              std::nullopt, std::nullopt);
+          });
+    }
+  }
+
+  std::vector<AliasEvidence> result;
+  result.reserve(evidence.size());
+  for (auto& [key, record] : evidence) result.push_back(std::move(record));
+  return result;
+}
+
+}  // namespace vk::db

@@ -1,0 +1,129 @@
+#include "db/aliases/generator_chain.hpp"
+
+#include "db/aliases/article_aliases.hpp"
+#include "db/aliases/delimiter_aliases.hpp"
+#include "db/aliases/demonym_aliases.hpp"
+#include "db/aliases/inflection_aliases.hpp"
+#include "db/aliases/initialism_aliases.hpp"
+#include "db/aliases/location_abbreviation_aliases.hpp"
+#include "db/aliases/location_code_aliases.hpp"
+#include "db/aliases/location_prefix_aliases.hpp"
+#include "db/aliases/organization_aliases.hpp"
+#include "db/aliases/person_aliases.hpp"
+#include "db/aliases/qualifier_aliases.hpp"
+#include "db/aliases/spelling_aliases.hpp"
+#include "db/aliases/status_aliases.hpp"
+
+namespace vk::db {
+namespace {
+
+bool is_type(const ChainInput& in, SemanticType type) noexcept {
+  return in.profile().eligibility.resolvable && in.semantic_type() == type;
+}
+bool is_entity(const ChainInput& in) noexcept {
+  return is_type(in, SemanticType::kEntityName);
+}
+bool is_location(const ChainInput& in) noexcept {
+  return is_type(in, SemanticType::kLocation);
+}
+
+template <class Compute>
+bool cached(std::optional<bool>& slot, Compute&& compute) {
+  if (!slot) slot = compute();
+  return *slot;
+}
+
+// clang-format off
+constexpr auto kGeneratorChain = std::to_array<GeneratorSlot>({
+    {"generated_delimiter_alias",
+     [](ChainInput& in) { return in.profile().eligibility.resolvable; },
+     [](ChainInput& in) { return generate_delimiter_aliases(in.values(), in.value_set()); }},
+    {"generated_spelling_variant_alias",
+     [](ChainInput& in) {
+       return is_entity(in) || is_location(in) || is_type(in, SemanticType::kCategory);
+     },
+     [](ChainInput& in) {
+       return generate_spelling_variant_aliases(in.values(), in.value_set());
+     }},
+    {"generated_status_alias",
+     [](ChainInput& in) { return in.is_status_field(); },
+     [](ChainInput& in) { return generate_status_aliases(in.values(), in.value_set()); }},
+    {"generated_qualifier_alias",
+     [](ChainInput& in) { return is_entity(in) || is_location(in); },
+     [](ChainInput& in) {
+       return generate_qualifier_aliases(in.values(), is_location(in), in.value_set());
+     }},
+    {"generated_location_prefix_alias",
+     [](ChainInput& in) { return is_location(in); },
+     [](ChainInput& in) { return generate_location_prefix_aliases(in.values(), in.value_set()); }},
+    {"generated_location_demonym_alias",
+     [](ChainInput& in) { return is_location(in); },
+     [](ChainInput& in) {
+       return generate_location_demonym_aliases(in.values(), in.value_set());
+     }},
+    {"generated_location_name_abbreviation_alias",
+     [](ChainInput& in) { return is_location(in); },
+     [](ChainInput& in) {
+       return generate_location_name_abbreviation_aliases(in.values(), in.value_set());
+     }},
+    {"generated_location_code_alias",
+     [](ChainInput& in) { return in.location_code_kind().has_value(); },
+     [](ChainInput& in) {
+       return generate_location_code_aliases(in.values(), *in.location_code_kind(),
+                                             in.value_set());
+     }},
+    {"generated_organization_alias",
+     [](ChainInput& in) { return in.is_organization_field(); },
+     [](ChainInput& in) { return generate_organization_aliases(in.values(), in.value_set()); }},
+    {"generated_article_alias",
+     [](ChainInput& in) { return is_entity(in); },
+     [](ChainInput& in) { return generate_article_aliases(in.values(), in.value_set()); }},
+    {"generated_inflection_alias",
+     [](ChainInput& in) { return in.is_named_thing_field(); },
+     [](ChainInput& in) { return generate_inflection_aliases(in.values(), in.value_set()); }},
+    {"generated_initialism",
+     [](ChainInput& in) { return is_entity(in); },
+     [](ChainInput& in) { return generate_initialism_aliases(in.values(), in.value_set()); }},
+    {"generated_person_alias",
+     [](ChainInput& in) { return in.is_person_alias_field(); },
+     [](ChainInput& in) { return generate_person_aliases(in.values(), in.value_set()); }},
+    {"generated_person_nickname_alias",
+     [](ChainInput& in) { return in.is_person_alias_field(); },
+     [](ChainInput& in) {
+       return generate_person_nickname_aliases(in.values(), in.value_set());
+     }},
+});
+// clang-format on
+static_assert(kGeneratorChain.size() == 14);
+
+}  // namespace
+
+ChainInput::ChainInput(const FieldProfile& profile, std::span<const ValueCount> values)
+    : profile_(profile), values_(values), value_set_(values) {}
+
+bool ChainInput::is_person_alias_field() {
+  return cached(person_, [&] { return vk::db::is_person_alias_field(profile_, values_); });
+}
+
+bool ChainInput::is_named_thing_field() {
+  return cached(named_thing_, [&] { return vk::db::is_named_thing_field(profile_, values_); });
+}
+
+bool ChainInput::is_organization_field() {
+  return cached(organization_, [&] { return vk::db::is_organization_field(profile_, values_); });
+}
+
+bool ChainInput::is_status_field() {
+  return cached(status_, [&] { return vk::db::is_status_field(profile_); });
+}
+
+std::optional<LocationCodeKind> ChainInput::location_code_kind() {
+  if (!location_code_) location_code_ = vk::db::location_code_kind(profile_);
+  return *location_code_;
+}
+
+std::span<const GeneratorSlot> generator_chain() noexcept {
+  return kGeneratorChain;
+}
+
+}  // namespace vk::db

@@ -1,0 +1,206 @@
+#include "db/aliases/organization_aliases.hpp"
+
+#include <array>
+
+#include "core/base/utf8.hpp"
+#include "core/normalize/normalize.hpp"
+#include "core/unicode/unicode.hpp"
+#include "db/profile/entity_values.hpp"
+#include "db/profile/organization_words.hpp"
+#include "db/profile/text_util.hpp"
+#include "db/profile/word_lists.hpp"
+
+namespace vk::db {
+namespace {
+
+using profile_text::is_one_of;
+
+// clang-format off
+constexpr auto kLegalFormTokens = std::to_array<std::string_view>({
+    "ab", "ag", "as", "bv", "co", "hf", "kk", "lp", "nv", "oy", "sa", "se",
+    "inc", "llc", "llp", "ltd", "oyj", "plc", "pte", "pty", "sas", "spa", "a s", "b v", "k k",
+    "n v", "s a",
+    "corp", "gmbh", "sarl", "s a s", "s p a", "public", "company", "limited", "s a r l",
+    "liability", "corporation", "incorporated",
+});
+static_assert(kLegalFormTokens.size() == 39);
+
+constexpr auto kOrganizationTypeWords = std::to_array<std::string_view>({
+    "bank", "fund", "trust", "group", "clinic", "traders", "systems", "capital", "partners",
+    "hospital", "holdings", "logistics", "institute", "university", "industries", "foundation",
+    "association", "technologies",
+});
+static_assert(kOrganizationTypeWords.size() == 18);
+
+constexpr auto kNameParticles = std::to_array<std::string_view>({
+    "of", "de", "da", "do", "la", "le", "du", "di", "for", "and", "del", "dos", "das", "van",
+    "von",
+});
+static_assert(kNameParticles.size() == 15);
+// clang-format on
+
+constexpr std::size_t kMinAliasChars = 2;
+constexpr std::size_t kMinAlphanumericChars = 3;
+constexpr std::size_t kCapitalNeededChars = 3;
+constexpr std::size_t kMinTokens = 2;
+
+bool is_strippable(std::string_view normal, bool include_type_words) noexcept {
+  return is_legal_form_token(normal) || (include_type_words && is_organization_type_word(normal));
+}
+
+bool has_uppercase(std::string_view text) noexcept {
+  for (std::size_t i = 0; i < text.size();) {
+    if (unicode::is_uppercase(decode_utf8_at(text, i))) return true;
+  }
+  return false;
+}
+
+std::string join_tokens(std::span<const OrganizationToken> words) {
+  std::string joined;
+  for (const OrganizationToken& word : words) {
+    if (!joined.empty()) joined += ' ';
+    joined += word.text;
+  }
+  return joined;
+}
+
+// The next token with its normal form, or nothing at the end of the text.
+std::optional<OrganizationToken> next_token(PieceCursor& cursor) {
+  while (const std::optional<std::string_view> piece =
+             next_trimmed_token(cursor, kOrganizationTokenTrim)) {
+    std::string normal = normalize_text(*piece);
+    if (normal.empty() || normal == "and") continue;
+    return OrganizationToken{*piece, std::move(normal)};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool is_legal_form_token(std::string_view word) noexcept {
+  return is_one_of(kLegalFormTokens, word);
+}
+
+bool is_organization_type_word(std::string_view word) noexcept {
+  return is_one_of(kOrganizationTypeWords, word);
+}
+
+bool has_letter(std::string_view text) noexcept {
+  for (std::size_t i = 0; i < text.size();) {
+    if (unicode::is_alphabetic(decode_utf8_at(text, i))) return true;
+  }
+  return false;
+}
+
+std::optional<std::string_view> next_organization_token(PieceCursor& cursor) {
+  if (std::optional<OrganizationToken> token = next_token(cursor)) return token->text;
+  return std::nullopt;
+}
+
+std::vector<OrganizationToken> organization_tokens(std::string_view value) {
+  std::vector<OrganizationToken> tokens;
+  PieceCursor cursor(value);
+  while (std::optional<OrganizationToken> token = next_token(cursor)) {
+    tokens.push_back(std::move(*token));
+  }
+  return tokens;
+}
+
+std::span<const OrganizationToken> strip_trailing_organization_words(
+    std::span<const OrganizationToken> words, bool include_type_words) noexcept {
+  while (words.size() > 1 && is_strippable(words.back().normal, include_type_words)) {
+    words = words.first(words.size() - 1);
+  }
+  return words;
+}
+
+void push_joined_organization_variant(VariantList& variants, std::string_view normalized_value,
+                                      std::span<const OrganizationToken> words) {
+  if (words.empty()) return;
+  push_organization_variant(variants, normalized_value, join_tokens(words));
+  if (words.size() >= 2 && words.front().normal == "the") {
+    push_organization_variant(variants, normalized_value, join_tokens(words.subspan(1)));
+  }
+}
+
+void push_organization_variant(VariantList& variants, std::string_view normalized_value,
+                               std::string_view candidate) {
+  const std::string_view trimmed = profile_text::trim(candidate);
+  std::string normal = normalize_text(trimmed);
+  if (normal.empty() || normal == normalized_value) return;
+  std::size_t chars = 0;
+  std::size_t alphanumeric = 0;
+  for (std::size_t i = 0; i < normal.size(); ++chars) {
+    alphanumeric += unicode::is_alphanumeric(decode_utf8_at(normal, i));
+  }
+  if (chars < kMinAliasChars || alphanumeric < kMinAlphanumericChars) return;
+  const std::vector<std::string_view> words = unicode::whitespace_tokens(normal);
+  if (words.empty()) return;
+  if (words.size() == 1) {
+    if (is_generic_organization_word(words.front())) return;
+    if (chars == kCapitalNeededChars && !has_uppercase(trimmed)) return;
+  }
+  bool all_generic = true;
+  for (std::string_view word : words)
+    all_generic = all_generic && is_generic_organization_word(word);
+  if (all_generic) return;
+  variants.push(std::string(trimmed), std::move(normal));
+}
+
+namespace {
+
+// The variants of one value whose normal form is `normalized_value`.
+VariantList organization_variant_list(std::string_view value, std::string_view normalized_value) {
+  VariantList variants;
+  if (!is_entity_like(value)) return variants;
+  const std::vector<OrganizationToken> tokens = organization_tokens(value);
+  if (tokens.size() < kMinTokens) return variants;
+
+  const auto w0 = strip_trailing_organization_words(tokens, false);
+  push_joined_organization_variant(variants, normalized_value, w0);
+  const auto w1 = strip_trailing_organization_words(w0, true);
+  push_joined_organization_variant(variants, normalized_value, w1);
+
+  if (w1.size() >= 2) {
+    bool has_particle = false;
+    for (const OrganizationToken& word : w1) {
+      has_particle = has_particle || is_one_of(kNameParticles, word.normal);
+    }
+    const std::string& last = w1.back().normal;
+    if (!has_particle && !last.empty() && !is_legal_form_token(last) &&
+        !is_organization_type_word(last) && !is_generic_organization_word(last) &&
+        !has_ascii_digit(last) && has_letter(last)) {
+      push_organization_variant(variants, normalized_value, w1.back().text);
+    }
+  }
+  return variants;
+}
+
+}  // namespace
+
+std::vector<std::string> organization_name_variants(std::string_view value) {
+  return organization_variant_list(value, normalize_text(value)).take_texts();
+}
+
+std::vector<GeneratedAlias> generate_organization_aliases(
+    std::span<const ValueCount> value_counts) {
+  return generate_organization_aliases(value_counts, ValueSet(value_counts));
+}
+
+std::vector<GeneratedAlias> generate_organization_aliases(std::span<const ValueCount> value_counts,
+                                                          const ValueSet& value_set) {
+  check_value_set_input(value_set, value_counts.size());
+  AliasCollector collector(ValueTest::kWider, &value_set);
+  for (std::size_t i = 0; i < value_counts.size(); ++i) {
+    const std::string_view normal = value_set.normal_form(i);
+    if (normal.empty()) continue;
+    const std::string_view value = value_counts[i].value;
+    const VariantList variants = organization_variant_list(value, normal);
+    for (std::size_t v = 0; v < variants.texts().size(); ++v) {
+      collector.add_normalized(value, normal, variants.texts()[v], variants.normal_forms()[v]);
+    }
+  }
+  return collector.take_unambiguous_aliases();
+}
+
+}  // namespace vk::db

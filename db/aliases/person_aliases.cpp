@@ -1,0 +1,167 @@
+#include "db/aliases/person_aliases.hpp"
+
+#include <array>
+#include <optional>
+
+#include "absl/container/flat_hash_map.h"
+#include "core/base/utf8.hpp"
+#include "core/normalize/normalize.hpp"
+#include "db/profile/text_util.hpp"
+#include "db/profile/word_lists.hpp"
+
+namespace vk::db {
+namespace {
+
+// The groups one after the other; kNicknameGroupStarts[g] is the first entry of group g, and
+// the last element ends the table.
+// clang-format off
+constexpr auto kNicknames = std::to_array<std::string_view>({
+    "robert", "bob", "rob", "bobby",
+    "william", "bill", "will", "billy",
+    "elizabeth", "liz", "beth", "lizzie",
+    "michael", "mike",
+    "james", "jim", "jimmy",
+    "jonathan", "jon", "john",
+    "johnathan", "john", "jon",
+    "katherine", "kate", "kathy",
+    "catherine", "kate", "cathy",
+    "christopher", "chris",
+    "matthew", "matt",
+    "daniel", "dan", "danny",
+    "thomas", "tom", "tommy",
+    "joseph", "joe",
+    "charles", "charlie", "chuck",
+    "richard", "rick", "rich",
+    "patricia", "pat", "patty",
+    "margaret", "meg", "maggie",
+    "alexander", "alex",
+    "benjamin", "ben",
+    "samuel", "sam",
+    "nicholas", "nick",
+    "david", "dave",
+});
+constexpr auto kNicknameGroupStarts = std::to_array<std::size_t>({
+    0, 4, 8, 12, 14, 17, 20, 23, 26, 29, 31, 33, 36, 39, 41, 44, 47, 50, 53, 55, 57, 59, 61, 63,
+});
+// clang-format on
+static_assert(kNicknames.size() == 63);
+static_assert(kNicknameGroupStarts.size() == 23 + 1);
+static_assert(kNicknameGroupStarts.back() == kNicknames.size());
+
+constexpr std::size_t kMinFirstNameChars = 3;
+
+// The nicknames of a first name, in table order, each once.
+std::vector<std::string_view> nicknames_of(std::string_view first) {
+  std::vector<std::string_view> out;
+  for (std::size_t g = 0; g + 1 < kNicknameGroupStarts.size(); ++g) {
+    const auto group = std::span(kNicknames)
+                           .subspan(kNicknameGroupStarts[g],
+                                    kNicknameGroupStarts[g + 1] - kNicknameGroupStarts[g]);
+    if (!profile_text::is_one_of(group, first)) continue;
+    for (std::string_view name : group) {
+      if (name != first && !profile_text::is_one_of(out, name)) out.push_back(name);
+    }
+  }
+  return out;
+}
+
+bool is_plain_first_name(std::string_view f) noexcept {
+  if (f.size() < kMinFirstNameChars) return false;
+  for (char c : f) {
+    if (!profile_text::is_ascii_lower(c)) return false;
+  }
+  return !is_non_person_word(f);
+}
+
+}  // namespace
+
+std::vector<GeneratedAlias> generate_person_aliases(std::span<const ValueCount> value_counts) {
+  return generate_person_aliases(value_counts, ValueSet(value_counts));
+}
+
+std::vector<GeneratedAlias> generate_person_aliases(std::span<const ValueCount> value_counts,
+                                                    const ValueSet& value_set) {
+  check_value_set_input(value_set, value_counts.size());
+  AliasCollector collector(ValueTest::kPlain, &value_set);
+  for (std::size_t i = 0; i < value_counts.size(); ++i) {
+    const std::string_view normal = value_set.normal_form(i);
+    if (normal.empty()) continue;
+    const std::string_view value = value_counts[i].value;
+    const std::optional<NameParts> parts = person_name_parts(value);
+    if (!parts) continue;
+    VariantList forms;
+    person_name_forms(forms, normal, *parts);
+    for (std::size_t f = 0; f < forms.texts().size(); ++f) {
+      collector.add_normalized(value, normal, forms.texts()[f], forms.normal_forms()[f]);
+    }
+  }
+  return collector.take_unambiguous_aliases();
+}
+
+void nickname_variants(VariantList& variants, std::string_view normalized_value,
+                       const NameParts& parts) {
+  if (parts.size() < 2) return;
+  const std::string first = normalize_text(parts.front());
+  if (!is_plain_first_name(first)) return;
+  const std::vector<std::string_view> nicknames = nicknames_of(first);
+  if (nicknames.empty()) return;
+  std::vector<std::string> normal_parts;
+  normal_parts.reserve(parts.size());
+  for (const std::string& part : parts) {
+    normal_parts.push_back(normalize_text(part));
+    if (normal_parts.back().empty()) return;
+  }
+  std::string rest;  // " " and the normal forms of the parts after the first
+  for (std::size_t i = 1; i < normal_parts.size(); ++i) (rest += ' ') += normal_parts[i];
+  const std::string last = ' ' + normal_parts.back();
+  for (std::string_view nickname : nicknames) {
+    if (parts.size() > 2)
+      push_name_variant(variants, normalized_value, std::string(nickname) + rest);
+    push_name_variant(variants, normalized_value, std::string(nickname) + last);
+  }
+}
+
+std::vector<GeneratedAlias> generate_person_nickname_aliases(
+    std::span<const ValueCount> value_counts) {
+  return generate_person_nickname_aliases(value_counts, ValueSet(value_counts));
+}
+
+std::vector<GeneratedAlias> generate_person_nickname_aliases(
+    std::span<const ValueCount> value_counts, const ValueSet& value_set) {
+  check_value_set_input(value_set, value_counts.size());
+
+  // The owner of every person name form: the normal form of the one value that made it, or an
+  // empty view once several values made it (a value's normal form is never empty).
+  std::vector<std::optional<NameParts>> parts(value_counts.size());
+  absl::flat_hash_map<std::string, std::string_view> owners;
+  for (std::size_t i = 0; i < value_counts.size(); ++i) {
+    const std::string_view normal = value_set.normal_form(i);
+    if (normal.empty()) continue;
+    parts[i] = person_name_parts(value_counts[i].value);
+    if (!parts[i]) continue;
+    VariantList forms;
+    person_name_forms(forms, normal, *parts[i]);
+    for (const std::string& form : forms.normal_forms()) {
+      const auto [it, inserted] = owners.try_emplace(form, normal);
+      if (!inserted && it->second != normal) it->second = std::string_view();
+    }
+  }
+
+  AliasCollector collector(ValueTest::kPlain, &value_set);
+  for (std::size_t i = 0; i < value_counts.size(); ++i) {
+    if (!parts[i]) continue;
+    const std::string_view normal = value_set.normal_form(i);
+    const std::string_view value = value_counts[i].value;
+    VariantList variants;
+    nickname_variants(variants, normal, *parts[i]);
+    for (std::size_t v = 0; v < variants.texts().size(); ++v) {
+      const std::string& key = variants.normal_forms()[v];
+      collector.add_normalized(value, normal, variants.texts()[v], key);
+      const auto owner = owners.find(key);
+      if (owner != owners.end() && owner->second != normal) collector.mark_ambiguous(key);
+    }
+  }
+  return collector.take_unambiguous_aliases();
+}
+
+}  // namespace vk::db

@@ -1,0 +1,123 @@
+#include "db/aliases/paired_mining.hpp"
+
+#include <gtest/gtest.h>
+
+#include "tests/cpp/db/aliases/alias_test_util.hpp"
+
+namespace vk::db {
+namespace {
+
+using Aliases = std::vector<GeneratedAlias>;
+using Rows = std::vector<ValueAliasCount>;
+using Texts = std::vector<std::string>;
+
+FieldProfile field(std::string name, SemanticType type, std::vector<std::string> values = {}) {
+  FieldProfile f;
+  f.name = std::move(name);
+  f.semantic_type = type;
+  f.eligibility.resolvable = true;
+  f.value_counts = testing::values_of(values);
+  return f;
+}
+
+TEST(SplitAliasList, Pieces) {
+  struct Row {
+    std::string_view text;
+    Texts pieces;
+  } rows[] = {
+      {"  Alpha; Beta |Gamma  ", {"Alpha", "Beta", "Gamma"}},
+      {"Alpha, Beta", {"Alpha, Beta"}},
+      {"Alpha\tBeta/Gamma", {"Alpha\tBeta/Gamma"}},
+      {";;", {";;"}},
+      {" ; | ", {"; |"}},
+      {"  \n ", {}},
+      {"", {}},
+      {"Acme Ltd; ACME LTD; acme ltd.", {"Acme Ltd"}},
+      {"Alpha\r\nBeta\r\nGamma\r\n", {"Alpha", "Beta", "Gamma"}},
+      // The first piece without a normal form is kept, later ones are dropped.
+      {"--; Alpha; ..", {"--", "Alpha"}},
+  };
+  for (const Row& row : rows) EXPECT_EQ(split_alias_list(row.text), row.pieces) << row.text;
+}
+
+TEST(MinePairedAliases, StatusLabels) {
+  const FieldProfile codes = field("status_code", SemanticType::kCode, {"C", "O"});
+  const Rows rows = {{"C", "Closed", 12}};
+  EXPECT_EQ(mine_paired_aliases(codes, field("status_label", SemanticType::kCategory), rows),
+            (Aliases{{"C", "complete", 12},
+                     {"C", "completed", 12},
+                     {"C", "done", 12},
+                     {"C", "finished", 12},
+                     {"C", "resolved", 12}}));
+  // Not a status column: no derivations.
+  EXPECT_EQ(mine_paired_aliases(codes, field("priority_type", SemanticType::kCategory), rows),
+            Aliases{});
+  // A synonym that is itself a code of the field reaches no code.
+  const FieldProfile with_done = field("status_code", SemanticType::kCode, {"C", "done"});
+  EXPECT_EQ(mine_paired_aliases(with_done, field("status", SemanticType::kCategory), rows).size(),
+            4u);
+}
+
+TEST(MinePairedAliases, PlaceLabels) {
+  const FieldProfile codes = field("country_code", SemanticType::kCode, {"US", "DE"});
+  const FieldProfile names = field("country_name", SemanticType::kLocation);
+  // Both labels lead to one exonym group: each text once, with 5 + 2; the group's own "US" is
+  // the code itself and dropped.
+  const Aliases us =
+      mine_paired_aliases(codes, names, Rows{{"US", "United States", 5}, {"US", "USA", 2}});
+  ASSERT_FALSE(us.empty());
+  for (const GeneratedAlias& a : us) {
+    EXPECT_EQ(a.value, "US") << a.alias;
+    EXPECT_NE(a.alias, "US");
+  }
+  const auto find = [&](std::string_view alias) {
+    for (const GeneratedAlias& a : us) {
+      if (a.alias == alias) return a.count;
+    }
+    return std::uint64_t{0};
+  };
+  EXPECT_EQ(find("United States of America"), 7u);
+  EXPECT_EQ(find("American"), 0u);  // demonyms come lower-case
+  EXPECT_EQ(find("american"), 7u);
+
+  // Two codes whose labels derive the same text: it reaches neither.
+  const Aliases twice = mine_paired_aliases(
+      codes, names, Rows{{"US", "United States", 1}, {"DE", "United States", 1}});
+  EXPECT_EQ(twice, Aliases{});
+
+  // Codes are told apart by normal forms: the first row's text is kept.
+  const Aliases de =
+      mine_paired_aliases(codes, names, Rows{{"DE", "Germany", 1}, {"de", "Germany", 1}});
+  ASSERT_FALSE(de.empty());
+  for (const GeneratedAlias& a : de) EXPECT_EQ(a.value, "DE");
+  EXPECT_EQ(de.front().count, 2u);
+}
+
+TEST(MinePairedAliases, OrganisationLabelsAndListedTexts) {
+  const FieldProfile codes = field("ticker", SemanticType::kCode, {"ACME", "GLBX"});
+  const FieldProfile names = field("company_name", SemanticType::kEntityName);
+  // Two pieces of one row yield one key: the row's count is added per candidate.
+  EXPECT_EQ(
+      mine_paired_aliases(codes, names, Rows{{"ACME", "Acme Widgets Inc | Acme Widgets GmbH", 3}}),
+      (Aliases{{"ACME", "Acme Widgets", 6}, {"ACME", "Widgets", 6}}));
+  // Mined counts keep a 0.
+  EXPECT_EQ(mine_paired_aliases(codes, names, Rows{{"GLBX", "Globex Holdings", 0}}),
+            (Aliases{{"GLBX", "Globex", 0}}));
+}
+
+TEST(MinePairedAliases, FieldsThatGiveNothing) {
+  const Rows rows = {{"DE", "Germany", 1}};
+  const FieldProfile names = field("country_name", SemanticType::kLocation);
+  EXPECT_EQ(
+      mine_paired_aliases(field("country_code", SemanticType::kIdentifier, {"DE"}), names, rows),
+      Aliases{});
+  EXPECT_EQ(mine_paired_aliases(field("country_code", SemanticType::kCode, {"DE"}),
+                                field("notes", SemanticType::kLongText), rows),
+            Aliases{});
+  EXPECT_EQ(mine_paired_aliases(field("country_code", SemanticType::kCode, {"DE"}), names,
+                                Rows{{"..", "Germany", 1}}),
+            Aliases{});
+}
+
+}  // namespace
+}  // namespace vk::db
