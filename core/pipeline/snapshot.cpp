@@ -242,8 +242,9 @@ void write_pipeline(Out& out, const MappingPipeline& p) {
   write_settings(out, p.config);
 }
 
-template <class Out>
-void write_snapshot(Out& out, const MappingPipelineSnapshotRef& s) {
+// `Snapshot`: a MappingPipelineSnapshot or a MappingPipelineSnapshotRef.
+template <class Out, class Snapshot>
+void write_snapshot(Out& out, const Snapshot& s) {
   out.write_u32(s.version);
   auto write_name = [&](const std::optional<std::string>& name) {
     out.write_optional(name, [&](const std::string& v) { out.write_string(v); });

@@ -17,9 +17,13 @@
 //   7. require_meaningful_token_evidence ? shares_meaningful_token : accept.
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/pipeline/pipeline.hpp"
+#include "core/scoring/conflicts.hpp"
 #include "core/scoring/evidence_words.hpp"
 #include "core/similarity/metrics.hpp"
 
@@ -30,5 +34,40 @@ bool has_meaningful_evidence(std::string_view query, std::string_view compared_t
                              const AbstentionConfig& config);
 
 bool shares_meaningful_token(std::string_view a, std::string_view b, double threshold);
+
+// The query side of the evidence test, prepared once for a query tested against many candidates:
+// its meaningful tokens with their character counts, whether it reads as an initialism, and the
+// query side of the conflict tests. Holds views into the query, which must outlive it.
+class EvidenceQuery {
+ public:
+  explicit EvidenceQuery(std::string_view query);
+
+  std::string_view text() const noexcept { return text_; }
+
+ private:
+  friend bool has_meaningful_evidence(const EvidenceQuery& query, std::string_view compared_text,
+                                      const MetricVector& metrics, bool has_matched_alias,
+                                      const AbstentionConfig& config);
+  friend bool shares_meaningful_token(const EvidenceQuery& query, std::string_view b,
+                                      double threshold);
+
+  struct Token {
+    std::string_view text;
+    std::size_t chars;  // Unicode scalar values
+  };
+
+  std::string_view text_;
+  std::vector<Token> meaningful_;
+  bool initialism_like_ = false;
+  ConflictQuery conflicts_;
+};
+
+// The same answers as the functions above, with the query prepared once. Before the
+// Damerau-Levenshtein distance of two tokens, the difference of their character counts, a lower
+// bound of the distance, rules out pairs that cannot reach the threshold.
+bool has_meaningful_evidence(const EvidenceQuery& query, std::string_view compared_text,
+                             const MetricVector& metrics, bool has_matched_alias,
+                             const AbstentionConfig& config);
+bool shares_meaningful_token(const EvidenceQuery& query, std::string_view b, double threshold);
 
 }  // namespace vk

@@ -153,6 +153,8 @@ ScoredHits score_compared_hits(const MappingPipeline& pipeline, std::string_view
   if (hits.empty() || detail::exact_table(pipeline).empty()) return out;
   const detail::HitScorer scorer(query, weights, calibration);
   const AbstentionConfig& abstention = detail::abstention_config(pipeline);
+  // The query side of the evidence test, prepared when the first hit needs it.
+  std::optional<EvidenceQuery> evidence;
   detail::DistinctNames names;
   for (const Hit& hit : hits) {
     const std::vector<std::string>* values = detail::values_for(pipeline, hit.*text);
@@ -162,10 +164,12 @@ ScoredHits score_compared_hits(const MappingPipeline& pipeline, std::string_view
         scorer.compare(hit.*text, hit_alias ? std::optional<std::string_view>(*hit_alias)
                                             : std::optional<std::string_view>());
     if (below_floor(min_raw_score, scored.raw_score)) continue;
-    if (require_evidence &&
-        !has_meaningful_evidence(query, scored.compared_text, scored.metrics,
-                                 scored.matched_alias.has_value(), abstention)) {
-      continue;
+    if (require_evidence) {
+      if (!evidence) evidence.emplace(query);
+      if (!has_meaningful_evidence(*evidence, scored.compared_text, scored.metrics,
+                                   scored.matched_alias.has_value(), abstention)) {
+        continue;
+      }
     }
     add_candidates(*values, scored.raw_score, scored.metrics, scored.matched_alias, out, names);
   }

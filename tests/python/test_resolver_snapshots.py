@@ -5,6 +5,8 @@ import pathlib
 import re
 import shutil
 import stat
+import subprocess
+import sys
 import tempfile
 import textwrap
 
