@@ -46,41 +46,41 @@ constexpr std::uint64_t kSeed = 20261221;
 
 // Place names are two or three of these syllables ('Kalomir', 'Brenwick'), so most names are
 // distinct, as in a real gazetteer.
-constexpr auto kSyllables = std::to_array<std::string_view>({
-    "ka", "lo", "mir", "bren", "wick", "ash", "ton", "vel", "dor", "mar", "ris", "sel", "ham",
-    "ford", "ly", "an", "bel", "cor", "den", "ew", "fal", "gar", "hol", "is", "jun", "kes",
-    "lin", "mon", "nor", "ov", "pen", "quin", "ros", "sta", "tur", "ul", "ven", "wal", "yar",
-    "zan"});
-constexpr auto kStates = std::to_array<std::string_view>({
-    "Illinois", "Texas", "OR", "California", "New York", "Ohio", "Quebec", "Ontario", "Maine",
-    "France", "Germany", "Oregon Territory", "Nowhere Land"});
-constexpr auto kFeatures = std::to_array<std::string_view>({
-    "City of", "Town of", "County of", "The City and County of", "Municipality of",
-    "Province of", "Republic of", "Metropolitan Area of"});
-constexpr auto kSaints = std::to_array<std::string_view>({
-    "Saint", "St.", "St", "Mount", "Mt.", "Fort", "Ft.", "Santa", "San"});
-constexpr auto kCountries = std::to_array<std::string_view>({
-    "Germany", "Deutschland", "United States", "USA", "France", "Spain", "Italy", "Japan",
-    "People's Republic of China", "Republic of Korea", "Canada", "Australia", "Brasil",
-    "T\u00FCrkiye", "United Kingdom", "Netherlands"});
-constexpr auto kStatuses = std::to_array<std::string_view>({
-    "Active", "Closed", "In Progress", "in-progress", "Pending", "Cancelled", "Shipped",
-    "Delivered", "Draft", "Published", "Rejected", "On Hold", "Not Started", "Reopened",
-    "Awaiting Review", "Failed", "DONE", "Archived"});
-constexpr auto kProductStems = std::to_array<std::string_view>({
-    "Orion", "Atlas", "Summit", "Vertex", "Aurora", "Zenith", "Cascade", "Falcon", "Meridian",
-    "Granite", "Nimbus", "Helix", "Quasar", "Beacon", "Pulse", "Nova", "Titan", "Vega"});
-constexpr auto kProductNouns = std::to_array<std::string_view>({
-    "Gateway", "Analytics Platform", "Suite", "Color Studio", "Data Center", "Organizer",
-    "Cloud Backup", "Theater Manager", "License Server", "Behavior Tracker", "Console",
-    "Catalog Service"});
-constexpr auto kQualifiers = std::to_array<std::string_view>({
-    " v2", " v2.1", " v10.4-3", " - Staging", " - Beta 2 Preview", ": v3", " [Deprecated]",
-    " [Europe West]", " Release 3", " 2nd Edition", " Version 4", " Edition IV", " (2024)",
-    "", "", ""});
-constexpr auto kCodes = std::to_array<std::string_view>({
-    "DE", "FR", "US", "USA", "U.K.", "GBR", "JP", "CN", "TX", "CA", "NY", "D.C.", "PEI", "ON",
-    "ME", "QC", "XX", "QQQ"});
+constexpr auto kSyllables = std::to_array<std::string_view>(
+    {"ka",  "lo",   "mir", "bren", "wick", "ash", "ton", "vel", "dor", "mar",
+     "ris", "sel",  "ham", "ford", "ly",   "an",  "bel", "cor", "den", "ew",
+     "fal", "gar",  "hol", "is",   "jun",  "kes", "lin", "mon", "nor", "ov",
+     "pen", "quin", "ros", "sta",  "tur",  "ul",  "ven", "wal", "yar", "zan"});
+constexpr auto kStates = std::to_array<std::string_view>(
+    {"Illinois", "Texas", "OR", "California", "New York", "Ohio", "Quebec", "Ontario", "Maine",
+     "France", "Germany", "Oregon Territory", "Nowhere Land"});
+constexpr auto kFeatures = std::to_array<std::string_view>(
+    {"City of", "Town of", "County of", "The City and County of", "Municipality of", "Province of",
+     "Republic of", "Metropolitan Area of"});
+constexpr auto kSaints = std::to_array<std::string_view>(
+    {"Saint", "St.", "St", "Mount", "Mt.", "Fort", "Ft.", "Santa", "San"});
+constexpr auto kCountries = std::to_array<std::string_view>(
+    {"Germany", "Deutschland", "United States", "USA", "France", "Spain", "Italy", "Japan",
+     "People's Republic of China", "Republic of Korea", "Canada", "Australia", "Brasil",
+     "T\u00FCrkiye", "United Kingdom", "Netherlands"});
+constexpr auto kStatuses = std::to_array<std::string_view>(
+    {"Active", "Closed", "In Progress", "in-progress", "Pending", "Cancelled", "Shipped",
+     "Delivered", "Draft", "Published", "Rejected", "On Hold", "Not Started", "Reopened",
+     "Awaiting Review", "Failed", "DONE", "Archived"});
+constexpr auto kProductStems = std::to_array<std::string_view>(
+    {"Orion", "Atlas", "Summit", "Vertex", "Aurora", "Zenith", "Cascade", "Falcon", "Meridian",
+     "Granite", "Nimbus", "Helix", "Quasar", "Beacon", "Pulse", "Nova", "Titan", "Vega"});
+constexpr auto kProductNouns = std::to_array<std::string_view>(
+    {"Gateway", "Analytics Platform", "Suite", "Color Studio", "Data Center", "Organizer",
+     "Cloud Backup", "Theater Manager", "License Server", "Behavior Tracker", "Console",
+     "Catalog Service"});
+constexpr auto kQualifiers = std::to_array<std::string_view>(
+    {" v2", " v2.1", " v10.4-3", " - Staging", " - Beta 2 Preview", ": v3", " [Deprecated]",
+     " [Europe West]", " Release 3", " 2nd Edition", " Version 4", " Edition IV", " (2024)", "", "",
+     ""});
+constexpr auto kCodes =
+    std::to_array<std::string_view>({"DE", "FR", "US", "USA", "U.K.", "GBR", "JP", "CN", "TX", "CA",
+                                     "NY", "D.C.", "PEI", "ON", "ME", "QC", "XX", "QQQ"});
 
 template <std::size_t N>
 std::string_view pick(std::mt19937_64& rng, const std::array<std::string_view, N>& list) {
@@ -161,10 +161,10 @@ void BM_ValueSet(benchmark::State& state) {
 }
 BENCHMARK(BM_ValueSet)->Unit(benchmark::kMillisecond);
 
-#define VK_GENERATOR_BENCHMARK(name, call)                                 \
-  void name(benchmark::State& state) {                                     \
+#define VK_GENERATOR_BENCHMARK(name, call)                                       \
+  void name(benchmark::State& state) {                                           \
     run_generator(state, [](const std::vector<ValueCount>& v) { return call; }); \
-  }                                                                        \
+  }                                                                              \
   BENCHMARK(name)->Unit(benchmark::kMillisecond)
 
 VK_GENERATOR_BENCHMARK(BM_Delimiter, vk::db::generate_delimiter_aliases(v));
@@ -185,16 +185,16 @@ void BM_AllGenerators(benchmark::State& state) {
   std::size_t aliases = 0;
   for (auto _ : state) {
     const ValueSet set(field);
-    aliases = vk::db::generate_delimiter_aliases(field, set).size() +
-              vk::db::generate_spelling_variant_aliases(field, set).size() +
-              vk::db::generate_status_aliases(field, set).size() +
-              vk::db::generate_qualifier_aliases(field, true, set).size() +
-              vk::db::generate_location_prefix_aliases(field, set).size() +
-              vk::db::generate_location_name_abbreviation_aliases(field, set).size() +
-              vk::db::generate_location_demonym_aliases(field, set).size() +
-              vk::db::generate_location_code_aliases(field, LocationCodeKind::kCountry, set)
-                  .size() +
-              vk::db::generate_location_code_aliases(field, LocationCodeKind::kRegion, set).size();
+    aliases =
+        vk::db::generate_delimiter_aliases(field, set).size() +
+        vk::db::generate_spelling_variant_aliases(field, set).size() +
+        vk::db::generate_status_aliases(field, set).size() +
+        vk::db::generate_qualifier_aliases(field, true, set).size() +
+        vk::db::generate_location_prefix_aliases(field, set).size() +
+        vk::db::generate_location_name_abbreviation_aliases(field, set).size() +
+        vk::db::generate_location_demonym_aliases(field, set).size() +
+        vk::db::generate_location_code_aliases(field, LocationCodeKind::kCountry, set).size() +
+        vk::db::generate_location_code_aliases(field, LocationCodeKind::kRegion, set).size();
     benchmark::DoNotOptimize(aliases);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * field.size()));

@@ -4804,7 +4804,7 @@ const Composition kCompositions[961] = {
 };
 const std::size_t kCompositionCount = 961;
 
-// {code point, offset, length}
+// {code point, offset, length}, sorted by code point
 const SpecialLowercase kSpecialLowercaseEntries[1] = {
     {0x0130, 0, 2},
 };

@@ -1,9 +1,12 @@
 #include "db/aliases/alias_evidence.hpp"
 
 #include <algorithm>
+#include <tuple>
 
 #include "absl/container/flat_hash_map.h"
+#include "absl/hash/hash.h"
 #include "core/base/utf8.hpp"
+#include "core/index/postings.hpp"
 #include "core/normalize/identifier.hpp"
 #include "core/normalize/name_variants.hpp"
 #include "core/normalize/normalize.hpp"
@@ -37,14 +40,9 @@ void insert_record(EvidenceMap& evidence, std::string_view value_normal, std::st
                    std::optional<std::int32_t> to) {
   if (alias_normal.empty() || alias_normal == value_normal) return;
   if (utf8_length(alias_normal) < kMinAliasChars) return;  // is_alias_worthy
-  const auto [it, inserted] = evidence.try_emplace(EvidenceKey{
-      std::string(value_normal), std::move(alias_normal), std::string(source_field), from, to});
-  if (!inserted) {
-    it->second.count = saturating_add(it->second.count, count);
-    return;
-  }
-  it->second = AliasEvidence{
-      std::string(value), std::string(alias), std::string(source_field), count, from, to};
+  evidence.insert(value_normal, std::move(alias_normal),
+                  AliasEvidence{std::string(value), std::string(alias), std::string(source_field),
+                                count, from, to});
 }
 
 // insert_alias_evidence with the value's normal form known (not empty).
@@ -57,6 +55,65 @@ void insert_normalized(EvidenceMap& evidence, std::string_view value_normal, std
 }
 
 }  // namespace
+
+bool operator<(const EvidenceKeyView& a, const EvidenceKeyView& b) noexcept {
+  return std::tie(a.value, a.alias, a.source_field, a.valid_from_year, a.valid_to_year) <
+         std::tie(b.value, b.alias, b.source_field, b.valid_from_year, b.valid_to_year);
+}
+
+std::size_t EvidenceMap::KeyHash::operator()(const EvidenceKeyView& k) const noexcept {
+  return absl::HashOf(lookup_key(k.value), lookup_key(k.alias), lookup_key(k.source_field),
+                      k.valid_from_year, k.valid_to_year);
+}
+
+void EvidenceMap::insert(std::string_view value_normal, std::string alias_normal,
+                         AliasEvidence record) {
+  const EvidenceKeyView probe{value_normal, alias_normal, record.source_field,
+                              record.valid_from_year, record.valid_to_year};
+  if (const auto it = index_.find(probe); it != index_.end()) {
+    AliasEvidence& stored = entries_[it->second].record;
+    stored.count = saturating_add(stored.count, record.count);
+    return;
+  }
+  auto value = values_.find(lookup_key(value_normal));
+  if (value == values_.end()) {
+    value = values_.emplace(std::string(value_normal), static_cast<std::uint32_t>(values_.size()))
+                .first;
+  }
+  entries_.push_back({value->second, value->first, std::move(alias_normal), std::move(record)});
+  index_.emplace(entries_.back().key(), entries_.size() - 1);
+}
+
+std::vector<AliasEvidence> EvidenceMap::take_sorted() {
+  // The rank of every distinct value in byte order, then the records bucketed by their value's
+  // rank (in insertion order) and each bucket sorted by the rest of the key.
+  std::vector<const std::pair<const std::string, std::uint32_t>*> values;
+  values.reserve(values_.size());
+  for (const auto& value : values_) values.push_back(&value);
+  std::sort(values.begin(), values.end(),
+            [](const auto* a, const auto* b) { return a->first < b->first; });
+  std::vector<std::uint32_t> rank(values.size());
+  for (std::size_t r = 0; r < values.size(); ++r) rank[values[r]->second] = r;
+
+  std::vector<std::size_t> bucket_start(values.size() + 1, 0);
+  for (const Entry& entry : entries_) ++bucket_start[rank[entry.value_id] + 1];
+  for (std::size_t r = 0; r < values.size(); ++r) bucket_start[r + 1] += bucket_start[r];
+  std::vector<Entry*> order(entries_.size());
+  std::vector<std::size_t> next(bucket_start.begin(), bucket_start.end() - 1);
+  for (Entry& entry : entries_) order[next[rank[entry.value_id]]++] = &entry;
+  for (std::size_t r = 0; r < values.size(); ++r) {
+    std::sort(order.begin() + bucket_start[r], order.begin() + bucket_start[r + 1],
+              [](const Entry* a, const Entry* b) { return a->key() < b->key(); });
+  }
+
+  std::vector<AliasEvidence> records;
+  records.reserve(order.size());
+  for (Entry* entry : order) records.push_back(std::move(entry->record));
+  index_.clear();
+  entries_.clear();
+  values_.clear();
+  return records;
+}
 
 void insert_alias_evidence(EvidenceMap& evidence, std::string_view value, std::string_view alias,
                            std::string_view source_field, std::uint64_t count,
@@ -152,10 +209,7 @@ std::vector<AliasEvidence> build_generated_alias_map(const FieldProfile& profile
     }
   }
 
-  std::vector<AliasEvidence> result;
-  result.reserve(evidence.size());
-  for (auto& [key, record] : evidence) result.push_back(std::move(record));
-  return result;
+  return evidence.take_sorted();
 }
 
 }  // namespace vk::db

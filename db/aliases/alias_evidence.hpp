@@ -28,14 +28,15 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
-#include "absl/container/btree_map.h"
+#include "absl/container/flat_hash_map.h"
+#include "absl/container/node_hash_map.h"
 #include "core/pipeline/priors.hpp"
 #include "db/aliases/place_tables.hpp"
 #include "db/aliases/unambiguous.hpp"
@@ -53,43 +54,64 @@ inline constexpr std::string_view kLocationAbbreviationKind = "location_abbrevia
 // is trimmed of White_Space.
 using ::vk::AliasEvidence;
 
-// The evidence key, owning its texts; EvidenceKeyLess also compares it with a key of views.
-struct EvidenceKey {
-  std::string value;  // normal forms
-  std::string alias;
-  std::string source_field;
-  std::optional<std::int32_t> valid_from_year;
-  std::optional<std::int32_t> valid_to_year;
-};
-
+// The evidence key: (normal form of the value, normal form of the trimmed alias, source,
+// from-year, to-year).
 struct EvidenceKeyView {
   std::string_view value;
   std::string_view alias;
   std::string_view source_field;
   std::optional<std::int32_t> valid_from_year;
   std::optional<std::int32_t> valid_to_year;
+
+  friend bool operator==(const EvidenceKeyView&, const EvidenceKeyView&) = default;
 };
 
 // Field by field; texts byte-wise (char_traits<char> compares as unsigned char); std::optional
 // puts an absent year first.
-struct EvidenceKeyLess {
-  using is_transparent = void;
+bool operator<(const EvidenceKeyView& a, const EvidenceKeyView& b) noexcept;
 
-  template <class A, class B>
-  bool operator()(const A& a, const B& b) const noexcept {
-    return view(a) < view(b);
-  }
+// The evidence of one field while it is gathered: one record per key. Records are hashed by
+// key for the merges; each distinct value normal form is kept once. Taking the records sorts
+// the distinct values once and then each value's few records, which costs far less than
+// sorting every record by its texts.
+class EvidenceMap {
+ public:
+  EvidenceMap() = default;
+  EvidenceMap(const EvidenceMap&) = delete;
+  EvidenceMap& operator=(const EvidenceMap&) = delete;
+
+  std::size_t size() const noexcept { return entries_.size(); }
+  bool contains(const EvidenceKeyView& key) const { return index_.contains(key); }
+
+  // Stores `record` under its key (`value_normal`, `alias_normal` and the record's source and
+  // years), or adds its count to the record stored under that key (saturating at 2^64 - 1; the
+  // stored texts and years stay).
+  void insert(std::string_view value_normal, std::string alias_normal, AliasEvidence record);
+
+  // Every record, in ascending key order; the map is left empty.
+  std::vector<AliasEvidence> take_sorted();
 
  private:
-  template <class K>
-  static auto view(const K& k) noexcept {
-    return std::tuple<std::string_view, std::string_view, std::string_view,
-                      const std::optional<std::int32_t>&, const std::optional<std::int32_t>&>(
-        k.value, k.alias, k.source_field, k.valid_from_year, k.valid_to_year);
-  }
-};
+  struct Entry {
+    std::uint32_t value_id;  // into values_
+    std::string_view value_normal;
+    std::string alias_normal;
+    AliasEvidence record;
 
-using EvidenceMap = absl::btree_map<EvidenceKey, AliasEvidence, EvidenceKeyLess>;
+    EvidenceKeyView key() const noexcept {
+      return {value_normal, alias_normal, record.source_field, record.valid_from_year,
+              record.valid_to_year};
+    }
+  };
+  struct KeyHash {
+    std::size_t operator()(const EvidenceKeyView& k) const noexcept;
+  };
+
+  // Each distinct value normal form once, with its id (node-based: the texts stay in place).
+  absl::node_hash_map<std::string, std::uint32_t> values_;
+  std::deque<Entry> entries_;  // a deque keeps the texts the index views in place
+  absl::flat_hash_map<EvidenceKeyView, std::size_t, KeyHash> index_;
+};
 
 // Adds one record, or adds its count to the record of the same key. Nothing is added when the
 // value or the trimmed alias normalises to nothing, when the two normalise alike, or when the

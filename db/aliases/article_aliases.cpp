@@ -5,6 +5,7 @@
 #include "core/base/utf8.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/unicode/unicode.hpp"
+#include "db/aliases/candidate_checks.hpp"
 #include "db/aliases/trimmed_tokens.hpp"
 #include "db/profile/text_util.hpp"
 #include "db/profile/word_lists.hpp"
@@ -38,12 +39,8 @@ std::optional<NormalizedCandidate> article_alias_candidate(std::string_view valu
 
   std::string normal = normalize_text(alias);
   if (normal.empty() || normal == normalized_value) return std::nullopt;
-  std::size_t chars = 0;
-  std::size_t alphanumeric = 0;
-  for (std::size_t i = 0; i < normal.size(); ++chars) {
-    alphanumeric += unicode::is_alphanumeric(decode_utf8_at(normal, i));
-  }
-  if (chars < kMinAliasChars || alphanumeric < kMinAlphanumericChars) return std::nullopt;
+  if (utf8_length(normal) < kMinAliasChars) return std::nullopt;  // is_alias_worthy
+  if (detail::count_alphanumeric(normal).alphanumeric < kMinAlphanumericChars) return std::nullopt;
   bool all_determiners = true;
   for (std::string_view word : unicode::whitespace_tokens(normal)) {
     all_determiners = all_determiners && is_determiner_word(word);
@@ -58,17 +55,12 @@ std::vector<GeneratedAlias> generate_article_aliases(std::span<const ValueCount>
 
 std::vector<GeneratedAlias> generate_article_aliases(std::span<const ValueCount> value_counts,
                                                      const ValueSet& value_set) {
-  check_value_set_input(value_set, value_counts.size());
-  AliasCollector collector(ValueTest::kWider, &value_set);
-  for (std::size_t i = 0; i < value_counts.size(); ++i) {
-    const std::string_view normal = value_set.normal_form(i);
-    if (normal.empty()) continue;
-    const std::string_view value = value_counts[i].value;
-    if (const auto candidate = article_alias_candidate(value, normal)) {
-      collector.add_normalized(value, normal, candidate->text, candidate->normal);
-    }
-  }
-  return collector.take_unambiguous_aliases();
+  return collect_normalized_candidates(
+      value_counts, value_set, ValueTest::kWider, [](auto value, auto normal, auto&& add) {
+        if (const auto candidate = article_alias_candidate(value, normal)) {
+          add(candidate->text, candidate->normal);
+        }
+      });
 }
 
 }  // namespace vk::db

@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
+#include "db/aliases/candidates.hpp"
 #include "db/aliases/trimmed_tokens.hpp"
 #include "db/aliases/unambiguous.hpp"
-#include "db/aliases/variant_list.hpp"
 #include "db/model/catalog_model.hpp"
 
 namespace vk::db {

@@ -46,28 +46,11 @@ constexpr auto kDemonymRows = std::to_array<DemonymRow>({
 });
 // clang-format on
 
-constexpr std::size_t count_keys() {
-  std::size_t n = 0;
-  for (const DemonymRow& row : kDemonymRows) {
-    if (!detail::is_packed(row.keys)) return 0;
-    n += detail::used_size(row.keys);
-  }
-  return n;
-}
-constexpr std::size_t kKeyCount = count_keys();
+constexpr std::size_t kKeyCount = detail::count_used(kDemonymRows, &DemonymRow::keys);
 static_assert(kDemonymRows.size() == 22);
 static_assert(kKeyCount == 77);
 
-constexpr auto kDemonymIndex = [] {
-  std::array<detail::KeyEntry<std::uint8_t>, kKeyCount> entries{};
-  std::size_t n = 0;
-  for (std::size_t r = 0; r < kDemonymRows.size(); ++r) {
-    for (std::size_t k = 0; k < detail::used_size(kDemonymRows[r].keys); ++k) {
-      entries[n++] = {kDemonymRows[r].keys[k], static_cast<std::uint8_t>(r)};
-    }
-  }
-  return detail::sorted_by_key(entries);
-}();
+constexpr auto kDemonymIndex = detail::row_index<kKeyCount>(kDemonymRows, &DemonymRow::keys);
 static_assert(detail::keys_are_distinct(kDemonymIndex));
 
 constexpr std::size_t kLongestKey = [] {

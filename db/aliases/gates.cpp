@@ -51,13 +51,22 @@ constexpr ShareGate kPersonGate{"person_value_like", is_person_like, 0.8};
 constexpr ShareGate kNamedThingGate{"named_thing_value_like", is_named_thing_like, 0.75};
 constexpr ShareGate kEntityGate{"entity_value_like", is_entity_like, 0.6};
 
+bool has_reason(const FieldProfile& profile, std::string_view reason) {
+  const auto& reasons = profile.eligibility.reasons;
+  return std::find(reasons.begin(), reasons.end(), reason) != reasons.end();
+}
+
+bool reaches(const ShareGate& gate, std::uint64_t hits, std::uint64_t candidates) noexcept {
+  return candidates > 0 &&
+         static_cast<double>(hits) / static_cast<double>(candidates) >= gate.threshold;
+}
+
 bool passes_share_gate(const ShareGate& gate, const FieldProfile& profile,
                        std::span<const ValueCount> values) {
   if (!profile.eligibility.resolvable || profile.semantic_type != SemanticType::kEntityName) {
     return false;
   }
-  const auto& reasons = profile.eligibility.reasons;
-  if (std::find(reasons.begin(), reasons.end(), gate.reason) != reasons.end()) return true;
+  if (has_reason(profile, gate.reason)) return true;
   std::uint64_t candidates = 0;
   std::uint64_t hits = 0;
   for (const ValueCount& entry : values) {
@@ -65,11 +74,38 @@ bool passes_share_gate(const ShareGate& gate, const FieldProfile& profile,
     ++candidates;
     if (gate.accepts(entry.value)) ++hits;
   }
-  return candidates > 0 &&
-         static_cast<double>(hits) / static_cast<double>(candidates) >= gate.threshold;
+  return reaches(gate, hits, candidates);
 }
 
 }  // namespace
+
+ShareGateAnswers share_gate_answers(const FieldProfile& profile,
+                                    std::span<const ValueCount> values) {
+  ShareGateAnswers answers;
+  if (!profile.eligibility.resolvable || profile.semantic_type != SemanticType::kEntityName) {
+    return answers;
+  }
+  answers.person_alias = has_reason(profile, kPersonGate.reason);
+  answers.named_thing = has_reason(profile, kNamedThingGate.reason);
+  answers.organization = has_reason(profile, kEntityGate.reason);
+  if (answers.person_alias && answers.named_thing && answers.organization) return answers;
+  std::uint64_t candidates = 0;
+  std::uint64_t person = 0;
+  std::uint64_t named_thing = 0;
+  std::uint64_t organization = 0;
+  for (const ValueCount& entry : values) {
+    if (profile_text::trim(entry.value).empty()) continue;
+    ++candidates;
+    const EntityShapes shapes = entity_shapes(entry.value);
+    person += shapes.person;
+    named_thing += shapes.named_thing;
+    organization += shapes.entity;
+  }
+  answers.person_alias = answers.person_alias || reaches(kPersonGate, person, candidates);
+  answers.named_thing = answers.named_thing || reaches(kNamedThingGate, named_thing, candidates);
+  answers.organization = answers.organization || reaches(kEntityGate, organization, candidates);
+  return answers;
+}
 
 bool is_person_alias_field(const FieldProfile& profile, std::span<const ValueCount> values) {
   return passes_share_gate(kPersonGate, profile, values);

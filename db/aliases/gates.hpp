@@ -40,6 +40,17 @@ bool is_named_thing_field(const FieldProfile& profile, std::span<const ValueCoun
 // the organization generator.
 bool is_organization_field(const FieldProfile& profile, std::span<const ValueCount> values);
 
+// The answers of the three share gates at once, equal to calling each: one pass over the
+// values that judges each value's shapes once (entity_shapes). The generator chain asks all
+// three of an EntityName field.
+struct ShareGateAnswers {
+  bool person_alias = false;
+  bool named_thing = false;
+  bool organization = false;
+};
+ShareGateAnswers share_gate_answers(const FieldProfile& profile,
+                                    std::span<const ValueCount> values);
+
 // A Category field whose identifier form, with its spaces removed, ends with "status",
 // "state", "stage", "phase", "resolution" or "disposition" (inside a longer word too, so
 // real_estate passes) or is "workflow"; or one of whose words is "state", "stage", "phase",

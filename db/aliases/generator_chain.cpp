@@ -27,12 +27,6 @@ bool is_location(const ChainInput& in) noexcept {
   return is_type(in, SemanticType::kLocation);
 }
 
-template <class Compute>
-bool cached(std::optional<bool>& slot, Compute&& compute) {
-  if (!slot) slot = compute();
-  return *slot;
-}
-
 // clang-format off
 constexpr auto kGeneratorChain = std::to_array<GeneratorSlot>({
     {"generated_delimiter_alias",
@@ -86,11 +80,14 @@ constexpr auto kGeneratorChain = std::to_array<GeneratorSlot>({
      [](ChainInput& in) { return generate_initialism_aliases(in.values(), in.value_set()); }},
     {"generated_person_alias",
      [](ChainInput& in) { return in.is_person_alias_field(); },
-     [](ChainInput& in) { return generate_person_aliases(in.values(), in.value_set()); }},
+     [](ChainInput& in) {
+       return generate_person_aliases(in.values(), in.value_set(), in.person_name_forms());
+     }},
     {"generated_person_nickname_alias",
      [](ChainInput& in) { return in.is_person_alias_field(); },
      [](ChainInput& in) {
-       return generate_person_nickname_aliases(in.values(), in.value_set());
+       return generate_person_nickname_aliases(in.values(), in.value_set(),
+                                               in.person_name_forms());
      }},
 });
 // clang-format on
@@ -101,25 +98,36 @@ static_assert(kGeneratorChain.size() == 14);
 ChainInput::ChainInput(const FieldProfile& profile, std::span<const ValueCount> values)
     : profile_(profile), values_(values), value_set_(values) {}
 
+const ShareGateAnswers& ChainInput::share_gates() {
+  if (!share_gates_) share_gates_ = share_gate_answers(profile_, values_);
+  return *share_gates_;
+}
+
 bool ChainInput::is_person_alias_field() {
-  return cached(person_, [&] { return vk::db::is_person_alias_field(profile_, values_); });
+  return share_gates().person_alias;
 }
 
 bool ChainInput::is_named_thing_field() {
-  return cached(named_thing_, [&] { return vk::db::is_named_thing_field(profile_, values_); });
+  return share_gates().named_thing;
 }
 
 bool ChainInput::is_organization_field() {
-  return cached(organization_, [&] { return vk::db::is_organization_field(profile_, values_); });
+  return share_gates().organization;
 }
 
 bool ChainInput::is_status_field() {
-  return cached(status_, [&] { return vk::db::is_status_field(profile_); });
+  if (!status_) status_ = vk::db::is_status_field(profile_);
+  return *status_;
 }
 
 std::optional<LocationCodeKind> ChainInput::location_code_kind() {
   if (!location_code_) location_code_ = vk::db::location_code_kind(profile_);
   return *location_code_;
+}
+
+const PersonNameForms& ChainInput::person_name_forms() {
+  if (!person_name_forms_) person_name_forms_ = person_name_forms_of(values_, value_set_);
+  return *person_name_forms_;
 }
 
 std::span<const GeneratorSlot> generator_chain() noexcept {

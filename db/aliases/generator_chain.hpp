@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "db/aliases/gates.hpp"
+#include "db/aliases/person_aliases.hpp"
 #include "db/aliases/unambiguous.hpp"
 #include "db/model/catalog_model.hpp"
 
@@ -41,8 +42,9 @@ namespace vk::db {
 
 // What one run of the chain reads: a field's profile and value list, the value set of that
 // list (built once for every generator), and the answers of the gates, each computed at most
-// once (a gate is a pure function of the profile and the values, so the person gate that
-// slots 13 and 14 both ask is evaluated once).
+// once: a gate is a pure function of the profile and the values, so the person gate that slots
+// 13 and 14 both ask is evaluated once, and the three share gates are answered by one pass
+// over the values (share_gate_answers).
 class ChainInput {
  public:
   ChainInput(const FieldProfile& profile, std::span<const ValueCount> values);
@@ -58,14 +60,18 @@ class ChainInput {
   bool is_status_field();
   std::optional<LocationCodeKind> location_code_kind();
 
+  // The person name forms of the values, made once for the person and nickname generators.
+  const PersonNameForms& person_name_forms();
+
  private:
+  const ShareGateAnswers& share_gates();
+
   const FieldProfile& profile_;
   std::span<const ValueCount> values_;
   ValueSet value_set_;
-  std::optional<bool> person_;
-  std::optional<bool> named_thing_;
-  std::optional<bool> organization_;
+  std::optional<ShareGateAnswers> share_gates_;
   std::optional<bool> status_;
+  std::optional<PersonNameForms> person_name_forms_;
   std::optional<std::optional<LocationCodeKind>> location_code_;
 };
 

@@ -108,17 +108,12 @@ std::vector<GeneratedAlias> generate_inflection_aliases(std::span<const ValueCou
 
 std::vector<GeneratedAlias> generate_inflection_aliases(std::span<const ValueCount> value_counts,
                                                         const ValueSet& value_set) {
-  check_value_set_input(value_set, value_counts.size());
-  AliasCollector collector(ValueTest::kPlain, &value_set);
-  for (std::size_t i = 0; i < value_counts.size(); ++i) {
-    const std::string_view normal = value_set.normal_form(i);
-    if (normal.empty()) continue;
-    const std::string_view value = value_counts[i].value;
-    if (const auto candidate = inflection_alias_candidate(value, normal)) {
-      collector.add_normalized(value, normal, candidate->text, candidate->normal);
-    }
-  }
-  return collector.take_unambiguous_aliases();
+  return collect_normalized_candidates(
+      value_counts, value_set, ValueTest::kPlain, [](auto value, auto normal, auto&& add) {
+        if (const auto candidate = inflection_alias_candidate(value, normal)) {
+          add(candidate->text, candidate->normal);
+        }
+      });
 }
 
 }  // namespace vk::db

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace vk::db::detail {
@@ -60,6 +61,33 @@ constexpr bool is_packed(const std::array<std::string_view, N>& list) noexcept {
     if (!list[i].empty()) return false;
   }
   return true;
+}
+
+// The number of texts in the list `member` (a fixed-size array whose unused tail is empty) of
+// every row; 0 when some list has a text after an empty place.
+template <class Rows, class List>
+constexpr std::size_t count_used(const Rows& rows, List member) {
+  std::size_t n = 0;
+  for (const auto& row : rows) {
+    if (!is_packed(row.*member)) return 0;
+    n += used_size(row.*member);
+  }
+  return n;
+}
+
+// Every key of the list `member` of every row, with the row's position, sorted by key. N must
+// be count_used(rows, member).
+template <std::size_t N, class Rows, class List>
+constexpr std::array<KeyEntry<std::uint8_t>, N> row_index(const Rows& rows, List member) {
+  std::array<KeyEntry<std::uint8_t>, N> entries{};
+  std::size_t n = 0;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const auto& keys = rows[r].*member;
+    for (std::size_t k = 0; k < used_size(keys); ++k) {
+      entries[n++] = {keys[k], static_cast<std::uint8_t>(r)};
+    }
+  }
+  return sorted_by_key(entries);
 }
 
 }  // namespace vk::db::detail

@@ -49,31 +49,16 @@ constexpr auto kCountryCodes = std::to_array<CountryCodes>({
 });
 // clang-format on
 
-// The number of codes of `length` characters (of any length for 0).
-constexpr std::size_t count_codes(std::size_t length) {
+constexpr std::size_t kCodeCount = detail::count_used(kCountryCodes, &CountryCodes::codes);
+constexpr auto kCodeIndex = detail::row_index<kCodeCount>(kCountryCodes, &CountryCodes::codes);
+
+constexpr std::size_t count_codes_of_length(std::size_t length) {
   std::size_t n = 0;
-  for (const CountryCodes& row : kCountryCodes) {
-    if (!detail::is_packed(row.codes)) return 0;
-    for (std::size_t c = 0; c < detail::used_size(row.codes); ++c) {
-      if (length == 0 || row.codes[c].size() == length) ++n;
-    }
-  }
+  for (const auto& entry : kCodeIndex) n += entry.key.size() == length ? 1 : 0;
   return n;
 }
-constexpr std::size_t kCodeCount = count_codes(0);
 static_assert(kCountryCodes.size() == 24);
-static_assert(kCodeCount == 51 && count_codes(2) == 25 && count_codes(3) == 26);
-
-constexpr auto kCodeIndex = [] {
-  std::array<detail::KeyEntry<std::uint8_t>, kCodeCount> entries{};
-  std::size_t n = 0;
-  for (std::size_t r = 0; r < kCountryCodes.size(); ++r) {
-    for (std::size_t c = 0; c < detail::used_size(kCountryCodes[r].codes); ++c) {
-      entries[n++] = {kCountryCodes[r].codes[c], static_cast<std::uint8_t>(r)};
-    }
-  }
-  return detail::sorted_by_key(entries);
-}();
+static_assert(kCodeCount == 51 && count_codes_of_length(2) == 25 && count_codes_of_length(3) == 26);
 static_assert(detail::keys_are_distinct(kCodeIndex));
 
 // Only normal forms of exactly 2 or 3 characters can be codes; every code is ASCII, so a byte

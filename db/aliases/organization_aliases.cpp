@@ -5,6 +5,7 @@
 #include "core/base/utf8.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/unicode/unicode.hpp"
+#include "db/aliases/candidate_checks.hpp"
 #include "db/profile/entity_values.hpp"
 #include "db/profile/organization_words.hpp"
 #include "db/profile/text_util.hpp"
@@ -128,12 +129,9 @@ void push_organization_variant(VariantList& variants, std::string_view normalize
   const std::string_view trimmed = profile_text::trim(candidate);
   std::string normal = normalize_text(trimmed);
   if (normal.empty() || normal == normalized_value) return;
-  std::size_t chars = 0;
-  std::size_t alphanumeric = 0;
-  for (std::size_t i = 0; i < normal.size(); ++chars) {
-    alphanumeric += unicode::is_alphanumeric(decode_utf8_at(normal, i));
-  }
-  if (chars < kMinAliasChars || alphanumeric < kMinAlphanumericChars) return;
+  const std::size_t chars = utf8_length(normal);
+  if (chars < kMinAliasChars) return;  // is_alias_worthy
+  if (detail::count_alphanumeric(normal).alphanumeric < kMinAlphanumericChars) return;
   const std::vector<std::string_view> words = unicode::whitespace_tokens(normal);
   if (words.empty()) return;
   if (words.size() == 1) {
@@ -189,18 +187,13 @@ std::vector<GeneratedAlias> generate_organization_aliases(
 
 std::vector<GeneratedAlias> generate_organization_aliases(std::span<const ValueCount> value_counts,
                                                           const ValueSet& value_set) {
-  check_value_set_input(value_set, value_counts.size());
-  AliasCollector collector(ValueTest::kWider, &value_set);
-  for (std::size_t i = 0; i < value_counts.size(); ++i) {
-    const std::string_view normal = value_set.normal_form(i);
-    if (normal.empty()) continue;
-    const std::string_view value = value_counts[i].value;
-    const VariantList variants = organization_variant_list(value, normal);
-    for (std::size_t v = 0; v < variants.texts().size(); ++v) {
-      collector.add_normalized(value, normal, variants.texts()[v], variants.normal_forms()[v]);
-    }
-  }
-  return collector.take_unambiguous_aliases();
+  return collect_normalized_candidates(
+      value_counts, value_set, ValueTest::kWider, [](auto value, auto normal, auto&& add) {
+        const VariantList variants = organization_variant_list(value, normal);
+        for (std::size_t v = 0; v < variants.texts().size(); ++v) {
+          add(variants.texts()[v], variants.normal_forms()[v]);
+        }
+      });
 }
 
 }  // namespace vk::db

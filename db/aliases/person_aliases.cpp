@@ -75,24 +75,38 @@ bool is_plain_first_name(std::string_view f) noexcept {
 
 }  // namespace
 
-std::vector<GeneratedAlias> generate_person_aliases(std::span<const ValueCount> value_counts) {
-  return generate_person_aliases(value_counts, ValueSet(value_counts));
-}
-
-std::vector<GeneratedAlias> generate_person_aliases(std::span<const ValueCount> value_counts,
-                                                    const ValueSet& value_set) {
+PersonNameForms person_name_forms_of(std::span<const ValueCount> value_counts,
+                                     const ValueSet& value_set) {
   check_value_set_input(value_set, value_counts.size());
-  AliasCollector collector(ValueTest::kPlain, &value_set);
+  PersonNameForms forms;
+  forms.parts.resize(value_counts.size());
+  forms.forms.resize(value_counts.size());
   for (std::size_t i = 0; i < value_counts.size(); ++i) {
     const std::string_view normal = value_set.normal_form(i);
     if (normal.empty()) continue;
-    const std::string_view value = value_counts[i].value;
-    const std::optional<NameParts> parts = person_name_parts(value);
-    if (!parts) continue;
-    VariantList forms;
-    person_name_forms(forms, normal, *parts);
-    for (std::size_t f = 0; f < forms.texts().size(); ++f) {
-      collector.add_normalized(value, normal, forms.texts()[f], forms.normal_forms()[f]);
+    forms.parts[i] = person_name_parts(value_counts[i].value);
+    if (forms.parts[i]) person_name_forms(forms.forms[i], normal, *forms.parts[i]);
+  }
+  return forms;
+}
+
+std::vector<GeneratedAlias> generate_person_aliases(std::span<const ValueCount> value_counts) {
+  const ValueSet value_set(value_counts);
+  return generate_person_aliases(value_counts, value_set,
+                                 person_name_forms_of(value_counts, value_set));
+}
+
+std::vector<GeneratedAlias> generate_person_aliases(std::span<const ValueCount> value_counts,
+                                                    const ValueSet& value_set,
+                                                    const PersonNameForms& forms) {
+  check_value_set_input(value_set, value_counts.size());
+  check_value_set_input(value_set, forms.forms.size());
+  AliasCollector collector(ValueTest::kPlain, &value_set);
+  for (std::size_t i = 0; i < value_counts.size(); ++i) {
+    const VariantList& list = forms.forms[i];
+    for (std::size_t f = 0; f < list.texts().size(); ++f) {
+      collector.add_normalized(value_counts[i].value, value_set.normal_form(i), list.texts()[f],
+                               list.normal_forms()[f]);
     }
   }
   return collector.take_unambiguous_aliases();
@@ -123,25 +137,23 @@ void nickname_variants(VariantList& variants, std::string_view normalized_value,
 
 std::vector<GeneratedAlias> generate_person_nickname_aliases(
     std::span<const ValueCount> value_counts) {
-  return generate_person_nickname_aliases(value_counts, ValueSet(value_counts));
+  const ValueSet value_set(value_counts);
+  return generate_person_nickname_aliases(value_counts, value_set,
+                                          person_name_forms_of(value_counts, value_set));
 }
 
 std::vector<GeneratedAlias> generate_person_nickname_aliases(
-    std::span<const ValueCount> value_counts, const ValueSet& value_set) {
+    std::span<const ValueCount> value_counts, const ValueSet& value_set,
+    const PersonNameForms& forms) {
   check_value_set_input(value_set, value_counts.size());
+  check_value_set_input(value_set, forms.forms.size());
 
   // The owner of every person name form: the normal form of the one value that made it, or an
   // empty view once several values made it (a value's normal form is never empty).
-  std::vector<std::optional<NameParts>> parts(value_counts.size());
-  absl::flat_hash_map<std::string, std::string_view> owners;
+  absl::flat_hash_map<std::string_view, std::string_view> owners;
   for (std::size_t i = 0; i < value_counts.size(); ++i) {
     const std::string_view normal = value_set.normal_form(i);
-    if (normal.empty()) continue;
-    parts[i] = person_name_parts(value_counts[i].value);
-    if (!parts[i]) continue;
-    VariantList forms;
-    person_name_forms(forms, normal, *parts[i]);
-    for (const std::string& form : forms.normal_forms()) {
+    for (const std::string& form : forms.forms[i].normal_forms()) {
       const auto [it, inserted] = owners.try_emplace(form, normal);
       if (!inserted && it->second != normal) it->second = std::string_view();
     }
@@ -149,11 +161,11 @@ std::vector<GeneratedAlias> generate_person_nickname_aliases(
 
   AliasCollector collector(ValueTest::kPlain, &value_set);
   for (std::size_t i = 0; i < value_counts.size(); ++i) {
-    if (!parts[i]) continue;
+    if (!forms.parts[i]) continue;
     const std::string_view normal = value_set.normal_form(i);
     const std::string_view value = value_counts[i].value;
     VariantList variants;
-    nickname_variants(variants, normal, *parts[i]);
+    nickname_variants(variants, normal, *forms.parts[i]);
     for (std::size_t v = 0; v < variants.texts().size(); ++v) {
       const std::string& key = variants.normal_forms()[v];
       collector.add_normalized(value, normal, variants.texts()[v], key);

@@ -17,21 +17,34 @@
 // Pure functions; none fails.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "db/aliases/candidates.hpp"
 #include "db/aliases/person_names.hpp"
 #include "db/aliases/unambiguous.hpp"
-#include "db/aliases/variant_list.hpp"
 #include "db/model/catalog_model.hpp"
 
 namespace vk::db {
 
-// The person name forms of every value (person_name_variants).
+// The name parts and person name forms of every value of a list, by position (none for a value
+// that normalises to nothing or gives no name parts): what both generators start from, made
+// once when both run.
+struct PersonNameForms {
+  std::vector<std::optional<NameParts>> parts;
+  std::vector<VariantList> forms;
+};
+PersonNameForms person_name_forms_of(std::span<const ValueCount> value_counts,
+                                     const ValueSet& value_set);
+
+// The person name forms of every value (person_name_variants). `value_set` and `forms` must
+// have been built from `value_counts`.
 std::vector<GeneratedAlias> generate_person_aliases(std::span<const ValueCount> value_counts);
 std::vector<GeneratedAlias> generate_person_aliases(std::span<const ValueCount> value_counts,
-                                                    const ValueSet& value_set);
+                                                    const ValueSet& value_set,
+                                                    const PersonNameForms& forms);
 
 // Offers the nickname forms of one value's name parts to push_name_variant. The first part's
 // normal form F must have at least 3 ASCII letters and no other character and not be a
@@ -45,6 +58,7 @@ void nickname_variants(VariantList& variants, std::string_view normalized_value,
 std::vector<GeneratedAlias> generate_person_nickname_aliases(
     std::span<const ValueCount> value_counts);
 std::vector<GeneratedAlias> generate_person_nickname_aliases(
-    std::span<const ValueCount> value_counts, const ValueSet& value_set);
+    std::span<const ValueCount> value_counts, const ValueSet& value_set,
+    const PersonNameForms& forms);
 
 }  // namespace vk::db

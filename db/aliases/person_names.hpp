@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "db/aliases/variant_list.hpp"
+#include "db/aliases/candidates.hpp"
 
 namespace vk::db {
 

@@ -10,9 +10,6 @@
 namespace vk::db {
 namespace {
 
-using detail::KeyEntry;
-using detail::used_size;
-
 // One group of the exonym table: the texts a lookup returns, in order, and every key (a normal
 // form) that selects the group. Unused places at the end are empty.
 struct ExonymGroup {
@@ -136,35 +133,12 @@ constexpr auto kRegionRows = std::to_array<RegionRow>({
 });
 // clang-format on
 
-// The list a key selects: row `row` of its table, list `list` (0: the first list of the row,
-// 1: the second), its first `size` texts.
-struct Run {
-  std::uint8_t row = 0;
-  std::uint8_t list = 0;
-  std::uint8_t size = 0;
-};
-
-// The number of texts in one list member of every row.
-constexpr std::size_t count_used(const auto& rows, auto member) {
-  std::size_t n = 0;
-  for (const auto& row : rows) n += used_size(row.*member);
-  return n;
-}
-
-// True when, in every row, no text of a list follows an empty place.
-constexpr bool all_packed(const auto& rows, auto... members) {
-  for (const auto& row : rows) {
-    if (!(detail::is_packed(row.*members) && ...)) return false;
-  }
-  return true;
-}
-
-constexpr std::size_t kExonymTextCount = count_used(kExonymGroups, &ExonymGroup::texts);
-constexpr std::size_t kExonymKeyCount = count_used(kExonymGroups, &ExonymGroup::keys);
-constexpr std::size_t kRegionTextCount =
-    count_used(kRegionRows, &RegionRow::names) + count_used(kRegionRows, &RegionRow::forms);
-constexpr std::size_t kRegionCodeKeyCount = count_used(kRegionRows, &RegionRow::code_keys);
-constexpr std::size_t kRegionNameKeyCount = count_used(kRegionRows, &RegionRow::name_keys);
+constexpr std::size_t kExonymTextCount = detail::count_used(kExonymGroups, &ExonymGroup::texts);
+constexpr std::size_t kExonymKeyCount = detail::count_used(kExonymGroups, &ExonymGroup::keys);
+constexpr std::size_t kRegionTextCount = detail::count_used(kRegionRows, &RegionRow::names) +
+                                         detail::count_used(kRegionRows, &RegionRow::forms);
+constexpr std::size_t kRegionCodeKeyCount = detail::count_used(kRegionRows, &RegionRow::code_keys);
+constexpr std::size_t kRegionNameKeyCount = detail::count_used(kRegionRows, &RegionRow::name_keys);
 
 static_assert(kExonymGroups.size() == 22);
 static_assert(kExonymTextCount == 57);
@@ -173,55 +147,48 @@ static_assert(kRegionRows.size() == 64);
 static_assert(kRegionTextCount == 139);
 static_assert(kRegionCodeKeyCount == 67);  // 64 two-letter codes, "pei", "p e i", "d c"
 static_assert(kRegionNameKeyCount == 66);  // 64 names, "washington dc", "washington d c"
-static_assert(all_packed(kExonymGroups, &ExonymGroup::texts, &ExonymGroup::keys));
-static_assert(all_packed(kRegionRows, &RegionRow::names, &RegionRow::code_keys, &RegionRow::forms,
-                         &RegionRow::name_keys));
 
-constexpr auto kExonymIndex = [] {
-  std::array<KeyEntry<Run>, kExonymKeyCount> entries{};
-  std::size_t n = 0;
-  for (std::size_t g = 0; g < kExonymGroups.size(); ++g) {
-    const ExonymGroup& group = kExonymGroups[g];
-    const Run run{static_cast<std::uint8_t>(g), 0,
-                  static_cast<std::uint8_t>(used_size(group.texts))};
-    for (std::size_t k = 0; k < used_size(group.keys); ++k) entries[n++] = {group.keys[k], run};
-  }
-  return detail::sorted_by_key(entries);
-}();
+constexpr auto kExonymIndex = detail::row_index<kExonymKeyCount>(kExonymGroups, &ExonymGroup::keys);
+constexpr auto kRegionCodeIndex =
+    detail::row_index<kRegionCodeKeyCount>(kRegionRows, &RegionRow::code_keys);
+constexpr auto kRegionNameIndex =
+    detail::row_index<kRegionNameKeyCount>(kRegionRows, &RegionRow::name_keys);
 static_assert(detail::keys_are_distinct(kExonymIndex));
+static_assert(detail::keys_are_distinct(kRegionCodeIndex));
+static_assert(detail::keys_are_distinct(kRegionNameIndex));
 
-constexpr auto kRegionIndex = [] {
-  std::array<KeyEntry<Run>, kRegionCodeKeyCount + kRegionNameKeyCount> entries{};
-  std::size_t n = 0;
-  for (std::size_t r = 0; r < kRegionRows.size(); ++r) {
-    const RegionRow& row = kRegionRows[r];
-    const auto index = static_cast<std::uint8_t>(r);
-    const Run names{index, 0, static_cast<std::uint8_t>(used_size(row.names))};
-    const Run forms{index, 1, static_cast<std::uint8_t>(used_size(row.forms))};
-    for (std::size_t k = 0; k < used_size(row.code_keys); ++k)
-      entries[n++] = {row.code_keys[k], names};
-    for (std::size_t k = 0; k < used_size(row.name_keys); ++k)
-      entries[n++] = {row.name_keys[k], forms};
+// Each key of the region table selects one list: no text is both a code key and a name key.
+constexpr bool region_keys_select_one_list() {
+  for (const auto& entry : kRegionCodeIndex) {
+    if (detail::find_key(kRegionNameIndex, entry.key) != nullptr) return false;
   }
-  return detail::sorted_by_key(entries);
-}();
-static_assert(detail::keys_are_distinct(kRegionIndex));
+  return true;
+}
+static_assert(region_keys_select_one_list());
+
+template <std::size_t N>
+std::span<const std::string_view> used_texts(const std::array<std::string_view, N>& list) {
+  return {list.data(), detail::used_size(list)};
+}
 
 }  // namespace
 
 std::span<const std::string_view> country_exonyms(std::string_view text) {
   const std::string normal = normalize_text(text);
-  const Run* run = detail::find_key(kExonymIndex, normal);
-  if (run == nullptr) return {};
-  return {kExonymGroups[run->row].texts.data(), run->size};
+  const std::uint8_t* group = detail::find_key(kExonymIndex, normal);
+  return group == nullptr ? std::span<const std::string_view>()
+                          : used_texts(kExonymGroups[*group].texts);
 }
 
 std::span<const std::string_view> region_name_forms(std::string_view text) {
   const std::string normal = normalize_text(text);
-  const Run* run = detail::find_key(kRegionIndex, normal);
-  if (run == nullptr) return {};
-  const RegionRow& row = kRegionRows[run->row];
-  return {run->list == 0 ? row.names.data() : row.forms.data(), run->size};
+  if (const std::uint8_t* row = detail::find_key(kRegionCodeIndex, normal)) {
+    return used_texts(kRegionRows[*row].names);
+  }
+  if (const std::uint8_t* row = detail::find_key(kRegionNameIndex, normal)) {
+    return used_texts(kRegionRows[*row].forms);
+  }
+  return {};
 }
 
 }  // namespace vk::db

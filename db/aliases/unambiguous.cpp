@@ -37,12 +37,10 @@ template <class Text, class Get>
 ValueSet::ValueSet(std::span<const Text> values, Get get) {
   normal_forms_.reserve(values.size());
   for (const Text& value : values) normal_forms_.push_back(normalize_text(get(value)));
-  members_.reserve(normal_forms_.size());
   for (const std::string& normal : normal_forms_) {
-    if (!normal.empty()) members_.push_back(normal);
+    if (!normal.empty() && member_set_.insert(normal).second) members_.push_back(normal);
   }
   std::sort(members_.begin(), members_.end());
-  members_.erase(std::unique(members_.begin(), members_.end()), members_.end());
 
   // Every distinct word of every member, counted once per member.
   std::vector<std::string_view> words;
@@ -69,7 +67,7 @@ ValueSet::ValueSet(std::span<const std::string_view> values)
     : ValueSet(values, [](std::string_view v) { return v; }) {}
 
 bool ValueSet::contains(std::string_view key) const noexcept {
-  return std::binary_search(members_.begin(), members_.end(), key);
+  return member_set_.contains(key);
 }
 
 bool ValueSet::conflicts_prefix(std::string_view key, std::string_view own) const noexcept {
@@ -127,14 +125,15 @@ void AliasCollector::add_normalized(std::string_view value, std::string_view val
                                     std::string_view candidate, std::string_view candidate_normal,
                                     std::uint64_t count) {
   if (value_normal.empty() || candidate_normal.empty() || candidate_normal == value_normal) return;
-  const auto it = map_.find(candidate_normal);
-  if (it == map_.end()) {
-    map_.emplace(std::string(candidate_normal),
-                 Entry{std::string(value_normal), std::string(value), std::string(candidate), count,
-                       in_values(candidate_normal, value_normal)});
+  const auto it = index_.find(candidate_normal);
+  if (it == index_.end()) {
+    Entry& entry = entries_.emplace_back(
+        Entry{std::string(candidate_normal), std::string(value_normal), std::string(value),
+              std::string(candidate), count, in_values(candidate_normal, value_normal)});
+    index_.emplace(entry.key, &entry);
     return;
   }
-  Entry& entry = it->second;
+  Entry& entry = *it->second;
   if (entry.ambiguous) return;
   // `in_values` depends on K and N alone, so a repeat from the first proposer's normal form
   // gets the answer the insertion got (false, as the flag is clear) and adds its count.
@@ -146,25 +145,27 @@ void AliasCollector::add_normalized(std::string_view value, std::string_view val
 }
 
 void AliasCollector::mark_ambiguous(std::string_view candidate_normal) {
-  const auto it = map_.find(candidate_normal);
-  if (it != map_.end()) {
-    it->second.ambiguous = true;
+  if (const auto it = index_.find(candidate_normal); it != index_.end()) {
+    it->second->ambiguous = true;
     return;
   }
-  Entry entry;
+  Entry& entry = entries_.emplace_back();
+  entry.key = std::string(candidate_normal);
   entry.ambiguous = true;
-  map_.emplace(std::string(candidate_normal), std::move(entry));
+  index_.emplace(entry.key, &entry);
 }
 
 std::optional<GeneratedAlias> AliasCollector::next_alias(CountRule rule) {
   if (!draining_) {
-    cursor_ = map_.begin();
     draining_ = true;
+    for (Entry& entry : entries_) {
+      if (!entry.ambiguous) drain_order_.push_back(&entry);
+    }
+    std::sort(drain_order_.begin(), drain_order_.end(),
+              [](const Entry* a, const Entry* b) { return a->key < b->key; });
   }
-  while (cursor_ != map_.end()) {
-    Entry& entry = cursor_->second;
-    ++cursor_;
-    if (entry.ambiguous) continue;
+  if (cursor_ < drain_order_.size()) {
+    Entry& entry = *drain_order_[cursor_++];
     std::uint64_t count = 1;
     if (rule == CountRule::kSum) count = entry.count;
     if (rule == CountRule::kSumAtLeastOne) count = std::max<std::uint64_t>(entry.count, 1);

@@ -24,9 +24,11 @@
 //   prefix  the wider test without its single-word clause;
 //   none    never (no value set is read).
 // A literal reading walks the members for each candidate, which costs candidates times values
-// on a large field. The set answers from a sorted member list (exact and "K " prefix lookups)
-// and a count of members per word, which gives the same answers in O(log n) per candidate;
-// tests/cpp/db/aliases compares it with the walk on many inputs.
+// on a large field. The set answers from a hash set of the members (exact lookups), the
+// sorted members (the members that begin with "K " are contiguous there) and a count of
+// members per word, which gives the same answers in O(log n) per candidate; tests/cpp/db/aliases
+// and the aliases fuzzer compare it with the walk on many inputs. A catalog build can build one
+// set per field and hand it to every generator (the overloads taking a ValueSet).
 //
 // Counts: the basic form gives every alias the count 1; the counted form sums the counts of a
 // key's repeats from one value, saturating at 2^64 - 1 instead of wrapping.
@@ -34,15 +36,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "absl/container/btree_map.h"
 #include "absl/container/flat_hash_map.h"
+#include "absl/container/flat_hash_set.h"
 #include "db/model/catalog_model.hpp"
 
 namespace vk::db {
@@ -92,8 +94,11 @@ class ValueSet {
   ValueSet(std::span<const Text> values, Get get);
 
   std::vector<std::string> normal_forms_;
-  std::vector<std::string_view> members_;                              // into normal_forms_
-  absl::flat_hash_map<std::string_view, std::uint32_t> word_members_;  // members holding a word
+  // Views of normal_forms_: the members in order (prefix lookups), the same as a hash set
+  // (exact lookups), and each word with the number of members holding it.
+  std::vector<std::string_view> members_;
+  absl::flat_hash_set<std::string_view> member_set_;
+  absl::flat_hash_map<std::string_view, std::uint32_t> word_members_;
 };
 
 // Throws std::logic_error when `value_set` was not built from `input_size` values: the
@@ -106,6 +111,8 @@ class AliasCollector {
   // `value_set` is read by every test but kNone, and must then outlive the collector.
   AliasCollector(ValueTest test, const ValueSet* value_set) noexcept
       : test_(test), value_set_(value_set) {}
+  AliasCollector(const AliasCollector&) = delete;  // the index refers to the entries
+  AliasCollector& operator=(const AliasCollector&) = delete;
 
   // One candidate of a value whose normal form is `value_normal` (a value with an empty normal
   // form proposes nothing). The candidate is dropped when its normal form K is empty or equals
@@ -137,6 +144,7 @@ class AliasCollector {
 
  private:
   struct Entry {
+    std::string key;  // K
     std::string normalized_value;
     std::string value;
     std::string alias;
@@ -144,7 +152,6 @@ class AliasCollector {
     bool ambiguous = false;
   };
   enum class CountRule : std::uint8_t { kOne, kSum, kSumAtLeastOne };
-  using Map = absl::btree_map<std::string, Entry, std::less<>>;
 
   std::optional<GeneratedAlias> next_alias(CountRule rule);
   std::vector<GeneratedAlias> take_aliases(CountRule rule);
@@ -152,9 +159,13 @@ class AliasCollector {
 
   ValueTest test_;
   const ValueSet* value_set_;
-  Map map_;
+  // The map is a hash index over entries that never move (a deque), put in key order once,
+  // when draining starts: cheaper than keeping every insertion ordered.
+  std::deque<Entry> entries_;
+  absl::flat_hash_map<std::string_view, Entry*> index_;  // keys view entries_[i].key
   bool draining_ = false;
-  Map::iterator cursor_;
+  std::vector<Entry*> drain_order_;
+  std::size_t cursor_ = 0;
 };
 
 // The basic form. `candidates_of(value)` receives each value text whose normal form is not

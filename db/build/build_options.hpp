@@ -9,13 +9,14 @@
 
 namespace vk::db {
 
-// Wall-clock time of the parts of one build, each summed over tables or fields; the source's
-// reads are inside the part that makes them.
+// Time of the parts of one build, each summed over tables or fields; the source's reads are
+// inside the part that makes them. Wall-clock time, except `resolver_builds`: the processor
+// time of the threads that built resolvers, which does not count waiting for a processor.
 struct BuildTimings {
   std::chrono::nanoseconds field_profiles{0};   // profile_field of every column
   std::chrono::nanoseconds table_aliases{0};    // table profiling's alias steps (pairs sampled)
   std::chrono::nanoseconds resolver_inputs{0};  // re-sampling and resolver-time mining
-  std::chrono::nanoseconds resolver_builds{0};  // build_field_resolver, summed over threads
+  std::chrono::nanoseconds resolver_builds{0};  // build_field_resolver, processor time
   std::chrono::nanoseconds resolver_stage{0};   // the whole of build_field_resolvers
 };
 

@@ -1,8 +1,10 @@
 #include "db/build/field_resolvers.hpp"
 
 #include <sched.h>
+#include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -28,6 +30,15 @@ namespace {
 
 constexpr std::uint64_t kMaxPairRows = 50000;
 constexpr unsigned kMaxThreads = 8;
+
+constexpr std::chrono::nanoseconds kNoTime{0};
+
+// The processor time the calling thread has used: what a build costs whatever else runs.
+std::chrono::nanoseconds thread_cpu_time() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
 
 unsigned available_processors() {
   cpu_set_t set;
@@ -160,13 +171,12 @@ class ResolverBuilds {
 
  private:
   void build(std::size_t slot, const FieldProfile& working) {
-    BuildTimings spent;
-    Stopwatch watch(timings_ != nullptr ? &spent : nullptr);
+    const std::chrono::nanoseconds start = timings_ != nullptr ? thread_cpu_time() : kNoTime;
     results_[slot] = build_field_resolver(working, working.value_counts);
-    watch.lap(&BuildTimings::resolver_builds);
     if (timings_ == nullptr) return;
+    const std::chrono::nanoseconds spent = thread_cpu_time() - start;
     std::lock_guard<std::mutex> lock(timings_mutex_);
-    timings_->resolver_builds += spent.resolver_builds;
+    timings_->resolver_builds += spent;
   }
 
   void work() {

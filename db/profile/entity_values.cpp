@@ -211,19 +211,21 @@ EntityShapes entity_shapes(std::string_view value, std::string_view normal_form,
   return shapes;
 }
 
-bool is_entity_like(std::string_view value) {
+EntityShapes entity_shapes(std::string_view value) {
   const std::string normal = normalize_text(value);
-  return entity_shapes(value, normal, shape_excluded(value, normal)).entity;
+  return entity_shapes(value, normal, shape_excluded(value, normal));
+}
+
+bool is_entity_like(std::string_view value) {
+  return entity_shapes(value).entity;
 }
 
 bool is_person_like(std::string_view value) {
-  const std::string normal = normalize_text(value);
-  return entity_shapes(value, normal, shape_excluded(value, normal)).person;
+  return entity_shapes(value).person;
 }
 
 bool is_named_thing_like(std::string_view value) {
-  const std::string normal = normalize_text(value);
-  return entity_shapes(value, normal, shape_excluded(value, normal)).named_thing;
+  return entity_shapes(value).named_thing;
 }
 
 bool is_person_name_parts(std::span<const std::string> parts) {

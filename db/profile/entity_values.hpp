@@ -79,4 +79,9 @@ struct EntityShapes {
 EntityShapes entity_shapes(std::string_view value, std::string_view normal_form,
                            bool shape_excluded);
 
+// The three tests over one value at once, each computed once: equal to calling is_entity_like,
+// is_person_like and is_named_thing_like on the value (the alias gates ask all three of every
+// value).
+EntityShapes entity_shapes(std::string_view value);
+
 }  // namespace vk::db

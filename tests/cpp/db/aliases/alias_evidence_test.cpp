@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
+#include <span>
 
 #include "db/aliases/domain_aliases.hpp"
 #include "db/aliases/generator_chain.hpp"
@@ -24,15 +26,6 @@ namespace {
 using Evidence = std::vector<AliasEvidence>;
 constexpr auto kNoYear = std::nullopt;
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
-
-FieldProfile profile(std::string name, SemanticType type, bool resolvable = true) {
-  FieldProfile f;
-  f.table = "t";
-  f.name = std::move(name);
-  f.semantic_type = type;
-  f.eligibility.resolvable = resolvable;
-  return f;
-}
 
 void record(FieldProfile& f, std::string value, std::string alias, std::string source,
             std::uint64_t count, std::optional<std::int32_t> from = std::nullopt,
@@ -62,6 +55,22 @@ const AliasEvidence* find(const Evidence& all, std::string_view alias, std::stri
   return nullptr;
 }
 
+// A record the evidence must hold: its alias under its source, with the value text given.
+struct Wanted {
+  const char* value;
+  const char* alias;
+  const char* source;
+};
+
+void expect_records(const Evidence& all, std::span<const Wanted> wanted) {
+  for (const Wanted& want : wanted) {
+    const AliasEvidence* e = find(all, want.alias, want.source);
+    ASSERT_NE(e, nullptr) << want.alias << " / " << want.source;
+    EXPECT_EQ(e->value, want.value) << want.alias;
+    EXPECT_EQ(e->count, 1u) << want.alias;
+  }
+}
+
 TEST(InsertAliasEvidence, KeysAndCounts) {
   EvidenceMap map;
   insert_alias_evidence(map, "St. Louis", "  The Lou  ", "metadata", 2, kNoYear, kNoYear);
@@ -72,17 +81,16 @@ TEST(InsertAliasEvidence, KeysAndCounts) {
   insert_alias_evidence(map, "St. Louis", "The Lou", "metadata", kMax, 1990, kNoYear);
   insert_alias_evidence(map, "St. Louis", "The Lou", "metadata", 1, 1990, kNoYear);  // saturates
   insert_alias_evidence(map, "St. Louis", "Mound City", "metadata", 0, kNoYear, kNoYear);
-  Evidence all;
-  for (const auto& [key, record] : map) all.push_back(record);
-  EXPECT_EQ(all, (Evidence{
-                     {"St. Louis", "Mound City", "metadata", 0, kNoYear, kNoYear},
-                     {"St. Louis", "The Lou", "metadata", 5, kNoYear, kNoYear},
-                     {"St. Louis", "The Lou", "metadata", kMax, 1990, kNoYear},
-                 }));
+  EXPECT_EQ(map.size(), 3u);
+  EXPECT_EQ(map.take_sorted(), (Evidence{
+                                   {"St. Louis", "Mound City", "metadata", 0, kNoYear, kNoYear},
+                                   {"St. Louis", "The Lou", "metadata", 5, kNoYear, kNoYear},
+                                   {"St. Louis", "The Lou", "metadata", kMax, 1990, kNoYear},
+                               }));
 }
 
 TEST(BuildGeneratedAliasMap, NothingToBuildFrom) {
-  FieldProfile f = profile("city", SemanticType::kLocation, /*resolvable=*/false);
+  FieldProfile f = testing::field_named("city", SemanticType::kLocation, /*resolvable=*/false);
   record(f, "Paris", "City of Light", "metadata", 1);
   const auto values = testing::values_of({"Paris"});
   EXPECT_EQ(build_generated_alias_map(f, values), Evidence{});
@@ -92,7 +100,7 @@ TEST(BuildGeneratedAliasMap, NothingToBuildFrom) {
 }
 
 TEST(BuildGeneratedAliasMap, RecordedAliases) {
-  FieldProfile f = profile("tag", SemanticType::kUnknown);
+  FieldProfile f = testing::field_named("tag", SemanticType::kUnknown);
   f.value_counts = testing::values_of({"Gone"});
   record(f, "Gone", "Departed", "metadata", 4);  // not in the value list: dropped
   record(f, "lyon", "  Lugdunum ", "metadata", 2);
@@ -114,7 +122,7 @@ TEST(BuildGeneratedAliasMap, RecordedAliases) {
 
 TEST(BuildGeneratedAliasMap, ValueIndexAndEmbeddedAliases) {
   // The last entry of a normal form wins, text and count; both entries bring that count.
-  FieldProfile f = profile("company", SemanticType::kCategory);
+  FieldProfile f = testing::field_named("company", SemanticType::kCategory);
   record(f, "acme holdings (ah)", "Acme Holdings", "embedded_alias", 10);
   const std::vector<ValueCount> values = {{"Acme Holdings (AH)", 10}, {"ACME HOLDINGS (AH)", 3}};
   const Evidence all = build_generated_alias_map(f, values);
@@ -134,7 +142,7 @@ TEST(BuildGeneratedAliasMap, ValueIndexAndEmbeddedAliases) {
 }
 
 TEST(BuildGeneratedAliasMap, ChainItemsNeverAdd) {
-  FieldProfile f = profile("company", SemanticType::kEntityName);
+  FieldProfile f = testing::field_named("company", SemanticType::kEntityName);
   f.eligibility.reasons = {"entity_value_like"};
   record(f, "Acme Widgets, Inc.", "Acme Widgets", "generated_organization_alias", 7);
   const Evidence all = build_generated_alias_map(f, testing::values_of({"Acme Widgets, Inc."}));
@@ -148,7 +156,7 @@ TEST(BuildGeneratedAliasMap, ChainItemsNeverAdd) {
 }
 
 TEST(BuildGeneratedAliasMap, OrderOfSources) {
-  FieldProfile f = profile("tag", SemanticType::kUnknown);
+  FieldProfile f = testing::field_named("tag", SemanticType::kUnknown);
   for (const char* source : {"metadata", "generated_delimiter_alias", "embedded_alias"}) {
     record(f, "Oak", "Quercus", source, 1);
   }
@@ -173,30 +181,31 @@ TEST(BuildGeneratedAliasMap, OrderOfSources) {
 TEST(BuildGeneratedAliasMap, LocationTables) {
   // A column of states gains region names; a column of countries gains none (DESIGN.md item 8),
   // but keeps its exonyms.
-  const std::vector<ValueCount> values = {{"CA", 5}, {"Germany", 2}};
+  const std::vector<ValueCount> values = {{"CA", 5}, {"Germany", 2}, {"Georgia", 1}};
   const Evidence states =
-      build_generated_alias_map(profile("state", SemanticType::kLocation), values);
+      build_generated_alias_map(testing::field_named("state", SemanticType::kLocation), values);
   const AliasEvidence* california = find(states, "California", "location_abbreviation");
   ASSERT_NE(california, nullptr);
   EXPECT_EQ(california->value, "CA");
   EXPECT_EQ(california->count, 5u);
   for (const char* name : {"country", "Country_Code", "nationality", "home nation"}) {
     const Evidence countries =
-        build_generated_alias_map(profile(name, SemanticType::kLocation), values);
+        build_generated_alias_map(testing::field_named(name, SemanticType::kLocation), values);
     EXPECT_EQ(of_source(countries, "location_abbreviation"), Evidence{}) << name;
     EXPECT_NE(find(countries, "Deutschland", "location_exonym"), nullptr) << name;
   }
   // A region name gains its code; only Location fields get table forms.
-  const Evidence georgia = build_generated_alias_map(profile("region", SemanticType::kLocation),
-                                                     testing::values_of({"Georgia"}));
+  const Evidence georgia = build_generated_alias_map(
+      testing::field_named("region", SemanticType::kLocation), testing::values_of({"Georgia"}));
   EXPECT_NE(find(georgia, "GA", "location_abbreviation"), nullptr);
-  const Evidence category = build_generated_alias_map(profile("region", SemanticType::kCategory),
-                                                      testing::values_of({"Georgia", "Germany"}));
+  const Evidence category =
+      build_generated_alias_map(testing::field_named("region", SemanticType::kCategory),
+                                testing::values_of({"Georgia", "Germany"}));
   EXPECT_EQ(of_source(category, "location_abbreviation"), Evidence{});
   EXPECT_EQ(of_source(category, "location_exonym"), Evidence{});
   // Two entries of one normal form each bring the index count.
   const Evidence twice =
-      build_generated_alias_map(profile("country", SemanticType::kLocation),
+      build_generated_alias_map(testing::field_named("country", SemanticType::kLocation),
                                 std::vector<ValueCount>{{"Germany", 10}, {"GERMANY", 3}});
   const AliasEvidence* deutschland = find(twice, "Deutschland", "location_exonym");
   ASSERT_NE(deutschland, nullptr);
@@ -232,16 +241,57 @@ TEST(GeneratorChain, FixedKindsAndConditions) {
     for (const GeneratorSlot& slot : generator_chain()) slots += slot.runs(input) ? '1' : '0';
     return slots;
   };
-  EXPECT_EQ(running(profile("city", SemanticType::kLocation)), "11011110000000");
-  EXPECT_EQ(running(profile("order_status", SemanticType::kCategory)), "11100000000000");
-  EXPECT_EQ(running(profile("country_iso", SemanticType::kCode)), "10000001000000");
-  EXPECT_EQ(running(profile("owner", SemanticType::kEntityName)), "11010000010111");
-  EXPECT_EQ(running(profile("owner", SemanticType::kEntityName, false)), "00000000000000");
+  EXPECT_EQ(running(testing::field_named("city", SemanticType::kLocation)), "11011110000000");
+  EXPECT_EQ(running(testing::field_named("order_status", SemanticType::kCategory)),
+            "11100000000000");
+  EXPECT_EQ(running(testing::field_named("country_iso", SemanticType::kCode)), "10000001000000");
+  EXPECT_EQ(running(testing::field_named("owner", SemanticType::kEntityName)), "11010000010111");
+  EXPECT_EQ(running(testing::field_named("owner", SemanticType::kEntityName, false)),
+            "00000000000000");
+}
+
+// The one-pass answers of the three share gates against the gates themselves.
+TEST(GeneratorChain, ShareGateAnswersEqualTheGates) {
+  const std::vector<std::string> pool = {
+      "Robert Smith",
+      "Jane Doe",
+      "Acme Widgets Inc",
+      "Globex Holdings",
+      "CRM Suite",
+      "cloud server",
+      "  ",
+      "",
+      "Germany",
+      "42",
+      "Smith, John",
+      "Initech LLC",
+      "CT Scan Party",
+      "Mayo Clinic",
+      "x@y.com",
+  };
+  const std::vector<std::string> reasons = {"person_value_like", "named_thing_value_like",
+                                            "entity_value_like", "entity_value_like_x"};
+  std::mt19937 rng(7);
+  for (int round = 0; round < 400; ++round) {
+    FieldProfile f = testing::field_named(
+        "name", rng() % 6 == 0 ? SemanticType::kCategory : SemanticType::kEntityName,
+        rng() % 8 != 0);
+    for (const std::string& reason : reasons) {
+      if (rng() % 5 == 0) f.eligibility.reasons.push_back(reason);
+    }
+    std::vector<ValueCount> values;
+    const std::size_t n = rng() % 12;
+    for (std::size_t i = 0; i < n; ++i) values.push_back({pool[rng() % pool.size()], 1});
+    const ShareGateAnswers answers = share_gate_answers(f, values);
+    EXPECT_EQ(answers.person_alias, is_person_alias_field(f, values)) << round;
+    EXPECT_EQ(answers.named_thing, is_named_thing_field(f, values)) << round;
+    EXPECT_EQ(answers.organization, is_organization_field(f, values)) << round;
+  }
 }
 
 // Realistic fields through the whole builder.
 TEST(BuildGeneratedAliasMap, OrganisationsWithLegalForms) {
-  FieldProfile f = profile("vendor", SemanticType::kEntityName);
+  FieldProfile f = testing::field_named("vendor", SemanticType::kEntityName);
   const auto values = testing::values_of({
       "Acme Widgets, Inc.",
       "The Boston Consulting Group",
@@ -253,11 +303,7 @@ TEST(BuildGeneratedAliasMap, OrganisationsWithLegalForms) {
       "Stark Industries",
   });
   const Evidence all = build_generated_alias_map(f, values);
-  struct Want {
-    const char* value;
-    const char* alias;
-    const char* source;
-  } wants[] = {
+  const Wanted wanted[] = {
       {"Acme Widgets, Inc.", "Acme Widgets", "generated_organization_alias"},
       {"Acme Widgets, Inc.", "Widgets", "generated_organization_alias"},
       {"The Boston Consulting Group", "Boston Consulting", "generated_organization_alias"},
@@ -268,18 +314,13 @@ TEST(BuildGeneratedAliasMap, OrganisationsWithLegalForms) {
       {"Initech LLC", "Initech", "generated_organization_alias"},
       {"Stark Industries", "Stark", "generated_organization_alias"},
   };
-  for (const Want& want : wants) {
-    const AliasEvidence* e = find(all, want.alias, want.source);
-    ASSERT_NE(e, nullptr) << want.alias << " / " << want.source;
-    EXPECT_EQ(e->value, want.value);
-    EXPECT_EQ(e->count, 1u);
-  }
+  expect_records(all, wanted);
   EXPECT_FALSE(of_source(all, "embedded_alias").empty());  // from "(GH)"
   EXPECT_EQ(of_source(all, "generated_person_alias"), Evidence{});
 }
 
 TEST(BuildGeneratedAliasMap, PeopleWithNicknames) {
-  FieldProfile f = profile("employee", SemanticType::kEntityName);
+  FieldProfile f = testing::field_named("employee", SemanticType::kEntityName);
   const auto values = testing::values_of({
       "Robert Smith",
       "Smith, Katherine",
@@ -288,11 +329,7 @@ TEST(BuildGeneratedAliasMap, PeopleWithNicknames) {
       "Maria Garcia",
   });
   const Evidence all = build_generated_alias_map(f, values);
-  struct Want {
-    const char* value;
-    const char* alias;
-    const char* source;
-  } wants[] = {
+  const Wanted wanted[] = {
       {"Robert Smith", "R. Smith", "generated_person_alias"},
       {"Robert Smith", "bob smith", "generated_person_nickname_alias"},
       {"Smith, Katherine", "Katherine Smith", "generated_person_alias"},
@@ -302,20 +339,16 @@ TEST(BuildGeneratedAliasMap, PeopleWithNicknames) {
       {"Bob Miller", "robert miller", "generated_person_nickname_alias"},
       {"Maria Garcia", "M. Garcia", "generated_person_alias"},
   };
-  for (const Want& want : wants) {
-    const AliasEvidence* e = find(all, want.alias, want.source);
-    ASSERT_NE(e, nullptr) << want.alias << " / " << want.source;
-    EXPECT_EQ(e->value, want.value);
-  }
+  expect_records(all, wanted);
   // "Smith" alone is a form of two values.
   EXPECT_EQ(find(all, "Smith", "generated_person_alias"), nullptr);
   EXPECT_EQ(of_source(all, "generated_organization_alias"), Evidence{});
 }
 
 TEST(BuildGeneratedAliasMap, EmailColumnBesideACompanyColumn) {
-  FieldProfile company = profile("company", SemanticType::kEntityName);
+  FieldProfile company = testing::field_named("company", SemanticType::kEntityName);
   company.value_counts = testing::values_of({"Acme Widgets Inc", "Globex Corporation", "Initech"});
-  FieldProfile email = profile("contact_email", SemanticType::kIdentifier);
+  FieldProfile email = testing::field_named("contact_email", SemanticType::kIdentifier);
   const std::vector<ValueAliasCount> rows = {
       {"Acme Widgets Inc", "sales@acme-widgets.com", 4},
       {"Acme Widgets Inc", "support@acme-widgets.com", 1},

@@ -34,6 +34,16 @@ inline std::vector<ValueCount> values_of(const std::vector<std::string>& texts) 
   return out;
 }
 
+// A resolvable field of one table with the given column name and semantic type.
+inline FieldProfile field_named(std::string name, SemanticType type, bool resolvable = true) {
+  FieldProfile f;
+  f.table = "t";
+  f.name = std::move(name);
+  f.semantic_type = type;
+  f.eligibility.resolvable = resolvable;
+  return f;
+}
+
 // A generator case: the field's values and the aliases expected, in order, each with count 1.
 struct GeneratorCase {
   std::vector<std::string> values;

@@ -4,14 +4,13 @@
 
 #include <limits>
 
+#include "tests/cpp/db/aliases/alias_test_util.hpp"
+
 namespace vk::db {
 namespace {
 
 FieldProfile field(std::string name, SemanticType type, double location_ratio = 0.0) {
-  FieldProfile f;
-  f.table = "t";
-  f.name = std::move(name);
-  f.semantic_type = type;
+  FieldProfile f = testing::field_named(std::move(name), type);
   f.stats.location_like_ratio = location_ratio;
   return f;
 }

@@ -14,19 +14,14 @@ using Rows = std::vector<ValueAliasCount>;
 
 FieldProfile name_field(std::vector<std::string> names,
                         SemanticType type = SemanticType::kEntityName) {
-  FieldProfile f;
-  f.name = "company";
-  f.semantic_type = type;
+  FieldProfile f = testing::field_named("company", type);
   f.value_counts = testing::values_of(names);
   return f;
 }
 
 FieldProfile contact_field(std::string name = "email",
                            SemanticType type = SemanticType::kIdentifier) {
-  FieldProfile f;
-  f.name = std::move(name);
-  f.semantic_type = type;
-  return f;
+  return testing::field_named(std::move(name), type);
 }
 
 TEST(RegistrableDomainLabel, Labels) {

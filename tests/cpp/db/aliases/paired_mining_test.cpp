@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "db/aliases/column_pairing.hpp"
 #include "tests/cpp/db/aliases/alias_test_util.hpp"
 
 namespace vk::db {
@@ -12,10 +13,7 @@ using Rows = std::vector<ValueAliasCount>;
 using Texts = std::vector<std::string>;
 
 FieldProfile field(std::string name, SemanticType type, std::vector<std::string> values = {}) {
-  FieldProfile f;
-  f.name = std::move(name);
-  f.semantic_type = type;
-  f.eligibility.resolvable = true;
+  FieldProfile f = testing::field_named(std::move(name), type);
   f.value_counts = testing::values_of(values);
   return f;
 }
@@ -103,6 +101,45 @@ TEST(MinePairedAliases, OrganisationLabelsAndListedTexts) {
   // Mined counts keep a 0.
   EXPECT_EQ(mine_paired_aliases(codes, names, Rows{{"GLBX", "Globex Holdings", 0}}),
             (Aliases{{"GLBX", "Globex", 0}}));
+}
+
+// A table with the headers Name, Country_Code and Also_Known_As pairs and mines exactly as the
+// same table with lower-case headers (DESIGN.md item 10).
+TEST(MinePairedAliases, CapitalisedHeadersPairAndMineAsLowerCase) {
+  const auto table = [](bool capitalised) {
+    const auto name = [&](const char* upper, const char* lower) {
+      return std::string(capitalised ? upper : lower);
+    };
+    std::vector<FieldProfile> fields{
+        field(name("Name", "name"), SemanticType::kLocation),
+        field(name("Country_Code", "country_code"), SemanticType::kCode, {"DE", "FR"}),
+        field(name("Also_Known_As", "also_known_as"), SemanticType::kLocation),
+    };
+    fields[0].stats.location_like_ratio = 1.0;  // place names, though the column says "name"
+    return fields;
+  };
+  const Rows rows = {{"DE", "Germany", 3}, {"FR", "France; La France", 2}};
+  const CatalogBuildConfig config;
+  const auto outcome = [&](const std::vector<FieldProfile>& fields) {
+    std::vector<std::pair<bool, Aliases>> out;
+    for (const FieldProfile& code : fields) {
+      for (const FieldProfile& other : fields) {
+        if (&code == &other) continue;
+        const bool paired = pair_alias_columns(code, other, config);
+        out.emplace_back(paired, paired ? mine_paired_aliases(code, other, rows) : Aliases{});
+      }
+    }
+    return out;
+  };
+  const auto lower = outcome(table(false));
+  EXPECT_EQ(outcome(table(true)), lower);
+  // Country_Code pairs with Name only (Also_Known_As is an alias column), and mines exonyms.
+  std::size_t paired = 0;
+  for (const auto& [is_paired, aliases] : lower) {
+    paired += is_paired;
+    if (is_paired) EXPECT_FALSE(aliases.empty());
+  }
+  EXPECT_EQ(paired, 1u);
 }
 
 TEST(MinePairedAliases, FieldsThatGiveNothing) {
