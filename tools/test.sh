@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test suite:
-#   1. the generated Unicode tables against the Unicode data they come from,
-#   2. the C++ tests (GoogleTest via CTest),
-#   3. the C++ tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer,
-#   4. the Python tests (pytest) against the installed module.
+#   1. the layer rule (tools/check_layers.sh) and the C++ formatting (tools/check_format.sh),
+#   2. the generated Unicode tables against the Unicode data they come from,
+#   3. the C++ tests (GoogleTest via CTest),
+#   4. the C++ tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer,
+#   5. the Python tests (pytest) against the installed module.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/setup_env.sh
 jobs=$(nproc)
+
+echo "== Layers and formatting"
+bash tools/check_layers.sh
+bash tools/check_format.sh
 
 if [ -f tools/gen_unicode_tables.py ]; then
   echo "== Unicode tables"

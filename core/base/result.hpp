@@ -6,6 +6,8 @@
 //
 // VK_TRY(expr)                  returns the error of a failed result from the enclosing function.
 // VK_ASSIGN_OR_RETURN(lhs, expr) binds the value of a successful result to lhs, or returns.
+// Both pass the error on as it is, or through the enclosing result's implicit conversion from
+// it (the one conversion of each layer, e.g. db::DbError from CsvError).
 #pragma once
 
 #include <type_traits>
@@ -35,6 +37,14 @@ class [[nodiscard]] BasicResult {
   BasicResult(Unexpected<E> e) : v_(std::in_place_index<1>, std::move(e).error()) {}  // NOLINT
   BasicResult(E e) requires(!std::is_same_v<T, E>)  // NOLINT(implicit)
       : v_(std::in_place_index<1>, std::move(e)) {}
+  // An error of another kind that E takes implicitly: a layer's one conversion of a lower
+  // layer's errors (DbError from CoreError, CodecError and CsvError), so VK_TRY and
+  // VK_ASSIGN_OR_RETURN apply it when they pass an error on.
+  template <class G>
+  requires(!std::is_same_v<std::remove_cvref_t<G>, E> &&
+           !std::is_same_v<std::remove_cvref_t<G>, T> && std::is_convertible_v<G&&, E> &&
+           !std::is_convertible_v<G&&, T>) BasicResult(G&& g)  // NOLINT(implicit)
+      : v_(std::in_place_index<1>, E(std::forward<G>(g))) {}
 
   bool has_value() const noexcept { return v_.index() == 0; }
   explicit operator bool() const noexcept { return has_value(); }

@@ -7,6 +7,7 @@
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/normalize/punctuation_variants.hpp"
+#include "core/normalize/trim.hpp"
 
 namespace vk {
 namespace {
@@ -203,14 +204,14 @@ std::vector<std::string> legal_form_variants(std::string_view text) {
   VariantSet variants;
   respell_trailing_legal_forms(normal_form, variants);
 
-  const std::string_view trimmed = detail::trim_trailing_white_space(text);
+  const std::string_view trimmed = trim_trailing_white_space(text);
   for (const PunctuatedLegalSuffix& row : kPunctuatedLegalSuffixes) {
     std::optional<std::size_t> at;
     for (std::string_view form : row.forms)
       if ((at = punctuated_suffix_at(trimmed, form))) break;
     if (!at) continue;
     const std::string prefix = normalize_text(trimmed.substr(0, *at));
-    const std::string_view stem = detail::trim_trailing_white_space(prefix);
+    const std::string_view stem = trim_trailing_white_space(prefix);
     if (stem.empty()) continue;
     const TokenList tokens = split_tokens(stem);
     const std::size_t first_start = tokens.size() >= 2 && tokens[0] == "the" ? 1 : 0;

@@ -5,6 +5,7 @@
 #include "core/base/utf8.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
+#include "core/normalize/trim.hpp"
 #include "core/unicode/unicode.hpp"
 
 namespace vk {
@@ -93,32 +94,6 @@ std::optional<std::string> non_empty(std::string text) {
 
 }  // namespace
 
-namespace detail {
-
-std::string_view trim_trailing_white_space(std::string_view text) noexcept {
-  std::size_t end = text.size();
-  while (end > 0) {
-    std::size_t start = end - 1;
-    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    std::size_t i = start;
-    if (!white_space_at(text, i) || i != end) break;
-    end = start;
-  }
-  return text.substr(0, end);
-}
-
-std::string_view trim_white_space(std::string_view text) noexcept {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    std::size_t i = begin;
-    if (!white_space_at(text, i)) break;
-    begin = i;
-  }
-  return trim_trailing_white_space(text.substr(begin));
-}
-
-}  // namespace detail
-
 std::optional<std::string> apostrophe_dropped_variant(std::string_view text) {
   const auto dropped = drop_between_alphanumerics<kApostrophes>(text);
   if (!dropped) return std::nullopt;
@@ -169,7 +144,7 @@ std::optional<std::vector<std::string>> parenthetical_variants(std::string_view 
     } else if (c == ')') {
       if (depth == 0) return std::nullopt;
       if (depth == 1) {
-        const std::string_view part = detail::trim_white_space(inside);
+        const std::string_view part = trim_white_space(inside);
         if (!part.empty()) parts.emplace_back(part);
         inside.clear();
       } else {
@@ -185,7 +160,7 @@ std::optional<std::vector<std::string>> parenthetical_variants(std::string_view 
   if (depth != 0 || !opened || parts.empty()) return std::nullopt;
   std::vector<std::string> pieces;
   pieces.reserve(parts.size() + 1);
-  const std::string_view rest = detail::trim_white_space(outside);
+  const std::string_view rest = trim_white_space(outside);
   if (!rest.empty()) pieces.emplace_back(rest);
   for (auto& part : parts) pieces.push_back(std::move(part));
   return pieces;

@@ -58,12 +58,4 @@ std::optional<std::string> ampersand_to_and_variant(std::string_view text);
 // parentheses, no group, or no non-empty group.
 std::optional<std::vector<std::string>> parenthetical_variants(std::string_view text);
 
-namespace detail {
-
-// The text without leading and trailing White_Space characters.
-std::string_view trim_white_space(std::string_view text) noexcept;
-// The text without trailing White_Space characters.
-std::string_view trim_trailing_white_space(std::string_view text) noexcept;
-
-}  // namespace detail
 }  // namespace vk

@@ -9,6 +9,7 @@
 #include "core/normalize/legal_forms.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/normalize/punctuation_variants.hpp"
+#include "core/normalize/trim.hpp"
 
 namespace vk {
 namespace {
@@ -129,7 +130,7 @@ std::vector<std::string> transliterate_to_latin(std::string_view text) {
   VariantSet variants;
   if (auto pieces = parenthetical_variants(text)) {
     for (const std::string& piece : *pieces) romanise_piece(piece, normal_form, variants);
-  } else if (const std::string_view piece = detail::trim_white_space(text); !piece.empty()) {
+  } else if (const std::string_view piece = trim_white_space(text); !piece.empty()) {
     romanise_piece(piece, normal_form, variants);
   }
   return variants.take_sorted(normal_form);

@@ -1,8 +1,9 @@
 // core/pipeline/priors.hpp
 //
-// Priors and alias evidence as the matching core reads and stores them. The core never builds
-// these itself: the EntityResolver binding and the catalog side do, and the core reads priors when
-// it finishes an answer and writes and reads both lists in resolver snapshots.
+// Priors and alias evidence as the matching core reads and stores them. Priors come from the
+// callers (read by the binding and the catalog side) and from stored frequencies
+// (resolver_input.hpp); prior_context.hpp settles the context of one call. The core reads priors
+// when it finishes an answer and writes and reads both lists in resolver snapshots.
 //
 // Field order is the stored order of the resolver snapshot format (core/pipeline/snapshot.hpp).
 #pragma once

@@ -59,7 +59,7 @@ std::uint64_t alias_evidence_size(const AliasEvidence& e) {
          optional_year_size(e.valid_from_year) + optional_year_size(e.valid_to_year);
 }
 
-std::uint64_t snapshot_size(const MappingPipelineSnapshot& s) {
+std::uint64_t snapshot_size(const MappingPipelineSnapshotRef& s) {
   std::uint64_t n = 14 + (s.table ? encoded_string_size(*s.table) : 0) +
                     (s.column ? encoded_string_size(*s.column) : 0);
   n += encoded_pipeline_core_size(s.pipeline);
@@ -538,6 +538,13 @@ core::Result<MappingPipeline> decode_pipeline_core(std::string_view bytes) {
 }
 
 std::string MappingPipelineSnapshot::to_bytes(const MappingPipelineSnapshot& s) {
+  return MappingPipelineSnapshotRef{s.version,  s.table,  s.column,        s.persisted_value_count,
+                                    s.pipeline, s.priors, s.alias_evidence}
+      .to_bytes();
+}
+
+std::string MappingPipelineSnapshotRef::to_bytes() const {
+  const MappingPipelineSnapshotRef& s = *this;
   std::string bytes;
   const std::uint64_t size = snapshot_size(s);
   bytes.reserve(size);

@@ -55,6 +55,20 @@
 
 namespace vk {
 
+// The members of a snapshot around a pipeline and lists owned elsewhere (a Resolver, a catalog
+// field index entry), written exactly as a MappingPipelineSnapshot holding the same values.
+struct MappingPipelineSnapshotRef {
+  std::uint32_t version = 2;
+  const std::optional<std::string>& table;
+  const std::optional<std::string>& column;
+  std::uint64_t persisted_value_count = 0;
+  const MappingPipeline& pipeline;
+  const std::vector<Prior>& priors;
+  const std::vector<AliasEvidence>& alias_evidence;
+
+  std::string to_bytes() const;
+};
+
 struct MappingPipelineSnapshot {
   std::uint32_t version = 2;
   std::optional<std::string> table;

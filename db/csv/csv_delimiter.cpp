@@ -1,12 +1,9 @@
 #include "db/csv/csv_delimiter.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <map>
 
-#include "db/base/os_error.hpp"
+#include "core/normalize/trim.hpp"
+#include "db/base/file_io.hpp"
 
 namespace vk::db {
 namespace {
@@ -70,6 +67,17 @@ std::vector<std::string> sample_records(std::string_view window) {
   return records;
 }
 
+// "auto" in any mix of ASCII upper and lower case.
+bool is_auto(std::string_view text) {
+  if (text.size() != 4) return false;
+  for (std::size_t i = 0; i < 4; ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != "auto"[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 DelimiterScore score_csv_delimiter(const std::vector<std::string>& records, char delimiter) {
@@ -117,25 +125,14 @@ char sniff_csv_delimiter(std::string_view head) {
   return best_score.records_with_delimiter == 0 ? ',' : best;
 }
 
-Result<std::string> read_file_head(const std::string& path, std::size_t max_bytes) {
-  if (path.find('\0') != std::string::npos) return DbError::io(kNulInPathText);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return DbError::io(os_error_text(errno));
-  std::string out;
-  char buf[8192];
-  while (out.size() < max_bytes) {
-    const ssize_t n = ::read(fd, buf, std::min(sizeof buf, max_bytes - out.size()));
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return DbError::io(os_error_text(err));
-    }
-    out.append(buf, static_cast<std::size_t>(n));
+ArgumentResult<char> resolve_csv_delimiter(const std::string& path, std::string_view delimiter) {
+  if (is_auto(trim_white_space(delimiter))) {
+    Result<std::string> head = read_file_head(path, kSniffWindowBytes);
+    if (!head.has_value()) return ArgumentError{head.error().message()};
+    return sniff_csv_delimiter(head.value());
   }
-  ::close(fd);
-  return out;
+  if (delimiter.size() != 1) return ArgumentError{"delimiter must be exactly one UTF-8 byte"};
+  return delimiter[0];
 }
 
 }  // namespace vk::db

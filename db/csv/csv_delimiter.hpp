@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "db/base/db_error.hpp"
+#include "core/base/argument_error.hpp"
 
 namespace vk::db {
 
@@ -32,8 +32,11 @@ DelimiterScore score_csv_delimiter(const std::vector<std::string>& records, char
 // `head` is the start of the file; only its first 65536 bytes are looked at.
 char sniff_csv_delimiter(std::string_view head);
 
-// Reads at most `max_bytes` from the start of the file at `path` (raw file-system bytes).
-// Fails with an io error carrying the operating system's text, or the NUL-in-path text.
-Result<std::string> read_file_head(const std::string& path, std::size_t max_bytes);
+// The delimiter byte of a CSV file from the caller's delimiter text: "auto" (trimmed, any ASCII
+// case) detects it from the file's first 65536 bytes (the io error's display text, "io error:
+// ...", when the file cannot be read); otherwise the untrimmed text must be exactly one byte
+// ("delimiter must be exactly one UTF-8 byte"), so a single space or TAB is a delimiter too.
+// `path` is the file's raw file-system bytes.
+ArgumentResult<char> resolve_csv_delimiter(const std::string& path, std::string_view delimiter);
 
 }  // namespace vk::db

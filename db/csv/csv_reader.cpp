@@ -1,6 +1,5 @@
 #include "db/csv/csv_reader.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <bit>
@@ -9,15 +8,15 @@
 #include <utility>
 
 #include "core/base/utf8.hpp"
+#include "db/base/file_io.hpp"
 #include "db/base/os_error.hpp"
 
 namespace vk::db {
 
 CsvResult<CsvReader> CsvReader::open(const std::string& path, char delimiter) {
-  if (path.find('\0') != std::string::npos) return CsvError{kNulInPathText};
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return CsvError{os_error_text(errno)};
-  return CsvReader(fd, delimiter);
+  Result<int> fd = open_for_reading(path);
+  if (!fd.has_value()) return CsvError{fd.error().detail()};
+  return CsvReader(fd.value(), delimiter);
 }
 
 CsvReader::CsvReader(int fd, char delimiter)

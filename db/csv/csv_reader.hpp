@@ -34,13 +34,9 @@
 #include <vector>
 
 #include "core/base/result.hpp"
+#include "db/base/db_error.hpp"
 
 namespace vk::db {
-
-// The reader's own failure: its text names the failure and where it happened.
-struct CsvError {
-  std::string text;
-};
 
 template <class T>
 using CsvResult = BasicResult<T, CsvError>;

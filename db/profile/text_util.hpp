@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/normalize/punctuation_variants.hpp"
+#include "core/normalize/trim.hpp"
 
 namespace vk::db::profile_text {
 
@@ -84,7 +84,7 @@ inline bool has_adjacent_pair(std::span<const std::string_view> tokens,
 
 // The text without leading and trailing Unicode White_Space.
 inline std::string_view trim(std::string_view text) noexcept {
-  return vk::detail::trim_white_space(text);
+  return vk::trim_white_space(text);
 }
 
 }  // namespace vk::db::profile_text

@@ -6,7 +6,7 @@
 #include <limits>
 #include <system_error>
 
-#include "core/normalize/punctuation_variants.hpp"
+#include "core/normalize/trim.hpp"
 
 namespace vk::db {
 namespace {
@@ -74,7 +74,7 @@ std::string_view trim_cell(std::string_view text) noexcept {
     const auto plain = [](unsigned char c) { return c > 0x20 && c < 0x80; };
     if (plain(first) && plain(last)) return text;
   }
-  return detail::trim_white_space(text);
+  return trim_white_space(text);
 }
 
 bool is_date_like(std::string_view text, char separator) noexcept {

@@ -1,11 +1,10 @@
 """The module frame: import rules, module attributes, the two classes and argument binding."""
 import inspect
-import subprocess
 import sys
-import textwrap
 
 import pytest
 
+import conftest
 import velkorin
 
 FULL_ORDER = ["__version__", "EntityResolver", "DatasetCatalog",
@@ -13,8 +12,7 @@ FULL_ORDER = ["__version__", "EntityResolver", "DatasetCatalog",
 
 
 def run_python(code):
-    return subprocess.run([sys.executable, "-W", "error", "-c", textwrap.dedent(code)],
-                          capture_output=True, text=True, timeout=60)
+    return conftest.run_python(code, "-W", "error")
 
 
 def test_all_lists_the_added_names_in_import_order():

@@ -6,6 +6,7 @@ import weakref
 import pytest
 
 import velkorin
+from conftest import names
 from velkorin import EntityResolver
 
 DEFAULT_CONFIG = {
@@ -14,10 +15,6 @@ DEFAULT_CONFIG = {
     "abstention": {"enabled": True, "require_meaningful_token_evidence": True,
                    "reject_numeric_mismatch": True, "min_fuzzy_token_similarity": 0.8},
 }
-
-
-def names(candidates):
-    return [c["name"] for c in candidates]
 
 
 @pytest.mark.parametrize("values, expected_len", [

@@ -5,17 +5,8 @@ import re
 
 import pytest
 
+from conftest import boosts, write
 from velkorin import EntityResolver
-
-
-def write(tmp_path, text, name="data.csv"):
-    path = tmp_path / name
-    path.write_bytes(text.encode("utf-8") if isinstance(text, str) else text)
-    return path
-
-
-def boosts(resolver, query):
-    return {c["name"]: c.get("prior_boost") for c in resolver.resolve(query)}
 
 
 def test_values_aliases_and_quoting(tmp_path):

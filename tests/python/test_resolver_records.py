@@ -2,15 +2,8 @@
 frequencies, and the record-position messages."""
 import pytest
 
+from conftest import boosts, names
 from velkorin import EntityResolver
-
-
-def names(candidates):
-    return [c["name"] for c in candidates]
-
-
-def boosts(resolver, query):
-    return {c["name"]: c.get("prior_boost") for c in resolver.resolve(query)}
 
 
 def test_strings_and_dicts_mix():

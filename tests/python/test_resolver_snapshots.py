@@ -4,13 +4,13 @@ import os
 import pathlib
 import re
 import shutil
-import subprocess
-import sys
+import stat
 import tempfile
 import textwrap
 
 import pytest
 
+from conftest import run_python
 from velkorin import EntityResolver
 
 VERSION_2 = (2).to_bytes(4, "little")
@@ -215,8 +215,7 @@ def test_save_never_replaces_a_file_the_caller_may_not_write():
             except ValueError as e:
                 print(e)
         """)
-        result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
-                                timeout=60)
+        result = run_python(code)
         assert result.returncode == 0, result.stderr
         assert result.stdout == (f"failed to write resolver snapshot '{path}': "
                                  "Permission denied (os error 13)\n")
@@ -244,7 +243,7 @@ def test_failed_save_leaves_the_old_file_intact(tmp_path):
             print("error:", e)
         assert open(path, "rb").read() == old, "old snapshot damaged"
     """)
-    result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=120)
+    result = run_python(code, timeout=120)
     assert result.returncode == 0, result.stderr
     assert "error: failed to write resolver snapshot" in result.stdout
     assert "(os error 27)" in result.stdout
@@ -265,3 +264,49 @@ def test_config_after_load(plain):
     assert c["query"]["max_edit_distance"] == 1
     assert c["min_raw_score"] == 0.5
     assert c["abstention"]["reject_numeric_mismatch"] is False
+
+
+def special_file(tmp_path, name, make):
+    path = tmp_path / name
+    try:
+        make(path)
+    except PermissionError:
+        pytest.skip("special files cannot be made here")
+    return path
+
+
+def device(major, minor):
+    return lambda path: os.mknod(path, stat.S_IFCHR | 0o666, os.makedev(major, minor))
+
+
+def test_save_writes_a_device_in_place(tmp_path):
+    null_copy = special_file(tmp_path, "null", device(1, 3))
+    full_copy = special_file(tmp_path, "full", device(1, 7))
+    r = EntityResolver(["a"])
+    try:
+        r.save(null_copy)
+    except ValueError as e:
+        if "(os error 1)" in str(e) or "(os error 13)" in str(e):
+            pytest.skip("device files cannot be opened here")
+        raise
+    with pytest.raises(ValueError, match=r"^failed to write resolver snapshot '.*full': ") as info:
+        r.to_file(full_copy)
+    assert "no space" in str(info.value).lower()
+    for path in (null_copy, full_copy):
+        assert stat.S_ISCHR(os.lstat(path).st_mode)  # never replaced by a regular file
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["full", "null"]
+
+
+def test_save_writes_a_fifo_in_place(tmp_path):
+    fifo = special_file(tmp_path, "pipe", os.mkfifo)
+    r = EntityResolver(["a"])
+    # Without a reader the save fails at once rather than waiting for one.
+    with pytest.raises(ValueError, match=r"^failed to write resolver snapshot '.*pipe': .*\(os error 6\)$"):
+        r.save(fifo)
+    reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+    try:
+        r.save(fifo)
+        assert os.read(reader, 1 << 16) == r.to_bytes()
+    finally:
+        os.close(reader)
+    assert stat.S_ISFIFO(os.lstat(fifo).st_mode)

@@ -1,6 +1,6 @@
 // bindings/python/src/module.cpp
 //
-// The module frame: PyInit_velkorin, the module body and the module function `normalize`.
+// The module: PyInit_velkorin, the module body and the module function `normalize`.
 //
 // Import rules: the first import records its interpreter and keeps the module object; a later
 // import in that interpreter gets the same object back; an import from any other interpreter
@@ -10,35 +10,31 @@
 #include <string>
 #include <string_view>
 
-#include "bindings/python/src/binder.hpp"
-#include "bindings/python/src/entry.hpp"
-#include "bindings/python/src/py_ref.hpp"
+#include "bindings/python/src/dataset_catalog/dataset_catalog.hpp"
+#include "bindings/python/src/entity_resolver/entity_resolver.hpp"
+#include "bindings/python/src/frame/entry.hpp"
+#include "bindings/python/src/frame/module_state.hpp"
+#include "bindings/python/src/frame/py_ref.hpp"
 #include "core/normalize/normalize.hpp"
 
+#ifndef VELKORIN_VERSION
+#error "VELKORIN_VERSION comes from the project version in CMakeLists.txt"
+#endif
+
 namespace vk::py {
-
-FrameState& frame_state() {
-  static FrameState state;
-  return state;
-}
-
 namespace {
 
-constexpr const char kNormalizeDoc[] = "normalize(text)\n--\n\n";
+constexpr char kNormalizeSig[] = "normalize(text)\n--\n\n";
 
-PyObject* py_normalize(PyObject* /*module*/, PyObject* const* args, Py_ssize_t nargs,
-                       PyObject* kwnames) {
-  static const Signature sig(kNormalizeDoc);
-  PyObject* a[1];
-  if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
+PyObject* py_normalize(PyObject* /*module*/, const Args<1>& a) {
   std::string_view text;
-  if (!arg_str(a[0], sig.name(0), text)) return nullptr;
+  if (!a.convert<0>(arg_str, text)) return nullptr;
   std::string normal = normalize_text(text);
   return PyUnicode_DecodeUTF8(normal.data(), static_cast<Py_ssize_t>(normal.size()), nullptr);
 }
 
 PyMethodDef module_functions[] = {
-    fast_method<py_normalize>("normalize", kNormalizeDoc),
+    fast_method<kNormalizeSig, py_normalize>("normalize"),
 };
 
 PyModuleDef velkorin_module = {
@@ -75,7 +71,7 @@ bool add_name(PyObject* module, const char* name, PyObject* value) {
 }
 
 bool init_module(PyObject* module) {
-  if (!add_name(module, "__version__", PyUnicode_FromString("1.1.0"))) return false;
+  if (!add_name(module, "__version__", PyUnicode_FromString(VELKORIN_VERSION))) return false;
   PyObject* resolver = entity_resolver_type();
   if (!add_name(module, "EntityResolver", Py_XNewRef(resolver))) return false;
   PyObject* catalog = dataset_catalog_type();
@@ -94,7 +90,7 @@ PyObject* import_module() {
   PyInterpreterState* interpreter = PyInterpreterState_Get();
   std::int64_t id = PyInterpreterState_GetID(interpreter);
   if (id < 0) return nullptr;
-  FrameState& state = frame_state();
+  ModuleState& state = module_state();
   if (!state.interpreter_recorded) {
     state.interpreter_recorded = true;
     state.interpreter_id = id;

@@ -64,7 +64,8 @@ TEST(BkTreeTest, SearchEqualsLinearScan) {
     for (std::uint32_t k : {0u, 1u, 2u, 3u, 5u, UINT32_MAX - 1, UINT32_MAX}) {
       std::vector<BkHit> expected;
       for (std::uint32_t id = 0; id < texts.size(); ++id) {
-        const std::uint32_t d = static_cast<std::uint32_t>(reference::levenshtein(decode_utf8(texts[id]), decode_utf8(query)));
+        const std::uint32_t d = static_cast<std::uint32_t>(
+            reference::levenshtein(decode_utf8(texts[id]), decode_utf8(query)));
         if (d <= k) expected.push_back({id, d});
       }
       ASSERT_EQ(sorted(tree.search(query, k)), expected) << "query '" << query << "' k " << k;

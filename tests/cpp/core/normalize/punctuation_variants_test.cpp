@@ -10,6 +10,7 @@
 #include "core/base/utf8.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
+#include "core/normalize/trim.hpp"
 #include "core/unicode/unicode.hpp"
 
 namespace vk {
@@ -82,10 +83,10 @@ TEST(PunctuationVariants, ParentheticalPieces) {
 }
 
 TEST(PunctuationVariants, TrimWhiteSpace) {
-  EXPECT_EQ(detail::trim_white_space(" \t\u00A0a b\u3000\n"), "a b");
-  EXPECT_EQ(detail::trim_trailing_white_space(" a\u2028 "), " a");
-  EXPECT_EQ(detail::trim_white_space("\u00A0"), "");
-  EXPECT_EQ(detail::trim_white_space(""), "");
+  EXPECT_EQ(trim_white_space(" \t\u00A0a b\u3000\n"), "a b");
+  EXPECT_EQ(trim_trailing_white_space(" a\u2028 "), " a");
+  EXPECT_EQ(trim_white_space("\u00A0"), "");
+  EXPECT_EQ(trim_white_space(""), "");
 }
 
 // The plain reading of "left out when it stands between two alphanumerics", over a decoded

@@ -111,7 +111,8 @@ bool departs_from_published(const std::string& w) {
 // Reference codes of a dictionary and of synthetic words, made by an independent
 // implementation of the published algorithm (tools/gen_double_metaphone_oracle.py).
 TEST(DoubleMetaphone, AgreesWithPublishedAlgorithm) {
-  std::ifstream in(VELKORIN_SOURCE_DIR "/tests/cpp/core/phonetic/data/double_metaphone_reference.txt");
+  std::ifstream in(VELKORIN_SOURCE_DIR
+                   "/tests/cpp/core/phonetic/data/double_metaphone_reference.txt");
   ASSERT_TRUE(in) << "reference file missing";
   std::string line;
   int compared = 0, failures = 0;

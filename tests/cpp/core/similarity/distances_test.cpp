@@ -7,8 +7,8 @@
 
 #include "core/base/utf8.hpp"
 #include "core/similarity/distance_kernels.hpp"
-#include "tests/cpp/reference/random_text.hpp"
 #include "tests/cpp/reference/distances.hpp"
+#include "tests/cpp/reference/random_text.hpp"
 
 namespace vk {
 namespace {

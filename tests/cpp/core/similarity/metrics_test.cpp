@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/base/utf8.hpp"
-#include "tests/cpp/reference/random_text.hpp"
 #include "tests/cpp/reference/metrics.hpp"
+#include "tests/cpp/reference/random_text.hpp"
 
 namespace vk {
 namespace {

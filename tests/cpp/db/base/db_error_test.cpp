@@ -30,5 +30,31 @@ TEST(DbError, DisplayIsLabelThenDetail) {
   for (const auto& row : rows) EXPECT_EQ(row.error.message(), row.display);
 }
 
+// VK_TRY and VK_ASSIGN_OR_RETURN pass lower errors on through the one conversion.
+Result<int> passes_on(int which) {
+  switch (which) {
+    case 0:
+      VK_TRY(core::Result<int>(CoreError::pipeline("p")));
+      break;
+    case 1:
+      VK_TRY(CodecResult<int>(CodecError{"io error: unexpected end of file"}));
+      break;
+    case 2: {
+      using CsvResultInt = BasicResult<int, CsvError>;
+      VK_ASSIGN_OR_RETURN(int v, CsvResultInt(CsvError{"CSV error: record 1"}));
+      return v;
+    }
+  }
+  return 7;
+}
+
+TEST(DbError, OneConversionOfLowerErrors) {
+  EXPECT_EQ(passes_on(0).error().message(), "schema error: pipeline error: p");
+  EXPECT_EQ(passes_on(1).error().message(),
+            "serialization error: io error: unexpected end of file");
+  EXPECT_EQ(passes_on(2).error().message(), "csv error: CSV error: record 1");
+  EXPECT_EQ(passes_on(3).value(), 7);
+}
+
 }  // namespace
 }  // namespace vk::db

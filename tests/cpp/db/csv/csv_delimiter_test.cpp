@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "db/base/file_io.hpp"
 #include "tests/cpp/db/csv/csv_test_util.hpp"
 
 namespace vk::db {

@@ -1,4 +1,4 @@
-// bindings/python/src/result_dicts.hpp
+// bindings/python/src/entity_resolver/result_dicts.hpp
 //
 // The dicts the resolve family returns. Key names and insertion order are part of the interface
 // (Python shows keys in insertion order); optional candidate keys are left out, never None.
@@ -15,26 +15,10 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
-#include "bindings/python/src/py_ref.hpp"
 #include "core/scoring/finish.hpp"
 #include "core/similarity/metrics.hpp"
 
 namespace vk::py {
-
-// A new list of to_item(x) for each x of `items`, in order. `to_item` returns a new reference,
-// or nullptr with an exception set, which fails the whole list.
-template <class Items, class ToItem>
-PyObject* list_of(const Items& items, ToItem to_item) {
-  PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(items.size())));
-  if (!list) return nullptr;
-  Py_ssize_t i = 0;
-  for (const auto& x : items) {
-    PyObject* item = to_item(x);
-    if (item == nullptr) return nullptr;
-    PyList_SET_ITEM(list.get(), i++, item);
-  }
-  return list.release();
-}
 
 PyObject* metrics_to_dict(const MetricVector& metrics);
 PyObject* resolver_candidate_to_dict(const ResolverCandidate& candidate, bool features);

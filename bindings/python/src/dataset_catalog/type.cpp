@@ -1,9 +1,12 @@
-// bindings/python/src/dataset_catalog.cpp
+// bindings/python/src/dataset_catalog/type.cpp
 //
 // The DatasetCatalog class. Instances come only from its static constructors and the module's
-// index_* functions; calling the class itself is refused. The class's methods join its method
-// table together with their bodies.
-#include "bindings/python/src/entry.hpp"
+// index_* functions; calling the class itself is refused. The class's text signatures and method
+// table join this file together.
+#include "bindings/python/src/dataset_catalog/dataset_catalog.hpp"
+#include "bindings/python/src/frame/errors.hpp"
+#include "bindings/python/src/frame/heap_type.hpp"
+#include "bindings/python/src/frame/module_state.hpp"
 
 namespace vk::py {
 namespace {
@@ -32,11 +35,7 @@ PyType_Spec dataset_catalog_spec = {
 }  // namespace
 
 PyObject* dataset_catalog_type() {
-  FrameState& state = frame_state();
-  if (state.dataset_catalog_type == nullptr) {
-    state.dataset_catalog_type = PyType_FromSpec(&dataset_catalog_spec);
-  }
-  return state.dataset_catalog_type;
+  return heap_type(module_state().dataset_catalog_type, dataset_catalog_spec);
 }
 
 }  // namespace vk::py

@@ -1,4 +1,4 @@
-// bindings/python/src/resolver_records.cpp
+// bindings/python/src/entity_resolver/records.cpp
 //
 // EntityResolver.from_records: an iterable whose items are canonical value strings or dict-like
 // records (anything that supports lookup by a string key) holding a value, optional aliases and
@@ -7,19 +7,14 @@
 #include <string>
 #include <utility>
 
-#include "bindings/python/src/args.hpp"
-#include "bindings/python/src/entity_resolver.hpp"
-#include "bindings/python/src/errors.hpp"
-#include "bindings/python/src/py_ref.hpp"
+#include "bindings/python/src/entity_resolver/entity_resolver.hpp"
+#include "bindings/python/src/frame/arguments.hpp"
+#include "bindings/python/src/frame/errors.hpp"
+#include "bindings/python/src/frame/py_ref.hpp"
+#include "core/normalize/trim.hpp"
+#include "core/pipeline/resolver_input.hpp"
 
 namespace vk::py {
-
-const char kFromRecordsDoc[] =
-    "from_records(records, value_key=\"value\", aliases_key=\"aliases\", alias_separator=None, "
-    "prior_key=None, frequency_key=None, *, max_edit_distance=None, "
-    "min_trigram_similarity=None, max_candidates=None, min_raw_score=None, "
-    "abstention_enabled=True, require_meaningful_token_evidence=True, "
-    "reject_numeric_mismatch=True, min_fuzzy_token_similarity=None)\n--\n\n";
 
 namespace {
 
@@ -51,7 +46,7 @@ bool parse_numeric_prior_frequency(PyObject* record, PyObject* key, const std::s
   PyRef value = lookup(record, key, failed);
   if (failed) return false;
   if (!value || value.get() == Py_None) return true;
-  BasicResult<std::optional<double>, std::string> parsed = std::optional<double>();
+  ArgumentResult<std::optional<double>> parsed = std::optional<double>();
   if (PyUnicode_Check(value.get())) {
     std::string_view text;
     if (!value_str(value.get(), text)) return false;
@@ -60,7 +55,7 @@ bool parse_numeric_prior_frequency(PyObject* record, PyObject* key, const std::s
     double number = PyFloat_AsDouble(value.get());
     if (number == -1.0 && PyErr_Occurred()) {
       PyErr_Clear();
-      parsed = std::string("numeric prior/frequency value must be a number or string");
+      parsed = ArgumentError{"numeric prior/frequency value must be a number or string"};
     } else {
       parsed = numeric_weight(number);
     }
@@ -70,26 +65,24 @@ bool parse_numeric_prior_frequency(PyObject* record, PyObject* key, const std::s
     return true;
   }
   raise_value_error(record_prefix(position) + " key '" + key_text +
-                    "' is invalid: " + parsed.error());
+                    "' is invalid: " + parsed.error().message);
   return false;
 }
 
-PyObject* from_records(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  static const Signature sig(kFromRecordsDoc);
-  PyObject* a[14];
-  if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
-  PyObject* records = a[0];
+}  // namespace
+
+PyObject* py_from_records(PyObject* /*cls*/, const Args<14>& a) {
+  PyObject* records = a.get<0>();
   std::string_view value_key_arg = "value";
   std::optional<std::string_view> aliases_key_arg = "aliases";
   std::optional<std::string_view> separator, prior_key_arg, frequency_key_arg;
-  if (a[2] == Py_None) aliases_key_arg.reset();
+  if (a.get<2>() == Py_None) aliases_key_arg.reset();
   ResolverSettings settings;
-  if (!arg_str(a[1], sig.name(1), value_key_arg) ||
-      (a[2] != nullptr && !arg_optional_str(a[2], sig.name(2), aliases_key_arg)) ||
-      !arg_optional_str(a[3], sig.name(3), separator) ||
-      !arg_optional_str(a[4], sig.name(4), prior_key_arg) ||
-      !arg_optional_str(a[5], sig.name(5), frequency_key_arg) ||
-      !convert_settings(sig, a, 6, settings)) {
+  if (!a.convert<1>(arg_str, value_key_arg) ||
+      (a.get<2>() != nullptr && !a.convert<2>(arg_optional_str, aliases_key_arg)) ||
+      !a.convert<3>(arg_optional_str, separator) ||
+      !a.convert<4>(arg_optional_str, prior_key_arg) ||
+      !a.convert<5>(arg_optional_str, frequency_key_arg) || !convert_settings<6>(a, settings)) {
     return nullptr;
   }
 
@@ -97,7 +90,9 @@ PyObject* from_records(PyObject* const* args, Py_ssize_t nargs, PyObject* kwname
   if (value_key.empty()) return raise_value_error("value_key must not be empty");
   std::optional<std::string> prior_key = trimmed_name(prior_key_arg);
   std::optional<std::string> frequency_key = trimmed_name(frequency_key_arg);
-  if (!check_one_weight_source(prior_key, frequency_key)) return nullptr;
+  if (auto one = check_one_weight_source(prior_key, frequency_key); !one.has_value()) {
+    return raise_error(one.error());
+  }
   std::optional<std::string> aliases_key = trimmed_name(aliases_key_arg);
 
   auto key_object = [](const std::optional<std::string>& key) {
@@ -163,7 +158,11 @@ PyObject* from_records(PyObject* const* args, Py_ssize_t nargs, PyObject* kwname
                                          score)) {
         return nullptr;
       }
-      if (score && !collected.add_score_prior(entry.value, *score)) return nullptr;
+      if (score) {
+        if (auto added = collected.add_score_prior(entry.value, *score); !added.has_value()) {
+          return raise_error(added.error());
+        }
+      }
     }
     if (frequency_key) {
       std::optional<double> frequency;
@@ -178,14 +177,8 @@ PyObject* from_records(PyObject* const* args, Py_ssize_t nargs, PyObject* kwname
   }
   if (PyErr_Occurred()) return nullptr;
 
-  return new_entity_resolver(std::move(collected), settings);
-}
-
-}  // namespace
-
-PyObject* py_from_records(PyObject* /*cls*/, PyObject* const* args, Py_ssize_t nargs,
-                          PyObject* kwnames) {
-  return from_records(args, nargs, kwnames);
+  std::vector<Prior> priors = collected.take_stored_priors();
+  return new_entity_resolver(Resolver::build(collected.entries, std::move(priors), settings));
 }
 
 }  // namespace vk::py

@@ -1,4 +1,4 @@
-// bindings/python/src/binder.hpp
+// bindings/python/src/frame/binder.hpp
 //
 // Binding Python call arguments to a method's parameters, and converting each one.
 //
@@ -10,6 +10,11 @@
 // Binding failures are TypeError: "argument '{}': {}" for a missing, unexpected or doubled
 // argument, and "{}() takes at most {} positional arguments ({} given)" for surplus ones.
 //
+// A body receives its slots as `Args<N>`, N the number of parameters. The method tables
+// (entry.hpp) check at compile time that N is the parameter count of the body's text signature
+// (`signature_arity`), and a slot is read by a compile-time index checked against N, so a body
+// can never read a slot its signature does not have.
+//
 // Converters: each returns false with a Python exception set. A slot that is nullptr (argument
 // not given) leaves `out` unchanged, so callers initialise `out` with the default. Optional
 // converters also treat None as "not given". A value of the wrong type is a TypeError naming
@@ -20,6 +25,7 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -28,6 +34,64 @@
 #include <vector>
 
 namespace vk::py {
+
+namespace detail {
+
+constexpr std::string_view trim_spaces(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+// The text between the parentheses of "name(params)" (optionally followed by the docstring
+// marker); empty when the text is malformed.
+constexpr std::string_view parameter_list(std::string_view text) {
+  const std::size_t open = text.find('(');
+  std::size_t close = text.find(")\n--\n\n");
+  if (close == std::string_view::npos) close = text.rfind(')');
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return {};
+  return text.substr(open + 1, close - open - 1);
+}
+
+// The items of a parameter list split at top-level commas (defaults may hold quoted commas),
+// trimmed, each passed to `fn`. Returns false on an unterminated quote.
+template <class Fn>
+constexpr bool for_each_parameter_item(std::string_view list, Fn fn) {
+  std::size_t start = 0;
+  char quote = 0;
+  for (std::size_t i = 0; i <= list.size(); ++i) {
+    if (i == list.size() || (quote == 0 && list[i] == ',')) {
+      if (i == list.size() && quote != 0) return false;
+      const std::string_view item = trim_spaces(list.substr(start, i - start));
+      if (!(i == list.size() && item.empty() && start == 0)) fn(item);
+      start = i + 1;
+      continue;
+    }
+    const char c = list[i];
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    }
+  }
+  return true;
+}
+
+constexpr bool is_marker_item(std::string_view item) {
+  return item == "$self" || item == "$type" || item == "$module" || item == "*";
+}
+
+}  // namespace detail
+
+// The number of parameters a text signature binds ($self and the bare * not counted).
+constexpr std::size_t signature_arity(std::string_view text_signature) {
+  std::size_t n = 0;
+  detail::for_each_parameter_item(detail::parameter_list(text_signature),
+                                  [&n](std::string_view item) {
+                                    if (!detail::is_marker_item(item)) ++n;
+                                  });
+  return n;
+}
 
 class Signature {
  public:
@@ -41,7 +105,7 @@ class Signature {
   const std::string& name(std::size_t i) const noexcept { return params_[i].name; }
   const std::string& function_name() const noexcept { return function_; }
 
-  // `slots` must hold size() entries.
+  // `slots` must hold size() entries (Args<N> holds exactly that many).
   bool bind(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, PyObject** slots) const;
   bool bind(PyObject* args, PyObject* kwargs, PyObject** slots) const;
 
@@ -61,6 +125,41 @@ class Signature {
   std::size_t max_positional_ = 0;
 };
 
+// The bound arguments of one call: N borrowed slots, each nullptr when not given, read by a
+// compile-time index.
+template <std::size_t N>
+class Args {
+ public:
+  Args(const Signature& signature) : signature_(signature) {}
+
+  template <std::size_t I>
+  PyObject* get() const noexcept {
+    static_assert(I < N, "the text signature has no parameter at this index");
+    return slots_[I];
+  }
+  template <std::size_t I>
+  std::string_view name() const noexcept {
+    static_assert(I < N, "the text signature has no parameter at this index");
+    return signature_.name(I);
+  }
+  // Slot I through a converter of the form bool(PyObject*, std::string_view name, T& out).
+  template <std::size_t I, class T, class Convert>
+  bool convert(Convert convert, T& out) const {
+    return convert(get<I>(), name<I>(), out);
+  }
+
+  bool bind(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    return signature_.bind(args, nargs, kwnames, slots_.data());
+  }
+  bool bind(PyObject* args, PyObject* kwargs) {
+    return signature_.bind(args, kwargs, slots_.data());
+  }
+
+ private:
+  const Signature& signature_;
+  std::array<PyObject*, N> slots_{};
+};
+
 // The name of an object's type, for messages.
 std::string type_name(PyObject* o);
 
@@ -78,9 +177,10 @@ bool arg_optional_f64(PyObject* o, std::string_view name, std::optional<double>&
 bool arg_bytes(PyObject* o, std::string_view name, std::string_view& out);
 // A sequence (list, tuple, ...) whose items are all str; a str itself is refused.
 bool arg_str_sequence(PyObject* o, std::string_view name, std::vector<std::string>& out);
-// A file-system path (str, or os.PathLike giving str; also bytes when `allow_bytes`), as the
-// bytes handed to the operating system.
-bool arg_path(PyObject* o, std::string_view name, bool allow_bytes, std::string& out);
+// A file-system path as the bytes handed to the operating system: arg_path takes str, bytes or
+// os.PathLike; arg_path_str refuses bytes (also from os.PathLike).
+bool arg_path(PyObject* o, std::string_view name, std::string& out);
+bool arg_path_str(PyObject* o, std::string_view name, std::string& out);
 
 // Value converters without an argument name, for items inside a container argument. On a
 // wrong type they raise TypeError with a plain message ("expected str, got int").

@@ -1,4 +1,4 @@
-// bindings/python/src/py_ref.hpp
+// bindings/python/src/frame/py_ref.hpp
 //
 // PyRef owns exactly one strong reference to a Python object (or nothing). `steal` takes over a
 // reference the caller already owns (a new reference returned by the C API), `borrow` takes a

@@ -1,11 +1,13 @@
-// bindings/python/src/errors.hpp
+// bindings/python/src/frame/errors.hpp
 //
 // How failures leave the system. Every Python-callable entry runs its body inside `guard_entry`:
 // no C++ exception crosses into CPython. A thrown vk::InternalError (a broken invariant) or any
 // other C++ exception becomes the panic exception `velkorin.PanicException`, a BaseException
 // subclass (so `except Exception` does not swallow it) created the first time it is needed;
-// std::bad_alloc becomes MemoryError. The system's own failures are ValueError with the error
-// value's display text; argument failures are the binder's TypeError / OverflowError.
+// std::bad_alloc becomes MemoryError. The system's own failures are ValueError: `raise_error`
+// is the one translation of the three error values (an ArgumentError's message as it is, a
+// CoreError's or DbError's display text, label then detail). Argument failures of the binder
+// are TypeError / OverflowError.
 #pragma once
 
 #define PY_SSIZE_T_CLEAN
@@ -16,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/argument_error.hpp"
 #include "core/base/core_error.hpp"
 #include "db/base/db_error.hpp"
 
@@ -32,17 +35,10 @@ std::nullptr_t raise_overflow_error(std::string_view message);
 // TypeError "argument '{}': {}".
 std::nullptr_t raise_argument_error(std::string_view argument, std::string_view detail);
 
-// A core or catalog error becomes a ValueError carrying its display text (label, then detail).
-std::nullptr_t core_error_to_pyerr(const CoreError& error);
-std::nullptr_t catalog_error_to_pyerr(const db::DbError& error);
-
-// ValueError "failed to {verb} resolver snapshot '{path}': {io_text}". `path_bytes` is shown as
-// UTF-8 with invalid sequences replaced by U+FFFD.
-std::nullptr_t snapshot_io_error(std::string_view verb, std::string_view path_bytes,
-                                 std::string_view io_text);
-
-// The path's bytes as displayed text (invalid UTF-8 replaced by U+FFFD).
-std::string display_path(std::string_view path_bytes);
+// The one translation of the system's error values: ValueError with the error's text.
+std::nullptr_t raise_error(const ArgumentError& error);
+std::nullptr_t raise_error(const CoreError& error);
+std::nullptr_t raise_error(const db::DbError& error);
 
 // Runs `body` (returning a new reference or nullptr with an exception set) so that nothing
 // thrown inside reaches CPython.

@@ -1,42 +1,14 @@
-#include "bindings/python/src/binder.hpp"
+#include "bindings/python/src/frame/binder.hpp"
 
 #include <cstring>
 #include <limits>
 
-#include "bindings/python/src/errors.hpp"
-#include "bindings/python/src/py_ref.hpp"
+#include "bindings/python/src/frame/errors.hpp"
+#include "bindings/python/src/frame/py_ref.hpp"
 #include "core/base/core_error.hpp"
 
 namespace vk::py {
 namespace {
-
-std::string_view trim_ascii(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
-// Splits the parameter list at top-level commas; defaults may hold quoted commas ("," or "|").
-std::vector<std::string_view> split_params(std::string_view list) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0;
-  char quote = 0;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    char c = list[i];
-    if (quote != 0) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == ',') {
-      out.push_back(trim_ascii(list.substr(start, i - start)));
-      start = i + 1;
-    }
-  }
-  if (quote != 0) throw InternalError("unterminated quote in text signature");
-  std::string_view last = trim_ascii(list.substr(start));
-  if (!last.empty() || !out.empty()) out.push_back(last);
-  return out;
-}
 
 std::string int_repr(PyObject* o) {
   PyRef repr = PyRef::steal(PyObject_Repr(o));
@@ -143,25 +115,23 @@ bool optional_arg(PyObject* o, std::string_view name, std::optional<T>& out) {
 }  // namespace
 
 Signature::Signature(std::string_view text) {
-  std::size_t open = text.find('(');
-  std::size_t close = text.find(")\n--\n\n");
-  if (close == std::string_view::npos) close = text.rfind(')');
-  if (open == std::string_view::npos || close == std::string_view::npos || close < open) {
+  const std::size_t open = text.find('(');
+  const std::string_view list = detail::parameter_list(text);
+  if (open == std::string_view::npos || text.find(')', open) == std::string_view::npos) {
     throw InternalError("malformed text signature");
   }
   function_ = std::string(text.substr(0, open));
   bool keyword_only = false;
   bool seen_default = false;
-  for (std::string_view item : split_params(text.substr(open + 1, close - open - 1))) {
+  const bool quotes_closed = detail::for_each_parameter_item(list, [&](std::string_view item) {
     if (item.empty()) throw InternalError("empty parameter in text signature");
-    if (item == "$self" || item == "$type" || item == "$module") continue;
-    if (item == "*") {
-      keyword_only = true;
-      continue;
+    if (detail::is_marker_item(item)) {
+      if (item == "*") keyword_only = true;
+      return;
     }
     Param p;
     std::size_t eq = item.find('=');
-    p.name = std::string(trim_ascii(item.substr(0, eq)));
+    p.name = std::string(detail::trim_spaces(item.substr(0, eq)));
     p.required = eq == std::string_view::npos;
     if (!p.required) seen_default = true;
     if (p.required && seen_default && !keyword_only) {
@@ -171,7 +141,8 @@ Signature::Signature(std::string_view text) {
     if (p.interned == nullptr) throw std::bad_alloc();
     params_.push_back(std::move(p));
     if (!keyword_only) max_positional_ = params_.size();
-  }
+  });
+  if (!quotes_closed) throw InternalError("unterminated quote in text signature");
 }
 
 std::ptrdiff_t Signature::find_keyword(PyObject* key) const {
@@ -392,7 +363,9 @@ bool arg_str_sequence(PyObject* o, std::string_view name, std::vector<std::strin
   return value_str_sequence(o, out) || name_type_error(name);
 }
 
-bool arg_path(PyObject* o, std::string_view name, bool allow_bytes, std::string& out) {
+namespace {
+
+bool to_path(PyObject* o, std::string_view name, bool allow_bytes, std::string& out) {
   if (o == nullptr) return true;
   PyRef path = PyRef::steal(PyOS_FSPath(o));
   if (!path) return name_type_error(name);
@@ -411,6 +384,15 @@ bool arg_path(PyObject* o, std::string_view name, bool allow_bytes, std::string&
   out.assign(PyBytes_AS_STRING(encoded.get()),
              static_cast<std::size_t>(PyBytes_GET_SIZE(encoded.get())));
   return true;
+}
+
+}  // namespace
+
+bool arg_path(PyObject* o, std::string_view name, std::string& out) {
+  return to_path(o, name, /*allow_bytes=*/true, out);
+}
+bool arg_path_str(PyObject* o, std::string_view name, std::string& out) {
+  return to_path(o, name, /*allow_bytes=*/false, out);
 }
 
 bool arg_optional_str(PyObject* o, std::string_view name, std::optional<std::string_view>& out) {

@@ -1,0 +1,202 @@
+#include "db/base/file_io.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <limits>
+
+#include "core/base/utf8.hpp"
+#include "db/base/os_error.hpp"
+
+namespace vk::db {
+namespace {
+
+DbError os_failure(int err) {
+  return DbError::io(os_error_text(err));
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  // Closes now, reporting the error a deferred write may only show here.
+  int close() {
+    int rc = ::close(fd_);
+    fd_ = -1;
+    return rc;
+  }
+
+ private:
+  int fd_;
+};
+
+bool write_all(int fd, std::string_view bytes, int& err) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Appends what `fd` holds from its position to the end, at most until `out` holds `max_bytes`.
+Result<void> read_into(int fd, std::size_t max_bytes, std::string& out) {
+  char buf[65536];
+  while (out.size() < max_bytes) {
+    const ssize_t n = ::read(fd, buf, std::min(sizeof buf, max_bytes - out.size()));
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return os_failure(errno);
+    }
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+// The file a plain open of `path` would write: each symbolic link at the end of the path is
+// followed, a relative one from its own folder, also when the file it names does not exist yet
+// (the save creates it and the link stays). More than 40 links is ELOOP, as for the kernel.
+Result<std::string> replacement_target(std::string path) {
+  for (int links = 0; links < 40; ++links) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char buf[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), buf, sizeof buf);
+    if (n < 0) return os_failure(errno);
+    if (n == 0) return os_failure(ENOENT);
+    if (static_cast<std::size_t>(n) == sizeof buf) return os_failure(ENAMETOOLONG);
+    std::string named(buf, static_cast<std::size_t>(n));
+    const std::size_t slash = path.rfind('/');
+    if (named.front() != '/' && slash != std::string::npos) {
+      named.insert(0, path, 0, slash + 1);
+    }
+    path = std::move(named);
+  }
+  return os_failure(ELOOP);
+}
+
+// A special file (device, FIFO, socket) written where it is. O_NONBLOCK only for the open, so a
+// FIFO without a reader fails with ENXIO rather than waiting; writes then block as usual.
+Result<void> write_in_place(const std::string& target, std::string_view bytes) {
+  Fd fd(::open(target.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) return os_failure(errno);
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) < 0) return os_failure(errno);
+  int err = 0;
+  if (!write_all(fd.get(), bytes, err)) return os_failure(err);
+  if (fd.close() != 0) return os_failure(errno);
+  return {};
+}
+
+// The temporary file beside `target`, then the rename over it.
+Result<void> write_through_rename(const std::string& target, const struct stat* existing,
+                                  std::string_view bytes) {
+  const std::size_t slash = target.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+
+  // A fresh name beside the target; O_EXCL makes a clash with any existing file fail, so retry.
+  static std::atomic<unsigned> counter{0};
+  std::string temp;
+  int fd_raw = -1;
+  for (int attempt = 0; attempt < 100 && fd_raw < 0; ++attempt) {
+    temp = folder + "." + base + "." + std::to_string(::getpid()) + "." +
+           std::to_string(counter.fetch_add(1)) + ".tmp";
+    fd_raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_raw < 0 && errno != EEXIST) return os_failure(errno);
+  }
+  if (fd_raw < 0) return os_failure(EEXIST);
+  Fd fd(fd_raw);
+  auto fail = [&](int err) {
+    ::unlink(temp.c_str());
+    return os_failure(err);
+  };
+  if (existing != nullptr) (void)::fchmod(fd.get(), existing->st_mode & 07777);
+  int err = 0;
+  if (!write_all(fd.get(), bytes, err)) return fail(err);
+  if (::fsync(fd.get()) != 0) return fail(errno);
+  if (fd.close() != 0) return fail(errno);
+  if (::rename(temp.c_str(), target.c_str()) != 0) return fail(errno);
+  // Make the rename itself durable; a failure here no longer endangers either file.
+  Fd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) (void)::fsync(dir.get());
+  return {};
+}
+
+}  // namespace
+
+Result<void> check_path(const std::string& path) {
+  if (path.find('\0') != std::string::npos) return DbError::io(kNulInPathText);
+  return {};
+}
+
+Result<int> open_for_reading(const std::string& path) {
+  VK_TRY(check_path(path));
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return os_failure(errno);
+  return fd;
+}
+
+Result<std::string> read_whole_file(const std::string& path) {
+  VK_ASSIGN_OR_RETURN(const int opened, open_for_reading(path));
+  Fd fd(opened);
+  std::string out;
+  struct stat st {};
+  if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    out.reserve(static_cast<std::size_t>(st.st_size));
+  }
+  VK_TRY(read_into(fd.get(), std::numeric_limits<std::size_t>::max(), out));
+  return out;
+}
+
+Result<std::string> read_file_head(const std::string& path, std::size_t max_bytes) {
+  VK_ASSIGN_OR_RETURN(const int opened, open_for_reading(path));
+  Fd fd(opened);
+  std::string out;
+  VK_TRY(read_into(fd.get(), max_bytes, out));
+  return out;
+}
+
+Result<void> write_file_replacing(const std::string& path, std::string_view bytes) {
+  VK_TRY(check_path(path));
+  VK_ASSIGN_OR_RETURN(const std::string target, replacement_target(path));
+  struct stat existing {};
+  if (::stat(target.c_str(), &existing) != 0) {
+    return write_through_rename(target, nullptr, bytes);
+  }
+  if (!S_ISREG(existing.st_mode)) return write_in_place(target, bytes);
+  // A file the caller may not write is refused as opening it for writing would refuse it; the
+  // rename alone would replace it whenever its folder is writable.
+  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return os_failure(errno);
+  return write_through_rename(target, &existing, bytes);
+}
+
+std::string display_path(std::string_view path) {
+  if (validate_utf8(path).ok) return std::string(path);
+  return encode_utf8(decode_utf8(path));
+}
+
+ArgumentError snapshot_file_error(std::string_view verb, std::string_view path, const DbError& io) {
+  std::string message = "failed to ";
+  message.append(verb).append(" resolver snapshot '").append(display_path(path));
+  message.append("': ").append(io.detail());
+  return ArgumentError{std::move(message)};
+}
+
+}  // namespace vk::db

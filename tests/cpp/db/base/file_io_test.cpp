@@ -1,0 +1,119 @@
+#include "db/base/file_io.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/cpp/db/csv/csv_test_util.hpp"
+
+namespace vk::db {
+namespace {
+
+using testing::TempFile;
+
+std::string contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string error_of(const Result<void>& r) {
+  return r.has_value() ? "<ok>" : r.error().message();
+}
+
+TEST(FileIo, ReadsWholeFilesAndHeads) {
+  const std::string big(200000, 'x');
+  TempFile file(big);
+  auto whole = read_whole_file(file.path());
+  ASSERT_TRUE(whole.has_value());
+  EXPECT_TRUE(whole.value() == big);
+  auto head = read_file_head(file.path(), 10);
+  ASSERT_TRUE(head.has_value());
+  EXPECT_EQ(head.value(), std::string(10, 'x'));
+}
+
+TEST(FileIo, FailuresCarryTheOperatingSystemText) {
+  EXPECT_EQ(read_whole_file("/nonexistent/x").error().message(),
+            "io error: No such file or directory (os error 2)");
+  EXPECT_EQ(read_whole_file(std::string("a\0b", 3)).error().message(),
+            "io error: file name contained an unexpected NUL byte");
+  EXPECT_EQ(error_of(write_file_replacing(std::string("a\0b", 3), "x")),
+            "io error: file name contained an unexpected NUL byte");
+  EXPECT_EQ(error_of(write_file_replacing("/nonexistent/x", "x")),
+            "io error: No such file or directory (os error 2)");
+}
+
+TEST(FileIo, ReplacesARegularFileKeepingItsModeAndLeavesNoTemporaryFile) {
+  TempFile file("old");
+  ::chmod(file.path().c_str(), 0640);
+  ASSERT_EQ(error_of(write_file_replacing(file.path(), "new")), "<ok>");
+  EXPECT_EQ(contents(file.path()), "new");
+  struct stat st {};
+  ASSERT_EQ(::stat(file.path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.dir()), {}), 1);
+}
+
+TEST(FileIo, WritesThroughASymbolicLink) {
+  TempFile file("old");
+  const std::string link = file.dir() + "/link";
+  ASSERT_EQ(::symlink("data.csv", link.c_str()), 0);
+  ASSERT_EQ(error_of(write_file_replacing(link, "new")), "<ok>");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(contents(file.path()), "new");
+}
+
+TEST(FileIo, AFifoIsWrittenInPlaceNeverReplaced) {
+  TempFile folder("");
+  const std::string fifo = folder.dir() + "/pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Without a reader the save fails at once instead of waiting.
+  EXPECT_EQ(error_of(write_file_replacing(fifo, "bytes")),
+            "io error: No such device or address (os error 6)");
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(error_of(write_file_replacing(fifo, "bytes")), "<ok>");
+  char buf[16] = {};
+  EXPECT_EQ(::read(reader, buf, sizeof buf), 5);
+  EXPECT_EQ(std::string(buf, 5), "bytes");
+  ::close(reader);
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
+// Copies of /dev/null and /dev/full, where this process may make device files.
+TEST(FileIo, ADeviceIsWrittenInPlaceAndItsErrorsReported) {
+  TempFile folder("");
+  const std::string null_copy = folder.dir() + "/null";
+  const std::string full_copy = folder.dir() + "/full";
+  if (::mknod(null_copy.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
+      ::mknod(full_copy.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+    GTEST_SKIP() << "mknod not permitted";
+  }
+  const Result<void> to_null = write_file_replacing(null_copy, "bytes");
+  if (!to_null.has_value() && to_null.error().detail().find("os error 1)") != std::string::npos) {
+    GTEST_SKIP() << "device files cannot be opened here";
+  }
+  EXPECT_EQ(error_of(to_null), "<ok>");
+  EXPECT_TRUE(std::filesystem::is_character_file(null_copy));
+  EXPECT_EQ(error_of(write_file_replacing(full_copy, "bytes")),
+            "io error: No space left on device (os error 28)");
+  EXPECT_TRUE(std::filesystem::is_character_file(full_copy));
+}
+
+TEST(FileIo, MessagesShowPathsAsText) {
+  EXPECT_EQ(display_path("caf\xC3\xA9/a\xFF\xE2\x82.bin"),
+            "caf\xC3\xA9/a\xEF\xBF\xBD\xEF\xBF\xBD.bin");
+  EXPECT_EQ(
+      snapshot_file_error("read", "/x/\xFF", DbError::io("No such file (os error 2)")).message,
+      "failed to read resolver snapshot '/x/\xEF\xBF\xBD': No such file (os error 2)");
+}
+
+}  // namespace
+}  // namespace vk::db
