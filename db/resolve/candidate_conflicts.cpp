@@ -35,11 +35,6 @@ constexpr auto kCodeKindWords =
     std::to_array<std::string_view>({"code", "abbr", "ticker", "symbol", "abbrev", "identifier"});
 static_assert(kCodeKindWords.size() == 6);
 
-template <std::size_t N>
-std::vector<std::string_view> as_vector(const std::array<std::string_view, N>& words) {
-  return {words.begin(), words.end()};
-}
-
 bool has_ascii_digit(std::string_view text) noexcept {
   return text.find_first_of("0123456789") != std::string_view::npos;
 }
@@ -78,16 +73,16 @@ bool contains(const std::vector<std::string_view>& tokens, std::string_view toke
 
 }  // namespace
 
-std::vector<std::string_view> uncovered_kind_words(SemanticType type) {
+std::span<const std::string_view> uncovered_kind_words(SemanticType type) {
   switch (type) {
     case SemanticType::kEntityName:
-      return as_vector(kEntityNameKindWords);
+      return kEntityNameKindWords;
     case SemanticType::kLocation:
-      return as_vector(kLocationKindWords);
+      return kLocationKindWords;
     case SemanticType::kCategory:
-      return as_vector(kCategoryKindWords);
+      return kCategoryKindWords;
     case SemanticType::kCode:
-      return as_vector(kCodeKindWords);
+      return kCodeKindWords;
     default:
       return {};
   }
@@ -166,9 +161,9 @@ ConflictField::ConflictField(const ConflictText& text, SemanticType type,
                                       [](auto t) { return is_one_of(t, kCategoryClassWords); });
   }
   if (text.context_significant.size() < 2) return;
-  const std::vector<std::string_view> kind_words = uncovered_kind_words(type);
+  const std::span<const std::string_view> kind_words = uncovered_kind_words(type);
   for (const std::string& token : text.context_significant) {
-    if (contains(name_tokens, token) || contains(kind_words, token)) continue;
+    if (contains(name_tokens, token) || is_one_of(token, kind_words)) continue;
     must_cover.push_back(token);
   }
 }

@@ -23,6 +23,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -50,7 +51,7 @@ static_assert(kShortSignificantTokens.size() == 7);
 
 // Context words that only name the kind of thing a field of the type holds; empty for the
 // types without such words.
-std::vector<std::string_view> uncovered_kind_words(SemanticType type);
+std::span<const std::string_view> uncovered_kind_words(SemanticType type);
 
 // The whitespace tokens of a normal form without "a", "an" and "the".
 std::vector<std::string_view> content_tokens(std::string_view normal_form);

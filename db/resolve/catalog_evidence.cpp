@@ -95,10 +95,6 @@ KindWords kind_words(SemanticType type) {
   }
 }
 
-bool is_in(std::string_view word, std::span<const std::string_view> words) {
-  return std::find(words.begin(), words.end(), word) != words.end();
-}
-
 double join_amount(std::size_t edges, double one, double two, double more) {
   return edges == 1 ? one : edges == 2 ? two : more;
 }
@@ -303,7 +299,8 @@ QueryContextEvidence query_context_boost_normalized(std::string_view context_nor
 
   const KindWords kind = kind_words(type);
   double kind_amount = 0.0;
-  if (!kind.words.empty() && text_has([&](std::string_view w) { return is_in(w, kind.words); })) {
+  if (!kind.words.empty() &&
+      text_has([&](std::string_view w) { return is_one_of(w, kind.words); })) {
     kind_amount = kind.amount;
     ev.query_context_semantic_type_match = true;
   }

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,8 +58,7 @@ inline constexpr auto kCodeWords =
 static_assert(kCodeWords.size() == 7);
 
 // Whether `word` is one of `words` (byte equality).
-template <std::size_t N>
-bool is_one_of(std::string_view word, const std::array<std::string_view, N>& words) noexcept {
+inline bool is_one_of(std::string_view word, std::span<const std::string_view> words) noexcept {
   for (std::string_view w : words) {
     if (w == word) return true;
   }

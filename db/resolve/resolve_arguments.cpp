@@ -1,9 +1,8 @@
 #include "db/resolve/resolve_arguments.hpp"
 
-#include "core/base/utf8.hpp"
 #include "core/normalize/identifier.hpp"
 #include "core/normalize/normalize.hpp"
-#include "core/unicode/unicode.hpp"
+#include "core/normalize/trim.hpp"
 #include "db/catalog/name_lookup.hpp"
 
 namespace vk::db {
@@ -17,25 +16,6 @@ std::string quoted(std::string_view prefix, std::string_view text, std::string_v
 
 std::string entry_prefix(std::size_t index) {
   return "context_values[" + std::to_string(index) + "]";
-}
-
-std::string_view trim_white_space(std::string_view text) {
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t next = start;
-    if (!unicode::is_white_space(decode_utf8_at(text, next))) break;
-    start = next;
-  }
-  std::size_t end = text.size();
-  while (end > start) {
-    // Step back to the first byte of the last character.
-    std::size_t first = end - 1;
-    while (first > start && (static_cast<unsigned char>(text[first]) & 0xC0) == 0x80) --first;
-    std::size_t at = first;
-    if (!unicode::is_white_space(decode_utf8_at(text, at)) || at != end) break;
-    end = first;
-  }
-  return text.substr(start, end - start);
 }
 
 std::optional<std::string> non_empty(std::string text) {

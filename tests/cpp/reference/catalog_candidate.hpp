@@ -149,7 +149,7 @@ inline bool has_uncovered_query_token(std::string_view matched, std::string_view
   }
   if (!explains) return false;
   const std::vector<std::string> name_tokens = words(normalize_identifier(field_name));
-  const std::vector<std::string_view> kind_words = db::uncovered_kind_words(type);
+  const std::span<const std::string_view> kind_words = db::uncovered_kind_words(type);
   for (const std::string& t : context_tokens) {
     if (has(name_tokens, t) || in_list(kind_words, t)) continue;
     if (!covered(t, value_tokens, alias_tokens)) return true;
