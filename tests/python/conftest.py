@@ -25,3 +25,38 @@ def run_python(code, *options, timeout=60):
     """Runs `code` (dedented) in a fresh interpreter and returns the finished process."""
     return subprocess.run([sys.executable, *options, "-c", textwrap.dedent(code)],
                           capture_output=True, text=True, timeout=timeout)
+
+
+def sqlite_db(path, script):
+    """A SQLite database file at `path` made by running `script`; returns the path."""
+    import sqlite3
+    con = sqlite3.connect(path)
+    try:
+        con.executescript(script)
+        con.commit()
+    finally:
+        con.close()
+    return path
+
+
+# A small database of two related tables: countries with codes and names, and cities with their
+# country's code (a foreign key).
+GEO_SCRIPT = """
+CREATE TABLE countries (code TEXT PRIMARY KEY, name TEXT, continent TEXT);
+INSERT INTO countries VALUES
+  ('FR', 'France', 'Europe'), ('DE', 'Germany', 'Europe'), ('JP', 'Japan', 'Asia'),
+  ('BR', 'Brazil', 'South America'), ('US', 'United States', 'North America');
+CREATE TABLE cities (id INTEGER PRIMARY KEY, name TEXT,
+                     country_code TEXT REFERENCES countries(code));
+INSERT INTO cities (name, country_code) VALUES
+  ('Paris', 'FR'), ('Lyon', 'FR'), ('Berlin', 'DE'), ('Tokyo', 'JP'), ('Osaka', 'JP'),
+  ('Rio de Janeiro', 'BR'), ('New York', 'US');
+"""
+
+
+def catalog_json(snapshot):
+    """The catalog JSON held by catalog snapshot bytes, parsed."""
+    import json
+    import struct
+    (length,) = struct.unpack_from("<Q", snapshot, 4)
+    return json.loads(snapshot[12:12 + length].decode("utf-8"))
