@@ -36,51 +36,49 @@ bool is_backed(std::uint64_t n) {
   return n != 0;
 }
 
-// The shared walk of a table dict and the summary over one field's resolvable state.
-struct FieldTally {
-  std::uint64_t field_count = 0;
-  std::uint64_t resolvable_field_count = 0;
-  std::uint64_t resolvable_backed = 0;
-  std::uint64_t unbacked_resolvable_field_count = 0;
-  TypeCounts semantic_type_counts;
-  TypeCounts resolvable_semantic_type_counts;
-  TypeCounts resolver_backed_semantic_type_counts;
-  TypeCounts unbacked_resolvable_semantic_type_counts;
-  std::uint64_t high_cardinality_field_count = 0;
-  std::uint64_t truncated_field_count = 0;
-  std::uint64_t known_total = 0;
-  std::uint64_t known_resolver = 0;
-
+// The one walk of a table dict and of the summary over their fields.
+class FieldTally {
+ public:
   void add(const FieldProfile& field, std::uint64_t n) {
-    ++field_count;
-    bump(semantic_type_counts, field.semantic_type);
+    ++c_.field_count;
+    bump(c_.semantic_type_counts, field.semantic_type);
+    if (is_backed(n)) ++backed_;
     if (field.eligibility.resolvable) {
-      ++resolvable_field_count;
-      bump(resolvable_semantic_type_counts, field.semantic_type);
+      ++c_.resolvable_field_count;
+      bump(c_.resolvable_semantic_type_counts, field.semantic_type);
       if (is_backed(n)) {
-        ++resolvable_backed;
-        bump(resolver_backed_semantic_type_counts, field.semantic_type);
+        ++resolvable_backed_;
+        bump(c_.resolver_backed_semantic_type_counts, field.semantic_type);
       } else {
-        ++unbacked_resolvable_field_count;
-        bump(unbacked_resolvable_semantic_type_counts, field.semantic_type);
+        ++c_.unbacked_resolvable_field_count;
+        bump(c_.unbacked_resolvable_semantic_type_counts, field.semantic_type);
       }
       if (field.coverage.total_distinct_values) {
-        known_total = saturating_add(known_total, *field.coverage.total_distinct_values);
-        known_resolver = saturating_add(known_resolver, n);
+        known_total_ = saturating_add(known_total_, *field.coverage.total_distinct_values);
+        known_resolver_ = saturating_add(known_resolver_, n);
       }
     }
-    if (field.stats.high_cardinality) ++high_cardinality_field_count;
-    if (field.coverage.truncated) ++truncated_field_count;
+    if (field.stats.high_cardinality) ++c_.high_cardinality_field_count;
+    if (field.coverage.truncated) ++c_.truncated_field_count;
   }
 
-  KnownCoverage known() const {
-    KnownCoverage k;
-    k.total_distinct_values = known_total;
-    k.resolver_value_count = known_resolver;
-    k.missing_distinct_values = floored_difference(known_total, known_resolver);
-    if (known_total != 0) k.coverage_ratio = capped_ratio(known_resolver, known_total);
-    return k;
+  // The counts, with backed fields counted among all fields or among the resolvable ones.
+  FieldGroupCounts finish(bool backed_among_all) && {
+    c_.resolver_backed_field_count = backed_among_all ? backed_ : resolvable_backed_;
+    c_.skipped_field_count = floored_difference(c_.field_count, c_.resolvable_field_count);
+    c_.known.total_distinct_values = known_total_;
+    c_.known.resolver_value_count = known_resolver_;
+    c_.known.missing_distinct_values = floored_difference(known_total_, known_resolver_);
+    if (known_total_ != 0) c_.known.coverage_ratio = capped_ratio(known_resolver_, known_total_);
+    return std::move(c_);
   }
+
+ private:
+  FieldGroupCounts c_;
+  std::uint64_t backed_ = 0;
+  std::uint64_t resolvable_backed_ = 0;
+  std::uint64_t known_total_ = 0;
+  std::uint64_t known_resolver_ = 0;
 };
 
 }  // namespace
@@ -173,28 +171,11 @@ bool table_passes(const TableProfile& table, const FieldFilter& filter,
                      [&](const FieldProfile& f) { return filter.passes(f, map); });
 }
 
-TableCounts count_table(const TableProfile& table, const ResolverCountMap& map) {
+FieldGroupCounts count_table(const TableProfile& table, const ResolverCountMap& map) {
   FieldTally tally;
-  TableCounts counts;
-  for (const FieldProfile& field : table.fields) {
-    const std::uint64_t n = resolver_value_count_or_zero(field, map);
-    tally.add(field, n);
-    if (is_backed(n)) ++counts.resolver_backed_field_count;
-  }
-  counts.field_count = tally.field_count;
-  counts.resolvable_field_count = tally.resolvable_field_count;
-  counts.unbacked_resolvable_field_count = tally.unbacked_resolvable_field_count;
-  counts.skipped_field_count = floored_difference(tally.field_count, tally.resolvable_field_count);
-  counts.semantic_type_counts = std::move(tally.semantic_type_counts);
-  counts.resolvable_semantic_type_counts = std::move(tally.resolvable_semantic_type_counts);
-  counts.resolver_backed_semantic_type_counts =
-      std::move(tally.resolver_backed_semantic_type_counts);
-  counts.unbacked_resolvable_semantic_type_counts =
-      std::move(tally.unbacked_resolvable_semantic_type_counts);
-  counts.high_cardinality_field_count = tally.high_cardinality_field_count;
-  counts.truncated_field_count = tally.truncated_field_count;
-  counts.known = tally.known();
-  return counts;
+  for (const FieldProfile& field : table.fields)
+    tally.add(field, resolver_value_count_or_zero(field, map));
+  return std::move(tally).finish(/*backed_among_all=*/true);
 }
 
 CatalogSummary summarize_catalog(const WrappedCatalog& catalog) {
@@ -215,22 +196,10 @@ CatalogSummary summarize_catalog(const WrappedCatalog& catalog) {
   }
   s.format_version = state.snapshot_version;
   s.table_count = state.catalog.tables.size();
-  s.field_count = tally.field_count;
-  s.resolvable_field_count = tally.resolvable_field_count;
+  s.fields = std::move(tally).finish(/*backed_among_all=*/false);
   s.resolver_field_count = state.resolvers.size();
-  s.resolver_backed_field_count = tally.resolvable_backed;
-  s.unbacked_resolvable_field_count = tally.unbacked_resolvable_field_count;
-  s.skipped_field_count = floored_difference(tally.field_count, tally.resolvable_field_count);
-  s.semantic_type_counts = std::move(tally.semantic_type_counts);
-  s.resolvable_semantic_type_counts = std::move(tally.resolvable_semantic_type_counts);
-  s.resolver_backed_semantic_type_counts = std::move(tally.resolver_backed_semantic_type_counts);
-  s.unbacked_resolvable_semantic_type_counts =
-      std::move(tally.unbacked_resolvable_semantic_type_counts);
-  s.high_cardinality_field_count = tally.high_cardinality_field_count;
-  s.truncated_field_count = tally.truncated_field_count;
   s.indexed_value_count = catalog.runtime.indexed_value_count();
   s.persisted_value_count = persisted_value_count(state);
-  s.known = tally.known();
   for (const auto& [type, total] : s.known_total_distinct_values_by_semantic_type) {
     auto it = s.known_resolver_value_count_by_semantic_type.find(type);
     const std::uint64_t resolver =

@@ -89,41 +89,34 @@ struct KnownCoverage {
   std::optional<double> coverage_ratio;  // none when the known total is 0
 };
 
-struct TableCounts {
+// The counts a table dict and the summary share, over a table's fields or all fields. They
+// differ in one count only: resolver_backed_field_count is taken among all fields for a table,
+// among the resolvable fields for the summary (the per-type backed counts are always among the
+// resolvable fields).
+struct FieldGroupCounts {
   std::uint64_t field_count = 0;
   std::uint64_t resolvable_field_count = 0;
-  std::uint64_t resolver_backed_field_count = 0;  // among all fields
-  std::uint64_t unbacked_resolvable_field_count = 0;
-  std::uint64_t skipped_field_count = 0;
-  TypeCounts semantic_type_counts;
-  TypeCounts resolvable_semantic_type_counts;
-  TypeCounts resolver_backed_semantic_type_counts;  // resolvable and backed
-  TypeCounts unbacked_resolvable_semantic_type_counts;
-  std::uint64_t high_cardinality_field_count = 0;  // the statistic
-  std::uint64_t truncated_field_count = 0;         // the coverage flag
-  KnownCoverage known;
-};
-
-TableCounts count_table(const TableProfile& table, const ResolverCountMap& map);
-
-struct CatalogSummary {
-  std::uint32_t format_version = 1;
-  std::uint64_t table_count = 0;
-  std::uint64_t field_count = 0;
-  std::uint64_t resolvable_field_count = 0;
-  std::uint64_t resolver_field_count = 0;         // stored resolvers
-  std::uint64_t resolver_backed_field_count = 0;  // among resolvable fields only
+  std::uint64_t resolver_backed_field_count = 0;
   std::uint64_t unbacked_resolvable_field_count = 0;
   std::uint64_t skipped_field_count = 0;
   TypeCounts semantic_type_counts;
   TypeCounts resolvable_semantic_type_counts;
   TypeCounts resolver_backed_semantic_type_counts;
   TypeCounts unbacked_resolvable_semantic_type_counts;
-  std::uint64_t high_cardinality_field_count = 0;
-  std::uint64_t truncated_field_count = 0;
+  std::uint64_t high_cardinality_field_count = 0;  // the statistic
+  std::uint64_t truncated_field_count = 0;         // the coverage flag
+  KnownCoverage known;
+};
+
+FieldGroupCounts count_table(const TableProfile& table, const ResolverCountMap& map);
+
+struct CatalogSummary {
+  std::uint32_t format_version = 1;
+  std::uint64_t table_count = 0;
+  FieldGroupCounts fields;
+  std::uint64_t resolver_field_count = 0;  // stored resolvers
   std::uint64_t indexed_value_count = 0;
   std::uint64_t persisted_value_count = 0;
-  KnownCoverage known;
   TypeCounts known_total_distinct_values_by_semantic_type;
   TypeCounts known_resolver_value_count_by_semantic_type;  // an entry even when n is 0
   TypeCounts known_resolver_missing_distinct_values_by_semantic_type;

@@ -60,3 +60,26 @@ def catalog_json(snapshot):
     import struct
     (length,) = struct.unpack_from("<Q", snapshot, 4)
     return json.loads(snapshot[12:12 + length].decode("utf-8"))
+
+
+def save_over_size_limit(path, imports, small, big):
+    """Runs in a fresh interpreter: saves the object `small` (an expression) to `path`, then
+    limits the file size to a little more than that snapshot and saves `big`, which then fails
+    part way (EFBIG); checks that the first snapshot survived. Returns the finished process,
+    whose output holds "error: ..." with the second save's message."""
+    code = f"""
+        import resource, signal
+        {imports}
+        path = {str(path)!r}
+        ({small}).save(path)
+        old = open(path, "rb").read()
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (len(old) + 16, resource.RLIM_INFINITY))
+        big = {big}
+        try:
+            big.save(path)
+        except ValueError as e:
+            print("error:", e)
+        assert open(path, "rb").read() == old, "old snapshot damaged"
+    """
+    return run_python(code, timeout=120)

@@ -2,11 +2,10 @@
 import os
 import pathlib
 import struct
-import textwrap
 
 import pytest
 
-from conftest import GEO_SCRIPT, run_python, sqlite_db
+from conftest import GEO_SCRIPT, save_over_size_limit, sqlite_db
 import velkorin
 from velkorin import DatasetCatalog
 
@@ -146,25 +145,10 @@ def test_save_replaces_an_earlier_file_and_leaves_nothing_else(tmp_path, geo):
 
 
 def test_failed_save_leaves_the_old_file_intact(tmp_path):
-    # A file-size limit makes the write of the new snapshot fail part way (EFBIG).
     path = tmp_path / "c.catalog"
-    code = textwrap.dedent(f"""
-        import resource, signal
-        import velkorin
-        path = {str(path)!r}
-        velkorin.index_records([{{"a": "x"}}]).save(path)
-        old = open(path, "rb").read()
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-        resource.setrlimit(resource.RLIMIT_FSIZE, (len(old) + 16, resource.RLIM_INFINITY))
-        rows = [{{"city": f"City number {{i}}", "code": f"C{{i}}"}} for i in range(300)]
-        big = velkorin.index_records(rows)
-        try:
-            big.save(path)
-        except ValueError as e:
-            print("error:", e)
-        assert open(path, "rb").read() == old, "old snapshot damaged"
-    """)
-    result = run_python(code, timeout=120)
+    result = save_over_size_limit(
+        path, "import velkorin", 'velkorin.index_records([{"a": "x"}])',
+        'velkorin.index_records([{"city": f"City number {i}"} for i in range(300)])')
     assert result.returncode == 0, result.stderr
     assert "error: failed to write resolver snapshot" in result.stdout
     assert "(os error 27)" in result.stdout

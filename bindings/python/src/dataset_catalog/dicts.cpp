@@ -147,6 +147,25 @@ DictBuilder& put_resolver_coverage(DictBuilder& d, const db::FieldProfile& field
       .put(Key::kResolverMissingDistinctValues, optional_count(db::known_missing(total, n)));
 }
 
+// The counts of a table dict and of the summary, from field_count to truncated_field_count.
+DictBuilder& put_field_counts(DictBuilder& d, const db::FieldGroupCounts& c,
+                              std::uint64_t resolver_field_count) {
+  return d.put(Key::kFieldCount, count(c.field_count))
+      .put(Key::kResolvableFieldCount, count(c.resolvable_field_count))
+      .put(Key::kResolverFieldCount, count(resolver_field_count))
+      .put(Key::kResolverBackedFieldCount, count(c.resolver_backed_field_count))
+      .put(Key::kUnbackedResolvableFieldCount, count(c.unbacked_resolvable_field_count))
+      .put(Key::kSkippedFieldCount, count(c.skipped_field_count))
+      .put(Key::kSemanticTypeCounts, counts_dict(c.semantic_type_counts))
+      .put(Key::kResolvableSemanticTypeCounts, counts_dict(c.resolvable_semantic_type_counts))
+      .put(Key::kResolverBackedSemanticTypeCounts,
+           counts_dict(c.resolver_backed_semantic_type_counts))
+      .put(Key::kUnbackedResolvableSemanticTypeCounts,
+           counts_dict(c.unbacked_resolvable_semantic_type_counts))
+      .put(Key::kHighCardinalityFieldCount, count(c.high_cardinality_field_count))
+      .put(Key::kTruncatedFieldCount, count(c.truncated_field_count));
+}
+
 DictBuilder& put_known_coverage(DictBuilder& d, const db::KnownCoverage& k) {
   return d.put(Key::kKnownTotalDistinctValues, count(k.total_distinct_values))
       .put(Key::kKnownResolverValueCount, count(k.resolver_value_count))
@@ -190,23 +209,11 @@ PyObject* field_to_dict(const db::FieldProfile& field, bool include_values,
 
 PyObject* table_to_dict(const db::TableProfile& table, bool include_fields, bool include_values,
                         const db::ResolverCountMap& map) {
-  const db::TableCounts c = db::count_table(table, map);
+  const db::FieldGroupCounts c = db::count_table(table, map);
   DictBuilder d;
-  d.put_text(Key::kName, table.name)
-      .put(Key::kFieldCount, count(c.field_count))
-      .put(Key::kResolvableFieldCount, count(c.resolvable_field_count))
-      .put(Key::kResolverFieldCount, count(c.resolvable_field_count))
-      .put(Key::kResolverBackedFieldCount, count(c.resolver_backed_field_count))
-      .put(Key::kUnbackedResolvableFieldCount, count(c.unbacked_resolvable_field_count))
-      .put(Key::kSkippedFieldCount, count(c.skipped_field_count))
-      .put(Key::kSemanticTypeCounts, counts_dict(c.semantic_type_counts))
-      .put(Key::kResolvableSemanticTypeCounts, counts_dict(c.resolvable_semantic_type_counts))
-      .put(Key::kResolverBackedSemanticTypeCounts,
-           counts_dict(c.resolver_backed_semantic_type_counts))
-      .put(Key::kUnbackedResolvableSemanticTypeCounts,
-           counts_dict(c.unbacked_resolvable_semantic_type_counts))
-      .put(Key::kHighCardinalityFieldCount, count(c.high_cardinality_field_count))
-      .put(Key::kTruncatedFieldCount, count(c.truncated_field_count));
+  d.put_text(Key::kName, table.name);
+  // A table repeats its resolvable count as its resolver field count.
+  put_field_counts(d, c, c.resolvable_field_count);
   put_known_coverage(d, c.known);
   if (include_fields) {
     d.put(Key::kFields, list_of(table.fields, [&](const db::FieldProfile& f) {
@@ -221,24 +228,11 @@ PyObject* summary_to_dict(const db::WrappedCatalog& catalog) {
   DictBuilder d;
   d.put(Key::kDatabasePath, optional_text(catalog.database_path))
       .put(Key::kFormatVersion, PyLong_FromUnsignedLong(s.format_version))
-      .put(Key::kTableCount, count(s.table_count))
-      .put(Key::kFieldCount, count(s.field_count))
-      .put(Key::kResolvableFieldCount, count(s.resolvable_field_count))
-      .put(Key::kResolverFieldCount, count(s.resolver_field_count))
-      .put(Key::kResolverBackedFieldCount, count(s.resolver_backed_field_count))
-      .put(Key::kUnbackedResolvableFieldCount, count(s.unbacked_resolvable_field_count))
-      .put(Key::kSkippedFieldCount, count(s.skipped_field_count))
-      .put(Key::kSemanticTypeCounts, counts_dict(s.semantic_type_counts))
-      .put(Key::kResolvableSemanticTypeCounts, counts_dict(s.resolvable_semantic_type_counts))
-      .put(Key::kResolverBackedSemanticTypeCounts,
-           counts_dict(s.resolver_backed_semantic_type_counts))
-      .put(Key::kUnbackedResolvableSemanticTypeCounts,
-           counts_dict(s.unbacked_resolvable_semantic_type_counts))
-      .put(Key::kHighCardinalityFieldCount, count(s.high_cardinality_field_count))
-      .put(Key::kTruncatedFieldCount, count(s.truncated_field_count))
+      .put(Key::kTableCount, count(s.table_count));
+  put_field_counts(d, s.fields, s.resolver_field_count)
       .put(Key::kIndexedValueCount, count(s.indexed_value_count))
       .put(Key::kPersistedValueCount, count(s.persisted_value_count));
-  put_known_coverage(d, s.known)
+  put_known_coverage(d, s.fields.known)
       .put(Key::kKnownTotalDistinctValuesBySemanticType,
            counts_dict(s.known_total_distinct_values_by_semantic_type))
       .put(Key::kKnownResolverValueCountBySemanticType,

@@ -24,15 +24,28 @@ const std::vector<db::TableProfile>& tables_of(const db::WrappedCatalog& c) {
   return c.state->catalog.tables;
 }
 
-// The listing filters from three arguments (resolvable, semantic_type, resolver_backed) already
-// converted; the semantic type name is read by its one rule.
-bool filter_of(std::optional<bool> resolvable, std::optional<std::string_view> semantic_type,
-               std::optional<bool> resolver_backed, db::FieldFilter& out) {
-  out.resolvable = resolvable;
-  out.resolver_backed = resolver_backed;
-  if (semantic_type) {
+// The three filter arguments, converted; the semantic type name is read later (filter_of),
+// after table_fields has looked its table up.
+struct FilterArgs {
+  std::optional<bool> resolvable;
+  std::optional<std::string_view> semantic_type;
+  std::optional<bool> resolver_backed;
+};
+
+// Slots First to First + 2: resolvable, semantic_type, resolver_backed.
+template <std::size_t First, std::size_t N>
+bool convert_filter_args(const Args<N>& a, FilterArgs& out) {
+  return a.template convert<First>(arg_optional_bool, out.resolvable) &&
+         a.template convert<First + 1>(arg_optional_str, out.semantic_type) &&
+         a.template convert<First + 2>(arg_optional_bool, out.resolver_backed);
+}
+
+bool filter_of(const FilterArgs& args, db::FieldFilter& out) {
+  out.resolvable = args.resolvable;
+  out.resolver_backed = args.resolver_backed;
+  if (args.semantic_type) {
     ArgumentResult<db::SemanticType> type =
-        db::parse_semantic_type(*semantic_type, "semantic_type");
+        db::parse_semantic_type(*args.semantic_type, "semantic_type");
     if (!type.has_value()) {
       raise_error(type.error());
       return false;
@@ -87,14 +100,10 @@ PyObject* py_tables(PyObject* self, const Args<5>& a) {
   const db::WrappedCatalog* c = borrow_catalog(self);
   if (c == nullptr) return nullptr;
   bool include_fields = false, include_values = false;
-  std::optional<bool> resolvable, resolver_backed;
-  std::optional<std::string_view> semantic_type;
+  FilterArgs filter_args;
   db::FieldFilter filter;
   if (!a.convert<0>(arg_bool, include_fields) || !a.convert<1>(arg_bool, include_values) ||
-      !a.convert<2>(arg_optional_bool, resolvable) ||
-      !a.convert<3>(arg_optional_str, semantic_type) ||
-      !a.convert<4>(arg_optional_bool, resolver_backed) ||
-      !filter_of(resolvable, semantic_type, resolver_backed, filter)) {
+      !convert_filter_args<2>(a, filter_args) || !filter_of(filter_args, filter)) {
     return nullptr;
   }
   const db::ResolverCountMap map = db::resolver_map_by_field(c->state->resolvers);
@@ -127,13 +136,10 @@ PyObject* py_fields(PyObject* self, const Args<4>& a) {
   const db::WrappedCatalog* c = borrow_catalog(self);
   if (c == nullptr) return nullptr;
   bool include_values = false;
-  std::optional<bool> resolvable, resolver_backed;
-  std::optional<std::string_view> semantic_type;
+  FilterArgs filter_args;
   db::FieldFilter filter;
-  if (!a.convert<0>(arg_bool, include_values) || !a.convert<1>(arg_optional_bool, resolvable) ||
-      !a.convert<2>(arg_optional_str, semantic_type) ||
-      !a.convert<3>(arg_optional_bool, resolver_backed) ||
-      !filter_of(resolvable, semantic_type, resolver_backed, filter)) {
+  if (!a.convert<0>(arg_bool, include_values) || !convert_filter_args<1>(a, filter_args) ||
+      !filter_of(filter_args, filter)) {
     return nullptr;
   }
   const db::ResolverCountMap map = db::resolver_map_by_field(c->state->resolvers);
@@ -152,12 +158,9 @@ PyObject* py_table_fields(PyObject* self, const Args<5>& a) {
   if (c == nullptr) return nullptr;
   std::string_view name;
   bool include_values = false;
-  std::optional<bool> resolvable, resolver_backed;
-  std::optional<std::string_view> semantic_type;
+  FilterArgs filter_args;
   if (!a.convert<0>(arg_str, name) || !a.convert<1>(arg_bool, include_values) ||
-      !a.convert<2>(arg_optional_bool, resolvable) ||
-      !a.convert<3>(arg_optional_str, semantic_type) ||
-      !a.convert<4>(arg_optional_bool, resolver_backed)) {
+      !convert_filter_args<2>(a, filter_args)) {
     return nullptr;
   }
   // The table is looked up before the semantic type is read, so an unknown table is reported
@@ -166,7 +169,7 @@ PyObject* py_table_fields(PyObject* self, const Args<5>& a) {
   if (table == nullptr)
     return raise_value_error("table '" + std::string(name) + "' is not present in the catalog");
   db::FieldFilter filter;
-  if (!filter_of(resolvable, semantic_type, resolver_backed, filter)) return nullptr;
+  if (!filter_of(filter_args, filter)) return nullptr;
   const db::ResolverCountMap map = db::resolver_map_by_field(c->state->resolvers);
   return filtered_fields(table->fields, filter, include_values, map);
 }

@@ -1,14 +1,14 @@
 // bindings/python/src/dataset_catalog/snapshots.cpp
 //
 // DatasetCatalog snapshots and files: the bytes are the catalog snapshot of the object's state
-// (db/model/catalog_snapshot.hpp), the files db/base/file_io.hpp's. A loaded object passes
+// (db/model/catalog_snapshot.hpp), the files frame/snapshot_files.hpp's. A loaded object passes
 // through wrap_catalog like a built one and has no database path.
 #include <string>
 #include <utility>
 
 #include "bindings/python/src/dataset_catalog/dataset_catalog.hpp"
 #include "bindings/python/src/frame/errors.hpp"
-#include "db/base/file_io.hpp"
+#include "bindings/python/src/frame/snapshot_files.hpp"
 #include "db/model/catalog_snapshot.hpp"
 
 namespace vk::py::catalog {
@@ -29,12 +29,9 @@ PyObject* py_from_bytes(PyObject* /*cls*/, const Args<1>& a) {
 }
 
 PyObject* py_load(PyObject* /*cls*/, const Args<1>& a) {
-  std::string path;
-  if (!a.convert<0>(arg_path_str, path)) return nullptr;
-  db::Result<std::string> contents = db::read_whole_file(path);
-  if (!contents.has_value())
-    return raise_error(db::snapshot_file_error("read", path, contents.error()));
-  return from_bytes(contents.value());
+  std::string path, contents;
+  if (!a.convert<0>(arg_path_str, path) || !read_snapshot_file(path, contents)) return nullptr;
+  return from_bytes(contents);
 }
 
 PyObject* py_to_bytes(PyObject* self) {
@@ -54,10 +51,7 @@ PyObject* py_save(PyObject* self, const Args<1>& a) {
   if (!a.convert<0>(arg_path_str, path)) return nullptr;
   db::Result<std::string> bytes = db::encode_catalog_snapshot(*c->state);
   if (!bytes.has_value()) return raise_error(bytes.error());
-  db::Result<void> written = db::write_file_replacing(path, *bytes);
-  if (!written.has_value())
-    return raise_error(db::snapshot_file_error("write", path, written.error()));
-  Py_RETURN_NONE;
+  return write_snapshot_file(path, *bytes);
 }
 
 }  // namespace vk::py::catalog

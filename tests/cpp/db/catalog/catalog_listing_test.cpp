@@ -208,7 +208,7 @@ TEST(TableCounts, CountsOverAllFieldsAndKnownTotals) {
   const TableProfile table{"t", {city, region, unknown, key}};
   const ResolverCountMap map = resolver_map_by_field(
       {resolver_of(city, 7), resolver_of(region, 0), resolver_of(unknown, 2), resolver_of(key, 4)});
-  const TableCounts c = count_table(table, map);
+  const FieldGroupCounts c = count_table(table, map);
   EXPECT_EQ(c.field_count, 4u);
   EXPECT_EQ(c.resolvable_field_count, 3u);
   EXPECT_EQ(c.resolver_backed_field_count, 3u);  // city, district and the unresolvable key
@@ -244,8 +244,8 @@ TEST(CatalogSummary, PerTypeKnownTotals) {
             (TypeCounts{{"category", 0}}));
   EXPECT_EQ(s.known_resolver_coverage_ratio_by_semantic_type,
             (std::map<std::string_view, double>{{"category", 1.0}}));
-  EXPECT_EQ(s.resolver_backed_field_count, 1u);
-  EXPECT_EQ(s.unbacked_resolvable_field_count, 1u);
+  EXPECT_EQ(s.fields.resolver_backed_field_count, 1u);
+  EXPECT_EQ(s.fields.unbacked_resolvable_field_count, 1u);
   EXPECT_EQ(s.resolver_field_count, 2u);
   EXPECT_EQ(s.persisted_value_count, 10u);
 
@@ -254,7 +254,7 @@ TEST(CatalogSummary, PerTypeKnownTotals) {
   EXPECT_EQ(s.known_resolver_missing_distinct_values_by_semantic_type,
             (TypeCounts{{"category", 0}}));
   EXPECT_TRUE(s.known_resolver_coverage_ratio_by_semantic_type.empty());
-  EXPECT_EQ(s.known.coverage_ratio, std::nullopt);
+  EXPECT_EQ(s.fields.known.coverage_ratio, std::nullopt);
 }
 
 TEST(TruncateValues, ResolverLimitThenLimitThenOneHundred) {
