@@ -18,19 +18,19 @@ CsvTableSource::CsvTableSource(std::string path, std::string table_name,
       delimiter_(delimiter) {}
 
 // Reads the data records of the file in order; a record without one of the fields has no
-// cell there (null). Fails with the reader's text as a csv error.
+// cell there (null). A read failure is a csv error with the reader's text.
 Result<Ok> CsvTableSource::scan(std::span<const std::size_t> columns, RowVisitor visit) const {
   CsvResult<CsvReader> reader = CsvReader::open(path_, delimiter_);
-  if (!reader) return DbError::csv(std::move(reader).error().text);
+  if (!reader) return std::move(reader).error();
   if (has_headers_) {
     const CsvResult<bool> got = reader->read_record();
-    if (!got) return DbError::csv(got.error().text);
+    if (!got) return got.error();
     if (!*got) return Ok{};
   }
   std::vector<std::optional<std::string_view>> row(columns.size());
   for (;;) {
     const CsvResult<bool> got = reader->read_record();
-    if (!got) return DbError::csv(got.error().text);
+    if (!got) return got.error();
     if (!*got) return Ok{};
     for (std::size_t i = 0; i < columns.size(); ++i) {
       row[i] = columns[i] < reader->field_count()

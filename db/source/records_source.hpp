@@ -5,11 +5,10 @@
 //
 // Storage. Records are kept by column, not by row: every column holds the texts of all rows
 // back to back in one buffer, with one end offset per row, so a value query walks one
-// contiguous column and a record costs a few bytes per cell beyond its text. Columns are
-// numbered in the order the binding gives their names (first appearance over the records). A
-// cell is missing (the record has no such key, or its value was None) or holds its text
-// untrimmed; the value of a cell is that text trimmed of Unicode White_Space, empty when
-// nothing is left.
+// contiguous column and a cell costs 8 bytes beyond its text. Columns are numbered in the
+// order the binding gives their names (first appearance over the records). A cell is missing
+// (the record has no such key, or its value was None) or holds its text untrimmed; the value
+// of a cell is that text trimmed of Unicode White_Space, empty when nothing is left.
 //
 // Names, limits and counting as single_table_source.hpp says ("records" in its messages): null
 // is a missing cell, and nothing but the name tests can fail. Each value query is one pass

@@ -60,13 +60,6 @@ Result<std::vector<SourceForeignKey>> SingleTableSource::foreign_keys(
   return std::vector<SourceForeignKey>{};
 }
 
-Result<std::vector<std::string>> SingleTableSource::sample_values(std::string_view table,
-                                                                  std::string_view column,
-                                                                  std::uint64_t limit) const {
-  VK_ASSIGN_OR_RETURN(std::vector<ValueCount> top, top_values(table, column, limit));
-  return value_texts(std::move(top));
-}
-
 Result<std::vector<ValueCount>> SingleTableSource::top_values(std::string_view table,
                                                               std::string_view column,
                                                               std::uint64_t limit) const {
