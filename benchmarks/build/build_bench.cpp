@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -65,6 +66,9 @@ class TimedSource final : public TableSource {
 
   mutable double ms_total = 0.0;
   mutable int calls = 0;
+  // Milliseconds and calls by operation and stage ("top_values, stage 2").
+  mutable std::map<std::string, std::pair<double, int>> by_operation;
+  int stage = 1;
   bool verbose = false;
 
   vk::db::Result<std::vector<std::string>> list_tables() const override {
@@ -113,6 +117,9 @@ class TimedSource final : public TableSource {
     const double spent = ms_since(start);
     ms_total += spent;
     ++calls;
+    auto& [op_ms, op_calls] = by_operation[std::string(op) + ", stage " + std::to_string(stage)];
+    op_ms += spent;
+    ++op_calls;
     if (verbose) {
       std::printf("    %-18s %-16.*s %9.1f ms\n", op, static_cast<int>(what.size()), what.data(),
                   spent);
@@ -240,6 +247,7 @@ int main(int argc, char** argv) {
         ok(vk::db::build_dataset_catalog(source, vk::db::CatalogBuildConfig{}, &timings));
     const double stage1 = ms_since(start);
     const double stage1_sql = source.ms_total;
+    source.stage = 2;
     const Clock::time_point start2 = Clock::now();
     std::vector<vk::MappingPipelineSnapshot> resolvers =
         ok(vk::db::build_field_resolvers(catalog, source, options));
@@ -270,6 +278,9 @@ int main(int argc, char** argv) {
     std::printf("  resolvers %zu, values indexed %llu, estimated memory %.1f MB\n",
                 state.resolvers.size(), static_cast<unsigned long long>(values),
                 vk::db::estimate_catalog_memory(state) / 1e6);
+    for (const auto& [op, spent] : source.by_operation) {
+      std::printf("    SQL %-28s %8.0f ms  %3d calls\n", op.c_str(), spent.first, spent.second);
+    }
     std::printf("  peak resident size %ld MB\n", peak_rss_mb());
     std::fflush(stdout);
   }
