@@ -18,10 +18,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "benchmarks/common/timed_source.hpp"
 #include "db/build/catalog_build.hpp"
 #include "db/build/field_resolvers.hpp"
 #include "db/model/catalog_runtime.hpp"
@@ -30,7 +32,7 @@
 
 namespace {
 
-using vk::db::TableSource;
+using vk::db::bench::TimedSource;
 using Clock = std::chrono::steady_clock;
 
 [[noreturn]] void fail(const std::string& what) {
@@ -57,71 +59,6 @@ long peak_rss_mb() {
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss / 1024;
 }
-
-// Forwards every operation to a source and adds up the time each kind takes.
-class TimedSource final : public TableSource {
- public:
-  explicit TimedSource(const TableSource& inner) : inner_(inner) {}
-
-  mutable double ms_total = 0.0;
-  mutable int calls = 0;
-  bool verbose = false;
-
-  vk::db::Result<std::vector<std::string>> list_tables() const override {
-    return timed("list_tables", "", [&] { return inner_.list_tables(); });
-  }
-  vk::db::Result<vk::db::SourceTable> columns(std::string_view t) const override {
-    return timed("columns", t, [&] { return inner_.columns(t); });
-  }
-  vk::db::Result<bool> has_column(std::string_view t, std::string_view c) const override {
-    return timed("has_column", c, [&] { return inner_.has_column(t, c); });
-  }
-  vk::db::Result<std::vector<std::string>> primary_key_columns(std::string_view t) const override {
-    return timed("primary_key_columns", t, [&] { return inner_.primary_key_columns(t); });
-  }
-  vk::db::Result<std::vector<vk::db::SourceForeignKey>> foreign_keys(
-      std::string_view t) const override {
-    return timed("foreign_keys", t, [&] { return inner_.foreign_keys(t); });
-  }
-  vk::db::Result<std::vector<std::string>> sample_values(std::string_view t, std::string_view c,
-                                                         std::uint64_t limit) const override {
-    return timed("sample_values", c, [&] { return inner_.sample_values(t, c, limit); });
-  }
-  vk::db::Result<std::vector<vk::db::ValueCount>> top_values(std::string_view t, std::string_view c,
-                                                             std::uint64_t limit) const override {
-    return timed("top_values", c, [&] { return inner_.top_values(t, c, limit); });
-  }
-  vk::db::Result<std::optional<std::uint64_t>> distinct_count(std::string_view t,
-                                                              std::string_view c) const override {
-    return timed("distinct_count", c, [&] { return inner_.distinct_count(t, c); });
-  }
-  vk::db::Result<std::optional<vk::db::FieldCounts>> field_counts(
-      std::string_view t, std::string_view c) const override {
-    return timed("field_counts", c, [&] { return inner_.field_counts(t, c); });
-  }
-  vk::db::Result<std::vector<vk::db::ValueAliasCount>> value_alias_pairs(
-      std::string_view t, std::string_view v, std::string_view a,
-      std::uint64_t limit) const override {
-    return timed("value_alias_pairs", v, [&] { return inner_.value_alias_pairs(t, v, a, limit); });
-  }
-
- private:
-  template <class F>
-  std::invoke_result_t<F&> timed(const char* op, std::string_view what, F&& f) const {
-    const Clock::time_point start = Clock::now();
-    auto result = f();
-    const double spent = ms_since(start);
-    ms_total += spent;
-    ++calls;
-    if (verbose) {
-      std::printf("    %-18s %-16.*s %9.1f ms\n", op, static_cast<int>(what.size()), what.data(),
-                  spent);
-    }
-    return result;
-  }
-
-  const TableSource& inner_;
-};
 
 void check(int rc, sqlite3* db, const char* what) {
   if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE) {
@@ -239,13 +176,14 @@ int main(int argc, char** argv) {
     vk::db::CatalogModel catalog =
         ok(vk::db::build_dataset_catalog(source, vk::db::CatalogBuildConfig{}, &timings));
     const double stage1 = ms_since(start);
-    const double stage1_sql = source.ms_total;
+    const double stage1_sql = source.source_ms;
+    source.stage = 2;
     const Clock::time_point start2 = Clock::now();
     std::vector<vk::MappingPipelineSnapshot> resolvers =
         ok(vk::db::build_field_resolvers(catalog, source, options));
     const double stage2 = ms_since(start2);
     const double total = ms_since(start);
-    const double stage2_sql = source.ms_total - stage1_sql;
+    const double stage2_sql = source.source_ms - stage1_sql;
     best_total = std::min(best_total, total);
 
     const vk::db::CatalogState state{std::move(catalog), std::move(resolvers), 1};
@@ -262,7 +200,7 @@ int main(int argc, char** argv) {
         "  stage 2, resolvers:     %8.0f ms  (SQL %.0f ms; inputs %.0f ms, builds %.0f ms "
         "of processor time)\n",
         stage2, stage2_sql, ms(timings.resolver_inputs), ms(timings.resolver_builds));
-    std::printf("  SQL in all:             %8.0f ms\n", source.ms_total);
+    std::printf("  SQL in all:             %8.0f ms\n", source.source_ms);
     std::printf("  profiling C++ work:     %8.0f ms\n", ms(timings.field_profiles) - profile_sql);
     std::printf("  alias generation:       %8.0f ms\n", ms(timings.table_aliases));
     std::printf("  resolver builds:        %8.0f ms wall after inputs\n",
@@ -270,6 +208,9 @@ int main(int argc, char** argv) {
     std::printf("  resolvers %zu, values indexed %llu, estimated memory %.1f MB\n",
                 state.resolvers.size(), static_cast<unsigned long long>(values),
                 vk::db::estimate_catalog_memory(state) / 1e6);
+    for (const auto& [op, spent] : source.by_operation) {
+      std::printf("    SQL %-28s %8.0f ms  %3d calls\n", op.c_str(), spent.first, spent.second);
+    }
     std::printf("  peak resident size %ld MB\n", peak_rss_mb());
     std::fflush(stdout);
   }

@@ -14,9 +14,6 @@
 #include <thread>
 #include <utility>
 
-#include "db/aliases/column_pairing.hpp"
-#include "db/aliases/domain_aliases.hpp"
-#include "db/aliases/paired_mining.hpp"
 #include "db/build/build_timer.hpp"
 #include "db/build/field_aliases.hpp"
 #include "db/build/field_resolver.hpp"
@@ -74,8 +71,8 @@ Result<void> mine_resolver_aliases(FieldProfile& w, const TableProfile& table,
                                    const TableSource& source, std::uint64_t pair_rows,
                                    const CatalogBuildConfig& config) {
   FieldAliasIndexes indexes(w);
-  for (const FieldProfile* candidate : alias_column_candidates(table.fields, w, config)) {
-    const FieldProfile& c = *candidate;
+  for (const AliasColumnCandidate& candidate : alias_column_candidates(table.fields, w, config)) {
+    const FieldProfile& c = *candidate.field;
     Result<std::vector<ValueAliasCount>> rows =
         source.value_alias_pairs(w.table, w.name, c.name, pair_rows);
     if (!rows) {
@@ -84,21 +81,7 @@ Result<void> mine_resolver_aliases(FieldProfile& w, const TableProfile& table,
                                       rows.error().message());
       continue;
     }
-    const std::vector<GeneratedAlias> mined = mine_paired_aliases(w, c, *rows);
-    const std::vector<GeneratedAlias> domains = domain_aliases(w, c, *rows);
-    if (!is_contact_column_name(c)) {
-      for (const ValueAliasCount& row : *rows) {
-        for (const std::string& piece : split_alias_list(row.alias)) {
-          record_field_alias(w, indexes, row.value, piece, c.name, row.count);
-        }
-      }
-    }
-    for (const GeneratedAlias& m : mined) {
-      record_field_alias(w, indexes, m.value, m.alias, c.name, m.count);
-    }
-    for (const GeneratedAlias& d : domains) {
-      record_field_alias(w, indexes, d.value, d.alias, c.name, d.count);
-    }
+    record_pair_sample(w, indexes, c, candidate.is_contact, *rows, PairRecording::kRecord);
   }
   return {};
 }
@@ -231,15 +214,15 @@ ResolverLimits resolver_limits(const CatalogBuildConfig& config) noexcept {
   return ResolverLimits{values, values == 0 ? 1 : std::min(values, kMaxPairRows)};
 }
 
-std::vector<const FieldProfile*> alias_column_candidates(std::span<const FieldProfile> table_fields,
-                                                         const FieldProfile& value,
-                                                         const CatalogBuildConfig& config) {
-  std::vector<const FieldProfile*> candidates;
+std::vector<AliasColumnCandidate> alias_column_candidates(
+    std::span<const FieldProfile> table_fields, const FieldProfile& value,
+    const CatalogBuildConfig& config) {
+  std::vector<AliasColumnCandidate> candidates;
   for (const FieldProfile& field : table_fields) {
     if (field.name == value.name) continue;
     const bool contact = is_contact_column_name(field);
     if (!field.eligibility.resolvable && !contact) continue;
-    if (takes_aliases_from(value, field, contact, config)) candidates.push_back(&field);
+    if (takes_aliases_from(value, field, contact, config)) candidates.push_back({&field, contact});
   }
   return candidates;
 }

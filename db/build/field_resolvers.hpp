@@ -61,8 +61,12 @@ Result<std::vector<MappingPipelineSnapshot>> build_field_resolvers(
 //   `value` is EntityName, the field is Code (or an alias column name of type EntityName,
 //   Location or Category, or a contact column), and is_entity_name_column(value); or
 //   pair_alias_columns(value, field).
-std::vector<const FieldProfile*> alias_column_candidates(std::span<const FieldProfile> table_fields,
-                                                         const FieldProfile& value,
-                                                         const CatalogBuildConfig& config);
+struct AliasColumnCandidate {
+  const FieldProfile* field = nullptr;  // a stored profile of the table
+  bool is_contact = false;              // is_contact_column_name(*field)
+};
+std::vector<AliasColumnCandidate> alias_column_candidates(
+    std::span<const FieldProfile> table_fields, const FieldProfile& value,
+    const CatalogBuildConfig& config);
 
 }  // namespace vk::db

@@ -56,8 +56,7 @@ void add_location_table_aliases(std::span<FieldProfile> fields) {
   }
 }
 
-AliasCollisionStats alias_collision_stats(const FieldProfile& field) {
-  // (alias normal form, value normal form) once per pair, then runs of one alias.
+GroupFigures alias_collision_stats(const FieldProfile& field) {
   std::vector<std::pair<std::string, std::string>> pairs;
   for (const FieldValueAliases& entry : field.value_aliases) {
     if (entry.aliases.empty()) continue;
@@ -69,32 +68,17 @@ AliasCollisionStats alias_collision_stats(const FieldProfile& field) {
       pairs.emplace_back(std::move(alias_normal), value_normal);
     }
   }
-  std::sort(pairs.begin(), pairs.end());
-  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-
-  AliasCollisionStats stats;
-  for (std::size_t i = 0; i < pairs.size();) {
-    std::size_t j = i + 1;
-    while (j < pairs.size() && pairs[j].first == pairs[i].first) ++j;
-    const std::uint64_t size = j - i;
-    if (size >= 2) {
-      ++stats.count;
-      stats.value_count += size;
-      stats.max_size = std::max(stats.max_size, size);
-    }
-    i = j;
-  }
-  return stats;
+  return collision_figures(pairs);
 }
 
 void record_alias_collisions(std::span<FieldProfile> fields) {
   for (FieldProfile& field : fields) {
-    const AliasCollisionStats stats = alias_collision_stats(field);
-    field.stats.alias_collision_count = stats.count;
-    field.stats.alias_collision_value_count = stats.value_count;
-    field.stats.max_alias_collision_size = stats.max_size;
+    const GroupFigures stats = alias_collision_stats(field);
+    field.stats.alias_collision_count = stats.groups;
+    field.stats.alias_collision_value_count = stats.members;
+    field.stats.max_alias_collision_size = stats.largest;
     std::vector<std::string>& reasons = field.eligibility.reasons;
-    if (stats.count > 0 &&
+    if (stats.groups > 0 &&
         std::find(reasons.begin(), reasons.end(), kAliasCollisionsReason) == reasons.end()) {
       reasons.emplace_back(kAliasCollisionsReason);
     }

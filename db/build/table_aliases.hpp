@@ -28,6 +28,7 @@
 #include <span>
 
 #include "db/model/catalog_model.hpp"
+#include "db/profile/field_profile.hpp"
 
 namespace vk::db {
 
@@ -36,19 +37,13 @@ inline constexpr std::string_view kAliasCollisionsReason = "alias_collisions";
 void add_generated_aliases(std::span<FieldProfile> fields);
 void add_location_table_aliases(std::span<FieldProfile> fields);
 
-// The alias collisions of one field. Over its entries whose value has a non-empty normal form,
-// and their aliases whose normal form is not empty and differs from the value's: each alias
-// normal form stands under a set of value normal forms (however many sources gave it). An
-// alias under 2 or more values is a collision: `count` of such aliases, `value_count` the sum
-// of their set sizes, `max_size` the largest set (0 when none).
-struct AliasCollisionStats {
-  std::uint64_t count = 0;
-  std::uint64_t value_count = 0;
-  std::uint64_t max_size = 0;
-
-  friend bool operator==(const AliasCollisionStats&, const AliasCollisionStats&) = default;
-};
-AliasCollisionStats alias_collision_stats(const FieldProfile& field);
+// The alias collisions of one field: collision_figures (db/profile/field_profile.hpp) of the
+// pairs (alias normal form, value normal form) over its entries whose value has a non-empty
+// normal form and their aliases whose normal form is not empty and differs from the value's.
+// An alias standing under 2 or more values (however many sources gave it) is a group:
+// `groups` is alias_collision_count, `members` alias_collision_value_count and `largest`
+// max_alias_collision_size.
+GroupFigures alias_collision_stats(const FieldProfile& field);
 
 // Stores alias_collision_stats in each field's three alias collision statistics (replacing
 // them) and, when the count is above 0, appends "alias_collisions" to its reasons unless a

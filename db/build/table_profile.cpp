@@ -96,26 +96,36 @@ Result<void> sample_pairs(const TableSource& source, std::string_view table,
                                           rows.error().message());
       continue;
     }
-    const std::vector<GeneratedAlias> mined = mine_paired_aliases(value, alias, *rows);
-    const std::vector<GeneratedAlias> domains = domain_aliases(value, alias, *rows);
-    FieldAliasIndexes& index = indexes.of(fields, pair.value);
-    const auto add = [&](std::string_view v, std::string_view text, std::uint64_t count) {
-      add_field_alias(value, index, v, text, alias.name, count, std::nullopt, std::nullopt);
-    };
-    if (!is_contact(pair.alias)) {
-      for (const ValueAliasCount& row : *rows) {
-        for (const std::string& piece : split_alias_list(row.alias)) {
-          add(row.value, piece, row.count);
-        }
-      }
-    }
-    for (const GeneratedAlias& m : mined) add(m.value, m.alias, m.count);
-    for (const GeneratedAlias& d : domains) add(d.value, d.alias, d.count);
+    record_pair_sample(value, indexes.of(fields, pair.value), alias, is_contact(pair.alias), *rows,
+                       PairRecording::kAdd);
   }
   return {};
 }
 
 }  // namespace
+
+void record_pair_sample(FieldProfile& value, FieldAliasIndexes& indexes, const FieldProfile& alias,
+                        bool alias_is_contact, std::span<const ValueAliasCount> rows,
+                        PairRecording how) {
+  const std::vector<GeneratedAlias> mined = mine_paired_aliases(value, alias, rows);
+  const std::vector<GeneratedAlias> domains = domain_aliases(value, alias, rows);
+  const auto record = [&](std::string_view v, std::string_view text, std::uint64_t count) {
+    if (how == PairRecording::kAdd) {
+      add_field_alias(value, indexes, v, text, alias.name, count, std::nullopt, std::nullopt);
+    } else {
+      record_field_alias(value, indexes, v, text, alias.name, count);
+    }
+  };
+  if (!alias_is_contact) {
+    for (const ValueAliasCount& row : rows) {
+      for (const std::string& piece : split_alias_list(row.alias)) {
+        record(row.value, piece, row.count);
+      }
+    }
+  }
+  for (const GeneratedAlias& m : mined) record(m.value, m.alias, m.count);
+  for (const GeneratedAlias& d : domains) record(d.value, d.alias, d.count);
+}
 
 std::uint64_t pair_sample_limit(std::uint64_t sample_limit) noexcept {
   if (sample_limit == 0) return 1;

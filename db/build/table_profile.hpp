@@ -30,6 +30,7 @@
 
 #include "db/base/db_error.hpp"
 #include "db/build/build_options.hpp"
+#include "db/build/field_aliases.hpp"
 #include "db/model/catalog_model.hpp"
 #include "db/source/table_source.hpp"
 
@@ -71,6 +72,18 @@ bool takes_aliases_from(const FieldProfile& value, const FieldProfile& alias, bo
 // The row limit of a pair sample: 1 for a sample limit of 0, else min(4 x sample_limit, 10000)
 // (a product past 2^64 - 1 counts as more than 10000).
 std::uint64_t pair_sample_limit(std::uint64_t sample_limit) noexcept;
+
+// How a pair sample's aliases are recorded: by table profiling with add_field_alias, or by
+// resolver-time mining with record_field_alias (field_aliases.hpp).
+enum class PairRecording : std::uint8_t { kAdd, kRecord };
+
+// Records the aliases one pair sample gives `value` (the rows of value_alias_pairs for `value`
+// and `alias`), each under the alias column's name: mine_paired_aliases and domain_aliases are
+// computed first; then each row's alias text split by split_alias_list (not when the alias
+// column `alias_is_contact`), then the mined aliases, then the domain aliases, in order.
+void record_pair_sample(FieldProfile& value, FieldAliasIndexes& indexes, const FieldProfile& alias,
+                        bool alias_is_contact, std::span<const ValueAliasCount> rows,
+                        PairRecording how);
 
 inline constexpr std::string_view kCallerAliasSource = "metadata";
 

@@ -124,7 +124,7 @@ TEST(LocationTableAliases, ExonymsThenRegionFormsWithTheValueCount) {
 struct CollisionCase {
   const char* name;
   std::vector<FieldValueAliases> entries;
-  AliasCollisionStats want;
+  GroupFigures want;
 };
 
 FieldAlias alias(std::string text, std::string source = "s") {
@@ -156,13 +156,13 @@ TEST(AliasCollisions, CountsTheValuesEachAliasStandsUnder) {
     fields[0].stats.alias_collision_count = 9;
     record_alias_collisions(fields);
     const FieldStats& s = fields[0].stats;
-    EXPECT_EQ((AliasCollisionStats{s.alias_collision_count, s.alias_collision_value_count,
-                                   s.max_alias_collision_size}),
+    EXPECT_EQ((GroupFigures{s.alias_collision_count, s.alias_collision_value_count,
+                            s.max_alias_collision_size}),
               c.want);
     const bool reason =
         std::find(fields[0].eligibility.reasons.begin(), fields[0].eligibility.reasons.end(),
                   "alias_collisions") != fields[0].eligibility.reasons.end();
-    EXPECT_EQ(reason, c.want.count > 0);
+    EXPECT_EQ(reason, c.want.groups > 0);
   }
 }
 
