@@ -31,12 +31,14 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/base/result.hpp"
@@ -50,13 +52,46 @@ struct CodecError {
 template <class T>
 using CodecResult = BasicResult<T, CodecError>;
 
-// Appends encoded values to a byte string. Callers size the string beforehand (reserve) when
-// they know the exact size, so writing never reallocates.
-class Encoder {
+// Where an encoder's bytes go. StringSink appends them to a string; ByteCounter only counts
+// them. A writer written once over BasicEncoder<Sink> therefore gives both the exact size of
+// its output (run with a ByteCounter) and the output itself, with nothing to keep in step.
+class StringSink {
  public:
-  explicit Encoder(std::string& out) noexcept : out_(out) {}
+  explicit StringSink(std::string& out) noexcept : out_(out) {}
+  static constexpr bool kCountsOnly = false;
+  void append(const char* bytes, std::size_t n) { out_.append(bytes, n); }
+  void push_back(char byte) { out_.push_back(byte); }
 
-  void write_u8(std::uint8_t v) { out_.push_back(static_cast<char>(v)); }
+ private:
+  std::string& out_;
+};
+
+class ByteCounter {
+ public:
+  static constexpr bool kCountsOnly = true;
+  void append(const char*, std::size_t n) noexcept { bytes_ += n; }
+  void push_back(char) noexcept { ++bytes_; }
+  std::uint64_t bytes() const noexcept { return bytes_; }
+
+ private:
+  std::uint64_t bytes_ = 0;
+};
+
+// Writes encoded values into a sink. Callers writing into a string size it beforehand (reserve)
+// to the count a ByteCounter run gave, so writing never reallocates.
+template <class Sink>
+class BasicEncoder {
+ public:
+  // True when the bytes are only counted: a writer may then skip work that changes only their
+  // order, never their number.
+  static constexpr bool kCountsOnly = Sink::kCountsOnly;
+
+  template <class... Args>
+  explicit BasicEncoder(Args&&... sink_args) noexcept : sink_(std::forward<Args>(sink_args)...) {}
+
+  const Sink& sink() const noexcept { return sink_; }
+
+  void write_u8(std::uint8_t v) { sink_.push_back(static_cast<char>(v)); }
   void write_bool(bool v) { write_u8(v ? 1 : 0); }
   void write_u32(std::uint32_t v) { write_le(v); }
   void write_i32(std::int32_t v) { write_le(static_cast<std::uint32_t>(v)); }
@@ -66,10 +101,20 @@ class Encoder {
     std::memcpy(&bits, &v, sizeof bits);
     write_le(bits);
   }
-  void write_raw(std::string_view bytes) { out_.append(bytes); }
+  void write_raw(std::string_view bytes) { sink_.append(bytes.data(), bytes.size()); }
   void write_string(std::string_view s) {
     write_u64(s.size());
-    out_.append(s);
+    sink_.append(s.data(), s.size());
+  }
+  // `n` u32 values back to back (no count).
+  void write_u32_run(const std::uint32_t* values, std::size_t n) {
+    if constexpr (kCountsOnly) {
+      sink_.append(nullptr, 4 * n);
+    } else if constexpr (std::endian::native == std::endian::little) {
+      sink_.append(reinterpret_cast<const char*>(values), 4 * n);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) write_u32(values[i]);
+    }
   }
   template <class T, class WriteValue>
   void write_optional(const std::optional<T>& v, WriteValue write_value) {
@@ -81,22 +126,20 @@ class Encoder {
   template <class U>
   void write_le(U v) {
     char bytes[sizeof(U)];
-    for (std::size_t i = 0; i < sizeof(U); ++i) bytes[i] = static_cast<char>(v >> (8 * i));
-    out_.append(bytes, sizeof(U));
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(bytes, &v, sizeof(U));
+    } else {
+      for (std::size_t i = 0; i < sizeof(U); ++i) bytes[i] = static_cast<char>(v >> (8 * i));
+    }
+    sink_.append(bytes, sizeof(U));
   }
 
-  std::string& out_;
+  Sink sink_;
 };
 
-// Encoded sizes.
-constexpr std::uint64_t encoded_string_size(std::string_view s) noexcept {
-  return 8 + s.size();
-}
-template <class T>
-constexpr std::uint64_t encoded_optional_size(const std::optional<T>& v,
-                                              std::uint64_t value_size) noexcept {
-  return 1 + (v.has_value() ? value_size : 0);
-}
+// Encoder(out) appends to the string `out`; SizeCounter counts what the same writes would append.
+using Encoder = BasicEncoder<StringSink>;
+using SizeCounter = BasicEncoder<ByteCounter>;
 
 // Reads encoded values from a byte string, front to back.
 class Decoder {

@@ -28,10 +28,11 @@ enum class CoreErrorKind : std::uint8_t {
 };
 
 // Indexed by CoreErrorKind; these MUST match the enumerators above.
-inline constexpr std::array<std::string_view, 9> kCoreErrorLabels = {
-    "normalization error: ", "tokenization error: ", "index error: ",
-    "scoring error: ",       "NER error: ",          "pipeline error: ",
-    "serialization error: ", "invalid identifier: ", "io error: "};
+inline constexpr auto kCoreErrorLabels = std::to_array<std::string_view>(
+    {"normalization error: ", "tokenization error: ", "index error: ", "scoring error: ",
+     "NER error: ", "pipeline error: ", "serialization error: ", "invalid identifier: ",
+     "io error: "});
+static_assert(kCoreErrorLabels.size() == 9);
 static_assert(kCoreErrorLabels.size() == static_cast<std::size_t>(CoreErrorKind::kIo) + 1);
 
 class CoreError {

@@ -26,12 +26,6 @@ struct Utf8Check {
 
 Utf8Check validate_utf8(std::string_view bytes) noexcept;
 
-inline bool is_ascii(std::string_view s) noexcept {
-  for (unsigned char c : s)
-    if (c >= 0x80) return false;
-  return true;
-}
-
 // Decodes one scalar value at s[i], advancing i; malformed input gives U+FFFD.
 char32_t decode_utf8_at(std::string_view s, std::size_t& i) noexcept;
 

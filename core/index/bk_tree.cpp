@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/base/ascii.hpp"
 #include "core/base/core_error.hpp"
 #include "core/base/utf8.hpp"
 #include "core/similarity/distances.hpp"

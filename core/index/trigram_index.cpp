@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/base/ascii.hpp"
 #include "core/base/core_error.hpp"
 #include "core/base/utf8.hpp"
 #include "core/unicode/unicode.hpp"
@@ -24,7 +25,7 @@ void for_each_window(std::string_view text, F&& f) {
   Trigram window = pack_trigram(0, ' ', ' ');
   for (char c : text) {
     auto b = static_cast<unsigned char>(c);
-    if (ascii && b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b + 32);
+    if (ascii && is_ascii_upper(b)) b = static_cast<unsigned char>(b + 32);
     window = (window >> 8) | (static_cast<Trigram>(b) << 16);
     f(window);
   }

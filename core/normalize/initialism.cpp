@@ -4,18 +4,20 @@
 #include <algorithm>
 #include <array>
 
+#include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
 #include "core/unicode/unicode.hpp"
 
 namespace vk {
 namespace {
 
-constexpr std::array<std::string_view, 3> kLeadingArticles = {"a", "an", "the"};
+constexpr auto kLeadingArticles = std::to_array<std::string_view>({"a", "an", "the"});
+static_assert(kLeadingArticles.size() == 3);
 
-constexpr std::array<std::string_view, 23> kTrailingLegalWords = {
-    "ag",   "bv",   "co",      "cv",      "kg",       "lp",          "nv",          "sa",
-    "se",   "inc",  "llc",     "ltd",     "plc",      "sab",         "sas",         "spa",
-    "corp", "gmbh", "company", "limited", "holdings", "corporation", "incorporated"};
+constexpr auto kTrailingLegalWords = std::to_array<std::string_view>(
+    {"ag",   "bv",   "co",      "cv",      "kg",       "lp",          "nv",          "sa",
+     "se",   "inc",  "llc",     "ltd",     "plc",      "sab",         "sas",         "spa",
+     "corp", "gmbh", "company", "limited", "holdings", "corporation", "incorporated"});
 static_assert(kTrailingLegalWords.size() == 23);
 
 constexpr std::string_view kAnd = "and";
@@ -61,11 +63,11 @@ void for_each_word(std::string_view text, std::string& word, OnWord&& on_word) {
     const unsigned char b = static_cast<unsigned char>(text[i]);
     if (b < 0x80) {
       ++i;
-      if (b == ' ' || (b >= 0x09 && b <= 0x0D)) {
+      if (is_ascii_white_space(b)) {
         end_word();
-      } else if (b >= '0' && b <= '9') {
+      } else if (is_ascii_digit(b)) {
         word.push_back(static_cast<char>(b));
-      } else if ((b | 0x20) >= 'a' && (b | 0x20) <= 'z') {
+      } else if (is_ascii_letter(b)) {
         word.push_back(static_cast<char>(b | 0x20));
       }
       continue;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 
+#include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
 #include "core/unicode/unicode.hpp"
 
@@ -17,7 +18,7 @@ std::optional<std::string> identity_key(std::string_view text) {
 std::optional<std::string> strip_leading_zeros(std::string_view text) {
   if (text.empty()) return std::nullopt;
   for (char c : text)
-    if (!detail::is_ascii_digit(c)) return std::nullopt;
+    if (!is_ascii_digit(c)) return std::nullopt;
   return std::string(detail::without_leading_zeros(text));
 }
 
@@ -30,7 +31,7 @@ std::optional<std::string> sorted_token_key(std::string_view text) {
     if (token == "the") continue;
     if (count == tokens.size()) return std::nullopt;
     if (utf8_length(token) < 2) return std::nullopt;
-    if (std::any_of(token.begin(), token.end(), detail::is_ascii_digit)) return std::nullopt;
+    if (std::any_of(token.begin(), token.end(), is_ascii_digit)) return std::nullopt;
     tokens[count++] = token;
     total += token.size() + 1;
   }
@@ -53,17 +54,16 @@ std::optional<std::string> alphanumeric_code_key(std::string_view text) {
   std::size_t letters = 0;
   std::size_t digits = 0;
   for (char c : text) {
-    if (detail::is_ascii_digit(c))
+    if (is_ascii_digit(c))
       ++digits;
-    else if (detail::is_ascii_letter(c))
+    else if (is_ascii_letter(c))
       ++letters;
   }
   if (letters == 0 || digits < 3 || letters + digits < 4) return std::nullopt;
   std::string key;
   key.reserve(letters + digits);
   for (char c : text)
-    if (detail::is_ascii_digit(c) || detail::is_ascii_letter(c))
-      key.push_back(detail::ascii_lower(c));
+    if (is_ascii_digit(c) || is_ascii_letter(c)) key.push_back(ascii_lower(c));
   return key;
 }
 
@@ -73,9 +73,9 @@ std::optional<std::string> zero_stripped_code_key(std::string_view text) {
   bool long_run = false;
   std::size_t run = 0;
   for (char c : text) {
-    run = detail::is_ascii_digit(c) ? run + 1 : 0;
+    run = is_ascii_digit(c) ? run + 1 : 0;
     long_run = long_run || run >= 4;
-    letter = letter || detail::is_ascii_letter(c);
+    letter = letter || is_ascii_letter(c);
   }
   if (!letter || !long_run) return std::nullopt;
 
@@ -86,17 +86,17 @@ std::optional<std::string> zero_stripped_code_key(std::string_view text) {
   const std::size_t n = text.size();
   while (i < n) {
     const char c = text[i];
-    if (detail::is_ascii_digit(c)) {
+    if (is_ascii_digit(c)) {
       const std::size_t start = i;
-      while (i < n && detail::is_ascii_digit(text[i])) ++i;
+      while (i < n && is_ascii_digit(text[i])) ++i;
       const std::string_view run = text.substr(start, i - start);
       if (run.size() >= 4) has_long_run = true;
       key.append(detail::without_leading_zeros(run));
       continue;
     }
-    if (detail::is_ascii_letter(c)) {
+    if (is_ascii_letter(c)) {
       has_letter = true;
-      key.push_back(detail::ascii_lower(c));
+      key.push_back(ascii_lower(c));
     }
     ++i;
   }
@@ -108,9 +108,9 @@ bool is_code_like_token(std::string_view token) noexcept {
   std::size_t digits = 0;
   bool has_letter = false;
   for (char c : token) {
-    if (detail::is_ascii_digit(c))
+    if (is_ascii_digit(c))
       ++digits;
-    else if (detail::is_ascii_letter(c))
+    else if (is_ascii_letter(c))
       has_letter = true;
   }
   if (digits > 3) return true;

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/ascii.hpp"
+
 namespace vk {
 
 // The common shape of the key functions handed to the lookup passes: text in, optional key out.
@@ -53,16 +55,6 @@ std::vector<std::string> code_tokens(std::string_view text);
 
 namespace detail {
 
-inline constexpr bool is_ascii_digit(char c) noexcept {
-  return c >= '0' && c <= '9';
-}
-inline constexpr bool is_ascii_letter(char c) noexcept {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-inline constexpr char ascii_lower(char c) noexcept {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
 // Whether the character at text[i] is White_Space; advances i past it. ASCII bytes are tested
 // inline; other characters go through the Unicode property.
 bool is_white_space_slow(std::string_view text, std::size_t& i) noexcept;
@@ -70,7 +62,7 @@ inline bool white_space_at(std::string_view text, std::size_t& i) noexcept {
   const auto byte = static_cast<unsigned char>(text[i]);
   if (byte < 0x80) {
     ++i;
-    return byte == ' ' || (byte >= 0x09 && byte <= 0x0D);
+    return is_ascii_white_space(byte);
   }
   return is_white_space_slow(text, i);
 }

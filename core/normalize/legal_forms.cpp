@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
@@ -71,7 +72,7 @@ inline std::size_t class_size(std::uint8_t legal_class) {
 }
 
 inline bool ascii_equal_ignoring_case(char a, char b) {
-  return detail::ascii_lower(a) == detail::ascii_lower(b);
+  return ascii_lower(a) == ascii_lower(b);
 }
 
 // Where `t` ends with the punctuated form: the form's bytes with ASCII letters compared

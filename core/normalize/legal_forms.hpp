@@ -30,7 +30,7 @@ namespace vk {
 // kLegalForms[kLegalFormClassStart[c] .. kLegalFormClassStart[c + 1]), in order. Each form is
 // one to six lowercase ASCII tokens separated by single spaces.
 // clang-format off
-inline constexpr std::array<std::string_view, 60> kLegalForms = {
+inline constexpr auto kLegalForms = std::to_array<std::string_view>({
     // 0
     "inc", "incorporated",
     // 1
@@ -79,11 +79,13 @@ inline constexpr std::array<std::string_view, 60> kLegalForms = {
     "se", "societas europaea",
     // 23
     "pty ltd", "pty limited", "proprietary limited",
-};
+});
 // clang-format on
 inline constexpr std::size_t kLegalFormClassCount = 24;
-inline constexpr std::array<std::uint8_t, kLegalFormClassCount + 1> kLegalFormClassStart = {
-    0, 2, 4, 6, 8, 10, 12, 14, 16, 19, 24, 27, 30, 32, 34, 37, 40, 42, 44, 46, 49, 52, 55, 57, 60};
+inline constexpr auto kLegalFormClassStart =
+    std::to_array<std::uint8_t>({0,  2,  4,  6,  8,  10, 12, 14, 16, 19, 24, 27, 30,
+                                 32, 34, 37, 40, 42, 44, 46, 49, 52, 55, 57, 60});
+static_assert(kLegalFormClassStart.size() == kLegalFormClassCount + 1);
 static_assert(kLegalForms.size() == 60);
 static_assert(kLegalFormClassStart.back() == kLegalForms.size());
 static_assert([] {
@@ -101,30 +103,39 @@ struct PunctuatedLegalSuffix {
   std::span<const std::string_view> forms;
   std::span<const std::string_view> expansions;
 };
-inline constexpr std::array<std::string_view, 1> kAktieselskabForms = {"a/s"};
-inline constexpr std::array<std::string_view, 1> kAktieselskabExpansions = {"aktieselskab"};
-inline constexpr std::array<std::string_view, 4> kAnonimSirketForms = {"a.\u015F.", "a.\u015F",
-                                                                       "A.\u015E.", "A.\u015E"};
-inline constexpr std::array<std::string_view, 2> kAnonimSirketExpansions = {"anonim sirket",
-                                                                            "anonim sirketi"};
-inline constexpr std::array<std::string_view, 2> kAkciovaSpolecnostForms = {"a.s.", "a.s"};
-inline constexpr std::array<std::string_view, 1> kAkciovaSpolecnostExpansions = {
-    "akciova spolecnost"};
-inline constexpr std::array<std::string_view, 4> kSocietaPerAzioniForms = {"S.p.A.", "S.p.A",
-                                                                           "s.p.a.", "s.p.a"};
-inline constexpr std::array<std::string_view, 2> kSocietaPerAzioniExpansions = {
-    "spa", "societa per azioni"};
-inline constexpr std::array<PunctuatedLegalSuffix, 4> kPunctuatedLegalSuffixes = {{
+inline constexpr auto kAktieselskabForms = std::to_array<std::string_view>({"a/s"});
+static_assert(kAktieselskabForms.size() == 1);
+inline constexpr auto kAktieselskabExpansions = std::to_array<std::string_view>({"aktieselskab"});
+static_assert(kAktieselskabExpansions.size() == 1);
+inline constexpr auto kAnonimSirketForms =
+    std::to_array<std::string_view>({"a.\u015F.", "a.\u015F", "A.\u015E.", "A.\u015E"});
+static_assert(kAnonimSirketForms.size() == 4);
+inline constexpr auto kAnonimSirketExpansions =
+    std::to_array<std::string_view>({"anonim sirket", "anonim sirketi"});
+static_assert(kAnonimSirketExpansions.size() == 2);
+inline constexpr auto kAkciovaSpolecnostForms = std::to_array<std::string_view>({"a.s.", "a.s"});
+static_assert(kAkciovaSpolecnostForms.size() == 2);
+inline constexpr auto kAkciovaSpolecnostExpansions =
+    std::to_array<std::string_view>({"akciova spolecnost"});
+static_assert(kAkciovaSpolecnostExpansions.size() == 1);
+inline constexpr auto kSocietaPerAzioniForms =
+    std::to_array<std::string_view>({"S.p.A.", "S.p.A", "s.p.a.", "s.p.a"});
+static_assert(kSocietaPerAzioniForms.size() == 4);
+inline constexpr auto kSocietaPerAzioniExpansions =
+    std::to_array<std::string_view>({"spa", "societa per azioni"});
+static_assert(kSocietaPerAzioniExpansions.size() == 2);
+inline constexpr auto kPunctuatedLegalSuffixes = std::to_array<PunctuatedLegalSuffix>({
     {kAktieselskabForms, kAktieselskabExpansions},
     {kAnonimSirketForms, kAnonimSirketExpansions},
     {kAkciovaSpolecnostForms, kAkciovaSpolecnostExpansions},
     {kSocietaPerAzioniForms, kSocietaPerAzioniExpansions},
-}};
+});
+static_assert(kPunctuatedLegalSuffixes.size() == 4);
 
 // Tokens that carry no meaning by themselves in a name (see is_legal_or_stop_token).
-inline constexpr std::array<std::string_view, 16> kLegalOrStopTokens = {
-    "a",   "co",  "sa",   "se",    "and",     "inc",     "ltd",         "llc",
-    "plc", "the", "corp", "group", "company", "limited", "corporation", "incorporated"};
+inline constexpr auto kLegalOrStopTokens = std::to_array<std::string_view>(
+    {"a", "co", "sa", "se", "and", "inc", "ltd", "llc", "plc", "the", "corp", "group", "company",
+     "limited", "corporation", "incorporated"});
 static_assert(kLegalOrStopTokens.size() == 16);
 
 // The most legal-form combinations one respelling forms (a deliberate bound; DESIGN.md item 2).

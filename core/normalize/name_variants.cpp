@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
@@ -33,7 +34,7 @@ bool is_meaningful(std::string_view text, PassOver pass_over) {
     if (!found.empty() && count >= 2) return true;
   }
   if (found.empty()) return false;
-  if (std::any_of(found.begin(), found.end(), detail::is_ascii_digit)) return true;
+  if (std::any_of(found.begin(), found.end(), is_ascii_digit)) return true;
   if (utf8_length(found) > 2) return true;
   return !is_ascii(found);
 }
@@ -97,7 +98,7 @@ std::optional<std::string> join_leading_initials(std::string_view text) {
   std::array<char, 4> letters{};
   std::size_t count = 0;
   std::string_view token = cursor.next();
-  while (count < letters.size() && token.size() == 1 && detail::is_ascii_letter(token[0])) {
+  while (count < letters.size() && token.size() == 1 && is_ascii_letter(token[0])) {
     letters[count++] = token[0];
     token = cursor.next();
   }

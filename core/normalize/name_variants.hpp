@@ -29,7 +29,7 @@ namespace vk {
 
 // Doing-business-as phrases, tried in this order at every token position; a longer phrase
 // stands before the shorter phrases it contains, so the longest wins.
-inline constexpr std::array<std::string_view, 13> kDbaPhrases = {
+inline constexpr auto kDbaPhrases = std::to_array<std::string_view>({
     "doing business as",
     "also known as",
     "formerly known as",
@@ -43,14 +43,14 @@ inline constexpr std::array<std::string_view, 13> kDbaPhrases = {
     "aka",
     "formerly",
     "previously",
-};
+});
 static_assert(kDbaPhrases.size() == 13);
 
 // Words that say nothing by themselves on a side of a doing-business-as split ("also" and "b"
 // are not among them; "a" is a stop token).
-inline constexpr std::array<std::string_view, 13> kDbaFillerWords = {
-    "d",     "f",     "k",       "as",       "aka",      "dba",       "fka",
-    "doing", "known", "trading", "business", "formerly", "previously"};
+inline constexpr auto kDbaFillerWords =
+    std::to_array<std::string_view>({"d", "f", "k", "as", "aka", "dba", "fka", "doing", "known",
+                                     "trading", "business", "formerly", "previously"});
 static_assert(kDbaFillerWords.size() == 13);
 
 // The most doing-business-as phrases split per value, counted from the left. Every split copies

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
 #include "core/normalize/stripped_marks.hpp"
 #include "core/unicode/unicode.hpp"
@@ -21,7 +22,7 @@ struct SpecialLetter {
 
 // Letters that decomposition leaves alone but that read as plain Latin letters. Applied once,
 // to the input, before decomposition: U+1D2D decomposes to U+00C6 and that Æ stays.
-constexpr std::array<SpecialLetter, 16> kSpecialLetters = {{
+constexpr auto kSpecialLetters = std::to_array<SpecialLetter>({
     {0x00C6, "AE"},
     {0x00D0, "D"},
     {0x00D8, "O"},
@@ -38,7 +39,7 @@ constexpr std::array<SpecialLetter, 16> kSpecialLetters = {{
     {0x0152, "OE"},
     {0x0153, "oe"},
     {0x1E9E, "SS"},
-}};
+});
 static_assert(kSpecialLetters.size() == 16);
 
 const SpecialLetter* find_special_letter(char32_t c) noexcept {
@@ -69,7 +70,7 @@ constexpr std::array<std::array<char, 128>, 4> kAsciiMap = [] {
   for (int flags = 0; flags < 4; ++flags) {
     for (int c = 0; c < 128; ++c) {
       int m = c;
-      if ((flags & 1) != 0 && c >= 'A' && c <= 'Z') m = c + 0x20;
+      if ((flags & 1) != 0 && is_ascii_upper(static_cast<char32_t>(c))) m = c + 0x20;
       if ((flags & 2) != 0 && kAsciiClass[m] == 0) m = ' ';
       maps[flags][c] = static_cast<char>(m);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
@@ -14,7 +15,7 @@ namespace {
 inline bool is_alphanumeric(char32_t c) {
   if (c < 0x80) {
     const char ascii = static_cast<char>(c);
-    return detail::is_ascii_digit(ascii) || detail::is_ascii_letter(ascii);
+    return is_ascii_digit(ascii) || is_ascii_letter(ascii);
   }
   return unicode::is_alphanumeric(c);
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 
+#include "core/base/ascii.hpp"
 #include "core/normalize/key_variants.hpp"
 
 namespace vk {
@@ -22,9 +23,10 @@ static_assert([] {
   return true;
 }());
 
-constexpr std::array<std::string_view, 21> kDecimal = {"0",  "1",  "2",  "3",  "4",  "5",  "6",
-                                                       "7",  "8",  "9",  "10", "11", "12", "13",
-                                                       "14", "15", "16", "17", "18", "19", "20"};
+constexpr auto kDecimal = std::to_array<std::string_view>(
+    {"0",  "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9", "10",
+     "11", "12", "13", "14", "15", "16", "17", "18", "19", "20"});
+static_assert(kDecimal.size() == 21);
 
 constexpr std::size_t kLongestNumberWord = [] {
   std::size_t longest = 0;
@@ -38,19 +40,19 @@ std::optional<std::string_view> number_view(std::string_view token) noexcept {
   if (token.empty()) return std::nullopt;
   if (token.size() <= kLongestNumberWord) {
     std::array<char, kLongestNumberWord> buffer{};
-    for (std::size_t i = 0; i < token.size(); ++i) buffer[i] = detail::ascii_lower(token[i]);
+    for (std::size_t i = 0; i < token.size(); ++i) buffer[i] = ascii_lower(token[i]);
     const std::string_view lower(buffer.data(), token.size());
     for (std::size_t i = 0; i < kRomanNumerals.size(); ++i)
       if (lower == kRomanNumerals[i]) return kDecimal[i + 1];
     bool digits_only = true;
-    for (char c : token) digits_only = digits_only && detail::is_ascii_digit(c);
+    for (char c : token) digits_only = digits_only && is_ascii_digit(c);
     if (digits_only) return detail::without_leading_zeros(token);
     for (std::size_t i = 0; i < kNumberWords.size(); ++i)
       if (lower == kNumberWords[i]) return kDecimal[i];
     return std::nullopt;
   }
   for (char c : token)
-    if (!detail::is_ascii_digit(c)) return std::nullopt;
+    if (!is_ascii_digit(c)) return std::nullopt;
   return detail::without_leading_zeros(token);
 }
 

@@ -23,7 +23,7 @@ struct QualifierWord {
 };
 
 // Accepted qualifier tokens and their canonical words.
-inline constexpr std::array<QualifierWord, 17> kQualifierWords = {{
+inline constexpr auto kQualifierWords = std::to_array<QualifierWord>({
     {"tier", "tier"},
     {"tiers", "tier"},
     {"type", "type"},
@@ -41,20 +41,20 @@ inline constexpr std::array<QualifierWord, 17> kQualifierWords = {{
     {"series", "series"},
     {"version", "version"},
     {"versions", "version"},
-}};
+});
 static_assert(kQualifierWords.size() == 17);
 
 // Roman numerals 1 to 20; the value is the position plus one.
-inline constexpr std::array<std::string_view, 20> kRomanNumerals = {
-    "i",  "ii",  "iii",  "iv",  "v",  "vi",  "vii",  "viii",  "ix",  "x",
-    "xi", "xii", "xiii", "xiv", "xv", "xvi", "xvii", "xviii", "xix", "xx"};
+inline constexpr auto kRomanNumerals = std::to_array<std::string_view>(
+    {"i",  "ii",  "iii",  "iv",  "v",  "vi",  "vii",  "viii",  "ix",  "x",
+     "xi", "xii", "xiii", "xiv", "xv", "xvi", "xvii", "xviii", "xix", "xx"});
 static_assert(kRomanNumerals.size() == 20);
 
 // English number words 0 to 20; the value is the position.
-inline constexpr std::array<std::string_view, 21> kNumberWords = {
-    "zero",     "one",     "two",     "three",     "four",     "five",     "six",
-    "seven",    "eight",   "nine",    "ten",       "eleven",   "twelve",   "thirteen",
-    "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen", "twenty"};
+inline constexpr auto kNumberWords = std::to_array<std::string_view>(
+    {"zero",     "one",     "two",     "three",     "four",     "five",     "six",
+     "seven",    "eight",   "nine",    "ten",       "eleven",   "twelve",   "thirteen",
+     "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen", "twenty"});
 static_assert(kNumberWords.size() == 21);
 
 // One (canonical qualifier word, canonical number) pair, e.g. ("tier", "2").

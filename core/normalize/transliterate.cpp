@@ -1,9 +1,11 @@
 #include "core/normalize/transliterate.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 
+#include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/legal_forms.hpp"
@@ -65,8 +67,7 @@ bool is_acceptable(std::string_view candidate) {
   if (first.empty()) return false;
   std::string_view token = cursor.next();
   if (token.empty())
-    return utf8_length(first) >= 3 ||
-           std::any_of(first.begin(), first.end(), detail::is_ascii_digit);
+    return utf8_length(first) >= 3 || std::any_of(first.begin(), first.end(), is_ascii_digit);
   if (utf8_length(first) > 1) return true;
   for (; !token.empty(); token = cursor.next())
     if (utf8_length(token) > 1) return true;
@@ -103,8 +104,9 @@ void romanise_piece(std::string_view piece, std::string_view normal_form, Varian
   struct Replacement {
     std::string_view from, to;
   };
-  static constexpr std::array<Replacement, 3> kCyrillicAlternatives = {
-      {{"ks", "x"}, {"kh", "h"}, {"yo", "e"}}};
+  static constexpr auto kCyrillicAlternatives =
+      std::to_array<Replacement>({{"ks", "x"}, {"kh", "h"}, {"yo", "e"}});
+  static_assert(kCyrillicAlternatives.size() == 3);
   if (cyrillic > 0)
     for (const auto& [from, to] : kCyrillicAlternatives)
       if (const auto alternative = replace_all(base, from, to))

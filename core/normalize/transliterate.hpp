@@ -23,7 +23,7 @@ struct LatinLetter {
 
 // Russian, Ukrainian and Belarusian letters; capital and small letter of a row give the same
 // text. Other Cyrillic characters (Ђ, Ѓ, Ѕ, Ј, Љ, Њ, Ћ, Ќ, Ў, Џ, ...) pass unchanged.
-inline constexpr std::array<LatinLetter, 37> kCyrillicLatinTable = {{
+inline constexpr auto kCyrillicLatinTable = std::to_array<LatinLetter>({
     {U"\u0410\u0430", "a"},    {U"\u0411\u0431", "b"},  {U"\u0412\u0432", "v"},
     {U"\u0413\u0433", "g"},    {U"\u0490\u0491", "g"},  {U"\u0414\u0434", "d"},
     {U"\u0415\u0435", "e"},    {U"\u0401\u0451", "yo"}, {U"\u0404\u0454", "ye"},
@@ -37,12 +37,13 @@ inline constexpr std::array<LatinLetter, 37> kCyrillicLatinTable = {{
     {U"\u0429\u0449", "shch"}, {U"\u042A\u044A", ""},   {U"\u042B\u044B", "y"},
     {U"\u042C\u044C", ""},     {U"\u042D\u044D", "e"},  {U"\u042E\u044E", "yu"},
     {U"\u042F\u044F", "ya"},
-}};
+});
+static_assert(kCyrillicLatinTable.size() == 37);
 
 // Greek letters with their tonos and dialytika forms. Within U+0386..U+03CE only U+0387 and the
 // unassigned U+038B, U+038D and U+03A2 are missing; they and all other Greek characters pass
 // unchanged.
-inline constexpr std::array<LatinLetter, 24> kGreekLatinTable = {{
+inline constexpr auto kGreekLatinTable = std::to_array<LatinLetter>({
     {U"\u0391\u03B1\u0386\u03AC", "a"},
     {U"\u0392\u03B2", "v"},
     {U"\u0393\u03B3", "g"},
@@ -67,7 +68,8 @@ inline constexpr std::array<LatinLetter, 24> kGreekLatinTable = {{
     {U"\u03A7\u03C7", "ch"},
     {U"\u03A8\u03C8", "ps"},
     {U"\u03A9\u03C9\u038F\u03CE", "o"},
-}};
+});
+static_assert(kGreekLatinTable.size() == 24);
 
 // The Latin-letter texts the value stands for: per piece the letter-by-letter romanisation and
 // each alternative romanisation that applies (never two combined), normalised, kept when they

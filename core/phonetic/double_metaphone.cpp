@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <initializer_list>
 
+#include "core/base/ascii.hpp"
+
 namespace vk {
 namespace {
 
@@ -19,10 +21,6 @@ constexpr std::size_t kInlineLetters = 64;
 
 // Positions may lie before the word (negative) or past it.
 using Pos = std::ptrdiff_t;
-
-inline bool is_ascii_letter(unsigned char c) noexcept {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
 
 // One code under construction. Appends past 4 characters are dropped: the result is cut to
 // 4 anyway, and the loop only asks whether a code holds 4 yet.

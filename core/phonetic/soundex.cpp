@@ -3,23 +3,22 @@
 
 #include <array>
 
+#include "core/base/ascii.hpp"
+
 namespace vk {
 namespace {
 
 // Digit of each letter, indexed by (letter | 0x20) - 'a'. 0 marks a letter without a digit;
 // vowels are told apart from h and w by is_separator.
-constexpr std::array<char, 26> kDigits = {
+constexpr auto kDigits = std::to_array<char>({
     0,   '1', '2', '3', 0,   '1', '2', 0, 0,   '2', '2', '4', '5',  // a..m
     '5', 0,   '1', '2', '6', '2', '3', 0, '1', 0,   '2', 0,   '2',  // n..z
-};
+});
+static_assert(kDigits.size() == 26);
 
 constexpr bool is_separator(char lower) noexcept {
   return lower == 'a' || lower == 'e' || lower == 'i' || lower == 'o' || lower == 'u' ||
          lower == 'y';
-}
-
-constexpr bool is_ascii_letter(unsigned char c) noexcept {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 }  // namespace

@@ -46,6 +46,43 @@ std::array<LookupMap*, LookupTables::kMapCount> LookupTables::maps() noexcept {
   return maps_of(*this);
 }
 
+LookupTables::LookupTables(const LookupTables& other) {
+  const auto from = other.maps();
+  const auto to = maps();
+  for (std::size_t i = 0; i < kMapCount; ++i) {
+    *to[i] = *from[i];
+    for (auto& [key, pairs] : *to[i]) {
+      for (LookupPair& p : pairs) {
+        p.normal_form = texts.intern(p.normal_form);
+        if (p.alias) p.alias = texts.intern(*p.alias);
+      }
+    }
+  }
+  texts.drop_index();
+}
+
+LookupTables& LookupTables::operator=(const LookupTables& other) {
+  if (this != &other) *this = LookupTables(other);
+  return *this;
+}
+
+bool operator==(const LookupTables& a, const LookupTables& b) {
+  const auto left = a.maps();
+  const auto right = b.maps();
+  for (std::size_t i = 0; i < LookupTables::kMapCount; ++i)
+    if (*left[i] != *right[i]) return false;
+  return true;
+}
+
+std::string_view LookupTexts::intern(std::string_view text) {
+  if (index_.empty() && !texts_.empty()) index_.insert(texts_.begin(), texts_.end());
+  const auto found = index_.find(text);
+  if (found != index_.end()) return *found;
+  const std::string_view kept = texts_.emplace_back(text);
+  index_.insert(kept);
+  return kept;
+}
+
 namespace {
 
 // Positions of the maps in LookupTables::maps().
@@ -102,25 +139,13 @@ void for_each_value_variant(std::string_view value, Emit&& emit) {
   for (const std::string& v : transliterate_to_latin(value)) emit(kTransliteration, v);
 }
 
-bool pair_equals(const LookupPair& p, std::string_view normal_form,
-                 std::optional<std::string_view> alias) {
-  if (p.normal_form != normal_form || p.alias.has_value() != alias.has_value()) return false;
-  return !alias || *p.alias == *alias;
-}
-
-LookupPair make_pair(std::string_view normal_form, std::optional<std::string_view> alias) {
-  LookupPair p{std::string(normal_form), std::nullopt};
-  if (alias) p.alias.emplace(*alias);
-  return p;
-}
-
 // The plain filing rule: append unless the list already holds an equal pair (linear scan).
-void file_plain(LookupMap& map, std::string_view key, std::string_view normal_form,
-                std::optional<std::string_view> alias) {
+// The pair's texts are views of the tables' store.
+void file_plain(LookupMap& map, std::string_view key, const LookupPair& pair) {
   std::vector<LookupPair>& list = map.try_emplace(as_key(key)).first->second;
   for (const LookupPair& p : list)
-    if (pair_equals(p, normal_form, alias)) return;
-  list.push_back(make_pair(normal_form, alias));
+    if (p == pair) return;
+  list.push_back(pair);
 }
 
 // Builds the tables with the plain filing rule's result, without its quadratic cost for keys
@@ -142,6 +167,8 @@ class TablesBuilder {
 
   using Code = std::pair<std::uint64_t, std::uint64_t>;
 
+  // A pair to file: its normal form already in the tables' store, its alias not necessarily
+  // (a variant text is stored only when it is filed).
   struct Filed {
     std::string_view normal_form;
     std::optional<std::string_view> alias;
@@ -172,14 +199,16 @@ void TablesBuilder::file(std::size_t map, std::string_view key, const Filed& pai
   std::vector<LookupPair>& list = maps_[map]->try_emplace(as_key(key)).first->second;
   if (list.size() < kScanLength) {
     for (const LookupPair& p : list)
-      if (pair_equals(p, pair.normal_form, pair.alias)) return;
+      if (p.normal_form == pair.normal_form && p.alias == pair.alias) return;
   } else {
     absl::flat_hash_set<Code>& seen = long_lists_[map].try_emplace(as_key(key)).first->second;
     if (seen.empty())
       for (const LookupPair& p : list) seen.insert(code_of(map, p));
     if (!seen.insert(pair.code).second) return;
   }
-  list.push_back(make_pair(pair.normal_form, pair.alias));
+  LookupPair filed{pair.normal_form, std::nullopt};
+  if (pair.alias) filed.alias = tables_.texts.intern(*pair.alias);
+  list.push_back(filed);
 }
 
 LookupTables TablesBuilder::build(const CompositeIndex& index, const ExactMatchTable& table) {
@@ -188,16 +217,20 @@ LookupTables TablesBuilder::build(const CompositeIndex& index, const ExactMatchT
     const std::string& normal_form = entry.first;
     const std::uint64_t form = normal_form_ids_.size();
     normal_form_ids_.emplace(normal_form, form);
-    const Filed own{normal_form, std::nullopt, {form, kAliasAbsent}};
+    const std::string_view stored_form = tables_.texts.intern(normal_form);
+    const Filed own{stored_form, std::nullopt, {form, kAliasAbsent}};
     for_each_lookup_key(normal_form,
                         [&](std::size_t map, std::string_view key) { file(map, key, own); });
     for (const std::string& value : entry.second) {
       for_each_value_variant(value, [&](std::size_t map, std::string_view variant) {
-        file(map, variant, Filed{normal_form, variant, {form, kAliasIsKey}});
+        file(map, variant, Filed{stored_form, variant, {form, kAliasIsKey}});
       });
     }
   }
-  if (normal_form_ids_.empty()) return std::move(tables_);
+  if (normal_form_ids_.empty()) {
+    tables_.texts.drop_index();
+    return std::move(tables_);
+  }
 
   const std::vector<std::string>& alias_texts = index.alias_index.alias_texts();
   const std::vector<std::uint32_t>& owner_ids = index.alias_index.owner_ids();
@@ -211,10 +244,13 @@ LookupTables TablesBuilder::build(const CompositeIndex& index, const ExactMatchT
     if (form == normal_form_ids_.end()) continue;
     const std::string& alias = alias_texts[position];
     const std::uint64_t alias_id = alias_ids_.try_emplace(alias, alias_ids_.size()).first->second;
-    const Filed filed{form->first, alias, {form->second, kFirstAliasId + alias_id}};
+    const Filed filed{tables_.texts.intern(form->first),
+                      tables_.texts.intern(alias),
+                      {form->second, kFirstAliasId + alias_id}};
     for_each_lookup_key(alias,
                         [&](std::size_t map, std::string_view key) { file(map, key, filed); });
   }
+  tables_.texts.drop_index();
   return std::move(tables_);
 }
 
@@ -223,9 +259,10 @@ LookupTables TablesBuilder::build(const CompositeIndex& index, const ExactMatchT
 void insert_lookup_keys(LookupTables& tables, std::string_view key_text,
                         std::string_view normal_form, std::optional<std::string_view> alias) {
   const auto maps = tables.maps();
-  for_each_lookup_key(key_text, [&](std::size_t map, std::string_view key) {
-    file_plain(*maps[map], key, normal_form, alias);
-  });
+  LookupPair pair{tables.texts.intern(normal_form), std::nullopt};
+  if (alias) pair.alias = tables.texts.intern(*alias);
+  for_each_lookup_key(
+      key_text, [&](std::size_t map, std::string_view key) { file_plain(*maps[map], key, pair); });
 }
 
 LookupTables build_lookup_tables(const CompositeIndex& index, const ExactMatchTable& table) {

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "absl/container/flat_hash_map.h"
+#include "absl/container/flat_hash_set.h"
 #include "core/pipeline/pipeline.hpp"
 
 namespace vk {
@@ -32,9 +34,14 @@ namespace vk {
 // canonical value); readers turn it into candidates through that table. `alias` is absent when
 // the keys were derived from the normal form itself, the variant text in maps 3 to 9, and the
 // normalised alias text when the keys were derived from an alias.
+//
+// Both texts are views of the tables' own store (LookupTexts), which holds each distinct text
+// once: a value filed under many keys (one per code token, say) costs one copy of its normal
+// form, not one per key (DESIGN.md item 11). A pair copied out of the tables stays valid as
+// long as the tables do.
 struct LookupPair {
-  std::string normal_form;
-  std::optional<std::string> alias;
+  std::string_view normal_form;
+  std::optional<std::string_view> alias;
 
   friend bool operator==(const LookupPair&, const LookupPair&) = default;
 
@@ -42,6 +49,30 @@ struct LookupPair {
   friend H AbslHashValue(H h, const LookupPair& p) {
     return H::combine(std::move(h), p.normal_form, p.alias);
   }
+};
+
+// The texts of one LookupTables' pairs, each distinct text once, at an address that never
+// changes: not when more are added, nor when the tables are moved. Not copyable (the pairs
+// would still point into the original).
+class LookupTexts {
+ public:
+  LookupTexts() = default;
+  LookupTexts(LookupTexts&&) noexcept = default;
+  LookupTexts& operator=(LookupTexts&&) noexcept = default;
+  LookupTexts(const LookupTexts&) = delete;
+  LookupTexts& operator=(const LookupTexts&) = delete;
+
+  // The stored copy of `text`, added when it is new.
+  std::string_view intern(std::string_view text);
+  // Drops the index that intern() searches (rebuilt on the next call): the tables are read
+  // only once built.
+  void drop_index() noexcept { index_ = {}; }
+
+  const std::deque<std::string>& texts() const noexcept { return texts_; }
+
+ private:
+  std::deque<std::string> texts_;
+  absl::flat_hash_set<std::string_view> index_;
 };
 
 // The order in which readers sort pairs: normal_form ascending byte-wise (a proper prefix
@@ -68,13 +99,24 @@ struct LookupTables {
   LookupMap zero_stripped_code_map;   // 12: zero_stripped_code_key of a filed text
   LookupMap zero_stripped_token_map;  // 13: strip_leading_zeros of each code token of a filed text
 
+  // The texts every pair refers to.
+  LookupTexts texts;
+
+  LookupTables() = default;
+  LookupTables(LookupTables&&) noexcept = default;
+  LookupTables& operator=(LookupTables&&) noexcept = default;
+  // A copy holds its own texts, and its pairs refer to them.
+  LookupTables(const LookupTables& other);
+  LookupTables& operator=(const LookupTables& other);
+
   static constexpr std::size_t kMapCount = 13;
 
   // The thirteen maps in the order above.
   std::array<const LookupMap*, kMapCount> maps() const noexcept;
   std::array<LookupMap*, kMapCount> maps() noexcept;
 
-  friend bool operator==(const LookupTables&, const LookupTables&) = default;
+  // Equal maps (the pairs compare by their texts).
+  friend bool operator==(const LookupTables& a, const LookupTables& b);
 };
 
 // Files (normal_form, alias) under the key variants of `key_text`, in this order:
@@ -82,7 +124,8 @@ struct LookupTables {
 // all-digit t of four or more characters, strip_leading_zeros(t) -> zero_stripped_token_map;
 // alphanumeric_code_key -> alphanumeric_code_map; canonicalize_qualifier_numbers ->
 // qualifier_number_map; zero_stripped_code_key -> zero_stripped_code_map. `key_text` itself is
-// filed nowhere. Filing appends a copy of the pair unless its list already holds an equal pair.
+// filed nowhere. Filing appends the pair, its texts stored once in `tables.texts`, unless its
+// list already holds an equal pair.
 void insert_lookup_keys(LookupTables& tables, std::string_view key_text,
                         std::string_view normal_form, std::optional<std::string_view> alias);
 

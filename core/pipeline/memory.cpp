@@ -92,18 +92,17 @@ std::uint64_t exact_match_share(const ExactMatchTable& table) {
   return b.total();
 }
 
+// The pairs refer to texts the tables hold once (DESIGN.md item 11), so each stored text counts
+// once, with its string record, where a copy per pair would count it once per pair.
 std::uint64_t lookup_tables_share(const LookupTables& tables) {
   Bytes b(832);
   for (const LookupMap* map : tables.maps()) {
     b.add(48, slots(*map));
-    for (const auto& [key, pairs] : *map) {
-      b.add(capacity(key)).add(48, capacity(pairs));
-      for (const LookupPair& p : pairs) {
-        b.add(capacity(p.normal_form));
-        if (p.alias) b.add(capacity(*p.alias));
-      }
-    }
+    for (const auto& [key, pairs] : *map) b.add(capacity(key)).add(48, capacity(pairs));
   }
+  const std::deque<std::string>& texts = tables.texts.texts();
+  b.add(sizeof(std::string), texts.size());
+  for (const std::string& text : texts) b.add(capacity(text));
   return b.total();
 }
 

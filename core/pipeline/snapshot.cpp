@@ -1,8 +1,13 @@
 #include "core/pipeline/snapshot.hpp"
 
 #include <algorithm>
-#include <cassert>
 #include <cstdint>
+#include <cstring>
+#include <span>
+#include <string_view>
+#include <utility>
+
+#include "core/similarity/metrics.hpp"
 
 namespace vk {
 namespace {
@@ -10,88 +15,135 @@ namespace {
 constexpr std::uint32_t kThreeValued = 3;
 
 // ---------------------------------------------------------------------------------------------
-// Sizes
-
-std::uint64_t strings_size(const std::vector<std::string>& list) {
-  std::uint64_t n = 8;
-  for (const std::string& s : list) n += encoded_string_size(s);
-  return n;
-}
-
-std::uint64_t string_postings_size(const StringPostings& map) {
-  std::uint64_t n = 8;
-  for (const auto& [key, ids] : map) n += 16 + key.size() + 4 * std::uint64_t{ids.size()};
-  return n;
-}
-
-std::uint64_t bk_tree_size(const BkTree& tree) {
-  std::uint64_t n = 8;
-  for (const BkNode& node : tree.nodes())
-    n += 20 + node.text.size() + 12 * std::uint64_t{node.children.size()};
-  return n;
-}
-
-std::uint64_t trigram_index_size(const TrigramIndex& index) {
-  std::uint64_t n = 8;
-  for (const auto& [trigram, ids] : index.postings()) n += 11 + 4 * std::uint64_t{ids.size()};
-  return n + strings_size(index.values());
-}
-
-std::uint64_t initialism_index_size(const InitialismIndex& index) {
-  return string_postings_size(index.keys()) + strings_size(index.values());
-}
-
-std::uint64_t settings_size(const ResolverConfig& config) {
-  return 182 + (config.min_raw_score ? 8 : 0);
-}
-
-std::uint64_t optional_year_size(const std::optional<std::int32_t>& year) {
-  return encoded_optional_size(year, 4);
-}
-
-std::uint64_t prior_size(const Prior& prior) {
-  return 16 + prior.value.size() + optional_year_size(prior.valid_from_year) +
-         optional_year_size(prior.valid_to_year);
-}
-
-std::uint64_t alias_evidence_size(const AliasEvidence& e) {
-  return 32 + e.value.size() + e.alias.size() + e.source_field.size() +
-         optional_year_size(e.valid_from_year) + optional_year_size(e.valid_to_year);
-}
-
-std::uint64_t snapshot_size(const MappingPipelineSnapshotRef& s) {
-  std::uint64_t n = 14 + (s.table ? encoded_string_size(*s.table) : 0) +
-                    (s.column ? encoded_string_size(*s.column) : 0);
-  n += encoded_pipeline_core_size(s.pipeline);
-  n += 8;
-  for (const Prior& p : s.priors) n += prior_size(p);
-  n += 8;
-  for (const AliasEvidence& e : s.alias_evidence) n += alias_evidence_size(e);
-  return n;
-}
-
-// ---------------------------------------------------------------------------------------------
 // Writing
+//
+// One set of writers serves both the size and the bytes: each is a template over the encoder,
+// run first with a SizeCounter and then into a string reserved to that size.
+//
+// Map entries are written in byte order of their keys, so that the bytes are a function of the
+// resolver's content: hash-map iteration order depends on per-process seeds, and two builds of
+// one input in two processes would otherwise write different files. A count only needs the
+// entries, not their order, so counting skips the sort.
 
-void write_ids(Encoder& out, const IdList& ids) {
-  out.write_u64(ids.size());
-  for (std::uint32_t id : ids) out.write_u32(id);
+// Sorts `order` (positions into `high`) by the numbers `high[position]`, keeping the order of
+// equal numbers: an LSD radix sort over 16-bit digits, skipping digits that all numbers share.
+void radix_sort_positions(const std::vector<std::uint64_t>& high,
+                          std::vector<std::uint32_t>& order) {
+  std::vector<std::uint32_t> buffer(order.size());
+  std::vector<std::uint32_t> counts(std::size_t{1} << 16);
+  for (int shift = 0; shift < 64; shift += 16) {
+    std::fill(counts.begin(), counts.end(), 0);
+    for (std::uint32_t position : order) ++counts[(high[position] >> shift) & 0xFFFF];
+    if (counts[(high[order[0]] >> shift) & 0xFFFF] == order.size()) continue;
+    std::uint32_t sum = 0;
+    for (std::uint32_t& c : counts) sum += std::exchange(c, sum);
+    for (std::uint32_t position : order)
+      buffer[counts[(high[position] >> shift) & 0xFFFF]++] = position;
+    order.swap(buffer);
+  }
 }
 
-void write_strings(Encoder& out, const std::vector<std::string>& list) {
+// Calls write_entry(key, value elements) for every entry of a map from a string to a vector,
+// in byte order of the keys.
+//
+// The entries are gathered in one pass over the map, each with views of its key and value and
+// its first sixteen key bytes as two big-endian numbers. They are ordered by the first number
+// (a radix sort for long maps), then runs that share it by the second number and the rest of
+// the key. Writing then reads neither the map's slots again (a key of at most sixteen bytes is
+// written from the numbers) nor anything the hash order would not.
+template <class Map, class WriteEntry>
+void for_each_in_key_order(const Map& map, WriteEntry write_entry) {
+  using Element = typename Map::mapped_type::value_type;
+  struct Entry {
+    std::uint64_t low;
+    std::string_view key;
+    std::span<const Element> value;
+  };
+  const std::size_t n = map.size();
+  std::vector<std::uint64_t> high;
+  std::vector<Entry> entries;
+  high.reserve(n);
+  entries.reserve(n);
+  for (const auto& [key, value] : map) {
+    unsigned char head[16] = {};
+    std::memcpy(head, key.data(), std::min<std::size_t>(key.size(), 16));
+    std::uint64_t h = 0, l = 0;
+    for (std::size_t i = 0; i < 8; ++i) h = (h << 8) | head[i];
+    for (std::size_t i = 8; i < 16; ++i) l = (l << 8) | head[i];
+    high.push_back(h);
+    entries.push_back(Entry{l, key, std::span<const Element>(value.data(), value.size())});
+  }
+  std::vector<std::uint32_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
+  const auto rest_less = [&](std::uint32_t x, std::uint32_t y) {
+    const Entry& a = entries[x];
+    const Entry& b = entries[y];
+    if (a.low != b.low) return a.low < b.low;
+    return a.key.substr(std::min<std::size_t>(a.key.size(), 16)) <
+           b.key.substr(std::min<std::size_t>(b.key.size(), 16));
+  };
+  if (n < 1024) {
+    std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
+      return high[x] != high[y] ? high[x] < high[y] : rest_less(x, y);
+    });
+  } else {
+    radix_sort_positions(high, order);
+    for (std::size_t i = 0; i < n;) {
+      std::size_t j = i + 1;
+      while (j < n && high[order[j]] == high[order[i]]) ++j;
+      if (j - i > 1) std::sort(order.begin() + i, order.begin() + j, rest_less);
+      i = j;
+    }
+  }
+  char head[16];
+  for (std::uint32_t position : order) {
+    const Entry& e = entries[position];
+    std::string_view key = e.key;
+    if (key.size() <= 16) {
+      const std::uint64_t h = high[position];
+      for (std::size_t i = 0; i < 8; ++i) head[i] = static_cast<char>(h >> (56 - 8 * i));
+      for (std::size_t i = 0; i < 8; ++i) head[8 + i] = static_cast<char>(e.low >> (56 - 8 * i));
+      key = std::string_view(head, key.size());
+    }
+    write_entry(key, e.value);
+  }
+}
+
+// Writes the entry count, then each entry (key, value elements) in byte order of the keys. A
+// count only needs the entries, not their order, so counting skips the sort.
+template <class Out, class Map, class WriteEntry>
+void write_map(Out& out, const Map& map, WriteEntry write_entry) {
+  using Element = typename Map::mapped_type::value_type;
+  out.write_u64(map.size());
+  if constexpr (Out::kCountsOnly) {
+    for (const auto& [key, value] : map)
+      write_entry(std::string_view(key), std::span<const Element>(value.data(), value.size()));
+  } else {
+    for_each_in_key_order(map, write_entry);
+  }
+}
+
+template <class Out>
+void write_ids(Out& out, std::span<const std::uint32_t> ids) {
+  out.write_u64(ids.size());
+  out.write_u32_run(ids.data(), ids.size());
+}
+
+template <class Out>
+void write_strings(Out& out, std::span<const std::string> list) {
   out.write_u64(list.size());
   for (const std::string& s : list) out.write_string(s);
 }
 
-void write_string_postings(Encoder& out, const StringPostings& map) {
-  out.write_u64(map.size());
-  for (const auto& [key, ids] : map) {
+template <class Out>
+void write_string_postings(Out& out, const StringPostings& map) {
+  write_map(out, map, [&](std::string_view key, std::span<const std::uint32_t> ids) {
     out.write_string(key);
     write_ids(out, ids);
-  }
+  });
 }
-
-void write_bk_tree(Encoder& out, const BkTree& tree) {
+template <class Out>
+void write_bk_tree(Out& out, const BkTree& tree) {
   out.write_u64(tree.size());
   for (const BkNode& node : tree.nodes()) {
     out.write_string(node.text);
@@ -104,35 +156,52 @@ void write_bk_tree(Encoder& out, const BkTree& tree) {
   }
 }
 
-void write_trigram_index(Encoder& out, const TrigramIndex& index) {
+template <class Out>
+void write_trigram_index(Out& out, const TrigramIndex& index) {
   out.write_u64(index.postings().size());
-  for (const auto& [trigram, ids] : index.postings()) {
-    const auto bytes = unpack_trigram(trigram);
+  const auto write_entry = [&](const TrigramPostings::value_type& entry) {
+    const auto bytes = unpack_trigram(entry.first);
     for (unsigned char b : bytes) out.write_u8(b);
-    write_ids(out, ids);
+    write_ids(out, entry.second);
+  };
+  if constexpr (Out::kCountsOnly) {
+    for (const auto& entry : index.postings()) write_entry(entry);
+  } else {
+    // Packed trigrams hold their first byte lowest; the number with the bytes reversed sorts
+    // in byte order.
+    std::vector<std::pair<std::uint32_t, const TrigramPostings::value_type*>> entries;
+    entries.reserve(index.postings().size());
+    for (const auto& entry : index.postings()) {
+      const auto b = unpack_trigram(entry.first);
+      entries.emplace_back((std::uint32_t{b[0]} << 16) | (std::uint32_t{b[1]} << 8) | b[2], &entry);
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [order, entry] : entries) write_entry(*entry);
   }
   write_strings(out, index.values());
 }
 
-void write_initialism_index(Encoder& out, const InitialismIndex& index) {
+template <class Out>
+void write_initialism_index(Out& out, const InitialismIndex& index) {
   write_string_postings(out, index.keys());
   write_strings(out, index.values());
 }
 
-void write_optional_year(Encoder& out, const std::optional<std::int32_t>& year) {
+template <class Out>
+void write_optional_year(Out& out, const std::optional<std::int32_t>& year) {
   out.write_optional(year, [&](std::int32_t y) { out.write_i32(y); });
 }
 
-void write_settings(Encoder& out, const ResolverConfig& c) {
+template <class Out>
+void write_settings(Out& out, const ResolverConfig& c) {
   out.write_u32(c.query.max_edit_distance);
   out.write_f64(c.query.min_trigram_similarity);
   out.write_u64(c.query.max_candidates);
   out.write_u32(c.reserved_mode);
   const MappingWeights& w = c.weights;
-  for (double v : {w.exact, w.levenshtein, w.jaro_winkler, w.token_overlap, w.trigram, w.phonetic,
-                   w.soundex, w.initialism, w.damerau_levenshtein, w.lcs_ratio, w.ngram_cosine,
-                   w.prefix_suffix, w.multi_signal_bonus})
-    out.write_f64(v);
+  for (double v : metric_values(w)) out.write_f64(v);
+  out.write_f64(w.multi_signal_bonus);
   out.write_bool(c.calibrated_scoring);
   const ScoreCalibration& k = c.calibration;
   for (double v : {k.logistic_scale, k.logistic_midpoint, k.edit_sound_weight, k.shape_token_weight,
@@ -144,6 +213,74 @@ void write_settings(Encoder& out, const ResolverConfig& c) {
   out.write_bool(c.abstention.require_meaningful_token_evidence);
   out.write_bool(c.abstention.reject_numeric_mismatch);
   out.write_f64(c.abstention.min_fuzzy_token_similarity);
+}
+
+template <class Out>
+void write_pipeline(Out& out, const MappingPipeline& p) {
+  const CompositeIndex& index = p.index;
+  write_bk_tree(out, index.bk_tree);
+  write_trigram_index(out, index.trigram_index);
+  write_string_postings(out, index.phonetic_index.primary_codes());
+  write_string_postings(out, index.phonetic_index.alternate_codes());
+  write_string_postings(out, index.phonetic_index.soundex_codes());
+  write_strings(out, index.phonetic_index.values());
+  write_initialism_index(out, index.initialism_index);
+  const AliasIndex& alias = index.alias_index;
+  write_string_postings(out, alias.alias_positions());
+  write_bk_tree(out, alias.bk_tree());
+  write_trigram_index(out, alias.trigram_index());
+  write_initialism_index(out, alias.initialism_index());
+  write_ids(out, alias.owner_ids());
+  write_strings(out, alias.alias_texts());
+  out.write_u32(static_cast<std::uint32_t>(index.candidate_mode));
+
+  write_map(out, p.exact_match_table,
+            [&](std::string_view normal_form, std::span<const std::string> values) {
+              out.write_string(normal_form);
+              write_strings(out, values);
+            });
+  write_settings(out, p.config);
+}
+
+// `Snapshot`: a MappingPipelineSnapshot or a MappingPipelineSnapshotRef.
+template <class Out, class Snapshot>
+void write_snapshot(Out& out, const Snapshot& s) {
+  out.write_u32(s.version);
+  auto write_name = [&](const std::optional<std::string>& name) {
+    out.write_optional(name, [&](const std::string& v) { out.write_string(v); });
+  };
+  write_name(s.table);
+  write_name(s.column);
+  out.write_u64(s.persisted_value_count);
+  write_pipeline(out, s.pipeline);
+  out.write_u64(s.priors.size());
+  for (const Prior& prior : s.priors) {
+    out.write_string(prior.value);
+    out.write_f64(prior.score);
+    write_optional_year(out, prior.valid_from_year);
+    write_optional_year(out, prior.valid_to_year);
+  }
+  out.write_u64(s.alias_evidence.size());
+  for (const AliasEvidence& e : s.alias_evidence) {
+    out.write_string(e.value);
+    out.write_string(e.alias);
+    out.write_string(e.source_field);
+    out.write_u64(e.count);
+    write_optional_year(out, e.valid_from_year);
+    write_optional_year(out, e.valid_to_year);
+  }
+}
+
+// The bytes of write(encoder), in a string allocated once at their exact size.
+template <class Write>
+std::string encode_exactly(Write write) {
+  SizeCounter counter;
+  write(counter);
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(counter.sink().bytes()));
+  Encoder out(bytes);
+  write(out);
+  return bytes;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -350,11 +487,10 @@ CodecResult<ResolverConfig> read_settings(Decoder& in) {
   VK_ASSIGN_OR_RETURN(const std::uint32_t reserved, in.read_variant_index(kThreeValued));
   c.reserved_mode = static_cast<std::uint8_t>(reserved);
   MappingWeights& w = c.weights;
-  for (double* v : {&w.exact, &w.levenshtein, &w.jaro_winkler, &w.token_overlap, &w.trigram,
-                    &w.phonetic, &w.soundex, &w.initialism, &w.damerau_levenshtein, &w.lcs_ratio,
-                    &w.ngram_cosine, &w.prefix_suffix, &w.multi_signal_bonus}) {
-    VK_ASSIGN_OR_RETURN(*v, in.read_f64());
+  for (double MappingWeights::*member : metric_members<MappingWeights>()) {
+    VK_ASSIGN_OR_RETURN(w.*member, in.read_f64());
   }
+  VK_ASSIGN_OR_RETURN(w.multi_signal_bonus, in.read_f64());
   VK_ASSIGN_OR_RETURN(c.calibrated_scoring, in.read_bool());
   ScoreCalibration& k = c.calibration;
   for (double* v : {&k.logistic_scale, &k.logistic_midpoint, &k.edit_sound_weight,
@@ -466,51 +602,14 @@ CodecResult<MappingPipelineSnapshot> read_snapshot(std::string_view bytes, std::
 
 // ---------------------------------------------------------------------------------------------
 
-std::uint64_t encoded_pipeline_core_size(const MappingPipeline& p) {
-  const CompositeIndex& index = p.index;
-  const AliasIndex& alias = index.alias_index;
-  std::uint64_t n = bk_tree_size(index.bk_tree) + trigram_index_size(index.trigram_index) +
-                    string_postings_size(index.phonetic_index.primary_codes()) +
-                    string_postings_size(index.phonetic_index.alternate_codes()) +
-                    string_postings_size(index.phonetic_index.soundex_codes()) +
-                    strings_size(index.phonetic_index.values()) +
-                    initialism_index_size(index.initialism_index);
-  n += string_postings_size(alias.alias_positions()) + bk_tree_size(alias.bk_tree()) +
-       trigram_index_size(alias.trigram_index()) + initialism_index_size(alias.initialism_index()) +
-       8 + 4 * std::uint64_t{alias.owner_ids().size()} + strings_size(alias.alias_texts());
-  n += 4;  // candidate_mode
-  n += 8;
-  for (const auto& [key, values] : p.exact_match_table) {
-    n += 16 + key.size();
-    for (const std::string& v : values) n += encoded_string_size(v);
-  }
-  return n + settings_size(p.config);
+std::uint64_t encoded_pipeline_core_size(const MappingPipeline& pipeline) {
+  SizeCounter counter;
+  write_pipeline(counter, pipeline);
+  return counter.sink().bytes();
 }
 
-void encode_pipeline_core(const MappingPipeline& p, Encoder& out) {
-  const CompositeIndex& index = p.index;
-  write_bk_tree(out, index.bk_tree);
-  write_trigram_index(out, index.trigram_index);
-  write_string_postings(out, index.phonetic_index.primary_codes());
-  write_string_postings(out, index.phonetic_index.alternate_codes());
-  write_string_postings(out, index.phonetic_index.soundex_codes());
-  write_strings(out, index.phonetic_index.values());
-  write_initialism_index(out, index.initialism_index);
-  const AliasIndex& alias = index.alias_index;
-  write_string_postings(out, alias.alias_positions());
-  write_bk_tree(out, alias.bk_tree());
-  write_trigram_index(out, alias.trigram_index());
-  write_initialism_index(out, alias.initialism_index());
-  write_ids(out, alias.owner_ids());
-  write_strings(out, alias.alias_texts());
-  out.write_u32(static_cast<std::uint32_t>(index.candidate_mode));
-
-  out.write_u64(p.exact_match_table.size());
-  for (const auto& [key, values] : p.exact_match_table) {
-    out.write_string(key);
-    write_strings(out, values);
-  }
-  write_settings(out, p.config);
+void encode_pipeline_core(const MappingPipeline& pipeline, Encoder& out) {
+  write_pipeline(out, pipeline);
 }
 
 CodecResult<MappingPipeline> read_pipeline_core(Decoder& in) {
@@ -521,13 +620,7 @@ CodecResult<MappingPipeline> read_pipeline_core(Decoder& in) {
 }
 
 std::string resolver_to_bytes(const MappingPipeline& pipeline) {
-  std::string bytes;
-  const std::uint64_t size = encoded_pipeline_core_size(pipeline);
-  bytes.reserve(size);
-  Encoder out(bytes);
-  encode_pipeline_core(pipeline, out);
-  assert(bytes.size() == size);
-  return bytes;
+  return encode_exactly([&](auto& out) { write_pipeline(out, pipeline); });
 }
 
 core::Result<MappingPipeline> decode_pipeline_core(std::string_view bytes) {
@@ -544,37 +637,7 @@ std::string MappingPipelineSnapshot::to_bytes(const MappingPipelineSnapshot& s) 
 }
 
 std::string MappingPipelineSnapshotRef::to_bytes() const {
-  const MappingPipelineSnapshotRef& s = *this;
-  std::string bytes;
-  const std::uint64_t size = snapshot_size(s);
-  bytes.reserve(size);
-  Encoder out(bytes);
-  out.write_u32(s.version);
-  auto write_name = [&](const std::optional<std::string>& name) {
-    out.write_optional(name, [&](const std::string& v) { out.write_string(v); });
-  };
-  write_name(s.table);
-  write_name(s.column);
-  out.write_u64(s.persisted_value_count);
-  encode_pipeline_core(s.pipeline, out);
-  out.write_u64(s.priors.size());
-  for (const Prior& prior : s.priors) {
-    out.write_string(prior.value);
-    out.write_f64(prior.score);
-    write_optional_year(out, prior.valid_from_year);
-    write_optional_year(out, prior.valid_to_year);
-  }
-  out.write_u64(s.alias_evidence.size());
-  for (const AliasEvidence& e : s.alias_evidence) {
-    out.write_string(e.value);
-    out.write_string(e.alias);
-    out.write_string(e.source_field);
-    out.write_u64(e.count);
-    write_optional_year(out, e.valid_from_year);
-    write_optional_year(out, e.valid_to_year);
-  }
-  assert(bytes.size() == size);
-  return bytes;
+  return encode_exactly([&](auto& out) { write_snapshot(out, *this); });
 }
 
 core::Result<MappingPipelineSnapshot> MappingPipelineSnapshot::from_bytes(std::string_view bytes) {

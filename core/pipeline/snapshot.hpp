@@ -30,6 +30,10 @@
 //   opt i32 valid_from_year | opt i32 valid_to_year.
 // Not stored: the lookup tables and the trigram set sizes (rebuilt on load).
 //
+// Writing: map entries go out in byte order of their keys (a trigram's three bytes), so equal
+// resolvers give equal bytes in every process; one writer gives both the exact size (counted
+// first) and the bytes, which are allocated once.
+//
 // Reading outside bytes: every failure is a serialization error carrying the codec's text; an
 // unsupported version is the pipeline error "unsupported mapping pipeline snapshot version {v}".
 // A version-2 snapshot that fails to read whole is read again without its alias evidence (files
@@ -88,7 +92,7 @@ struct MappingPipelineSnapshot {
 std::string resolver_to_bytes(const MappingPipeline& pipeline);
 core::Result<MappingPipeline> decode_pipeline_core(std::string_view bytes);
 
-// Appends the pipeline, and the number of bytes that takes.
+// Appends the pipeline; and the number of bytes that appends (counted by the same writer).
 void encode_pipeline_core(const MappingPipeline& pipeline, Encoder& out);
 std::uint64_t encoded_pipeline_core_size(const MappingPipeline& pipeline);
 

@@ -7,7 +7,7 @@
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/normalize/qualifier_numbers.hpp"
-#include "core/scoring/abstention.hpp"
+#include "core/scoring/evidence_words.hpp"
 #include "core/unicode/unicode.hpp"
 
 namespace vk {
@@ -31,10 +31,10 @@ bool ends_with(std::string_view s, std::string_view p) {
   return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
 }
 
-}  // namespace
+bool designator_conflict(const std::vector<NumberDesignator>& wanted, std::string_view b);
 
-bool numeric_token_conflict(std::string_view a, std::string_view b) {
-  const std::vector<std::string> left = canonical_digit_runs(a);
+// Whether no digit run of b (canonical) equals one of `left`, both sides having runs.
+bool numeric_conflict(const std::vector<std::string>& left, std::string_view b) {
   if (left.empty()) return false;
   const std::vector<std::string> right = canonical_digit_runs(b);
   if (right.empty()) return false;
@@ -44,9 +44,24 @@ bool numeric_token_conflict(std::string_view a, std::string_view b) {
   return true;
 }
 
+}  // namespace
+
+ConflictQuery::ConflictQuery(std::string_view a)
+    : pairs(qualifier_number_pairs(a)),
+      numbers(canonical_digit_runs(a)),
+      designators(number_designators(a)) {}
+
+bool numeric_token_conflict(std::string_view a, std::string_view b) {
+  return numeric_conflict(canonical_digit_runs(a), b);
+}
+
 bool qualifier_pair_conflict(std::string_view a, std::string_view b) {
-  const std::vector<QualifierNumber> wanted = qualifier_number_pairs(a);
-  if (wanted.empty()) return numeric_token_conflict(a, b);
+  return qualifier_pair_conflict(ConflictQuery(a), b);
+}
+
+bool qualifier_pair_conflict(const ConflictQuery& a, std::string_view b) {
+  const std::vector<QualifierNumber>& wanted = a.pairs;
+  if (wanted.empty()) return numeric_conflict(a.numbers, b);
   const std::vector<QualifierNumber> offered = qualifier_number_pairs(b);
   if (offered.empty()) return true;
   for (const QualifierNumber& p : wanted) {
@@ -54,7 +69,7 @@ bool qualifier_pair_conflict(std::string_view a, std::string_view b) {
                                      [&](const QualifierNumber& q) { return same_pair(p, q); });
     if (!present) return true;
   }
-  return numeric_token_conflict(a, b);
+  return numeric_conflict(a.numbers, b);
 }
 
 bool nonexistent_mention_conflict(std::string_view a, std::string_view b) {
@@ -86,6 +101,16 @@ bool qualifier_number_mismatch(std::string_view a, std::string_view b) {
 
 bool meaningful_token_conflict(std::string_view a, std::string_view b) {
   const std::vector<NumberDesignator> wanted = number_designators(a);
+  return designator_conflict(wanted, b);
+}
+
+bool meaningful_token_conflict(const ConflictQuery& a, std::string_view b) {
+  return designator_conflict(a.designators, b);
+}
+
+namespace {
+
+bool designator_conflict(const std::vector<NumberDesignator>& wanted, std::string_view b) {
   if (wanted.empty()) return false;
 
   const std::vector<NumberDesignator> offered = number_designators(b);
@@ -113,5 +138,7 @@ bool meaningful_token_conflict(std::string_view a, std::string_view b) {
   }
   return false;
 }
+
+}  // namespace
 
 }  // namespace vk

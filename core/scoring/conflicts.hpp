@@ -9,7 +9,12 @@
 // (leading zeros removed). Every test is pure.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/normalize/qualifier_numbers.hpp"
+#include "core/scoring/evidence_words.hpp"
 
 namespace vk {
 
@@ -30,5 +35,18 @@ bool qualifier_number_mismatch(std::string_view a, std::string_view b);
 
 // Some number designator of a ("unit 12b", "route 66 a") is not matched in b.
 bool meaningful_token_conflict(std::string_view a, std::string_view b);
+
+// The query side of the tests, for a caller that tests one query against many candidates.
+struct ConflictQuery {
+  explicit ConflictQuery(std::string_view a);
+
+  std::vector<QualifierNumber> pairs;         // qualifier_number_pairs of a
+  std::vector<std::string> numbers;           // digit runs of a, without leading zeros
+  std::vector<NumberDesignator> designators;  // number_designators of a
+};
+
+// The same answers as the tests above with a prepared query side.
+bool qualifier_pair_conflict(const ConflictQuery& a, std::string_view b);
+bool meaningful_token_conflict(const ConflictQuery& a, std::string_view b);
 
 }  // namespace vk

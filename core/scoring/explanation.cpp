@@ -4,12 +4,13 @@
 
 namespace vk {
 
-ScoreExplanation explain_score(const MetricVector& features, const std::array<double, 12>& weights,
-                               double multi_bonus, double raw_score, double final_score) {
-  const std::array<double, 12> values = features.values();
+ScoreExplanation explain_score(const MetricVector& features,
+                               const std::array<double, kMetricCount>& weights, double multi_bonus,
+                               double raw_score, double final_score) {
+  const std::array<double, kMetricCount> values = features.values();
   ScoreExplanation out;
-  out.metrics.reserve(12);
-  for (std::size_t i = 0; i < 12; ++i) {
+  out.metrics.reserve(kMetricCount);
+  for (std::size_t i = 0; i < kMetricCount; ++i) {
     out.metrics.push_back({kMetricNames[i], values[i], weights[i], values[i] * weights[i]});
   }
   out.multi_bonus = multi_bonus;

@@ -189,7 +189,7 @@ ResolveResponse build_resolve_response(std::string_view query, std::uint64_t top
     candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(top_n), candidates.end());
   }
   if (include_explanations) {
-    const std::array<double, 12> metric_weight = metric_weights(weights);
+    const std::array<double, kMetricCount> metric_weight = metric_weights(weights);
     for (ResolverCandidate& c : candidates) {
       c.explanation = explain_score(c.features, metric_weight, score_bonus(c.features, weights),
                                     c.raw_score, c.confidence);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
 #include "core/normalize/initialism.hpp"
 #include "core/scoring/abstention.hpp"
@@ -21,7 +22,7 @@ double HitScorer::raw_score(const MetricVector& m) const {
 }
 
 AliasComparison HitScorer::compare(std::string_view normal_form,
-                                   const std::optional<std::string>& alias) const {
+                                   std::optional<std::string_view> alias) const {
   AliasComparison value_outcome;
   value_outcome.metrics = compute_metrics(prepared_, normal_form);
   value_outcome.raw_score = raw_score(value_outcome.metrics);
@@ -99,11 +100,11 @@ bool is_short_form_alias(std::string_view alias) {
     }
     ++chars;
     bytes += i - start;
-    if (c >= '0' && c <= '9') digit = true;
+    if (is_ascii_digit(c)) digit = true;
     if (c == '#' || c == '-' || c == '.' || c == '/' || c == '_') separator = true;
     const bool is_alpha = unicode::is_alphabetic(c);
     if (is_alpha) alphabetic = true;
-    if (c >= 'a' && c <= 'z') ascii_lower = true;
+    if (is_ascii_lower(c)) ascii_lower = true;
     if (!is_alpha) all_alphabetic = false;
   }
   if (chars == 0 || chars > 12) return false;
@@ -121,15 +122,17 @@ AliasComparison score_against_aliases(std::string_view query, std::string_view n
 
 namespace {
 
+// `matched_alias`: an optional string or string view.
+template <class Alias>
 void add_candidates(const std::vector<std::string>& values, double raw_score,
-                    const MetricVector& metrics, const std::optional<std::string>& matched_alias,
-                    ScoredHits& out, detail::DistinctNames& names) {
+                    const MetricVector& metrics, const Alias& matched_alias, ScoredHits& out,
+                    detail::DistinctNames& names) {
   for (const std::string& value : values) {
     names.add(value);
     ResolverCandidate c;
     c.name = value;
     c.raw_score = raw_score;
-    c.matched_alias = matched_alias;
+    if (matched_alias) c.matched_alias.emplace(*matched_alias);
     c.features = metrics;
     out.candidates.push_back(std::move(c));
   }
@@ -141,26 +144,32 @@ bool below_floor(std::optional<double> floor, double raw_score) {
 
 // The road the lookup and fuzzy passes share: each hit's normal form (`text`) and alias compared
 // with the query, then the floor and, when asked, the evidence test.
-template <class Hit>
+template <class Hit, class Text, class Alias>
 ScoredHits score_compared_hits(const MappingPipeline& pipeline, std::string_view query,
                                const std::vector<Hit>& hits, std::optional<double> min_raw_score,
                                const MappingWeights& weights, const CalibrationBlock* calibration,
-                               bool require_evidence, std::string Hit::*text,
-                               std::optional<std::string> Hit::*alias) {
+                               bool require_evidence, Text Hit::*text, Alias Hit::*alias) {
   ScoredHits out;
   if (hits.empty() || detail::exact_table(pipeline).empty()) return out;
   const detail::HitScorer scorer(query, weights, calibration);
   const AbstentionConfig& abstention = detail::abstention_config(pipeline);
+  // The query side of the evidence test, prepared when the first hit needs it.
+  std::optional<EvidenceQuery> evidence;
   detail::DistinctNames names;
   for (const Hit& hit : hits) {
     const std::vector<std::string>* values = detail::values_for(pipeline, hit.*text);
     if (values == nullptr || values->empty()) continue;
-    const AliasComparison scored = scorer.compare(hit.*text, hit.*alias);
+    const Alias& hit_alias = hit.*alias;
+    const AliasComparison scored =
+        scorer.compare(hit.*text, hit_alias ? std::optional<std::string_view>(*hit_alias)
+                                            : std::optional<std::string_view>());
     if (below_floor(min_raw_score, scored.raw_score)) continue;
-    if (require_evidence &&
-        !has_meaningful_evidence(query, scored.compared_text, scored.metrics,
-                                 scored.matched_alias.has_value(), abstention)) {
-      continue;
+    if (require_evidence) {
+      if (!evidence) evidence.emplace(query);
+      if (!has_meaningful_evidence(*evidence, scored.compared_text, scored.metrics,
+                                   scored.matched_alias.has_value(), abstention)) {
+        continue;
+      }
     }
     add_candidates(*values, scored.raw_score, scored.metrics, scored.matched_alias, out, names);
   }
@@ -206,7 +215,8 @@ std::optional<ScoredHits> score_exact_hits(const MappingPipeline& pipeline,
   ScoredHits out;
   detail::DistinctNames names;
   out.candidates.reserve(values->size());
-  add_candidates(*values, raw, metrics, /*matched_alias=*/std::nullopt, out, names);
+  add_candidates(*values, raw, metrics, /*matched_alias=*/std::optional<std::string_view>(), out,
+                 names);
   out.names = names.take();
   return out;
 }

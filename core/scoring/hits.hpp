@@ -89,7 +89,7 @@ class HitScorer {
 
   double raw_score(const MetricVector& m) const;
   AliasComparison compare(std::string_view normal_form,
-                          const std::optional<std::string>& alias) const;
+                          std::optional<std::string_view> alias) const;
   std::string_view query() const { return query_; }
 
  private:

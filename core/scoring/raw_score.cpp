@@ -4,19 +4,17 @@
 
 namespace vk {
 
-std::array<double, 12> metric_weights(const MappingWeights& w) noexcept {
-  return {w.exact,        w.levenshtein,  w.jaro_winkler, w.token_overlap,       w.trigram,
-          w.phonetic,     w.soundex,      w.initialism,   w.damerau_levenshtein, w.lcs_ratio,
-          w.ngram_cosine, w.prefix_suffix};
+std::array<double, kMetricCount> metric_weights(const MappingWeights& w) noexcept {
+  return metric_values(w);
 }
 
 namespace {
 
 double weighted_sum(const MetricVector& m, const MappingWeights& w) noexcept {
-  const std::array<double, 12> v = m.values();
-  const std::array<double, 12> k = metric_weights(w);
+  const std::array<double, kMetricCount> v = m.values();
+  const std::array<double, kMetricCount> k = metric_weights(w);
   double sum = k[0] * v[0];
-  for (std::size_t i = 1; i < 12; ++i) sum += k[i] * v[i];
+  for (std::size_t i = 1; i < kMetricCount; ++i) sum += k[i] * v[i];
   return sum;
 }
 

@@ -30,7 +30,7 @@ struct CalibrationBlock {
 };
 
 // The first twelve weights, in MetricVector order.
-std::array<double, 12> metric_weights(const MappingWeights& w) noexcept;
+std::array<double, kMetricCount> metric_weights(const MappingWeights& w) noexcept;
 
 // The bonus part of the plain form: multi-signal bonus plus Damerau bonus.
 double score_bonus(const MetricVector& m, const MappingWeights& w) noexcept;

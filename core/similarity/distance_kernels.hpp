@@ -140,28 +140,30 @@ std::size_t common_prefix(Seq<C1> a, Seq<C2> b) noexcept {
 
 // Per-character bit masks of a sequence of any length, in blocks of 64 elements: bit i of
 // get(b, c) is set when element 64 * b + i equals c. ASCII characters index a direct array of
-// blocks() words each; the others are kept sorted, with their blocks() words in a second array.
+// blocks() words each. The others live in one open-addressing table keyed by (block,
+// character), holding only the characters that occur in each block, at most half full: memory
+// stays linear in the length of the sequence however many distinct characters it has (a table
+// with a row per distinct character and block would grow with their product).
 class BlockPatternMatchVector {
  public:
   template <class CharT>
   explicit BlockPatternMatchVector(Seq<CharT> s) : blocks_((s.size() + 63) / 64) {
     ascii_.assign(128 * blocks_, 0);
-    std::vector<char32_t> others;
-    for (const CharT ch : s)
-      if (static_cast<char32_t>(ch) >= 128) others.push_back(static_cast<char32_t>(ch));
-    std::sort(others.begin(), others.end());
-    others.erase(std::unique(others.begin(), others.end()), others.end());
-    other_ = std::move(others);
-    other_bits_.assign(other_.size() * blocks_, 0);
+    std::size_t others = 0;
+    for (const CharT ch : s) others += static_cast<char32_t>(ch) >= 128;
+    if (others != 0) {
+      const std::size_t slots = std::bit_ceil(std::max<std::size_t>(2 * others, 16));
+      shift_ = 64 - std::countr_zero(slots);
+      keys_.assign(slots, kEmpty);
+      bits_.assign(slots, 0);
+    }
     for (std::size_t pos = 0; pos < s.size(); ++pos) {
       const auto c = static_cast<char32_t>(s[pos]);
       const std::uint64_t bit = std::uint64_t{1} << (pos % 64);
       if (c < 128) {
         ascii_[c * blocks_ + pos / 64] |= bit;
       } else {
-        const auto k = static_cast<std::size_t>(std::lower_bound(other_.begin(), other_.end(), c) -
-                                                other_.begin());
-        other_bits_[k * blocks_ + pos / 64] |= bit;
+        bits_[slot_for_insert(key_of(pos / 64, c))] |= bit;
       }
     }
   }
@@ -170,16 +172,38 @@ class BlockPatternMatchVector {
 
   std::uint64_t get(std::size_t block, char32_t c) const noexcept {
     if (c < 128) return ascii_[c * blocks_ + block];
-    auto it = std::lower_bound(other_.begin(), other_.end(), c);
-    if (it == other_.end() || *it != c) return 0;
-    return other_bits_[static_cast<std::size_t>(it - other_.begin()) * blocks_ + block];
+    if (keys_.empty()) return 0;
+    const std::uint64_t key = key_of(block, c);
+    const std::size_t mask = keys_.size() - 1;
+    for (std::size_t i = hash(key);; i = (i + 1) & mask) {
+      if (keys_[i] == key) return bits_[i];
+      if (keys_[i] == kEmpty) return 0;
+    }
   }
 
  private:
+  // A scalar value fits in 21 bits, so no key equals kEmpty.
+  static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+
+  static std::uint64_t key_of(std::size_t block, char32_t c) noexcept {
+    return (static_cast<std::uint64_t>(block) << 21) | c;
+  }
+  std::size_t hash(std::uint64_t key) const noexcept {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> shift_);
+  }
+  std::size_t slot_for_insert(std::uint64_t key) noexcept {
+    const std::size_t mask = keys_.size() - 1;
+    std::size_t i = hash(key);
+    while (keys_[i] != kEmpty && keys_[i] != key) i = (i + 1) & mask;
+    keys_[i] = key;
+    return i;
+  }
+
   std::size_t blocks_;
   std::vector<std::uint64_t> ascii_;
-  std::vector<char32_t> other_;
-  std::vector<std::uint64_t> other_bits_;
+  int shift_ = 64;
+  std::vector<std::uint64_t> keys_;
+  std::vector<std::uint64_t> bits_;
 };
 
 // The cutoff of the Levenshtein kernels: they return min(distance, cutoff + 1), exact whenever

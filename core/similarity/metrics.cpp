@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
 #include "core/normalize/initialism.hpp"
 #include "core/phonetic/double_metaphone.hpp"
@@ -22,10 +23,6 @@ using detail::Seq;
 using detail::TrigramCount;
 
 // ---- Reading one text ----------------------------------------------------------------------
-
-inline bool is_ascii_white_space(unsigned char c) noexcept {
-  return c == ' ' || (c >= 0x09 && c <= 0x0D);
-}
 
 struct TokenSummary {
   std::string_view first;

@@ -51,11 +51,30 @@ class PatternMatchVector;
 
 inline constexpr std::size_t kMetricCount = 12;
 
-// The metric names in vector order; they are also the keys reported for each metric.
-inline constexpr std::array<std::string_view, kMetricCount> kMetricNames = {
-    "exact",        "levenshtein",  "jaro_winkler", "token_overlap",       "trigram",
-    "phonetic",     "soundex",      "initialism",   "damerau_levenshtein", "lcs_ratio",
-    "ngram_cosine", "prefix_suffix"};
+// The metrics in vector order. This is the one place that fixes the order: the names (also the
+// keys reported for each metric) and the members of any record with one double per metric,
+// such as MetricVector and the weights of the raw score.
+inline constexpr auto kMetricNames = std::to_array<std::string_view>(
+    {"exact", "levenshtein", "jaro_winkler", "token_overlap", "trigram", "phonetic", "soundex",
+     "initialism", "damerau_levenshtein", "lcs_ratio", "ngram_cosine", "prefix_suffix"});
+static_assert(kMetricNames.size() == kMetricCount);
+
+template <class Record>
+constexpr std::array<double Record::*, kMetricCount> metric_members() noexcept {
+  return {&Record::exact,         &Record::levenshtein,  &Record::jaro_winkler,
+          &Record::token_overlap, &Record::trigram,      &Record::phonetic,
+          &Record::soundex,       &Record::initialism,   &Record::damerau_levenshtein,
+          &Record::lcs_ratio,     &Record::ngram_cosine, &Record::prefix_suffix};
+}
+
+// The twelve members of `record` in metric order.
+template <class Record>
+constexpr std::array<double, kMetricCount> metric_values(const Record& record) noexcept {
+  std::array<double, kMetricCount> out{};
+  constexpr auto members = metric_members<Record>();
+  for (std::size_t i = 0; i < kMetricCount; ++i) out[i] = record.*members[i];
+  return out;
+}
 
 struct MetricVector {
   double exact = 0.0;
@@ -72,12 +91,12 @@ struct MetricVector {
   double prefix_suffix = 0.0;
 
   // The twelve values in the order of kMetricNames.
-  std::array<double, kMetricCount> values() const noexcept {
-    return {exact,   levenshtein, jaro_winkler,        token_overlap, trigram,      phonetic,
-            soundex, initialism,  damerau_levenshtein, lcs_ratio,     ngram_cosine, prefix_suffix};
-  }
+  std::array<double, kMetricCount> values() const noexcept { return metric_values(*this); }
   static MetricVector from_values(const std::array<double, kMetricCount>& v) noexcept {
-    return {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]};
+    MetricVector m;
+    constexpr auto members = metric_members<MetricVector>();
+    for (std::size_t i = 0; i < kMetricCount; ++i) m.*members[i] = v[i];
+    return m;
   }
 
   friend bool operator==(const MetricVector&, const MetricVector&) = default;

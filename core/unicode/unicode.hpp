@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/ascii.hpp"
 #include "core/unicode/tables.hpp"
 
 namespace vk::unicode {
@@ -22,25 +23,25 @@ namespace vk::unicode {
 // White_Space: U+0009..U+000D, U+0020, U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028,
 // U+2029, U+202F, U+205F, U+3000.
 inline bool is_white_space(char32_t c) noexcept {
-  if (c < 0x80) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+  if (c < 0x80) return is_ascii_white_space(c);
   return (detail::char_flags(c) & detail::kWhiteSpace) != 0;
 }
 
 // Alphabetic (DerivedCoreProperties).
 inline bool is_alphabetic(char32_t c) noexcept {
-  if (c < 0x80) return (c | 0x20) - U'a' < 26;
+  if (c < 0x80) return is_ascii_letter(c);
   return (detail::char_flags(c) & detail::kAlphabetic) != 0;
 }
 
 // General_Category Nd, Nl or No.
 inline bool is_numeric(char32_t c) noexcept {
-  if (c < 0x80) return c - U'0' < 10;
+  if (c < 0x80) return is_ascii_digit(c);
   return (detail::char_flags(c) & detail::kNumeric) != 0;
 }
 
 // ASCII letter or digit, Alphabetic, or General_Category Nd, Nl or No.
 inline bool is_alphanumeric(char32_t c) noexcept {
-  if (c < 0x80) return c - U'0' < 10 || (c | 0x20) - U'a' < 26;
+  if (c < 0x80) return is_ascii_alnum(c);
   return (detail::char_flags(c) & (detail::kAlphabetic | detail::kNumeric)) != 0;
 }
 

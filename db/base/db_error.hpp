@@ -35,10 +35,10 @@ enum class DbErrorKind : std::uint8_t {
 };
 
 // Indexed by DbErrorKind; these MUST match the enumerators above.
-inline constexpr std::array<std::string_view, 9> kDbErrorLabels = {
-    "connection error: ", "query error: ",        "schema error: ",
-    "migration error: ",  "invalid identifier: ", "serialization error: ",
-    "json error: ",       "io error: ",           "csv error: "};
+inline constexpr auto kDbErrorLabels = std::to_array<std::string_view>(
+    {"connection error: ", "query error: ", "schema error: ", "migration error: ",
+     "invalid identifier: ", "serialization error: ", "json error: ", "io error: ", "csv error: "});
+static_assert(kDbErrorLabels.size() == 9);
 static_assert(kDbErrorLabels.size() == static_cast<std::size_t>(DbErrorKind::kCsv) + 1);
 
 // The CSV reader's own failure (db/csv/csv_reader.hpp): its text names the failure and where it

@@ -132,8 +132,9 @@ bool is_finite_real_cell(std::string_view text) noexcept {
 }
 
 bool is_boolean_cell(std::string_view text) noexcept {
-  static constexpr std::array<std::string_view, 8> kWords = {"0",  "1",   "n",    "y",
-                                                             "no", "yes", "true", "false"};
+  static constexpr auto kWords =
+      std::to_array<std::string_view>({"0", "1", "n", "y", "no", "yes", "true", "false"});
+  static_assert(kWords.size() == 8);
   if (text.size() > 5) return false;
   char lower[5];
   for (std::size_t i = 0; i < text.size(); ++i) {

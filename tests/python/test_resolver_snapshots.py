@@ -5,6 +5,8 @@ import pathlib
 import re
 import shutil
 import stat
+import subprocess
+import sys
 import tempfile
 import textwrap
 
@@ -248,6 +250,34 @@ def test_failed_save_leaves_the_old_file_intact(tmp_path):
     assert "error: failed to write resolver snapshot" in result.stdout
     assert "(os error 27)" in result.stdout
     assert [p.name for p in tmp_path.iterdir()] == ["r.bin"]
+
+
+def test_equal_resolvers_give_equal_bytes_in_every_process():
+    # Hash maps take per-process seeds; the written bytes must not follow their order. Each
+    # subprocess builds the same resolvers (bare form, and a version-2 snapshot with priors)
+    # and also writes a copy read back from those bytes.
+    code = textwrap.dedent("""
+        import hashlib, sys
+        from velkorin import EntityResolver
+        words = ["acme", "north", "river", "stone", "delta", "zenith", "harbor", "summit"]
+        values = [f"{words[i % 8]} {words[i * 5 % 8]} {1000 + i * 37} {chr(0x41 + i % 26)}"
+                  for i in range(400)] + ["Zürich AG", "Ōsaka Trading", "Saint-Étienne"]
+        aliases = {v: [f"{v.split()[0]} alias {i}"] for i, v in enumerate(values) if i % 3 == 0}
+        bare = EntityResolver(values, aliases)
+        snapshot = EntityResolver.from_records(
+            [{"value": v, "p": (i % 10) / 10} for i, v in enumerate(values)], prior_key="p")
+        for r in (bare, snapshot):
+            data = r.to_bytes()
+            assert EntityResolver.from_bytes(data).to_bytes() == data
+            print(hashlib.sha256(data).hexdigest())
+    """)
+    outputs = set()
+    for _ in range(3):
+        result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
+                                timeout=120)
+        assert result.returncode == 0, result.stderr
+        outputs.add(result.stdout)
+    assert len(outputs) == 1
 
 
 def test_counters(plain):

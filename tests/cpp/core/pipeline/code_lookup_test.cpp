@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <limits>
 #include <random>
 #include <string>
@@ -14,11 +15,16 @@ namespace {
 
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 
+// Pairs hold views; the expected ones view texts kept here for the whole test run.
+std::string_view kept(std::string text) {
+  static std::deque<std::string> texts;
+  return texts.emplace_back(std::move(text));
+}
 LookupPair own(std::string normal_form) {
-  return {std::move(normal_form), std::nullopt};
+  return {kept(std::move(normal_form)), std::nullopt};
 }
 LookupPair via(std::string normal_form, std::string alias) {
-  return {std::move(normal_form), std::move(alias)};
+  return {kept(std::move(normal_form)), kept(std::move(alias))};
 }
 
 // Files a normal form under its own keys and under those of each alias, as the table build does.

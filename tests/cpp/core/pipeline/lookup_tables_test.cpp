@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <random>
 #include <thread>
 
@@ -15,11 +16,16 @@
 namespace vk {
 namespace {
 
+// Pairs hold views; the expected ones view texts kept here for the whole test run.
+std::string_view kept(std::string text) {
+  static std::deque<std::string> texts;
+  return texts.emplace_back(std::move(text));
+}
 LookupPair own(std::string normal_form) {
-  return {std::move(normal_form), std::nullopt};
+  return {kept(std::move(normal_form)), std::nullopt};
 }
 LookupPair via(std::string normal_form, std::string alias) {
-  return {std::move(normal_form), std::move(alias)};
+  return {kept(std::move(normal_form)), kept(std::move(alias))};
 }
 
 MappingPipeline pipeline_of(std::vector<PipelineEntry> entries) {

@@ -29,10 +29,11 @@ TEST(EstimateResolverMemoryTest, CountsLookupTablesOnlyOnceBuiltAndNeverBuildsTh
   EXPECT_GT(before, 272u + 225u + 408u + 624u);
 
   const LookupTables& tables = lookup_tables(pipeline);
+  // Each pair's record, and each text the pairs refer to once.
   std::uint64_t pair_texts = 0;
   for (const LookupMap* map : tables.maps())
-    for (const auto& [key, pairs] : *map)
-      for (const LookupPair& p : pairs) pair_texts += p.normal_form.capacity() + 48;
+    for (const auto& [key, pairs] : *map) pair_texts += 48 * pairs.size();
+  for (const std::string& text : tables.texts.texts()) pair_texts += text.size();
   const std::uint64_t after = estimate_resolver_memory(pipeline);
   EXPECT_GT(after, before + 832 + pair_texts);
   EXPECT_EQ(estimate_resolver_memory(pipeline), after);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -99,6 +100,47 @@ TEST(SnapshotTest, WriteThenReadGivesEqualElements) {
   auto pipeline = decode_pipeline_core(bare);
   ASSERT_TRUE(pipeline.has_value()) << error_of(pipeline);
   expect_same_pipeline(s.pipeline, *pipeline);
+}
+
+// The bytes follow the content, not the hash maps' iteration order: a table holding the same
+// entries in another order (rehashed to a larger capacity) writes the same bytes, and the keys
+// come out in byte order. Several thousand keys, with shared sixteen-byte heads, exercise the
+// ordering of long maps.
+TEST(SnapshotTest, BytesFollowContentNotHashOrder) {
+  std::vector<PipelineEntry> entries;
+  std::mt19937 rng(7);
+  for (int i = 0; i < 3000; ++i) {
+    std::string value = i % 3 == 0 ? "international holdings group " : "";
+    value += std::to_string(rng() % 100000) + " " + static_cast<char>('a' + i % 26);
+    PipelineEntry entry{value, {}};
+    if (i % 5 == 0) entry.aliases.push_back("alias " + value);
+    entries.push_back(std::move(entry));
+  }
+  entries.push_back({"Zürich", {}});
+  const MappingPipeline built = build_mapping_pipeline(entries, ResolverConfig{});
+  const std::string bytes = resolver_to_bytes(built);
+
+  auto copy = decode_pipeline_core(bytes);
+  ASSERT_TRUE(copy.has_value()) << error_of(copy);
+  copy->exact_match_table.rehash(8 * copy->exact_match_table.size());
+  EXPECT_EQ(resolver_to_bytes(*copy), bytes);
+
+  // The exact-match table is the last map written, right before the 182 bytes of settings.
+  std::size_t table_size = 8;
+  for (const auto& [key, values] : built.exact_match_table) {
+    table_size += 16 + key.size();
+    for (const std::string& v : values) table_size += 8 + v.size();
+  }
+  Decoder in(bytes, bytes.size() - 182 - table_size);
+  ASSERT_EQ(*in.read_u64(), built.exact_match_table.size());
+  std::vector<std::string> keys;
+  for (std::size_t i = 0; i < built.exact_match_table.size(); ++i) {
+    keys.push_back(*in.read_string());
+    const std::uint64_t count = *in.read_u64();
+    for (std::uint64_t v = 0; v < count; ++v) ASSERT_TRUE(in.read_string().has_value());
+  }
+  EXPECT_EQ(in.remaining(), 182u);
+  EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
 }
 
 TEST(SnapshotTest, OlderShapes) {

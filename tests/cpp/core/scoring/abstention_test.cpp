@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
 #include <limits>
+#include <random>
+#include <string>
 
 namespace vk {
 namespace {
@@ -153,6 +157,56 @@ TEST(NextLetterToken, SkipsOtherTokens) {
   EXPECT_EQ(next_letter_token(tokens, pos), "cd");
   EXPECT_EQ(next_letter_token(tokens, pos), std::nullopt);
   EXPECT_EQ(pos, tokens.size());
+}
+
+}  // namespace
+}  // namespace vk
+
+namespace vk {
+namespace {
+
+// The prepared query (once per query, with the length bound before the token distance) against
+// the plain test (everything from the two texts, per candidate), on random texts built from
+// words that reach every rule: digits, qualifiers, designators, generic and filler words, near
+// spellings of one another and non-ASCII letters; thresholds include 0, 1 and NaN.
+TEST(EvidenceQueryTest, AnswersAsThePlainTest) {
+  static const char* const kWords[] = {
+      "acme",     "acmecorp", "acne",  "smith",         "smth",   "smithe", "tier",   "2",   "02",
+      "3",        "tiers",    "unit",  "12b",           "12",     "b",      "route",  "66",  "a",
+      "route66a", "corp",     "inc",   "group",         "aaaa",   "zzzz",   "ibm",    "i",   "m",
+      "fake",     "not",      "real",  "zürich",        "zurich", "zürih",  "ab12cd", "007", "iii",
+      "grade",    "5",        "stage", "international", "intl",   "the",    "of",     "x1"};
+  std::mt19937 rng(20261215);
+  const auto text = [&] {
+    std::string s;
+    for (int n = rng() % 6; n >= 0; --n) {
+      if (!s.empty()) s += ' ';
+      s += kWords[rng() % std::size(kWords)];
+    }
+    return s;
+  };
+  const double kThresholds[] = {0.8, 0.0, 1.0, 0.5, 0.75, std::nan("")};
+  for (int round = 0; round < 4000; ++round) {
+    const std::string query = text();
+    const EvidenceQuery prepared(query);
+    for (int c = 0; c < 8; ++c) {
+      const std::string compared = c == 0 ? query : text();
+      MetricVector metrics;
+      metrics.exact = rng() % 8 == 0 ? 1.0 : 0.0;
+      metrics.initialism = rng() % 3 == 0 ? 1.0 : (rng() % 5 == 0 ? std::nan("") : 0.0);
+      AbstentionConfig config;
+      config.enabled = rng() % 10 != 0;
+      config.require_meaningful_token_evidence = rng() % 4 != 0;
+      config.reject_numeric_mismatch = rng() % 4 != 0;
+      config.min_fuzzy_token_similarity = kThresholds[rng() % std::size(kThresholds)];
+      const bool alias = rng() % 3 == 0;
+      SCOPED_TRACE("query '" + query + "' compared '" + compared + "'");
+      ASSERT_EQ(has_meaningful_evidence(prepared, compared, metrics, alias, config),
+                has_meaningful_evidence(query, compared, metrics, alias, config));
+      ASSERT_EQ(shares_meaningful_token(prepared, compared, config.min_fuzzy_token_similarity),
+                shares_meaningful_token(query, compared, config.min_fuzzy_token_similarity));
+    }
+  }
 }
 
 }  // namespace

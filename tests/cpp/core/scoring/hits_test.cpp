@@ -78,7 +78,7 @@ TEST(ScoreHits, CandidatesPerValueAndHitNamesOnce) {
       {{"Widget 12345", {"Gizmo 12345"}}, {"WIDGET 12345", {}}, {"Other", {}}}, ResolverConfig{});
   const std::vector<LookupPair> hits = {{"missing", std::nullopt},
                                         {"widget 12345", std::nullopt},
-                                        {"widget 12345", std::string("gizmo 12345")}};
+                                        {"widget 12345", std::string_view("gizmo 12345")}};
   // Two hits of one normal form with two values: four candidates, each name once.
   const ScoredHits lookup =
       score_lookup_hits(p, "gizmo 12345", hits, std::nullopt, MappingWeights{}, nullptr, false);

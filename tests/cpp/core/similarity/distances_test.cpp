@@ -153,6 +153,36 @@ TEST(Distances, DamerauBandMatchesReference) {
   }
 }
 
+// Long texts over a large alphabet (thousands of CJK characters beside ASCII and accented
+// letters), so most characters are distinct and spread over many 64-character blocks: the
+// block masks keep only what occurs in each block, with the reference's distances.
+TEST(Distances, LongTextsWithManyDistinctCharacters) {
+  std::mt19937 rng(20261215);
+  const auto draw = [&] {
+    const unsigned kind = rng() % 8;
+    if (kind < 5) return static_cast<char32_t>(0x4E00 + rng() % 4000);
+    if (kind < 7) return static_cast<char32_t>('a' + rng() % 26);
+    return static_cast<char32_t>(0xC0 + rng() % 64);
+  };
+  for (int round = 0; round < 24; ++round) {
+    std::u32string a;
+    for (std::size_t n = 65 + rng() % 1400; n > 0; --n) a += draw();
+    std::u32string b = a;
+    if (round % 2 == 0) {
+      b.clear();
+      for (std::size_t n = 65 + rng() % 1400; n > 0; --n) b += draw();
+    } else {
+      for (int edits = rng() % 40; edits > 0; --edits) b[rng() % b.size()] = draw();
+      b.erase(rng() % b.size(), rng() % 30);
+    }
+    const std::size_t d = reference::levenshtein(a, b);
+    ASSERT_EQ(levenshtein(a, b), d) << round;
+    ASSERT_EQ(levenshtein(b, a), d) << round;
+    ASSERT_EQ(LevenshteinQuery(encode_utf8(a)).distance(encode_utf8(b)), d) << round;
+    ASSERT_EQ(LevenshteinQuery(encode_utf8(a)).distance(encode_utf8(b), d), d) << round;
+  }
+}
+
 // The prepared query against the reference, with and without a cutoff, on texts mixing one- to
 // four-byte characters: queries of up to 200 characters cover one, two and several blocks.
 TEST(LevenshteinQueryTest, MatchesReferenceAcrossBlockSizes) {

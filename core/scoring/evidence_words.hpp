@@ -1,0 +1,81 @@
+// core/scoring/evidence_words.hpp
+//
+// The word-level operations of the abstention evidence test, which the candidate conflict tests
+// use too: meaningful, filler and generic tokens, digit runs, number designators, letter tokens
+// and mentions of nonexistent things.
+//
+// Texts handed here are normalised (lower case, single spaces); every comparison is byte-wise.
+// Tokens are maximal runs of non-White_Space characters.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vk {
+
+// Words that never count as evidence on their own, grouped by length.
+inline constexpr auto kGenericTokens = std::to_array<std::string_view>(
+    {"a",          "s",          "ag",          "an",           "as",           "by",
+     "co",         "fc",         "in",          "no",           "of",           "on",
+     "or",         "to",         "and",         "etf",          "for",          "inc",
+     "llc",        "ltd",        "not",         "plc",          "the",          "acct",
+     "club",       "corp",       "fake",        "from",         "fund",         "game",
+     "gmbh",       "into",       "name",        "real",         "team",         "tech",
+     "with",       "arena",      "funds",       "games",        "group",        "index",
+     "large",      "teams",      "venue",       "global",       "random",       "system",
+     "vendor",     "venues",     "account",     "capital",      "company",      "holding",
+     "limited",    "missing",    "partner",     "product",      "service",      "stadium",
+     "systems",    "unknown",    "vendors",     "accounts",     "customer",     "facility",
+     "holdings",   "industry",   "partners",    "platform",     "products",     "services",
+     "solution",   "customers",  "solutions",   "unmatched",    "facilities",   "industrial",
+     "industries", "technology", "corporation", "incorporated", "technologies", "international"});
+static_assert(kGenericTokens.size() == 84);
+
+// Words that end the backward walk collecting a designator's prefix.
+inline constexpr auto kDesignatorStopWords =
+    std::to_array<std::string_view>({"a", "an", "in", "of", "to", "and", "for", "the", "from"});
+static_assert(kDesignatorStopWords.size() == 9);
+
+// Single words that mark a mention of something that does not exist.
+inline constexpr auto kNonexistenceWords = std::to_array<std::string_view>(
+    {"fake", "ghost", "bogus", "unknown", "missing", "unmatched", "nonexistent"});
+static_assert(kNonexistenceWords.size() == 7);
+
+// A number with the letters around it: "12b" -> ("", "12", "b"); "route 66 a" -> ("route",
+// "66", "a"). number has no leading zeros ("0" for all zeros); suffix is never empty.
+struct NumberDesignator {
+  std::string prefix;
+  std::string number;
+  std::string suffix;
+  friend bool operator==(const NumberDesignator&, const NumberDesignator&) = default;
+};
+
+// Tokens (in order, repeats kept) that hold a character other than an ASCII digit and are
+// neither filler nor generic. The views point into text.
+std::vector<std::string_view> meaningful_tokens(std::string_view text);
+
+// At least 4 bytes, ASCII letters only, one repeated character ("aaaa", "ZZZZZ").
+bool is_filler_token(std::string_view token);
+bool is_generic_token(std::string_view token);
+
+// Maximal runs of ASCII digits, in order, repeats kept.
+std::vector<std::string> digit_runs(std::string_view text);
+
+// The designator fused into one token (letters* digits+ letters+), if any.
+std::optional<NumberDesignator> next_fused_designator(std::string_view token);
+
+// Fused designators in token order, then the split ones ("route 66 a").
+std::vector<NumberDesignator> number_designators(std::string_view text);
+
+// Advances pos over tokens and returns the next token made only of ASCII letters, or nothing
+// at the end of the sequence.
+std::optional<std::string> next_letter_token(const std::vector<std::string_view>& tokens,
+                                             std::size_t& pos);
+
+bool mentions_nonexistent(std::string_view text);
+
+}  // namespace vk

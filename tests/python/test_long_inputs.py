@@ -1,0 +1,81 @@
+"""Long and hostile inputs: memory stays linear in the size of the texts. Each case runs in a
+child process whose address space is limited (RLIMIT_AS), so an allocation that grows with the
+square of a text fails there instead of exhausting the machine."""
+import random
+import subprocess
+import sys
+import textwrap
+
+import pytest
+
+from velkorin import EntityResolver
+
+resource = pytest.importorskip("resource")
+
+
+def run_limited(code, extra_mib):
+    """Runs `code` in a child whose address space may grow by `extra_mib` past its start."""
+    prelude = textwrap.dedent(f"""
+        import resource
+        def vm_bytes():
+            for line in open("/proc/self/status"):
+                if line.startswith("VmSize:"):
+                    return int(line.split()[1]) * 1024
+        limit = vm_bytes() + {extra_mib} * 1024 * 1024
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+    """)
+    return subprocess.run([sys.executable, "-c", prelude + textwrap.dedent(code)],
+                          capture_output=True, text=True, timeout=300)
+
+
+@pytest.mark.skipif(not sys.platform.startswith("linux"), reason="needs /proc/self/status")
+def test_long_texts_of_many_distinct_characters_fit_in_linear_memory():
+    # About 1 MiB of random CJK characters, as a query and as two values of one resolver. Bit
+    # masks with a row per distinct character and 64-character block would take gigabytes.
+    result = run_limited("""
+        import random
+        from velkorin import EntityResolver
+        rng = random.Random(5)
+        def cjk(n):
+            return "".join(chr(0x4E00 + rng.randrange(20000)) for _ in range(n))
+        long_values = EntityResolver(["Paris", cjk(120_000), cjk(120_000)])
+        long_query = EntityResolver(["Paris", "Lyon", "Marseille"]).resolve(cjk(350_000))
+        print(len(long_query), long_values.resolve("paris")[0]["name"])
+    """, extra_mib=256)
+    assert result.stdout.split()[-1] == "Paris"
+
+
+@pytest.mark.skipif(not sys.platform.startswith("linux"), reason="needs /proc/self/status")
+def test_value_of_many_code_tokens_fits_in_linear_memory():
+    # 30,000 code-like tokens in one value: its lookup tables file it under every token, which
+    # must not copy the whole normal form once per token (gigabytes at the first fuzzy query).
+    result = run_limited("""
+        from velkorin import EntityResolver
+        value = " ".join(f"ab{i:05d}" for i in range(30_000))
+        r = EntityResolver([value, "other thing"])
+        print(r.resolve("zz ab12345 qq")[0]["name"] == value)
+    """, extra_mib=512)
+    assert result.returncode == 0, result.stderr[-2000:]
+    assert result.stdout.split()[-1] == "True"
+
+
+def test_memory_estimate_grows_linearly_with_code_tokens():
+    def estimate(tokens):
+        value = " ".join(f"cd{i:05d}" for i in range(tokens))
+        r = EntityResolver([value, "plain value"])
+        assert r.resolve(f"cd{tokens // 2:05d} xx")[0]["name"] == value  # builds the lookup tables
+        return r.estimated_memory_bytes()
+
+    small, large = estimate(2_000), estimate(8_000)
+    assert large < 5 * small  # four times the tokens; filed copies would give sixteen
+
+
+def test_long_query_answers_like_its_parts():
+    # A long query of random words still gets a bounded answer of the resolver's values.
+    rng = random.Random(11)
+    words = ["acme", "river", "stone", "delta", "harbor", "zenith", "12", "tier", "unit"]
+    r = EntityResolver(["Acme River", "Stone Delta 12", "Harbor Zenith"])
+    query = " ".join(rng.choice(words) for _ in range(20_000))
+    names = [c["name"] for c in r.resolve(query, top_n=3)]
+    assert len(names) <= 3
+    assert set(names) <= {"Acme River", "Stone Delta 12", "Harbor Zenith"}
