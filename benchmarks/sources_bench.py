@@ -6,9 +6,10 @@ module, and the same counting over the CSV file with Python's csv module.
                                        [--bin build/bench/benchmarks/sources/sources_bench]
 
 Builds the benchmark database and its CSV with make_bench_db.py when they are missing, runs the
-C++ timing program (build it with -DVELKORIN_BUILD_BENCHMARKS=ON, target sources_bench), times
-the Python side the same way (best of --repeat), checks that both sides found the same results,
-and prints a Markdown table of the best times and the ratios (Python time / velkorin time).
+C++ timing program (build it with -DVELKORIN_BUILD_BENCHMARKS=ON, target sources_bench) and the
+Python side alternately, --repeat rounds per column, keeping each side's best round, checks that both sides found the same results,
+and prints Markdown tables of the best times with, for SQLite, velkorin's time over the bare
+SQL's (aim: at most 1.2) and, for CSV, Python's time over velkorin's (aim: at least 3).
 
 The SQL is the text the SQLite source sends. The Python CSV side does per row what the CSV
 source does: read the record with csv.reader, strip the cell, and count into a dict or set with
@@ -123,44 +124,64 @@ def main(argv):
         os.makedirs(args.data, exist_ok=True)
         make_bench_db.generate(db_path, csv_path)
 
-    out = subprocess.run([args.bin, "--db", db_path, "--csv", csv_path, "--repeat",
-                          str(args.repeat), "--columns", ",".join(columns)],
-                         check=True, capture_output=True, text=True).stdout
-    ours = {}
-    for line in out.splitlines():
-        source, op, column, ms, digest = line.split("\t")
-        ours[(source, op, column)] = (float(ms), digest)
+    # Warm the page cache, so that the first measurement does not pay for reading the disk.
+    for path in (db_path, csv_path):
+        with open(path, "rb") as f:
+            while f.read(1 << 24):
+                pass
 
+    # Column by column and round by round, the C++ side then the Python side, each keeping its
+    # best round: a burst of load on a shared machine then spoils a round, not a whole side.
     db = sqlite3.connect(db_path)
-    theirs = {}
-    for column in columns:
-        for op, (sql, params) in sql_texts("customers", column).items():
-            theirs[("sqlite", op, column)] = best_of(
-                args.repeat, lambda: sql_digest(op, db.execute(sql, params).fetchall()))
-    for column in columns:
-        for op in ("field_counts", "top_values", "distinct_count"):
-            theirs[("csv", op, column)] = best_of(args.repeat,
-                                                  lambda: csv_op(csv_path, column, op))
+    ours, theirs = {}, {}
 
-    print("| source | operation | column | velkorin ms | Python ms | ratio |")
-    print("|---|---|---|---|---|---|")
+    def keep_best(table, key, ms, digest):
+        if key not in table or ms < table[key][0]:
+            table[key] = (ms, digest)
+
+    for column in columns:
+        for _ in range(args.repeat):
+            out = subprocess.run([args.bin, "--db", db_path, "--csv", csv_path, "--repeat", "1",
+                                  "--columns", column],
+                                 check=True, capture_output=True, text=True).stdout
+            for line in out.splitlines():
+                source, op, col, ms, digest = line.split("\t")
+                keep_best(ours, (source, op, col), float(ms), digest)
+            for op, (sql, params) in sql_texts("customers", column).items():
+                keep_best(theirs, ("sqlite", op, column),
+                          *best_of(1, lambda: sql_digest(op, db.execute(sql, params).fetchall())))
+            for op in ("field_counts", "top_values", "distinct_count"):
+                keep_best(theirs, ("csv", op, column),
+                          *best_of(1, lambda: csv_op(csv_path, column, op)))
+
     totals = {}
-    for key in ours:
-        (ms, digest), (py_ms, py_digest) = ours[key], theirs[key]
-        # SQLite orders equal counts itself, so only the counts of the first entry must agree.
-        same = digest == py_digest or (key[1] == "top_values" and
-                                       digest.split("=")[-1] == py_digest.split("=")[-1])
-        mark = "" if same else f" (results differ: {digest} vs {py_digest})"
-        print(f"| {key[0]} | {key[1]} | {key[2]} | {ms:.0f} | {py_ms:.0f} | "
-              f"{py_ms / ms:.2f}x{mark} |")
-        t = totals.setdefault((key[0], key[1]), [0.0, 0.0])
-        t[0] += ms
-        t[1] += py_ms
-    print()
+    for source, title, ratio_name in (
+            ("sqlite", "SQLite source against the same SQL through Python's sqlite3",
+             "velkorin / SQL"),
+            ("csv", "CSV source against Python's csv module", "speed-up")):
+        print(f"{title}\n")
+        print(f"| operation | column | velkorin ms | Python ms | {ratio_name} |")
+        print("|---|---|---|---|---|")
+        for key in ours:
+            if key[0] != source:
+                continue
+            (ms, digest), (py_ms, py_digest) = ours[key], theirs[key]
+            # SQLite orders equal counts itself: only the first entry's count must agree.
+            same = digest == py_digest or (key[1] == "top_values" and
+                                           digest.split("=")[-1] == py_digest.split("=")[-1])
+            mark = "" if same else f" (results differ: {digest} vs {py_digest})"
+            ratio = ms / py_ms if source == "sqlite" else py_ms / ms
+            print(f"| {key[1]} | {key[2]} | {ms:.0f} | {py_ms:.0f} | {ratio:.2f}x{mark} |")
+            t = totals.setdefault((source, key[1]), [0.0, 0.0])
+            t[0] += ms
+            t[1] += py_ms
+        print()
     print("| source | operation | velkorin total ms | Python total ms | ratio |")
     print("|---|---|---|---|---|")
     for (source, op), (ms, py_ms) in totals.items():
-        print(f"| {source} | {op} | {ms:.0f} | {py_ms:.0f} | {py_ms / ms:.2f}x |")
+        ratio = ms / py_ms if source == "sqlite" else py_ms / ms
+        name = "velkorin / SQL" if source == "sqlite" else "speed-up"
+        print(f"| {source} | {op} | {ms:.0f} | {py_ms:.0f} | {name} {ratio:.2f}x |")
 
 
 if __name__ == "__main__":

@@ -6,6 +6,8 @@
 #include "absl/container/flat_hash_set.h"
 #include "core/base/utf8.hpp"
 #include "core/normalize/identifier.hpp"
+#include "db/base/file_io.hpp"
+#include "db/csv/csv_columns.hpp"
 #include "db/csv/csv_reader.hpp"
 #include "db/source/column_types.hpp"
 
@@ -39,16 +41,7 @@ std::string_view file_stem(std::string_view name) {
   return name.substr(0, dot);
 }
 
-DbError csv_error(const CsvError& e) {
-  return DbError::csv(e.text);
-}
-
 }  // namespace
-
-std::string path_display_text(std::string_view path) {
-  if (validate_utf8(path).ok) return std::string(path);
-  return encode_utf8(decode_utf8(path));
-}
 
 std::string csv_table_name(const std::optional<std::string>& table_name, std::string_view path,
                            bool normalize) {
@@ -91,24 +84,15 @@ std::vector<std::string> unique_header_names(const std::vector<std::string>& fie
 Result<std::vector<std::string>> read_csv_headers(const std::string& path, char delimiter,
                                                   bool has_headers, bool normalize_headers) {
   CsvResult<CsvReader> reader = CsvReader::open(path, delimiter);
-  if (!reader) return csv_error(reader.error());
+  if (!reader) return std::move(reader).error();
   std::vector<std::string> record;
   const CsvResult<bool> got = reader->next_record(record);
-  if (!got) return csv_error(got.error());
+  if (!got) return got.error();
   if (has_headers) return unique_header_names(record, normalize_headers);
 
-  if (!*got) {
-    return DbError::schema("headerless CSV '" + path_display_text(path) +
-                           "' requires at least one data row to infer columns");
-  }
-  if (record.empty()) {
-    return DbError::schema("headerless CSV '" + path_display_text(path) +
-                           "' requires at least one data column");
-  }
-  std::vector<std::string> headers;
-  headers.reserve(record.size());
-  for (std::size_t i = 1; i <= record.size(); ++i) headers.push_back("column_" + std::to_string(i));
-  return headers;
+  if (!*got) return DbError::schema(headerless_without_rows_text(display_path(path)));
+  if (record.empty()) return DbError::schema(headerless_without_columns_text(display_path(path)));
+  return headerless_column_names(record.size());
 }
 
 Result<std::vector<SourceColumn>> infer_csv_columns(const std::string& path, char delimiter,
@@ -116,15 +100,15 @@ Result<std::vector<SourceColumn>> infer_csv_columns(const std::string& path, cha
                                                     const std::vector<std::string>& headers,
                                                     std::uint64_t row_limit) {
   CsvResult<CsvReader> reader = CsvReader::open(path, delimiter);
-  if (!reader) return csv_error(reader.error());
+  if (!reader) return std::move(reader).error();
   std::vector<ColumnTypeCounts> counts(headers.size());
   if (has_headers) {
     const CsvResult<bool> got = reader->read_record();
-    if (!got) return csv_error(got.error());
+    if (!got) return got.error();
   }
   for (std::uint64_t rows = 0; rows < row_limit; ++rows) {
     const CsvResult<bool> got = reader->read_record();
-    if (!got) return csv_error(got.error());
+    if (!got) return got.error();
     if (!*got) break;
     // A field past the record's end is an empty cell, which counts for nothing.
     const std::size_t n = std::min(reader->field_count(), headers.size());

@@ -51,7 +51,4 @@ Result<std::vector<SourceColumn>> infer_csv_columns(const std::string& path, cha
                                                     const std::vector<std::string>& headers,
                                                     std::uint64_t row_limit);
 
-// The path as text for messages: bytes that are not UTF-8 become U+FFFD.
-std::string path_display_text(std::string_view path);
-
 }  // namespace vk::db

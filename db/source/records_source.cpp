@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "db/source/column_types.hpp"
-#include "db/source/value_tally.hpp"
 
 namespace vk::db {
 
@@ -79,138 +78,50 @@ std::vector<RecordColumn> sniff_record_columns(std::vector<std::string> names,
 
 // ---- RecordsTableSource ---------------------------------------------------------------------
 
-RecordsTableSource::RecordsTableSource(std::string table_name,
-                                       std::vector<RecordColumn> record_columns, RecordRows rows,
-                                       std::optional<std::uint64_t> exact_distinct_limit)
-    : exact_distinct_limit_(exact_distinct_limit),
-      table_name_(std::move(table_name)),
-      record_columns_(std::move(record_columns)),
-      rows_(std::move(rows)) {}
+namespace {
 
-Result<Ok> RecordsTableSource::check_table(std::string_view table) const {
-  if (table != table_name_) {
-    return DbError::schema("table '" + std::string(table) + "' not found in records catalog");
-  }
-  return Ok{};
+std::vector<std::string> names_of(const std::vector<RecordColumn>& columns) {
+  std::vector<std::string> names;
+  names.reserve(columns.size());
+  for (const RecordColumn& c : columns) names.push_back(c.name);
+  return names;
 }
 
-Result<std::size_t> RecordsTableSource::find_column(std::string_view table,
-                                                    std::string_view column) const {
-  VK_TRY(check_table(table));
-  for (std::size_t i = 0; i < record_columns_.size(); ++i)
-    if (record_columns_[i].name == column) return i;
-  return DbError::schema("column '" + std::string(column) + "' not found in records table '" +
-                         table_name_ + "'");
-}
-
-std::optional<std::string_view> RecordsTableSource::value(std::size_t column,
-                                                          std::size_t row) const {
-  if (column >= rows_.column_count()) return std::nullopt;
-  const auto cell = rows_.cell(column, row);
-  if (!cell) return std::nullopt;
-  return trim_cell(*cell);
-}
-
-Result<std::vector<std::string>> RecordsTableSource::list_tables() const {
-  return std::vector<std::string>{table_name_};
-}
-
-Result<SourceTable> RecordsTableSource::columns(std::string_view table) const {
-  VK_TRY(check_table(table));
-  SourceTable out;
-  out.name = table_name_;
-  out.columns.reserve(record_columns_.size());
-  for (const RecordColumn& c : record_columns_) {
+SourceTable table_of(const std::string& table_name, const std::vector<RecordColumn>& columns) {
+  SourceTable table;
+  table.name = table_name;
+  table.columns.reserve(columns.size());
+  for (const RecordColumn& c : columns) {
     SourceColumn column;
     column.name = c.name;
     column.data_type = c.data_type;
     column.is_nullable = c.is_nullable;
-    out.columns.push_back(std::move(column));
+    table.columns.push_back(std::move(column));
   }
-  return out;
+  return table;
 }
 
-Result<bool> RecordsTableSource::has_column(std::string_view table, std::string_view column) const {
-  VK_TRY(check_table(table));
-  for (const RecordColumn& c : record_columns_)
-    if (c.name == column) return true;
-  return false;
-}
+}  // namespace
 
-Result<std::vector<std::string>> RecordsTableSource::primary_key_columns(
-    std::string_view table) const {
-  VK_TRY(check_table(table));
-  return std::vector<std::string>{};
-}
+RecordsTableSource::RecordsTableSource(std::string table_name,
+                                       std::vector<RecordColumn> record_columns, RecordRows rows,
+                                       std::optional<std::uint64_t> exact_distinct_limit)
+    : SingleTableSource("records", table_name, names_of(record_columns),
+                        table_of(table_name, record_columns), exact_distinct_limit),
+      rows_(std::move(rows)) {}
 
-Result<std::vector<SourceForeignKey>> RecordsTableSource::foreign_keys(
-    std::string_view table) const {
-  VK_TRY(check_table(table));
-  return std::vector<SourceForeignKey>{};
-}
-
-Result<std::vector<std::string>> RecordsTableSource::sample_values(std::string_view table,
-                                                                   std::string_view column,
-                                                                   std::uint64_t limit) const {
-  VK_ASSIGN_OR_RETURN(std::vector<ValueCount> top, top_values(table, column, limit));
-  return value_texts(std::move(top));
-}
-
-Result<std::vector<ValueCount>> RecordsTableSource::top_values(std::string_view table,
-                                                               std::string_view column,
-                                                               std::uint64_t limit) const {
-  if (limit == 0) return std::vector<ValueCount>{};
-  VK_ASSIGN_OR_RETURN(const std::size_t index, find_column(table, column));
-  FirstValueCounts counts(limit);
+Result<Ok> RecordsTableSource::scan(std::span<const std::size_t> columns, RowVisitor visit) const {
+  std::vector<std::optional<std::string_view>> row(columns.size());
   for (std::size_t r = 0; r < rows_.row_count(); ++r) {
-    const auto v = value(index, r);
-    if (v && !v->empty()) counts.add(*v);
-  }
-  return counts.sorted();
-}
-
-Result<std::optional<std::uint64_t>> RecordsTableSource::distinct_count(
-    std::string_view table, std::string_view column) const {
-  VK_ASSIGN_OR_RETURN(const std::size_t index, find_column(table, column));
-  DistinctValues values(exact_distinct_limit_);
-  for (std::size_t r = 0; r < rows_.row_count(); ++r) {
-    const auto v = value(index, r);
-    if (v && !v->empty() && !values.add(*v)) return std::optional<std::uint64_t>();
-  }
-  return std::optional<std::uint64_t>(values.size());
-}
-
-Result<std::optional<FieldCounts>> RecordsTableSource::field_counts(std::string_view table,
-                                                                    std::string_view column) const {
-  VK_ASSIGN_OR_RETURN(const std::size_t index, find_column(table, column));
-  FieldCounts counts;
-  counts.row_count = rows_.row_count();
-  for (std::size_t r = 0; r < rows_.row_count(); ++r) {
-    const auto v = value(index, r);
-    if (!v) {
-      ++counts.null_count;
-    } else if (v->empty()) {
-      ++counts.empty_count;
-    } else {
-      ++counts.non_empty_count;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      // A named column that no record reached holds no cells.
+      const auto cell =
+          columns[i] < rows_.column_count() ? rows_.cell(columns[i], r) : std::nullopt;
+      row[i] = cell ? std::optional<std::string_view>(trim_cell(*cell)) : std::nullopt;
     }
+    if (!visit(row)) break;
   }
-  return std::optional<FieldCounts>(counts);
-}
-
-Result<std::vector<ValueAliasCount>> RecordsTableSource::value_alias_pairs(
-    std::string_view table, std::string_view value_column, std::string_view alias_column,
-    std::uint64_t limit) const {
-  if (limit == 0) return std::vector<ValueAliasCount>{};
-  VK_ASSIGN_OR_RETURN(const std::size_t value_index, find_column(table, value_column));
-  VK_ASSIGN_OR_RETURN(const std::size_t alias_index, find_column(table, alias_column));
-  FirstPairCounts pairs(limit);
-  for (std::size_t r = 0; r < rows_.row_count(); ++r) {
-    const auto v = value(value_index, r);
-    const auto a = value(alias_index, r);
-    if (v && a && !v->empty() && !a->empty() && *v != *a) pairs.add(*v, *a);
-  }
-  return pairs.sorted();
+  return Ok{};
 }
 
 }  // namespace vk::db

@@ -5,16 +5,14 @@
 //
 // Storage. Records are kept by column, not by row: every column holds the texts of all rows
 // back to back in one buffer, with one end offset per row, so a value query walks one
-// contiguous column and a record costs a few bytes per cell beyond its text. Columns are
-// numbered in the order the binding gives their names (first appearance over the records). A
-// cell is missing (the record has no such key, or its value was None) or holds its text
-// untrimmed; the value of a cell is that text trimmed of Unicode White_Space, empty when
-// nothing is left.
+// contiguous column and a cell costs 8 bytes beyond its text. Columns are numbered in the
+// order the binding gives their names (first appearance over the records). A cell is missing
+// (the record has no such key, or its value was None) or holds its text untrimmed; the value
+// of a cell is that text trimmed of Unicode White_Space, empty when nothing is left.
 //
-// Queries behave as the CSV source's (csv_source.hpp) with these differences: null is a
-// missing cell, reads never fail, and the name errors are "table '{}' not found in records
-// catalog" and "column '{}' not found in records table '{}'". Each value query is one pass
-// over the column's cells.
+// Names, limits and counting as single_table_source.hpp says ("records" in its messages): null
+// is a missing cell, and nothing but the name tests can fail. Each value query is one pass
+// over the cells of the columns it reads.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "db/source/table_source.hpp"
+#include "db/source/single_table_source.hpp"
 
 namespace vk::db {
 
@@ -96,40 +94,16 @@ struct RecordColumn {
 std::vector<RecordColumn> sniff_record_columns(std::vector<std::string> names,
                                                const RecordRows& rows);
 
-class RecordsTableSource final : public TableSource {
+class RecordsTableSource final : public SingleTableSource {
  public:
   // `record_columns[i]` describes column i of `rows`. `exact_distinct_limit` of none means no
   // limit.
   RecordsTableSource(std::string table_name, std::vector<RecordColumn> record_columns,
                      RecordRows rows, std::optional<std::uint64_t> exact_distinct_limit);
 
-  Result<std::vector<std::string>> list_tables() const override;
-  Result<SourceTable> columns(std::string_view table) const override;
-  Result<bool> has_column(std::string_view table, std::string_view column) const override;
-  Result<std::vector<std::string>> primary_key_columns(std::string_view table) const override;
-  Result<std::vector<SourceForeignKey>> foreign_keys(std::string_view table) const override;
-  Result<std::vector<std::string>> sample_values(std::string_view table, std::string_view column,
-                                                 std::uint64_t limit) const override;
-  Result<std::vector<ValueCount>> top_values(std::string_view table, std::string_view column,
-                                             std::uint64_t limit) const override;
-  Result<std::optional<std::uint64_t>> distinct_count(std::string_view table,
-                                                      std::string_view column) const override;
-  Result<std::optional<FieldCounts>> field_counts(std::string_view table,
-                                                  std::string_view column) const override;
-  Result<std::vector<ValueAliasCount>> value_alias_pairs(std::string_view table,
-                                                         std::string_view value_column,
-                                                         std::string_view alias_column,
-                                                         std::uint64_t limit) const override;
-
  private:
-  Result<Ok> check_table(std::string_view table) const;
-  Result<std::size_t> find_column(std::string_view table, std::string_view column) const;
-  // The trimmed value of a cell, or none when missing.
-  std::optional<std::string_view> value(std::size_t column, std::size_t row) const;
+  Result<Ok> scan(std::span<const std::size_t> columns, RowVisitor visit) const override;
 
-  std::optional<std::uint64_t> exact_distinct_limit_;
-  std::string table_name_;
-  std::vector<RecordColumn> record_columns_;
   RecordRows rows_;
 };
 

@@ -2,11 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <climits>
+#include <initializer_list>
 #include <utility>
 
 #include "core/base/utf8.hpp"
-#include "db/source/value_tally.hpp"
 
 namespace vk::db {
 namespace {
@@ -136,17 +137,89 @@ const SqlValue* at(const QueryRow& row, std::size_t position) {
 }
 
 // ---- SQL texts ------------------------------------------------------------------------------
+//
+// The statements, with {table} and {column} for quoted names and {text} for
+// "CAST({column} AS TEXT)"; value_alias_pairs has {value_column}, {alias_column},
+// {value_text} and {alias_text}. The result-column aliases are written quoted, as
+// quote_identifier gives them.
+
+constexpr std::string_view kListTables =
+    "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' AND name NOT "
+    "LIKE '_velkorin_%' ORDER BY name";
+
+constexpr std::string_view kTopValues =
+    "SELECT {text} AS `_velkorin_value`, COUNT(*) AS `_velkorin_count` FROM {table} WHERE "
+    "{column} IS NOT NULL AND typeof({column}) != 'blob' AND trim({text}) <> '' GROUP BY {text} "
+    "ORDER BY `_velkorin_count` DESC, `_velkorin_value` ASC LIMIT ?";
+
+constexpr std::string_view kDistinctCount =
+    "SELECT COUNT(DISTINCT {text}) AS `_velkorin_distinct_count` FROM {table} WHERE {column} IS "
+    "NOT NULL AND typeof({column}) != 'blob' AND trim({text}) <> ''";
+
+constexpr std::string_view kFieldCounts =
+    "SELECT COUNT(*) AS `_velkorin_row_count`, SUM(CASE WHEN {column} IS NULL THEN 1 ELSE 0 END) "
+    "AS `_velkorin_null_count`, SUM(CASE WHEN {column} IS NOT NULL AND typeof({column}) != 'blob' "
+    "AND trim({text}) = '' THEN 1 ELSE 0 END) AS `_velkorin_empty_count`, SUM(CASE WHEN {column} "
+    "IS NOT NULL AND typeof({column}) != 'blob' AND trim({text}) <> '' THEN 1 ELSE 0 END) AS "
+    "`_velkorin_non_empty_count` FROM {table}";
+
+constexpr std::string_view kValueAliasPairs =
+    "SELECT {value_text} AS `_velkorin_value`, {alias_text} AS `_velkorin_alias`, COUNT(*) AS "
+    "`_velkorin_count` FROM {table} WHERE {value_column} IS NOT NULL AND {alias_column} IS NOT "
+    "NULL AND typeof({value_column}) != 'blob' AND typeof({alias_column}) != 'blob' AND "
+    "trim({value_text}) <> '' AND trim({alias_text}) <> '' AND {value_text} <> {alias_text} "
+    "GROUP BY {value_text}, {alias_text} ORDER BY `_velkorin_count` DESC, `_velkorin_value` ASC, "
+    "`_velkorin_alias` ASC LIMIT ?";
+
+struct Field {
+  std::string_view name;
+  std::string text;
+};
+
+// The template with each "{name}" replaced by its field's text, in one pass: text put in is
+// never read again, so a quoted name holding braces stays as it is.
+std::string fill(std::string_view sql_template, std::initializer_list<Field> fields) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < sql_template.size()) {
+    const std::size_t open = sql_template.find('{', i);
+    if (open == std::string_view::npos) break;
+    const std::size_t close = sql_template.find('}', open);
+    if (close == std::string_view::npos) break;
+    out.append(sql_template.substr(i, open - i));
+    const std::string_view name = sql_template.substr(open + 1, close - open - 1);
+    for (const Field& f : fields) {
+      if (f.name == name) {
+        out.append(f.text);
+        break;
+      }
+    }
+    i = close + 1;
+  }
+  out.append(sql_template.substr(std::min(i, sql_template.size())));
+  return out;
+}
 
 std::string cast_text(std::string_view quoted_column) {
   return "CAST(" + std::string(quoted_column) + " AS TEXT)";
 }
 
-// "{column} IS NOT NULL AND typeof({column}) != 'blob' AND trim({text}) <op> ''"
-std::string present_and(std::string_view column, std::string_view text, std::string_view op) {
-  std::string out(column);
-  out.append(" IS NOT NULL AND typeof(").append(column).append(") != 'blob' AND trim(");
-  out.append(text).append(") ").append(op).append(" ''");
-  return out;
+// The SQL of a one-column value query.
+std::string column_sql(std::string_view sql_template, std::string_view table,
+                       std::string_view column) {
+  std::string quoted = quote_identifier(column);
+  std::string text = cast_text(quoted);
+  return fill(sql_template, {{"table", quote_identifier(table)},
+                             {"column", std::move(quoted)},
+                             {"text", std::move(text)}});
+}
+
+// Runs a statement whose one parameter is a limit, bound as the unsigned limit taken as a
+// signed 64-bit integer (so 2^64 - 1 becomes -1, which SQLite reads as no limit).
+Result<std::vector<QueryRow>> query_with_limit(const SqlitePool& pool, const std::string& sql,
+                                               std::uint64_t limit) {
+  const SqlValue bound = static_cast<std::int64_t>(limit);
+  return query_rows(pool, sql, std::span(&bound, 1));
 }
 
 }  // namespace
@@ -187,10 +260,7 @@ Result<std::vector<QueryRow>> SqliteTableSource::schema_rows(std::string_view sq
 }
 
 Result<std::vector<std::string>> SqliteTableSource::list_tables() const {
-  VK_ASSIGN_OR_RETURN(const std::vector<QueryRow> rows,
-                      query_rows(pool_,
-                                 "SELECT name FROM sqlite_master WHERE type='table' AND name NOT "
-                                 "LIKE 'sqlite_%' AND name NOT LIKE '_velkorin_%' ORDER BY name"));
+  VK_ASSIGN_OR_RETURN(const std::vector<QueryRow> rows, query_rows(pool_, kListTables));
   std::vector<std::string> names;
   names.reserve(rows.size());
   for (const QueryRow& row : rows)
@@ -264,26 +334,11 @@ Result<std::vector<SourceForeignKey>> SqliteTableSource::foreign_keys(
   return keys;
 }
 
-Result<std::vector<std::string>> SqliteTableSource::sample_values(std::string_view table,
-                                                                  std::string_view column,
-                                                                  std::uint64_t limit) const {
-  VK_ASSIGN_OR_RETURN(std::vector<ValueCount> top, top_values(table, column, limit));
-  return value_texts(std::move(top));
-}
-
 Result<std::vector<ValueCount>> SqliteTableSource::top_values(std::string_view table,
                                                               std::string_view column,
                                                               std::uint64_t limit) const {
-  const std::string c = quote_identifier(column);
-  const std::string text = cast_text(c);
-  const std::string sql = "SELECT " + text + " AS " + quote_identifier("_velkorin_value") +
-                          ", COUNT(*) AS " + quote_identifier("_velkorin_count") + " FROM " +
-                          quote_identifier(table) + " WHERE " + present_and(c, text, "<>") +
-                          " GROUP BY " + text + " ORDER BY " + quote_identifier("_velkorin_count") +
-                          " DESC, " + quote_identifier("_velkorin_value") + " ASC LIMIT ?";
-  const SqlValue limit_value = static_cast<std::int64_t>(limit);
   VK_ASSIGN_OR_RETURN(const std::vector<QueryRow> rows,
-                      query_rows(pool_, sql, std::span(&limit_value, 1)));
+                      query_with_limit(pool_, column_sql(kTopValues, table, column), limit));
   std::vector<ValueCount> out;
   out.reserve(rows.size());
   for (const QueryRow& row : rows) {
@@ -296,34 +351,23 @@ Result<std::vector<ValueCount>> SqliteTableSource::top_values(std::string_view t
 
 Result<std::optional<std::uint64_t>> SqliteTableSource::distinct_count(
     std::string_view table, std::string_view column) const {
-  const std::string c = quote_identifier(column);
-  const std::string text = cast_text(c);
-  const std::string sql = "SELECT COUNT(DISTINCT " + text + ") AS " +
-                          quote_identifier("_velkorin_distinct_count") + " FROM " +
-                          quote_identifier(table) + " WHERE " + present_and(c, text, "<>");
-  VK_ASSIGN_OR_RETURN(const std::vector<QueryRow> rows, query_rows(pool_, sql));
+  VK_ASSIGN_OR_RETURN(const std::vector<QueryRow> rows,
+                      query_rows(pool_, column_sql(kDistinctCount, table, column)));
   if (rows.empty()) return std::optional<std::uint64_t>();
   return as_count(get_row_value(rows.front(), "_velkorin_distinct_count"), 0);
 }
 
 Result<std::optional<FieldCounts>> SqliteTableSource::field_counts(std::string_view table,
                                                                    std::string_view column) const {
-  const std::string c = quote_identifier(column);
-  const std::string text = cast_text(c);
-  const std::string sql =
-      "SELECT COUNT(*) AS " + quote_identifier("_velkorin_row_count") + ", SUM(CASE WHEN " + c +
-      " IS NULL THEN 1 ELSE 0 END) AS " + quote_identifier("_velkorin_null_count") +
-      ", SUM(CASE WHEN " + present_and(c, text, "=") + " THEN 1 ELSE 0 END) AS " +
-      quote_identifier("_velkorin_empty_count") + ", SUM(CASE WHEN " + present_and(c, text, "<>") +
-      " THEN 1 ELSE 0 END) AS " + quote_identifier("_velkorin_non_empty_count") + " FROM " +
-      quote_identifier(table);
-  VK_ASSIGN_OR_RETURN(const std::vector<QueryRow> rows, query_rows(pool_, sql));
+  VK_ASSIGN_OR_RETURN(const std::vector<QueryRow> rows,
+                      query_rows(pool_, column_sql(kFieldCounts, table, column)));
   if (rows.empty()) return std::optional<FieldCounts>();
   const QueryRow& row = rows.front();
   const auto row_count = as_count(get_row_value(row, "_velkorin_row_count"), 0);
   const auto null_count = as_count(get_row_value(row, "_velkorin_null_count"), 0);
   const auto empty_count = as_count(get_row_value(row, "_velkorin_empty_count"), 0);
   const auto non_empty_count = as_count(get_row_value(row, "_velkorin_non_empty_count"), 0);
+  // The sums are NULL for a table without rows.
   if (!row_count || !null_count || !empty_count || !non_empty_count) {
     return std::optional<FieldCounts>();
   }
@@ -334,29 +378,23 @@ Result<std::optional<FieldCounts>> SqliteTableSource::field_counts(std::string_v
 Result<std::vector<ValueAliasCount>> SqliteTableSource::value_alias_pairs(
     std::string_view table, std::string_view value_column, std::string_view alias_column,
     std::uint64_t limit) const {
-  const std::string v = quote_identifier(value_column);
-  const std::string a = quote_identifier(alias_column);
-  const std::string vt = cast_text(v);
-  const std::string at = cast_text(a);
-  const std::string sql =
-      "SELECT " + vt + " AS " + quote_identifier("_velkorin_value") + ", " + at + " AS " +
-      quote_identifier("_velkorin_alias") + ", COUNT(*) AS " + quote_identifier("_velkorin_count") +
-      " FROM " + quote_identifier(table) + " WHERE " + v + " IS NOT NULL AND " + a +
-      " IS NOT NULL AND typeof(" + v + ") != 'blob' AND typeof(" + a + ") != 'blob' AND trim(" +
-      vt + ") <> '' AND trim(" + at + ") <> '' AND " + vt + " <> " + at + " GROUP BY " + vt + ", " +
-      at + " ORDER BY " + quote_identifier("_velkorin_count") + " DESC, " +
-      quote_identifier("_velkorin_value") + " ASC, " + quote_identifier("_velkorin_alias") +
-      " ASC LIMIT ?";
-  const SqlValue limit_value = static_cast<std::int64_t>(limit);
-  VK_ASSIGN_OR_RETURN(const std::vector<QueryRow> rows,
-                      query_rows(pool_, sql, std::span(&limit_value, 1)));
+  std::string value = quote_identifier(value_column);
+  std::string alias = quote_identifier(alias_column);
+  std::string value_text = cast_text(value);
+  std::string alias_text = cast_text(alias);
+  const std::string sql = fill(kValueAliasPairs, {{"table", quote_identifier(table)},
+                                                  {"value_column", std::move(value)},
+                                                  {"alias_column", std::move(alias)},
+                                                  {"value_text", std::move(value_text)},
+                                                  {"alias_text", std::move(alias_text)}});
+  VK_ASSIGN_OR_RETURN(const std::vector<QueryRow> rows, query_with_limit(pool_, sql, limit));
   std::vector<ValueAliasCount> out;
   out.reserve(rows.size());
   for (const QueryRow& row : rows) {
-    const std::string* value = as_text(get_row_value(row, "_velkorin_value"));
-    const std::string* alias = as_text(get_row_value(row, "_velkorin_alias"));
+    const std::string* v = as_text(get_row_value(row, "_velkorin_value"));
+    const std::string* a = as_text(get_row_value(row, "_velkorin_alias"));
     const auto count = as_count(get_row_value(row, "_velkorin_count"), 1);
-    if (value && alias && count) out.push_back({*value, *alias, *count});
+    if (v && a && count) out.push_back({*v, *a, *count});
   }
   return out;
 }

@@ -74,8 +74,6 @@ class SqliteTableSource final : public TableSource {
   Result<bool> has_column(std::string_view table, std::string_view column) const override;
   Result<std::vector<std::string>> primary_key_columns(std::string_view table) const override;
   Result<std::vector<SourceForeignKey>> foreign_keys(std::string_view table) const override;
-  Result<std::vector<std::string>> sample_values(std::string_view table, std::string_view column,
-                                                 std::uint64_t limit) const override;
   Result<std::vector<ValueCount>> top_values(std::string_view table, std::string_view column,
                                              std::uint64_t limit) const override;
   Result<std::optional<std::uint64_t>> distinct_count(std::string_view table,

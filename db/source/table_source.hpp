@@ -98,9 +98,16 @@ class TableSource {
   virtual Result<bool> has_column(std::string_view table, std::string_view column) const = 0;
   virtual Result<std::vector<std::string>> primary_key_columns(std::string_view table) const = 0;
   virtual Result<std::vector<SourceForeignKey>> foreign_keys(std::string_view table) const = 0;
+  // The value texts of top_values with the same arguments, in order; its errors unchanged.
   virtual Result<std::vector<std::string>> sample_values(std::string_view table,
                                                          std::string_view column,
-                                                         std::uint64_t limit) const = 0;
+                                                         std::uint64_t limit) const {
+    VK_ASSIGN_OR_RETURN(std::vector<ValueCount> top, top_values(table, column, limit));
+    std::vector<std::string> values;
+    values.reserve(top.size());
+    for (ValueCount& v : top) values.push_back(std::move(v.value));
+    return values;
+  }
   virtual Result<std::vector<ValueCount>> top_values(std::string_view table,
                                                      std::string_view column,
                                                      std::uint64_t limit) const = 0;

@@ -46,7 +46,7 @@ std::vector<ValueAliasCount> FirstPairCounts::sorted() const {
   return out;
 }
 
-absl::string_view DistinctValues::store(std::string_view value) {
+absl::string_view DistinctValues::store(absl::string_view value) {
   constexpr std::size_t kBlockSize = 64 * 1024;
   if (value.size() > left_) {
     const std::size_t size = std::max(kBlockSize, value.size());
@@ -59,13 +59,6 @@ absl::string_view DistinctValues::store(std::string_view value) {
   free_ += value.size();
   left_ -= value.size();
   return stored;
-}
-
-std::vector<std::string> value_texts(std::vector<ValueCount> counts) {
-  std::vector<std::string> out;
-  out.reserve(counts.size());
-  for (ValueCount& c : counts) out.push_back(std::move(c.value));
-  return out;
 }
 
 }  // namespace vk::db

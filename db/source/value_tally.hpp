@@ -24,6 +24,7 @@
 
 #include "absl/container/flat_hash_map.h"
 #include "absl/container/flat_hash_set.h"
+#include "absl/hash/hash.h"
 #include "db/model/catalog_model.hpp"
 #include "db/source/table_source.hpp"
 
@@ -71,27 +72,39 @@ class DistinctValues {
 
   // False when `value` is new and `limit` values are already held: the count is then unknown.
   bool add(std::string_view value) {
-    const absl::string_view key(value.data(), value.size());
-    if (limit_ && values_.size() >= *limit_) return values_.contains(key);
-    values_.lazy_emplace(key, [&](const auto& construct) { construct(store(value)); });
+    const absl::string_view text(value.data(), value.size());
+    const Held probe{text, absl::Hash<absl::string_view>{}(text)};
+    if (limit_ && values_.size() >= *limit_) return values_.contains(probe);
+    values_.lazy_emplace(probe, [&](const auto& construct) {
+      construct(Held{store(text), probe.hash});
+    });
     return true;
   }
 
   std::uint64_t size() const noexcept { return values_.size(); }
 
  private:
-  // A copy of `value` in the arena, which holds the texts of the set back to back in blocks,
+  // A held text with its hash, kept so that growing the set never reads the texts again.
+  struct Held {
+    absl::string_view text;
+    std::size_t hash;
+  };
+  struct HeldHash {
+    std::size_t operator()(const Held& h) const noexcept { return h.hash; }
+  };
+  struct HeldEq {
+    bool operator()(const Held& a, const Held& b) const noexcept { return a.text == b.text; }
+  };
+
+  // A copy of `text` in the arena, which holds the texts of the set back to back in blocks,
   // so a new value costs no allocation of its own.
-  absl::string_view store(std::string_view value);
+  absl::string_view store(absl::string_view text);
 
   std::optional<std::uint64_t> limit_;
-  absl::flat_hash_set<absl::string_view> values_;  // views into blocks_
+  absl::flat_hash_set<Held, HeldHash, HeldEq> values_;  // texts in blocks_
   std::vector<std::unique_ptr<char[]>> blocks_;
   char* free_ = nullptr;
   std::size_t left_ = 0;
 };
-
-// The value texts of a top_values result, in order (what sample_values returns).
-std::vector<std::string> value_texts(std::vector<ValueCount> counts);
 
 }  // namespace vk::db

@@ -1,6 +1,7 @@
 // libFuzzer target for the CSV reader and the delimiter sniffer: any file must read as records
-// or stop at an error, and every record returned must keep the reader's promises (the first
-// record's field count throughout, valid UTF-8 in every field).
+// or stop at an error, every record returned must keep the reader's promises (the first
+// record's field count throughout, valid UTF-8 in every field), and the records and the error
+// must be exactly those of the plain byte-at-a-time reference reader.
 //
 //   CXX=clang++-14 cmake -S . -B build/fuzz -G Ninja -DVELKORIN_BUILD_TESTS=ON \
 //     -DVELKORIN_BUILD_FUZZERS=ON -DVELKORIN_BUILD_MODULE=OFF
@@ -23,6 +24,7 @@
 #include "db/csv/csv_columns.hpp"
 #include "db/csv/csv_delimiter.hpp"
 #include "db/csv/csv_reader.hpp"
+#include "tests/cpp/reference/csv_reader.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -44,9 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> header;
   std::size_t fields = 0;
   bool first = true;
+  vk::reference::CsvOutcome outcome;
   while (true) {
     auto got = reader.next_record(record);
+    if (!got.has_value()) outcome.error = got.error().text;
     if (!got.has_value() || !got.value()) break;
+    outcome.records.push_back(record);
     if (record.empty()) std::abort();  // a record has at least one field
     if (first) {
       fields = record.size();
@@ -60,6 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   close(fd);
+  const vk::reference::CsvOutcome expected = vk::reference::CsvReader::read_all(file, delimiter);
+  if (outcome.records != expected.records || outcome.error != expected.error) std::abort();
   for (const std::string& name : header) {
     auto found = vk::db::find_csv_column(header, name, "value_column", "fuzz.csv");
     if (!found.has_value() || found.value() >= header.size()) std::abort();

@@ -80,6 +80,27 @@ TEST(SqlitePool, APoolLivesWhileAHandleOrAConnectionDoes) {
   EXPECT_NE(moved.get(), nullptr);
 }
 
+TEST(SqlitePool, CheckoutWaitsForAConnectionToComeBack) {
+  TempFile dir("");
+  PoolSettings one = default_pool_settings();
+  one.max_connections = 1;
+  one.connection_timeout = std::chrono::milliseconds(200);
+  const auto pool = open_pool(dir.dir() + "/db", one);
+  ASSERT_TRUE(pool.has_value()) << pool.error().message();
+  std::optional<SqlitePool::Connection> held(pool->checkout().value());
+  const auto busy = pool->checkout();
+  ASSERT_FALSE(busy.has_value());
+  EXPECT_EQ(busy.error().message(), "connection error: timed out waiting for connection");
+
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    held.reset();
+  });
+  const auto waited = pool->checkout();
+  release.join();
+  EXPECT_TRUE(waited.has_value());
+}
+
 // A file name that is not UTF-8 opens that very file.
 TEST(SqlitePool, OpensThePathsRawBytes) {
   TempFile dir("");

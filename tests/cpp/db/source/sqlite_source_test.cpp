@@ -31,6 +31,8 @@ TEST(QuoteIdentifier, DoublesBackticks) {
 TEST_F(SqliteSource, AwkwardNamesReadCorrectly) {
   const std::vector<std::string> names = {"a`b",
                                           "`",
+                                          "{table}",
+                                          "x{text}",
                                           "say \"hi\"",
                                           "x; DROP TABLE keep; --",
                                           "two words",
@@ -137,23 +139,41 @@ TEST_F(SqliteSource, FailuresCarrySqliteMessages) {
   EXPECT_TRUE(no_table.error().message().starts_with("query error: no such table: nope"))
       << no_table.error().message();
 
-  // A name the database rejects while preparing: its message, the SQL and where in the SQL.
-  const std::string message = source_.distinct_count("t", "w").error().message();
-  const std::string head = "query error: no such column: w in SELECT COUNT(DISTINCT CAST(`w` ";
-  ASSERT_TRUE(message.starts_with(head)) << message;
-  const std::size_t in = message.find(" in ") + 4;
-  const std::size_t at = message.rfind(" at offset ");
-  ASSERT_NE(at, std::string::npos) << message;
-  const std::string sql = message.substr(in, at - in);
-  EXPECT_TRUE(sql.ends_with("trim(CAST(`w` AS TEXT)) <> ''")) << sql;
-  EXPECT_EQ(sql.substr(std::stoul(message.substr(at + 11)), 3), "`w`");
-
-  for (const auto& r :
-       {source_.distinct_count("t", "w").error(), source_.field_counts("t", "w").error(),
-        source_.value_alias_pairs("t", "v", "w", 5).error(),
-        source_.top_values("t", "w", 0).error()}) {
-    EXPECT_EQ(r.kind(), DbErrorKind::kQuery);
-    EXPECT_TRUE(r.message().starts_with("query error: no such column: w")) << r.message();
+  // A name the database rejects while preparing: its message, the whole SQL text, and where in
+  // it the database stopped.
+  struct Row {
+    const char* name;
+    DbError error;
+    std::string sql;
+  } rows[] = {
+      {"top_values", source_.top_values("t", "w", 0).error(),
+       "SELECT CAST(`w` AS TEXT) AS `_velkorin_value`, COUNT(*) AS `_velkorin_count` FROM `t` "
+       "WHERE `w` IS NOT NULL AND typeof(`w`) != 'blob' AND trim(CAST(`w` AS TEXT)) <> '' GROUP "
+       "BY CAST(`w` AS TEXT) ORDER BY `_velkorin_count` DESC, `_velkorin_value` ASC LIMIT ?"},
+      {"distinct_count", source_.distinct_count("t", "w").error(),
+       "SELECT COUNT(DISTINCT CAST(`w` AS TEXT)) AS `_velkorin_distinct_count` FROM `t` WHERE "
+       "`w` IS NOT NULL AND typeof(`w`) != 'blob' AND trim(CAST(`w` AS TEXT)) <> ''"},
+      {"field_counts", source_.field_counts("t", "w").error(),
+       "SELECT COUNT(*) AS `_velkorin_row_count`, SUM(CASE WHEN `w` IS NULL THEN 1 ELSE 0 END) "
+       "AS `_velkorin_null_count`, SUM(CASE WHEN `w` IS NOT NULL AND typeof(`w`) != 'blob' AND "
+       "trim(CAST(`w` AS TEXT)) = '' THEN 1 ELSE 0 END) AS `_velkorin_empty_count`, SUM(CASE "
+       "WHEN `w` IS NOT NULL AND typeof(`w`) != 'blob' AND trim(CAST(`w` AS TEXT)) <> '' THEN 1 "
+       "ELSE 0 END) AS `_velkorin_non_empty_count` FROM `t`"},
+      {"value_alias_pairs", source_.value_alias_pairs("t", "w", "v", 5).error(),
+       "SELECT CAST(`w` AS TEXT) AS `_velkorin_value`, CAST(`v` AS TEXT) AS `_velkorin_alias`, "
+       "COUNT(*) AS `_velkorin_count` FROM `t` WHERE `w` IS NOT NULL AND `v` IS NOT NULL AND "
+       "typeof(`w`) != 'blob' AND typeof(`v`) != 'blob' AND trim(CAST(`w` AS TEXT)) <> '' AND "
+       "trim(CAST(`v` AS TEXT)) <> '' AND CAST(`w` AS TEXT) <> CAST(`v` AS TEXT) GROUP BY "
+       "CAST(`w` AS TEXT), CAST(`v` AS TEXT) ORDER BY `_velkorin_count` DESC, `_velkorin_value` "
+       "ASC, `_velkorin_alias` ASC LIMIT ?"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(r.error.kind(), DbErrorKind::kQuery);
+    const std::string message = r.error.message();
+    const std::string head = "query error: no such column: w in " + r.sql + " at offset ";
+    ASSERT_TRUE(message.starts_with(head)) << message;
+    EXPECT_EQ(r.sql.substr(std::stoul(message.substr(head.size())), 3), "`w`");
   }
   EXPECT_EQ(source_.field_counts("t", "v").value(), std::nullopt);  // no rows
 
