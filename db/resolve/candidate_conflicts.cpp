@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
 #include "core/normalize/identifier.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/normalize/qualifier_numbers.hpp"
-#include "core/scoring/abstention.hpp"
-#include "core/scoring/conflicts.hpp"
+#include "core/scoring/evidence_words.hpp"
 #include "core/similarity/distances.hpp"
 #include "db/resolve/catalog_text.hpp"
 
@@ -36,11 +36,7 @@ constexpr auto kCodeKindWords =
 static_assert(kCodeKindWords.size() == 6);
 
 bool has_ascii_digit(std::string_view text) noexcept {
-  return text.find_first_of("0123456789") != std::string_view::npos;
-}
-
-bool all_ascii_digits(std::string_view token) noexcept {
-  return std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return std::any_of(text.begin(), text.end(), [](char c) { return is_ascii_digit(c); });
 }
 
 std::size_t common_prefix_chars(std::string_view a, std::string_view b) noexcept {
@@ -108,7 +104,7 @@ bool names_similar(std::string_view a, std::string_view b) {
   const double longer = static_cast<double>(std::max(a_chars, b_chars));
   const bool both_long = a_chars >= 4 && b_chars >= 4;
   if (both_long && static_cast<double>(common_prefix_chars(a, b)) / longer >= 0.7) return true;
-  if (all_ascii_digits(a) || all_ascii_digits(b)) return false;
+  if (a.empty() || b.empty() || is_ascii_digits(a) || is_ascii_digits(b)) return false;
   if (!both_long) return false;
   // The distance is at least the difference of the lengths; when that alone keeps the
   // similarity below 0.8 the distance cannot lift it (both sides round the same way).
@@ -130,7 +126,10 @@ bool query_token_covered(std::string_view token, const std::vector<std::string_v
 }
 
 ConflictText::ConflictText(std::string_view matched_text, std::string_view context_text)
-    : matched(normalize_text(matched_text)), context(normalize_text(context_text)) {
+    : matched(normalize_text(matched_text)),
+      context(normalize_text(context_text)),
+      matched_query(matched),
+      context_query(context) {
   const std::vector<std::string_view> matched_tokens = normal_form_tokens(matched);
   if (!matched_tokens.empty() && matched_tokens.size() <= 2) {
     // The normal form joins its tokens with single spaces, so the concatenation is the text
@@ -138,10 +137,10 @@ ConflictText::ConflictText(std::string_view matched_text, std::string_view conte
     const std::size_t chars = utf8_length(matched) - (matched_tokens.size() - 1);
     matched_short_code_shape = has_ascii_digit(matched) || chars < 6;
   }
-  pair_test_live = has_ascii_digit(matched) || !qualifier_number_pairs(matched).empty();
-  numeric_test_live = has_ascii_digit(context);
-  designator_test_live = numeric_test_live && !number_designators(context).empty();
-  qualifier_test_live = !qualifier_number_pairs(context).empty();
+  pair_test_live = !matched_query.pairs.empty() || !matched_query.numbers.empty();
+  numeric_test_live = !context_query.numbers.empty();
+  designator_test_live = !context_query.designators.empty();
+  qualifier_test_live = !context_query.pairs.empty();
   for (std::string& run : digit_runs(context)) {
     if (run.size() < 2 || run[0] != '0') continue;
     std::string stripped(detail::without_leading_zeros(run));
@@ -170,12 +169,13 @@ ConflictField::ConflictField(const ConflictText& text, SemanticType type,
 
 bool candidate_conflicts_with_query(const ConflictText& text, const ConflictField& field,
                                     std::string_view value_norm, bool has_matched_alias) {
-  const std::string& matched = text.matched;
   const std::string& context = text.context;
-  if (text.pair_test_live && qualifier_pair_conflict(matched, value_norm)) return true;
+  if (text.pair_test_live && qualifier_pair_conflict(text.matched_query, value_norm)) return true;
   const bool short_code = has_matched_alias && text.matched_short_code_shape;
   if (!short_code) {
-    if (text.designator_test_live && meaningful_token_conflict(context, value_norm)) return true;
+    if (text.designator_test_live && meaningful_token_conflict(text.context_query, value_norm)) {
+      return true;
+    }
     if (text.numeric_test_live && numeric_token_conflict(context, value_norm)) return true;
   }
   if (field.code_field && !text.zero_runs.empty()) {

@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/scoring/conflicts.hpp"
 #include "db/model/catalog_model.hpp"
 
 namespace vk::db {
@@ -78,6 +79,10 @@ struct ConflictText {
   std::string context;  // normal form of the context text
   // One or two tokens whose concatenation holds an ASCII digit or has fewer than 6 characters.
   bool matched_short_code_shape = false;
+  // The query sides of the qualifier-pair test (the matched text) and the designator test (the
+  // context text).
+  ConflictQuery matched_query;
+  ConflictQuery context_query;
   // Whether each number test can answer true at all; false proves its answer false.
   bool pair_test_live = false;        // the matched text has qualifier pairs or digits
   bool designator_test_live = false;  // the context text has number designators

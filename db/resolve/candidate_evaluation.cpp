@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/normalize/normalize.hpp"
-#include "core/scoring/abstention.hpp"
+#include "core/scoring/evidence_words.hpp"
 
 namespace vk::db {
 

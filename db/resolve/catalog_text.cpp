@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/similarity/distances.hpp"
@@ -72,9 +73,9 @@ bool has_acronym_token(std::string_view text, std::string_view key) {
     std::size_t letters = 0;
     bool all_capitals = true;
     for (char c : token) {
-      if (c >= 'A' && c <= 'Z') {
+      if (is_ascii_upper(c)) {
         ++letters;
-      } else if (c >= 'a' && c <= 'z') {
+      } else if (is_ascii_lower(c)) {
         all_capitals = false;
         break;
       }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
 #include "core/normalize/identifier.hpp"
 #include "core/normalize/normalize.hpp"
@@ -19,10 +20,10 @@ std::vector<std::u32string> decoded(const std::vector<std::string_view>& tokens)
 }
 
 bool has_ascii_lower(std::string_view text) noexcept {
-  return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  return std::any_of(text.begin(), text.end(), [](char c) { return is_ascii_lower(c); });
 }
 bool has_ascii_upper(std::string_view text) noexcept {
-  return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  return std::any_of(text.begin(), text.end(), [](char c) { return is_ascii_upper(c); });
 }
 
 std::size_t common_prefix(std::u32string_view a, std::string_view b) noexcept {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
@@ -54,8 +55,7 @@ bool value_holds_code(std::string_view code, std::string_view value_norm) {
 }  // namespace
 
 bool looks_like_code(std::string_view token) noexcept {
-  return token.size() >= 3 &&
-         std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return token.size() >= 3 && is_ascii_digits(token);
 }
 
 std::optional<std::string> singular_form(std::string_view word) {
@@ -119,11 +119,10 @@ std::optional<double> match_code_suffix(std::string_view code, std::string_view 
                                         const std::vector<std::string>& field_tokens,
                                         const std::vector<std::string>& context_words) {
   const bool hyphen = value.find('-') != std::string_view::npos;
-  const bool letter = std::any_of(value.begin(), value.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-  });
+  const bool letter =
+      std::any_of(value.begin(), value.end(), [](char c) { return is_ascii_letter(c); });
   const bool digit =
-      std::any_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+      std::any_of(value.begin(), value.end(), [](char c) { return is_ascii_digit(c); });
   if (!hyphen || !letter || !digit) return std::nullopt;
   if (!value_holds_code(code, value_norm)) return std::nullopt;
 
