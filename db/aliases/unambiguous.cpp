@@ -1,0 +1,192 @@
+#include "db/aliases/unambiguous.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "core/normalize/normalize.hpp"
+
+namespace vk::db {
+namespace {
+
+// Whether `text` (a normal form: words joined by single spaces) has `word` as one of its words.
+bool has_word(std::string_view text, std::string_view word) noexcept {
+  for (std::size_t start = 0; start <= text.size();) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string_view::npos) end = text.size();
+    if (text.substr(start, end - start) == word) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Byte-wise order of `member` against the text `key` followed by one space, without building it.
+bool less_than_key_space(std::string_view member, std::string_view key) noexcept {
+  const std::size_t common = std::min(member.size(), key.size());
+  if (const int c = member.substr(0, common).compare(key.substr(0, common)); c != 0) return c < 0;
+  if (member.size() <= key.size()) return true;  // a prefix of "key " sorts first
+  return static_cast<unsigned char>(member[key.size()]) < static_cast<unsigned char>(' ');
+}
+
+bool starts_with_key_space(std::string_view member, std::string_view key) noexcept {
+  return member.size() > key.size() && member.starts_with(key) && member[key.size()] == ' ';
+}
+
+}  // namespace
+
+template <class Text, class Get>
+ValueSet::ValueSet(std::span<const Text> values, Get get) {
+  normal_forms_.reserve(values.size());
+  for (const Text& value : values) normal_forms_.push_back(normalize_text(get(value)));
+  for (const std::string& normal : normal_forms_) {
+    if (!normal.empty() && member_set_.insert(normal).second) members_.push_back(normal);
+  }
+  std::sort(members_.begin(), members_.end());
+
+  // Every distinct word of every member, counted once per member.
+  std::vector<std::string_view> words;
+  for (const std::string_view member : members_) {
+    words.clear();
+    for (std::size_t start = 0; start < member.size();) {
+      std::size_t end = member.find(' ', start);
+      if (end == std::string_view::npos) end = member.size();
+      const std::string_view word = member.substr(start, end - start);
+      if (std::find(words.begin(), words.end(), word) == words.end()) {
+        words.push_back(word);
+        ++word_members_[word];
+      }
+      start = end + 1;
+    }
+  }
+}
+
+ValueSet::ValueSet(std::span<const ValueCount> values)
+    : ValueSet(values, [](const ValueCount& v) -> std::string_view { return v.value; }) {}
+ValueSet::ValueSet(std::span<const std::string> values)
+    : ValueSet(values, [](const std::string& v) -> std::string_view { return v; }) {}
+ValueSet::ValueSet(std::span<const std::string_view> values)
+    : ValueSet(values, [](std::string_view v) { return v; }) {}
+
+bool ValueSet::contains(std::string_view key) const noexcept {
+  return member_set_.contains(key);
+}
+
+bool ValueSet::conflicts_prefix(std::string_view key, std::string_view own) const noexcept {
+  if (key != own && contains(key)) return true;
+  // Members that begin with "key " are contiguous in byte order; own is at most one of them.
+  auto it = std::partition_point(members_.begin(), members_.end(),
+                                 [key](std::string_view m) { return less_than_key_space(m, key); });
+  for (; it != members_.end() && starts_with_key_space(*it, key); ++it) {
+    if (*it != own) return true;
+  }
+  return false;
+}
+
+bool ValueSet::conflicts_wider(std::string_view key, std::string_view own) const {
+  if (key.find(' ') != std::string_view::npos) return conflicts_prefix(key, own);
+  // A single word: a member equal to it or beginning with it and a space has it as a word too,
+  // so the word clause alone decides.
+  const auto it = word_members_.find(key);
+  if (it == word_members_.end()) return false;
+  if (it->second > 1) return true;
+  return !(has_word(own, key) && contains(own));
+}
+
+bool ValueSet::in_values(ValueTest test, std::string_view key, std::string_view own) const {
+  switch (test) {
+    case ValueTest::kPlain:
+      return contains(key);
+    case ValueTest::kWider:
+      return conflicts_wider(key, own);
+    case ValueTest::kPrefix:
+      return conflicts_prefix(key, own);
+    case ValueTest::kNone:
+      return false;
+  }
+  return false;
+}
+
+void check_value_set_input(const ValueSet& value_set, std::size_t input_size) {
+  if (value_set.input_size() != input_size) {
+    throw std::logic_error("value set built from other values");
+  }
+}
+
+bool AliasCollector::in_values(std::string_view key, std::string_view own) const {
+  return test_ != ValueTest::kNone && value_set_->in_values(test_, key, own);
+}
+
+void AliasCollector::add(std::string_view value, std::string_view value_normal,
+                         std::string_view candidate, std::uint64_t count) {
+  if (value_normal.empty()) return;
+  add_normalized(value, value_normal, candidate, normalize_text(candidate), count);
+}
+
+void AliasCollector::add_normalized(std::string_view value, std::string_view value_normal,
+                                    std::string_view candidate, std::string_view candidate_normal,
+                                    std::uint64_t count) {
+  if (value_normal.empty() || candidate_normal.empty() || candidate_normal == value_normal) return;
+  const auto it = index_.find(candidate_normal);
+  if (it == index_.end()) {
+    Entry& entry = entries_.emplace_back(
+        Entry{std::string(candidate_normal), std::string(value_normal), std::string(value),
+              std::string(candidate), count, in_values(candidate_normal, value_normal)});
+    index_.emplace(entry.key, &entry);
+    return;
+  }
+  Entry& entry = *it->second;
+  if (entry.ambiguous) return;
+  // `in_values` depends on K and N alone, so a repeat from the first proposer's normal form
+  // gets the answer the insertion got (false, as the flag is clear) and adds its count.
+  if (entry.normalized_value != value_normal) {
+    entry.ambiguous = true;
+    return;
+  }
+  entry.count = saturating_add(entry.count, count);
+}
+
+std::optional<GeneratedAlias> AliasCollector::next_alias(CountRule rule) {
+  if (!draining_) {
+    draining_ = true;
+    for (Entry& entry : entries_) {
+      if (!entry.ambiguous) drain_order_.push_back(&entry);
+    }
+    std::sort(drain_order_.begin(), drain_order_.end(),
+              [](const Entry* a, const Entry* b) { return a->key < b->key; });
+  }
+  if (cursor_ < drain_order_.size()) {
+    Entry& entry = *drain_order_[cursor_++];
+    std::uint64_t count = 1;
+    if (rule == CountRule::kSum) count = entry.count;
+    if (rule == CountRule::kSumAtLeastOne) count = std::max<std::uint64_t>(entry.count, 1);
+    return GeneratedAlias{std::move(entry.value), std::move(entry.alias), count};
+  }
+  return std::nullopt;
+}
+
+std::optional<GeneratedAlias> AliasCollector::next_unambiguous_alias() {
+  return next_alias(CountRule::kOne);
+}
+std::optional<GeneratedAlias> AliasCollector::next_mined_alias() {
+  return next_alias(CountRule::kSum);
+}
+std::optional<GeneratedAlias> AliasCollector::next_counted_alias() {
+  return next_alias(CountRule::kSumAtLeastOne);
+}
+
+std::vector<GeneratedAlias> AliasCollector::take_aliases(CountRule rule) {
+  std::vector<GeneratedAlias> out;
+  while (std::optional<GeneratedAlias> alias = next_alias(rule)) out.push_back(std::move(*alias));
+  return out;
+}
+
+std::vector<GeneratedAlias> AliasCollector::take_unambiguous_aliases() {
+  return take_aliases(CountRule::kOne);
+}
+std::vector<GeneratedAlias> AliasCollector::take_mined_aliases() {
+  return take_aliases(CountRule::kSum);
+}
+std::vector<GeneratedAlias> AliasCollector::take_counted_aliases() {
+  return take_aliases(CountRule::kSumAtLeastOne);
+}
+
+}  // namespace vk::db
