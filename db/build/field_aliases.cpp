@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/base/utf8.hpp"
+#include "core/index/postings.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/normalize/trim.hpp"
 #include "db/aliases/unambiguous.hpp"
@@ -14,11 +15,6 @@ namespace {
 
 // is_alias_worthy, on a normal form already computed.
 constexpr std::size_t kMinAliasChars = 2;
-
-// abseil's string-keyed maps look up by absl::string_view, a type of its own here.
-absl::string_view key_of(std::string_view s) noexcept {
-  return absl::string_view(s.data(), s.size());
-}
 
 std::uint32_t position(std::size_t i) {
   return static_cast<std::uint32_t>(i);
@@ -84,7 +80,7 @@ FieldAliasIndexes::FieldAliasIndexes(const FieldProfile& field) {
 
 std::optional<std::uint32_t> FieldAliasIndexes::value_position(std::string_view normal) const {
   if (normal.empty()) return empty_value_;
-  const auto it = value_of_.find(key_of(normal));
+  const auto it = value_of_.find(lookup_key(normal));
   if (it == value_of_.end()) return std::nullopt;
   return it->second;
 }
@@ -108,7 +104,7 @@ void record_alias(FieldProfile& field, FieldAliasIndexes& indexes, std::string_v
   // The value's entry, appended with its first alias.
   std::optional<std::uint32_t> entry_at = indexes.empty_entry_;
   if (!value_normal.empty()) {
-    const auto it = indexes.entry_of_.find(key_of(value_normal));
+    const auto it = indexes.entry_of_.find(lookup_key(value_normal));
     entry_at = it == indexes.entry_of_.end() ? std::nullopt : std::optional(it->second);
   }
   if (!entry_at) {

@@ -9,6 +9,7 @@
 #include "absl/container/flat_hash_map.h"
 #include "absl/container/flat_hash_set.h"
 #include "core/base/utf8.hpp"
+#include "core/index/postings.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/normalize/trim.hpp"
 #include "core/pipeline/pipeline.hpp"
@@ -18,10 +19,6 @@ namespace vk::db {
 namespace {
 
 constexpr std::size_t kMinAliasChars = 2;  // is_alias_worthy, on a normal form
-
-absl::string_view key_of(std::string_view s) noexcept {
-  return absl::string_view(s.data(), s.size());
-}
 
 CatalogValueKind value_kind(SemanticType type) noexcept {
   switch (type) {
@@ -132,7 +129,8 @@ MappingPipelineSnapshot build_field_resolver(const FieldProfile& field,
     PipelineEntry entry{v.value, {}};
     if (!lists.empty()) {
       const std::string normal = normalize_text(v.value);
-      if (const auto it = lists.find(key_of(normal)); it != lists.end()) entry.aliases = it->second;
+      if (const auto it = lists.find(lookup_key(normal)); it != lists.end())
+        entry.aliases = it->second;
     }
     entries.push_back(std::move(entry));
   }
