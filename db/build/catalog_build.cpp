@@ -1,0 +1,38 @@
+#include "db/build/catalog_build.hpp"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "db/build/field_resolvers.hpp"
+#include "db/build/table_profile.hpp"
+
+namespace vk::db {
+
+Result<CatalogModel> build_dataset_catalog(const TableSource& source, CatalogBuildConfig config,
+                                           BuildTimings* timings) {
+  VK_ASSIGN_OR_RETURN(std::vector<std::string> names, source.list_tables());
+  std::vector<TableProfile> tables;
+  tables.reserve(names.size());
+  for (const std::string& name : names) {
+    VK_ASSIGN_OR_RETURN(SourceTable table, source.columns(name));
+    VK_ASSIGN_OR_RETURN(std::vector<SourceForeignKey> foreign_keys,
+                        source.foreign_keys(table.name));
+    VK_ASSIGN_OR_RETURN(
+        TableProfile profile,
+        profile_table(source, std::move(table), std::move(foreign_keys), config, timings));
+    tables.push_back(std::move(profile));
+  }
+  return CatalogModel{std::move(tables), std::move(config)};
+}
+
+Result<CatalogState> build_catalog_state(const TableSource& source, CatalogBuildConfig config,
+                                         const BuildOptions& options) {
+  VK_ASSIGN_OR_RETURN(CatalogModel catalog,
+                      build_dataset_catalog(source, std::move(config), options.timings));
+  VK_ASSIGN_OR_RETURN(std::vector<MappingPipelineSnapshot> resolvers,
+                      build_field_resolvers(catalog, source, options));
+  return CatalogState{std::move(catalog), std::move(resolvers), kCatalogSnapshotVersion};
+}
+
+}  // namespace vk::db
