@@ -53,6 +53,11 @@ CodecResult<std::string_view> Decoder::read_raw(std::size_t n) {
 }
 
 CodecResult<std::string> Decoder::read_string() {
+  VK_ASSIGN_OR_RETURN(const std::string_view bytes, read_string_view());
+  return std::string(bytes);
+}
+
+CodecResult<std::string_view> Decoder::read_string_view() {
   if (remaining() < 8) return end_of_data();
   const std::uint64_t len = take_le<std::uint64_t>();
   if (len > remaining()) return CodecError{"io error: "};
@@ -67,7 +72,7 @@ CodecResult<std::string> Decoder::read_string() {
                       std::to_string(check.valid_up_to)};
   }
   pos_ += bytes.size();
-  return std::string(bytes);
+  return bytes;
 }
 
 CodecResult<bool> Decoder::read_tag() {

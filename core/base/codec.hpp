@@ -161,6 +161,8 @@ class Decoder {
   CodecResult<double> read_f64();
   // A length-prefixed UTF-8 string.
   CodecResult<std::string> read_string();
+  // The same, checked alike, as a view of the input's bytes (nothing copied).
+  CodecResult<std::string_view> read_string_view();
   // `count` u32 values appended to `out`; fails with the end of data, reading nothing, when the
   // input holds fewer. Callers reserve by their own rule before.
   template <class Vector>

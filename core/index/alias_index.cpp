@@ -8,8 +8,7 @@ namespace vk {
 
 AliasIndex AliasIndex::from_parts(StringPostings alias_positions, BkTree bk_tree,
                                   TrigramIndex trigram_index, InitialismIndex initialism_index,
-                                  std::vector<std::uint32_t> owner_ids,
-                                  std::vector<std::string> alias_texts) {
+                                  std::vector<std::uint32_t> owner_ids, TextList alias_texts) {
   AliasIndex index;
   index.alias_positions_ = std::move(alias_positions);
   index.bk_tree_ = std::move(bk_tree);
@@ -22,7 +21,7 @@ AliasIndex AliasIndex::from_parts(StringPostings alias_positions, BkTree bk_tree
 }
 
 void AliasIndex::reserve(std::size_t aliases) {
-  alias_texts_.reserve(aliases);
+  alias_texts_.to_change().reserve(aliases);
   owner_ids_.reserve(aliases);
   bk_tree_.reserve(aliases);
   trigram_index_.reserve(aliases);
@@ -39,8 +38,9 @@ void AliasIndex::shrink_to_fit() {
 void AliasIndex::insert(std::uint32_t value_id, std::string_view alias) {
   std::string text = normalize_text(alias);
   if (text.empty()) return;
-  const auto position = static_cast<std::uint32_t>(alias_texts_.size());
-  alias_texts_.push_back(text);
+  std::vector<std::string>& texts = alias_texts_.to_change();
+  const auto position = static_cast<std::uint32_t>(texts.size());
+  texts.push_back(text);
   owner_ids_.push_back(value_id);
   alias_positions_[text].push_back(position);
   trigram_index_.insert(text);
@@ -68,19 +68,20 @@ std::vector<AliasHit> AliasIndex::search(std::string_view query, std::uint32_t m
 
   // Pairs are built as (owner, position) first, so that no text is copied before duplicates
   // (the same text at several positions of one owner) are removed.
-  const std::size_t limit = std::min(alias_texts_.size(), owner_ids_.size());
+  const std::vector<std::string>& texts = alias_texts();
+  const std::size_t limit = std::min(texts.size(), owner_ids_.size());
   std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
   pairs.reserve(positions.size());
   for (std::uint32_t p : positions)
     if (p < limit) pairs.emplace_back(owner_ids_[p], p);
   std::sort(pairs.begin(), pairs.end(), [&](const auto& a, const auto& b) {
     if (a.first != b.first) return a.first < b.first;
-    return alias_texts_[a.second] < alias_texts_[b.second];
+    return texts[a.second] < texts[b.second];
   });
   std::vector<AliasHit> hits;
   hits.reserve(pairs.size());
   for (const auto& [owner, p] : pairs) {
-    const std::string& text = alias_texts_[p];
+    const std::string& text = texts[p];
     if (!hits.empty() && hits.back().value_id == owner && hits.back().alias == text) continue;
     hits.push_back(AliasHit{text, owner});
   }

@@ -19,6 +19,7 @@
 #include "core/index/edit_search.hpp"
 #include "core/index/initialism_index.hpp"
 #include "core/index/postings.hpp"
+#include "core/index/text_list.hpp"
 #include "core/index/trigram_index.hpp"
 
 namespace vk {
@@ -36,8 +37,7 @@ class AliasIndex {
   // Adopts decoded members as they stand; the caller has checked every position and id.
   static AliasIndex from_parts(StringPostings alias_positions, BkTree bk_tree,
                                TrigramIndex trigram_index, InitialismIndex initialism_index,
-                               std::vector<std::uint32_t> owner_ids,
-                               std::vector<std::string> alias_texts);
+                               std::vector<std::uint32_t> owner_ids, TextList alias_texts);
 
   // Normalises `alias` (normalize_text, all options on) and adds it at the next position under
   // `value_id`; an alias whose normal form is empty adds nothing.
@@ -58,13 +58,15 @@ class AliasIndex {
   void reserve(std::size_t aliases);
   void shrink_to_fit();
 
-  std::size_t size() const noexcept { return alias_texts_.size(); }
+  std::size_t size() const noexcept { return alias_texts().size(); }
   const StringPostings& alias_positions() const noexcept { return alias_positions_; }
   const BkTree& bk_tree() const noexcept { return bk_tree_; }
   const TrigramIndex& trigram_index() const noexcept { return trigram_index_; }
   const InitialismIndex& initialism_index() const noexcept { return initialism_index_; }
   const std::vector<std::uint32_t>& owner_ids() const noexcept { return owner_ids_; }
-  const std::vector<std::string>& alias_texts() const noexcept { return alias_texts_; }
+  const std::vector<std::string>& alias_texts() const noexcept { return alias_texts_.texts(); }
+  // The alias texts as a list that the inner indexes may share.
+  const TextList& alias_text_list() const noexcept { return alias_texts_; }
 
   friend bool operator==(const AliasIndex&, const AliasIndex&) = default;
 
@@ -74,7 +76,7 @@ class AliasIndex {
   TrigramIndex trigram_index_;
   InitialismIndex initialism_index_;
   std::vector<std::uint32_t> owner_ids_;
-  std::vector<std::string> alias_texts_;
+  TextList alias_texts_;
   TextPairing texts_paired_{true};  // both empty, or both filled by insert()
 };
 

@@ -6,7 +6,7 @@
 
 namespace vk {
 
-InitialismIndex InitialismIndex::from_parts(StringPostings keys, std::vector<std::string> values) {
+InitialismIndex InitialismIndex::from_parts(StringPostings keys, TextList values) {
   InitialismIndex index;
   index.keys_ = std::move(keys);
   index.values_ = std::move(values);
@@ -14,7 +14,7 @@ InitialismIndex InitialismIndex::from_parts(StringPostings keys, std::vector<std
 }
 
 void InitialismIndex::reserve(std::size_t texts) {
-  values_.reserve(texts);
+  values_.to_change().reserve(texts);
 }
 
 void InitialismIndex::shrink_to_fit() {
@@ -22,8 +22,9 @@ void InitialismIndex::shrink_to_fit() {
 }
 
 std::uint32_t InitialismIndex::insert(std::string_view text) {
-  const auto id = static_cast<std::uint32_t>(values_.size());
-  values_.emplace_back(text);
+  std::vector<std::string>& values = values_.to_change();
+  const auto id = static_cast<std::uint32_t>(values.size());
+  values.emplace_back(text);
   for (auto& key : initialism_keys(text)) keys_[std::move(key)].push_back(id);
   return id;
 }

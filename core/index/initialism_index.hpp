@@ -14,14 +14,16 @@
 #include <vector>
 
 #include "core/index/postings.hpp"
+#include "core/index/text_list.hpp"
 
 namespace vk {
 
 class InitialismIndex {
  public:
   InitialismIndex() = default;
-  // Adopts decoded members; the caller has checked that every posted id is below values.size().
-  static InitialismIndex from_parts(StringPostings keys, std::vector<std::string> values);
+  // Adopts decoded members; the caller has checked that every posted id is below the number of
+  // values.
+  static InitialismIndex from_parts(StringPostings keys, TextList values);
 
   // Copies `text` in, files it under its keys and returns its id (the count before).
   std::uint32_t insert(std::string_view text);
@@ -33,15 +35,17 @@ class InitialismIndex {
   void reserve(std::size_t texts);
   void shrink_to_fit();
 
-  std::size_t size() const noexcept { return values_.size(); }
+  std::size_t size() const noexcept { return values().size(); }
   const StringPostings& keys() const noexcept { return keys_; }
-  const std::vector<std::string>& values() const noexcept { return values_; }
+  const std::vector<std::string>& values() const noexcept { return values_.texts(); }
+  // The values as a list that other indexes may share.
+  const TextList& value_list() const noexcept { return values_; }
 
   friend bool operator==(const InitialismIndex&, const InitialismIndex&) = default;
 
  private:
   StringPostings keys_;
-  std::vector<std::string> values_;
+  TextList values_;
 };
 
 }  // namespace vk

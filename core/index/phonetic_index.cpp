@@ -58,8 +58,7 @@ std::vector<std::string_view> phonetic_words(std::string_view text) {
 
 PhoneticIndex PhoneticIndex::from_parts(StringPostings primary_codes,
                                         StringPostings alternate_codes,
-                                        StringPostings soundex_codes,
-                                        std::vector<std::string> values) {
+                                        StringPostings soundex_codes, TextList values) {
   PhoneticIndex index;
   index.primary_codes_ = std::move(primary_codes);
   index.alternate_codes_ = std::move(alternate_codes);
@@ -69,7 +68,7 @@ PhoneticIndex PhoneticIndex::from_parts(StringPostings primary_codes,
 }
 
 void PhoneticIndex::reserve(std::size_t texts) {
-  values_.reserve(texts);
+  values_.to_change().reserve(texts);
 }
 
 void PhoneticIndex::shrink_to_fit() {
@@ -79,8 +78,9 @@ void PhoneticIndex::shrink_to_fit() {
 }
 
 std::uint32_t PhoneticIndex::insert(std::string_view text) {
-  const auto id = static_cast<std::uint32_t>(values_.size());
-  values_.emplace_back(text);
+  std::vector<std::string>& values = values_.to_change();
+  const auto id = static_cast<std::uint32_t>(values.size());
+  values.emplace_back(text);
   for (std::string_view word : phonetic_words(text)) {
     if (word.empty()) continue;
     DoubleMetaphoneCodes codes = double_metaphone(word);
@@ -121,20 +121,20 @@ void PhoneticIndex::soundex_lists(std::string_view query, Lists& lists) const {
 std::vector<std::uint32_t> PhoneticIndex::metaphone_hits(std::string_view query) const {
   Lists lists;
   metaphone_lists(query, lists);
-  return distinct_ids(lists, values_.size());
+  return distinct_ids(lists, size());
 }
 
 std::vector<std::uint32_t> PhoneticIndex::soundex_hits(std::string_view query) const {
   Lists lists;
   soundex_lists(query, lists);
-  return distinct_ids(lists, values_.size());
+  return distinct_ids(lists, size());
 }
 
 std::vector<std::uint32_t> PhoneticIndex::search(std::string_view query) const {
   Lists lists;
   metaphone_lists(query, lists);
   soundex_lists(query, lists);
-  return distinct_ids(lists, values_.size());
+  return distinct_ids(lists, size());
 }
 
 }  // namespace vk

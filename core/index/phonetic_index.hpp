@@ -19,15 +19,17 @@
 #include <vector>
 
 #include "core/index/postings.hpp"
+#include "core/index/text_list.hpp"
 
 namespace vk {
 
 class PhoneticIndex {
  public:
   PhoneticIndex() = default;
-  // Adopts decoded members; the caller has checked that every posted id is below values.size().
+  // Adopts decoded members; the caller has checked that every posted id is below the number of
+  // values.
   static PhoneticIndex from_parts(StringPostings primary_codes, StringPostings alternate_codes,
-                                  StringPostings soundex_codes, std::vector<std::string> values);
+                                  StringPostings soundex_codes, TextList values);
 
   // Copies `text` in, files each of its words and returns its id (the count before).
   std::uint32_t insert(std::string_view text);
@@ -44,11 +46,13 @@ class PhoneticIndex {
   void reserve(std::size_t texts);
   void shrink_to_fit();
 
-  std::size_t size() const noexcept { return values_.size(); }
+  std::size_t size() const noexcept { return values().size(); }
   const StringPostings& primary_codes() const noexcept { return primary_codes_; }
   const StringPostings& alternate_codes() const noexcept { return alternate_codes_; }
   const StringPostings& soundex_codes() const noexcept { return soundex_codes_; }
-  const std::vector<std::string>& values() const noexcept { return values_; }
+  const std::vector<std::string>& values() const noexcept { return values_.texts(); }
+  // The values as a list that other indexes may share.
+  const TextList& value_list() const noexcept { return values_; }
 
   friend bool operator==(const PhoneticIndex&, const PhoneticIndex&) = default;
 
@@ -60,7 +64,7 @@ class PhoneticIndex {
   StringPostings primary_codes_;
   StringPostings alternate_codes_;
   StringPostings soundex_codes_;
-  std::vector<std::string> values_;
+  TextList values_;
 };
 
 // Words of a text as the phonetic index sees them (see above).

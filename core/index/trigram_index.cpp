@@ -120,13 +120,25 @@ std::vector<Trigram> trigram_set(std::string_view text) {
   return set;
 }
 
-TrigramIndex TrigramIndex::from_parts(TrigramPostings postings, std::vector<std::string> values) {
+std::size_t trigram_set_size(std::string_view text) {
+  return text_trigrams<false>(text).count;
+}
+
+TrigramIndex TrigramIndex::from_parts(TrigramPostings postings, TextList values) {
+  std::vector<std::uint64_t> counts;
+  counts.reserve(values.texts().size());
+  for (const std::string& value : values.texts()) counts.push_back(trigram_set_size(value));
+  return from_parts(std::move(postings), std::move(values), std::move(counts));
+}
+
+TrigramIndex TrigramIndex::from_parts(TrigramPostings postings, TextList values,
+                                      std::vector<std::uint64_t> trigram_counts) {
+  if (trigram_counts.size() != values.texts().size())
+    return from_parts(std::move(postings), std::move(values));
   TrigramIndex index;
   index.postings_ = std::move(postings);
   index.values_ = std::move(values);
-  index.trigram_counts_.reserve(index.values_.size());
-  for (const std::string& value : index.values_)
-    index.trigram_counts_.push_back(text_trigrams<false>(value).count);
+  index.trigram_counts_ = std::move(trigram_counts);
   index.decoded_ = true;
   return index;
 }
@@ -140,11 +152,12 @@ bool TrigramIndex::postings_exact() const {
 // trigrams listing it have the count and the digest of its text's own windows, each list
 // ascending (so no id twice in one list).
 bool TrigramIndex::check_postings() const {
-  const std::size_t n = values_.size();
+  const std::vector<std::string>& texts = values();
+  const std::size_t n = texts.size();
   if (trigram_counts_.size() != n) return false;
   std::vector<std::uint64_t> digests(n, 0);
   for (std::size_t id = 0; id < n; ++id) {
-    const TextTrigrams t = text_trigrams<true>(values_[id]);
+    const TextTrigrams t = text_trigrams<true>(texts[id]);
     if (!t.own_lowercase || t.count != trigram_counts_[id]) return false;
     digests[id] = t.digest;
   }
@@ -165,7 +178,7 @@ bool TrigramIndex::check_postings() const {
 }
 
 void TrigramIndex::reserve(std::size_t texts) {
-  values_.reserve(texts);
+  values_.to_change().reserve(texts);
   trigram_counts_.reserve(texts);
 }
 
@@ -174,11 +187,12 @@ void TrigramIndex::shrink_to_fit() {
 }
 
 std::uint32_t TrigramIndex::insert(std::string_view text) {
-  const auto id = static_cast<std::uint32_t>(values_.size());
+  std::vector<std::string>& values = values_.to_change();
+  const auto id = static_cast<std::uint32_t>(values.size());
   filled_exact_ = postings_exact() && is_own_lowercase(text);
   decoded_ = false;
   checked_exact_.reset();
-  values_.emplace_back(text);
+  values.emplace_back(text);
   const std::vector<Trigram> set = trigram_set(text);
   trigram_counts_.push_back(set.size());
   for (Trigram t : set) postings_[t].push_back(id);
@@ -256,7 +270,7 @@ SharedTrigrams TrigramIndex::count_shared(std::string_view query, double min_sim
   std::size_t total = 0;
   for (std::size_t i = 0; i < counted; ++i) total += lists[i]->size();
 
-  const std::size_t limit = values_.size();
+  const std::size_t limit = values().size();
   auto check_id = [limit](std::uint32_t id) {
     if (id >= limit) [[unlikely]]
       throw InternalError("trigram posting id " + std::to_string(id) + " is not below the " +
@@ -335,7 +349,7 @@ std::vector<TrigramHit> TrigramIndex::hits(const SharedTrigrams& shared,
   std::vector<TrigramHit> out;
   const double query_size = static_cast<double>(shared.query_trigrams);
   for (const SharedTrigrams::Entry& e : shared.entries) {
-    // Every id counted is below values_.size() == trigram_counts_.size() (count_shared stops
+    // Every id counted is below values().size() == trigram_counts_.size() (count_shared stops
     // at any other), so the cached size always applies.
     const double uni = static_cast<double>(trigram_counts_[e.id]) + query_size - e.shared;
     if (uni == 0) continue;

@@ -36,6 +36,7 @@
 #include "absl/container/flat_hash_map.h"
 #include "core/base/lazy_value.hpp"
 #include "core/index/postings.hpp"
+#include "core/index/text_list.hpp"
 
 namespace vk {
 
@@ -53,6 +54,8 @@ constexpr std::array<unsigned char, 3> unpack_trigram(Trigram t) noexcept {
 
 // The distinct trigrams of `text`, ascending by packed value.
 std::vector<Trigram> trigram_set(std::string_view text);
+// trigram_set(text).size(), without allocating for texts of up to 126 bytes.
+std::size_t trigram_set_size(std::string_view text);
 
 // The trigrams a query shares with the indexed texts: every id sharing at least `least_shared`
 // of them, once, with the count. `query_trigrams` is |trigram_set(query)|; `query_lowercase`
@@ -88,8 +91,12 @@ class TrigramIndex {
  public:
   TrigramIndex() = default;
   // Adopts decoded members and rebuilds trigram_counts from `values`. The caller has checked that
-  // every posted id is below values.size().
-  static TrigramIndex from_parts(TrigramPostings postings, std::vector<std::string> values);
+  // every posted id is below the number of values.
+  static TrigramIndex from_parts(TrigramPostings postings, TextList values);
+  // The same with trigram_counts given: entry i is trigram_set_size(values[i]) (a reader that
+  // counts while it decodes).
+  static TrigramIndex from_parts(TrigramPostings postings, TextList values,
+                                 std::vector<std::uint64_t> trigram_counts);
 
   // Copies `text` in, files it under its trigram set and returns its id (the count before).
   std::uint32_t insert(std::string_view text);
@@ -115,9 +122,11 @@ class TrigramIndex {
   void reserve(std::size_t texts);
   void shrink_to_fit();
 
-  std::size_t size() const noexcept { return values_.size(); }
+  std::size_t size() const noexcept { return values().size(); }
   const TrigramPostings& postings() const noexcept { return postings_; }
-  const std::vector<std::string>& values() const noexcept { return values_; }
+  const std::vector<std::string>& values() const noexcept { return values_.texts(); }
+  // The values as a list that other indexes may share.
+  const TextList& value_list() const noexcept { return values_; }
   const std::vector<std::uint64_t>& trigram_counts() const noexcept { return trigram_counts_; }
 
   friend bool operator==(const TrigramIndex& a, const TrigramIndex& b) {
@@ -127,7 +136,7 @@ class TrigramIndex {
 
  private:
   TrigramPostings postings_;
-  std::vector<std::string> values_;
+  TextList values_;
   std::vector<std::uint64_t> trigram_counts_;
   bool check_postings() const;
 

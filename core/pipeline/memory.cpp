@@ -46,6 +46,9 @@ std::uint64_t slots(const Map& m) {
   return std::max<std::uint64_t>(m.size(), slot_count - slot_count / 8);
 }
 
+// A text list that several indexes of a loaded pipeline share (core/index/text_list.hpp) counts
+// in each index's share, as the per-index sums say: the estimate of a loaded pipeline stays
+// comparable with that of the pipeline that was saved, whose indexes each hold their own list.
 std::uint64_t text_bytes(const std::vector<std::string>& texts) {
   Bytes b;
   for (const std::string& t : texts) b.add(capacity(t));

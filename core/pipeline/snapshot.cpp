@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -326,13 +327,42 @@ CodecResult<std::vector<std::string>> read_strings(Decoder& in) {
   std::vector<std::string> list;
   list.reserve(Decoder::reserve_for(n, sizeof(std::string)));
   for (std::uint64_t i = 0; i < n; ++i) {
-    VK_ASSIGN_OR_RETURN(std::string s, in.read_string());
-    list.push_back(std::move(s));
+    VK_ASSIGN_OR_RETURN(const std::string_view s, in.read_string_view());
+    list.emplace_back(s);
   }
   // Long lists grew past their capped reservation; drop the growth slack.
   list.shrink_to_fit();
   return list;
 }
+
+// The text lists of one pipeline that a reader has decoded, each with the bytes it came from.
+// A list whose bytes equal those of a list decoded before is not decoded again: the indexes
+// share the decoded list. Equal bytes decode to equal texts and end at the same offset, so
+// sharing gives what decoding them again would, and every text is decoded and checked once.
+class TextLists {
+ public:
+  CodecResult<TextList> read(Decoder& in) {
+    const std::string_view rest = in.data().substr(in.position());
+    for (const Decoded& d : decoded_) {
+      if (rest.starts_with(d.bytes)) {
+        static_cast<void>(in.read_raw(d.bytes.size()));
+        return d.list;
+      }
+    }
+    const std::size_t start = in.position();
+    VK_ASSIGN_OR_RETURN(std::vector<std::string> texts, read_strings(in));
+    TextList list(std::move(texts));
+    decoded_.push_back(Decoded{in.data().substr(start, in.position() - start), list});
+    return list;
+  }
+
+ private:
+  struct Decoded {
+    std::string_view bytes;
+    TextList list;
+  };
+  std::vector<Decoded> decoded_;
+};
 
 CodecResult<StringPostings> read_string_postings(Decoder& in) {
   VK_ASSIGN_OR_RETURN(const std::uint64_t n, in.read_u64());
@@ -346,8 +376,24 @@ CodecResult<StringPostings> read_string_postings(Decoder& in) {
   return map;
 }
 
+CodecResult<TrigramPostings> read_trigram_postings(Decoder& in) {
+  VK_ASSIGN_OR_RETURN(const std::uint64_t n, in.read_u64());
+  TrigramPostings postings;
+  postings.reserve(Decoder::reserve_for(n, sizeof(TrigramPostings::value_type)));
+  for (std::uint64_t i = 0; i < n; ++i) {
+    VK_ASSIGN_OR_RETURN(const std::string_view bytes, in.read_raw(3));
+    VK_ASSIGN_OR_RETURN(IdList ids, read_ids(in));
+    postings.insert_or_assign(
+        pack_trigram(static_cast<unsigned char>(bytes[0]), static_cast<unsigned char>(bytes[1]),
+                     static_cast<unsigned char>(bytes[2])),
+        std::move(ids));
+  }
+  return postings;
+}
+
 // Checks every id of `map` against `limit`.
-CodecResult<void> check_ids(const StringPostings& map, std::uint64_t limit, const char* what) {
+template <class Postings>
+CodecResult<void> check_ids(const Postings& map, std::uint64_t limit, const char* what) {
   for (const auto& [key, ids] : map)
     for (std::uint32_t id : ids)
       if (id >= limit)
@@ -374,12 +420,15 @@ void stable_sort_by_edge(std::vector<std::pair<std::uint32_t, std::uint64_t>>& l
 
 // Checks that every child hangs under the edge equal to the distance between its text and its
 // parent's. A search trusts the edges to prune whole subtrees, so a wrong one could hide a hit.
+// One prepared query serves every parent in turn; each child is measured with the edge as
+// cutoff, which stops as soon as the distance is sure to exceed it.
 CodecResult<void> check_edges(const std::vector<BkNode>& nodes, std::size_t begin,
                               std::size_t end) {
+  LevenshteinQuery parent("");
   for (std::size_t i = begin; i < end; ++i) {
     const BkNode& node = nodes[i];
     if (node.children.empty()) continue;
-    const LevenshteinQuery parent(node.text);
+    parent.assign(node.text);
     for (const BkChild& child : node.children) {
       const std::string& text = nodes[child.node].text;
       if (parent.distance(text, child.edge) == child.edge) continue;
@@ -400,7 +449,8 @@ CodecResult<void> read_bk_nodes(Decoder& in, std::size_t first, std::size_t last
   std::vector<std::pair<std::uint32_t, std::uint64_t>> links;
   for (std::size_t i = first; i < last; ++i) {
     BkNode& node = nodes[i];
-    VK_ASSIGN_OR_RETURN(node.text, in.read_string());
+    VK_ASSIGN_OR_RETURN(const std::string_view text, in.read_string_view());
+    node.text.assign(text);
     VK_ASSIGN_OR_RETURN(node.value_id, in.read_u32());
     VK_ASSIGN_OR_RETURN(const std::uint64_t children, in.read_u64());
     // Child indices are checked once the node count is known; until then keep them in 64 bits.
@@ -454,59 +504,75 @@ CodecResult<BkTree> read_bk_tree(Decoder& in, LoadChecks& checks) {
   return BkTree::from_nodes(std::move(nodes));
 }
 
-CodecResult<TrigramIndex> read_trigram_index(Decoder& in, LoadChecks& checks) {
-  VK_ASSIGN_OR_RETURN(const std::uint64_t n, in.read_u64());
-  TrigramPostings postings;
-  postings.reserve(Decoder::reserve_for(n, sizeof(TrigramPostings::value_type)));
-  for (std::uint64_t i = 0; i < n; ++i) {
-    VK_ASSIGN_OR_RETURN(const std::string_view bytes, in.read_raw(3));
-    VK_ASSIGN_OR_RETURN(IdList ids, read_ids(in));
-    postings.insert_or_assign(
-        pack_trigram(static_cast<unsigned char>(bytes[0]), static_cast<unsigned char>(bytes[1]),
-                     static_cast<unsigned char>(bytes[2])),
-        std::move(ids));
-  }
-  VK_ASSIGN_OR_RETURN(std::vector<std::string> values, read_strings(in));
-  for (const auto& [trigram, ids] : postings)
-    for (std::uint32_t id : ids)
-      if (id >= values.size())
-        checks.note(invalid("id `" + std::to_string(id) + "` in the trigram postings, expected " +
-                            "an id below " + std::to_string(values.size())));
+constexpr const char* kTrigramPostings = "trigram postings";
+
+CodecResult<TrigramIndex> read_trigram_index(Decoder& in, TextLists& lists, LoadChecks& checks) {
+  VK_ASSIGN_OR_RETURN(TrigramPostings postings, read_trigram_postings(in));
+  VK_ASSIGN_OR_RETURN(TextList values, lists.read(in));
+  checks.note(check_ids(postings, values.texts().size(), kTrigramPostings));
   return TrigramIndex::from_parts(std::move(postings), std::move(values));
 }
 
-CodecResult<PhoneticIndex> read_phonetic_index(Decoder& in, LoadChecks& checks) {
-  VK_ASSIGN_OR_RETURN(StringPostings primary, read_string_postings(in));
-  VK_ASSIGN_OR_RETURN(StringPostings alternate, read_string_postings(in));
-  VK_ASSIGN_OR_RETURN(StringPostings soundex, read_string_postings(in));
-  VK_ASSIGN_OR_RETURN(std::vector<std::string> values, read_strings(in));
-  checks.note(check_ids(primary, values.size(), "primary code postings"));
-  checks.note(check_ids(alternate, values.size(), "alternate code postings"));
-  checks.note(check_ids(soundex, values.size(), "soundex code postings"));
-  return PhoneticIndex::from_parts(std::move(primary), std::move(alternate), std::move(soundex),
-                                   std::move(values));
+struct PhoneticCodes {
+  StringPostings primary, alternate, soundex;
+};
+
+CodecResult<PhoneticCodes> read_phonetic_codes(Decoder& in) {
+  PhoneticCodes codes;
+  VK_ASSIGN_OR_RETURN(codes.primary, read_string_postings(in));
+  VK_ASSIGN_OR_RETURN(codes.alternate, read_string_postings(in));
+  VK_ASSIGN_OR_RETURN(codes.soundex, read_string_postings(in));
+  return codes;
 }
 
-CodecResult<InitialismIndex> read_initialism_index(Decoder& in, LoadChecks& checks) {
+CodecResult<void> check_phonetic_ids(const PhoneticCodes& codes, std::uint64_t limit) {
+  VK_TRY(check_ids(codes.primary, limit, "primary code postings"));
+  VK_TRY(check_ids(codes.alternate, limit, "alternate code postings"));
+  return check_ids(codes.soundex, limit, "soundex code postings");
+}
+
+CodecResult<PhoneticIndex> read_phonetic_index(Decoder& in, TextLists& lists, LoadChecks& checks) {
+  VK_ASSIGN_OR_RETURN(PhoneticCodes codes, read_phonetic_codes(in));
+  VK_ASSIGN_OR_RETURN(TextList values, lists.read(in));
+  checks.note(check_phonetic_ids(codes, values.texts().size()));
+  return PhoneticIndex::from_parts(std::move(codes.primary), std::move(codes.alternate),
+                                   std::move(codes.soundex), std::move(values));
+}
+
+constexpr const char* kInitialismPostings = "initialism postings";
+
+CodecResult<InitialismIndex> read_initialism_index(Decoder& in, TextLists& lists,
+                                                   LoadChecks& checks) {
   VK_ASSIGN_OR_RETURN(StringPostings keys, read_string_postings(in));
-  VK_ASSIGN_OR_RETURN(std::vector<std::string> values, read_strings(in));
-  checks.note(check_ids(keys, values.size(), "initialism postings"));
+  VK_ASSIGN_OR_RETURN(TextList values, lists.read(in));
+  checks.note(check_ids(keys, values.texts().size(), kInitialismPostings));
   return InitialismIndex::from_parts(std::move(keys), std::move(values));
 }
 
+constexpr const char* kAliasPositionNames = "alias positions";
+
 // Owner ids are checked by the caller, against the value count of the composite index.
-CodecResult<AliasIndex> read_alias_index(Decoder& in, LoadChecks& checks) {
+CodecResult<AliasIndex> read_alias_index(Decoder& in, TextLists& lists, LoadChecks& checks) {
   VK_ASSIGN_OR_RETURN(StringPostings positions, read_string_postings(in));
   VK_ASSIGN_OR_RETURN(BkTree bk_tree, read_bk_tree(in, checks));
-  VK_ASSIGN_OR_RETURN(TrigramIndex trigram_index, read_trigram_index(in, checks));
-  VK_ASSIGN_OR_RETURN(InitialismIndex initialism_index, read_initialism_index(in, checks));
+  VK_ASSIGN_OR_RETURN(TrigramIndex trigram_index, read_trigram_index(in, lists, checks));
+  VK_ASSIGN_OR_RETURN(InitialismIndex initialism_index, read_initialism_index(in, lists, checks));
   VK_ASSIGN_OR_RETURN(IdList owner_ids, read_ids(in));
-  VK_ASSIGN_OR_RETURN(std::vector<std::string> alias_texts, read_strings(in));
-  checks.note(
-      check_ids(positions, std::min(owner_ids.size(), alias_texts.size()), "alias positions"));
+  VK_ASSIGN_OR_RETURN(TextList alias_texts, lists.read(in));
+  checks.note(check_ids(positions, std::min(owner_ids.size(), alias_texts.texts().size()),
+                        kAliasPositionNames));
   return AliasIndex::from_parts(std::move(positions), std::move(bk_tree), std::move(trigram_index),
                                 std::move(initialism_index), std::move(owner_ids),
                                 std::move(alias_texts));
+}
+
+// One entry of the exact-match table.
+CodecResult<void> read_exact_entry(Decoder& in, std::string& key,
+                                   std::vector<std::string>& values) {
+  VK_ASSIGN_OR_RETURN(const std::string_view k, in.read_string_view());
+  key.assign(k);
+  VK_ASSIGN_OR_RETURN(values, read_strings(in));
+  return {};
 }
 
 CodecResult<ExactMatchTable> read_exact_match_table(Decoder& in) {
@@ -514,8 +580,9 @@ CodecResult<ExactMatchTable> read_exact_match_table(Decoder& in) {
   ExactMatchTable table;
   table.reserve(Decoder::reserve_for(n, sizeof(ExactMatchTable::value_type)));
   for (std::uint64_t i = 0; i < n; ++i) {
-    VK_ASSIGN_OR_RETURN(std::string key, in.read_string());
-    VK_ASSIGN_OR_RETURN(std::vector<std::string> values, read_strings(in));
+    std::string key;
+    std::vector<std::string> values;
+    VK_TRY(read_exact_entry(in, key, values));
     table.insert_or_assign(std::move(key), std::move(values));
   }
   return table;
@@ -609,11 +676,12 @@ CodecResult<void> check_owner_ids(const IdList& owners, std::uint64_t value_coun
 CodecResult<MappingPipeline> read_pipeline_serially(Decoder& in, LoadChecks& checks) {
   MappingPipeline p;
   CompositeIndex& index = p.index;
+  TextLists lists;
   VK_ASSIGN_OR_RETURN(index.bk_tree, read_bk_tree(in, checks));
-  VK_ASSIGN_OR_RETURN(index.trigram_index, read_trigram_index(in, checks));
-  VK_ASSIGN_OR_RETURN(index.phonetic_index, read_phonetic_index(in, checks));
-  VK_ASSIGN_OR_RETURN(index.initialism_index, read_initialism_index(in, checks));
-  VK_ASSIGN_OR_RETURN(index.alias_index, read_alias_index(in, checks));
+  VK_ASSIGN_OR_RETURN(index.trigram_index, read_trigram_index(in, lists, checks));
+  VK_ASSIGN_OR_RETURN(index.phonetic_index, read_phonetic_index(in, lists, checks));
+  VK_ASSIGN_OR_RETURN(index.initialism_index, read_initialism_index(in, lists, checks));
+  VK_ASSIGN_OR_RETURN(index.alias_index, read_alias_index(in, lists, checks));
   VK_ASSIGN_OR_RETURN(const std::uint32_t mode, in.read_variant_index(kThreeValued));
   index.candidate_mode = static_cast<CandidateMode>(mode);
   index.values_paired = pair_texts(index.bk_tree, index.trigram_index);
@@ -626,24 +694,32 @@ CodecResult<MappingPipeline> read_pipeline_serially(Decoder& in, LoadChecks& che
 // ----- The same, element by element on several threads
 //
 // The elements of a pipeline are independent once each one's offset is known. One pass over
-// the length and count fields, which decodes and copies nothing, finds where each starts; the
-// elements are then decoded side by side (run_tasks), each with the trigram set sizes, the
-// BK-tree layout and the load checks of its own. Any failure on that road, a decoding error or a
-// failed load check, hands the pipeline to the serial reader, so every error a caller sees is
-// the serial reader's, text for text.
+// the length and count fields, which decodes and copies nothing, finds where each starts, and
+// where every kPieceItems-th item of the long ones starts (BK-tree nodes, texts of a text list,
+// entries of the exact-match table). Text lists with equal bytes are decoded once and shared,
+// as the serial reader does. The elements are then decoded side by side (run_tasks), the long
+// ones in pieces, each with the load checks of its own; a second round runs the checks that
+// need a whole tree and files the exact-match table. Any failure on that road, a decoding error
+// or a failed load check, hands the pipeline to the serial reader, so every error a caller
+// sees is the serial reader's, text for text.
 
 // Pipelines shorter than this are read serially: starting threads would cost more.
 constexpr std::size_t kParallelBytes = std::size_t{1} << 18;
 
 enum Element : std::size_t {
   kValueTree,
-  kValueTrigrams,
-  kPhonetic,
-  kInitialism,
+  kValuePostings,
+  kValueTexts,
+  kPhoneticCodes,
+  kPhoneticTexts,
+  kInitialismKeys,
+  kInitialismTexts,
   kAliasPositions,
   kAliasTree,
-  kAliasTrigrams,
-  kAliasInitialism,
+  kAliasPostings,
+  kAliasTrigramTexts,
+  kAliasKeys,
+  kAliasInitialismTexts,
   kOwnerIds,
   kAliasTexts,
   kCandidateMode,
@@ -652,25 +728,53 @@ enum Element : std::size_t {
   kElements,
 };
 
-// A BK-tree is decoded in pieces of this many nodes, side by side.
-constexpr std::size_t kTreeChunk = 8192;
+// The text lists, in stored order; the first of each pair of equal ones is decoded.
+constexpr std::array<Element, 6> kTextLists = {kValueTexts,           kPhoneticTexts,
+                                               kInitialismTexts,      kAliasTrigramTexts,
+                                               kAliasInitialismTexts, kAliasTexts};
+constexpr std::size_t kValueList = 0, kPhoneticList = 1, kInitialismList = 2, kAliasTrigramList = 3,
+                      kAliasInitialismList = 4, kAliasTextList = 5;
 
-struct TreeChunks {
-  std::uint64_t nodes = 0;          // the stored node count, which the bytes were found to hold
-  std::vector<std::size_t> starts;  // offset of node kTreeChunk * i
-  std::size_t end = 0;              // offset after the last node
+// Long elements are decoded in pieces of this many items, side by side.
+constexpr std::size_t kPieceItems = 8192;
+
+// Where the items of a counted element lie.
+struct Pieces {
+  std::uint64_t count = 0;          // the stored count, which the bytes were found to hold
+  std::vector<std::size_t> starts;  // offset of item kPieceItems * i
+  std::size_t end = 0;              // offset after the last item
+
+  std::size_t first(std::size_t piece) const { return piece * kPieceItems; }
+  std::size_t last(std::size_t piece) const {
+    return static_cast<std::size_t>(std::min<std::uint64_t>(count, first(piece) + kPieceItems));
+  }
+  std::size_t end_of(std::size_t piece) const {
+    return piece + 1 < starts.size() ? starts[piece + 1] : end;
+  }
 };
 
-// Passes over elements without decoding them; false when the bytes end first.
+// Passes over elements without decoding them; false when the bytes end first. It reads only
+// lengths and counts, with plain offsets (this pass runs alone, before any thread starts).
 class Skipper {
  public:
-  explicit Skipper(Decoder& in) : in_(in) {}
+  Skipper(std::string_view data, std::size_t position) : data_(data), pos_(position) {}
 
-  bool bytes(std::uint64_t n) { return n <= in_.remaining() && in_.read_raw(n).has_value(); }
+  std::size_t position() const { return pos_; }
+  bool bytes(std::uint64_t n) {
+    if (n > data_.size() - pos_) return false;
+    pos_ += static_cast<std::size_t>(n);
+    return true;
+  }
   bool count(std::uint64_t& n) {
-    auto v = in_.read_u64();
-    if (!v) return false;
-    n = *v;
+    if (data_.size() - pos_ < 8) return false;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&n, data_.data() + pos_, 8);
+    } else {
+      n = 0;
+      for (std::size_t i = 0; i < 8; ++i)
+        n |= std::uint64_t{static_cast<unsigned char>(data_[pos_ + i])} << (8 * i);
+    }
+    pos_ += 8;
     return true;
   }
   bool string() {
@@ -679,80 +783,84 @@ class Skipper {
   }
   bool ids() {
     std::uint64_t n;
-    return count(n) && n <= in_.remaining() / 4 && bytes(4 * n);
+    return count(n) && n <= (data_.size() - pos_) / 4 && bytes(4 * n);
   }
   // A count, then that many elements, each passed by `element` (which reads at least a byte,
-  // so a count beyond the bytes fails when they end).
+  // so a count beyond the bytes fails when they end); `pieces` gets the count and where every
+  // kPieceItems-th element starts.
   template <class Element>
-  bool each(Element element) {
+  bool each(Element element, Pieces* pieces = nullptr) {
     std::uint64_t n;
     if (!count(n)) return false;
-    for (std::uint64_t i = 0; i < n; ++i)
+    if (pieces != nullptr) pieces->count = n;
+    for (std::uint64_t i = 0; i < n; ++i) {
+      if (pieces != nullptr && i % kPieceItems == 0) pieces->starts.push_back(pos_);
       if (!element()) return false;
+    }
     return true;
   }
-  bool strings() {
-    return each([&] { return string(); });
+  bool strings(Pieces* pieces = nullptr) {
+    return each([&] { return string(); }, pieces);
   }
   bool string_postings() {
     return each([&] { return string() && ids(); });
   }
-  // `chunks` gets the node count and where every kTreeChunk-th node starts.
-  bool bk_tree(TreeChunks& chunks) {
-    std::uint64_t n;
-    if (!count(n)) return false;
-    chunks.nodes = n;
-    for (std::uint64_t i = 0; i < n; ++i) {
-      if (i % kTreeChunk == 0) chunks.starts.push_back(in_.position());
-      std::uint64_t children;
-      if (!string() || !bytes(4) || !count(children) || children > in_.remaining() / 12 ||
-          !bytes(12 * children))
-        return false;
-    }
-    return true;
+  bool bk_tree(Pieces& pieces) {
+    return each(
+        [&] {
+          std::uint64_t children;
+          return string() && bytes(4) && count(children) &&
+                 children <= (data_.size() - pos_) / 12 && bytes(12 * children);
+        },
+        &pieces);
   }
-  bool trigram_index() {
-    return each([&] { return bytes(3) && ids(); }) && strings();
+  bool trigram_postings() {
+    return each([&] { return bytes(3) && ids(); });
   }
-  bool initialism_index() { return string_postings() && strings(); }
-  bool phonetic_index() {
-    return string_postings() && string_postings() && string_postings() && strings();
-  }
-  bool exact_table() {
-    return each([&] { return string() && strings(); });
+  bool phonetic_codes() { return string_postings() && string_postings() && string_postings(); }
+  bool exact_table(Pieces& pieces) {
+    return each([&] { return string() && strings(); }, &pieces);
   }
 
  private:
-  Decoder& in_;
+  std::string_view data_;
+  std::size_t pos_;
 };
 
-// The offset of every element but the settings, and of the settings; nothing on bytes that end
-// too soon.
 struct PipelineLayout {
   std::array<std::size_t, kElements> at{};  // where each element starts
-  TreeChunks value_tree, alias_tree;
+  Pieces value_tree, alias_tree, exact_table;
+  std::array<Pieces, kTextLists.size()> texts;
 };
 
+// Where every element starts; nothing on bytes that end too soon.
 std::optional<PipelineLayout> element_offsets(std::string_view data, std::size_t start) {
   PipelineLayout layout;
   auto& at = layout.at;
-  Decoder in(data, start);
-  Skipper skip(in);
+  Skipper skip(data, start);
   const auto mark = [&](Element e) {
-    at[e] = in.position();
+    at[e] = skip.position();
     return true;
   };
-  const bool ok = mark(kValueTree) && skip.bk_tree(layout.value_tree) && mark(kValueTrigrams) &&
-                  skip.trigram_index() && mark(kPhonetic) && skip.phonetic_index() &&
-                  mark(kInitialism) && skip.initialism_index() && mark(kAliasPositions) &&
-                  skip.string_postings() && mark(kAliasTree) && skip.bk_tree(layout.alias_tree) &&
-                  mark(kAliasTrigrams) && skip.trigram_index() && mark(kAliasInitialism) &&
-                  skip.initialism_index() && mark(kOwnerIds) && skip.ids() && mark(kAliasTexts) &&
-                  skip.strings() && mark(kCandidateMode) && skip.bytes(4) && mark(kExactTable) &&
-                  skip.exact_table() && mark(kSettings);
+  auto* const texts = layout.texts.data();
+  const bool ok =
+      mark(kValueTree) && skip.bk_tree(layout.value_tree) && mark(kValuePostings) &&
+      skip.trigram_postings() && mark(kValueTexts) && skip.strings(&texts[kValueList]) &&
+      mark(kPhoneticCodes) && skip.phonetic_codes() && mark(kPhoneticTexts) &&
+      skip.strings(&texts[kPhoneticList]) && mark(kInitialismKeys) && skip.string_postings() &&
+      mark(kInitialismTexts) && skip.strings(&texts[kInitialismList]) && mark(kAliasPositions) &&
+      skip.string_postings() && mark(kAliasTree) && skip.bk_tree(layout.alias_tree) &&
+      mark(kAliasPostings) && skip.trigram_postings() && mark(kAliasTrigramTexts) &&
+      skip.strings(&texts[kAliasTrigramList]) && mark(kAliasKeys) && skip.string_postings() &&
+      mark(kAliasInitialismTexts) && skip.strings(&texts[kAliasInitialismList]) &&
+      mark(kOwnerIds) && skip.ids() && mark(kAliasTexts) && skip.strings(&texts[kAliasTextList]) &&
+      mark(kCandidateMode) && skip.bytes(4) && mark(kExactTable) &&
+      skip.exact_table(layout.exact_table) && mark(kSettings);
   if (!ok) return std::nullopt;
-  layout.value_tree.end = at[kValueTrigrams];
-  layout.alias_tree.end = at[kAliasTrigrams];
+  layout.value_tree.end = at[kValuePostings];
+  layout.alias_tree.end = at[kAliasPostings];
+  layout.exact_table.end = at[kSettings];
+  for (std::size_t l = 0; l < kTextLists.size(); ++l) layout.texts[l].end = at[kTextLists[l] + 1];
   return layout;
 }
 
@@ -762,80 +870,164 @@ std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
   const std::string_view data = in.data();
   const std::optional<PipelineLayout> layout = element_offsets(data, in.position());
   if (!layout) return std::nullopt;
-  const auto* const at = &layout->at;
+  const auto& at = layout->at;
+  const auto bytes_of = [&](Element e) { return data.substr(at[e], at[e + 1] - at[e]); };
+
+  // Each text list is decoded by the first list with the same bytes (its source).
+  std::array<std::size_t, kTextLists.size()> source{};
+  for (std::size_t l = 0; l < kTextLists.size(); ++l) {
+    source[l] = l;
+    for (std::size_t k = 0; k < l; ++k) {
+      if (bytes_of(kTextLists[k]) == bytes_of(kTextLists[l])) {
+        source[l] = source[k];
+        break;
+      }
+    }
+  }
+  // Decoded lists, and the trigram set sizes of those that a trigram index holds.
+  std::array<std::vector<std::string>, kTextLists.size()> texts;
+  std::array<std::vector<std::uint64_t>, kTextLists.size()> counts;
+  std::array<bool, kTextLists.size()> counted{};
+  counted[source[kValueList]] = counted[source[kAliasTrigramList]] = true;
 
   struct Parts {
     std::vector<BkNode> value_nodes, alias_nodes;
-    std::optional<TrigramIndex> value_trigrams, alias_trigrams;
-    std::optional<PhoneticIndex> phonetic;
-    std::optional<InitialismIndex> initialism, alias_initialism;
-    std::optional<StringPostings> alias_positions;
+    std::optional<TrigramPostings> value_postings, alias_postings;
+    std::optional<PhoneticCodes> phonetic;
+    std::optional<StringPostings> initialism, alias_initialism, alias_positions;
     std::optional<IdList> owner_ids;
-    std::optional<std::vector<std::string>> alias_texts;
-    std::optional<ExactMatchTable> exact_table;
+    std::vector<std::pair<std::string, std::vector<std::string>>> exact_entries;
   } parts;
   std::atomic<bool> failed{false};
-  // Decodes element `e` with `read(decoder, checks)` into `out`; the element must end where the
-  // next one starts and pass its own checks.
-  const auto task = [&](Element e, auto& out, auto read) {
-    return std::function<void()>([&, e, read] {
-      Decoder element(data, (*at)[e]);
-      LoadChecks checks;
-      auto result = read(element, checks);
-      if (!result || element.position() != (*at)[e + 1] || !std::move(checks).result()) {
+  // Decodes element `e` with `read(decoder)` into `out`; the element must end where the next
+  // one starts and pass `check`.
+  const auto task = [&](Element e, auto& out, auto read, auto check) {
+    return std::function<void()>([&, e, read, check] {
+      Decoder element(data, at[e]);
+      auto result = read(element);
+      if (!result || element.position() != at[e + 1] || !check(*result)) {
         failed = true;
         return;
       }
       out.emplace(std::move(result).value());
     });
   };
-  const auto unchecked = [](auto read) {
-    return [read](Decoder& d, LoadChecks&) { return read(d); };
+  const auto ids_below = [&](std::size_t list, const char* what) {
+    return [&, list, what](const auto& map) {
+      return check_ids(map, layout->texts[list].count, what).has_value();
+    };
   };
-  // A BK-tree in pieces of kTreeChunk nodes, each from where the layout pass found it. The
-  // node count was found to fit the bytes, so the node list is sized to it at once.
+  const auto no_check = [](const auto&) { return true; };
+
+  // The long elements in pieces, each from where the layout pass found it.
   std::vector<std::function<void()>> tasks;
-  const auto tree_tasks = [&](const TreeChunks& chunks, std::vector<BkNode>& nodes) {
-    nodes.resize(static_cast<std::size_t>(chunks.nodes));
-    for (std::size_t c = 0; c < chunks.starts.size(); ++c) {
-      tasks.emplace_back([&, c] {
-        const std::size_t first = c * kTreeChunk;
-        const std::size_t last = std::min(nodes.size(), first + kTreeChunk);
-        const std::size_t end = c + 1 < chunks.starts.size() ? chunks.starts[c + 1] : chunks.end;
-        Decoder piece(data, chunks.starts[c]);
-        LoadChecks checks;
-        if (!read_bk_nodes(piece, first, last, chunks.nodes, nodes, checks) ||
-            piece.position() != end || !std::move(checks).result())
+  const auto piece_tasks = [&](const Pieces& pieces, auto read_piece) {
+    for (std::size_t c = 0; c < pieces.starts.size(); ++c) {
+      tasks.emplace_back([&, c, read_piece] {
+        Decoder piece(data, pieces.starts[c]);
+        if (!read_piece(piece, pieces.first(c), pieces.last(c)) ||
+            piece.position() != pieces.end_of(c))
           failed = true;
       });
     }
   };
+  // A BK-tree: the node count was found to fit the bytes, so the list is sized to it at once.
+  const auto tree_tasks = [&](const Pieces& pieces, std::vector<BkNode>& nodes) {
+    nodes.resize(static_cast<std::size_t>(pieces.count));
+    piece_tasks(pieces, [&pieces, &nodes](Decoder& d, std::size_t first, std::size_t last) {
+      LoadChecks checks;
+      return read_bk_nodes(d, first, last, pieces.count, nodes, checks).has_value() &&
+             std::move(checks).result().has_value();
+    });
+  };
   // The largest first, so that the last to finish are short.
   tree_tasks(layout->value_tree, parts.value_nodes);
+  for (std::size_t l = 0; l < kTextLists.size(); ++l) {
+    if (source[l] != l) continue;
+    const Pieces& pieces = layout->texts[l];
+    texts[l].resize(static_cast<std::size_t>(pieces.count));
+    if (counted[l]) counts[l].resize(texts[l].size());
+    std::string* const out = texts[l].data();
+    std::uint64_t* const sizes = counted[l] ? counts[l].data() : nullptr;
+    piece_tasks(pieces, [out, sizes](Decoder& d, std::size_t first, std::size_t last) {
+      for (std::size_t i = first; i < last; ++i) {
+        auto text = d.read_string_view();
+        if (!text) return false;
+        out[i].assign(*text);
+        if (sizes != nullptr) sizes[i] = trigram_set_size(*text);
+      }
+      return true;
+    });
+  }
+  parts.exact_entries.resize(static_cast<std::size_t>(layout->exact_table.count));
+  piece_tasks(layout->exact_table, [&](Decoder& d, std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) {
+      auto& [key, values] = parts.exact_entries[i];
+      if (!read_exact_entry(d, key, values)) return false;
+    }
+    return true;
+  });
   tree_tasks(layout->alias_tree, parts.alias_nodes);
+  const auto alias_positions_ok = [&](const StringPostings& map) {
+    const std::uint64_t owners = (at[kAliasTexts] - at[kOwnerIds] - 8) / 4;
+    return check_ids(map, std::min(owners, layout->texts[kAliasTextList].count),
+                     kAliasPositionNames)
+        .has_value();
+  };
   for (std::function<void()> t : {
-           task(kValueTrigrams, parts.value_trigrams, read_trigram_index),
-           task(kAliasTrigrams, parts.alias_trigrams, read_trigram_index),
-           task(kExactTable, parts.exact_table, unchecked(read_exact_match_table)),
-           task(kPhonetic, parts.phonetic, read_phonetic_index),
-           task(kInitialism, parts.initialism, read_initialism_index),
-           task(kAliasInitialism, parts.alias_initialism, read_initialism_index),
-           task(kAliasTexts, parts.alias_texts, unchecked(read_strings)),
-           task(kAliasPositions, parts.alias_positions, unchecked(read_string_postings)),
-           task(kOwnerIds, parts.owner_ids, unchecked(read_ids)),
+           task(kValuePostings, parts.value_postings, read_trigram_postings,
+                ids_below(kValueList, kTrigramPostings)),
+           task(kAliasPostings, parts.alias_postings, read_trigram_postings,
+                ids_below(kAliasTrigramList, kTrigramPostings)),
+           task(kPhoneticCodes, parts.phonetic, read_phonetic_codes,
+                [&](const PhoneticCodes& codes) {
+                  return check_phonetic_ids(codes, layout->texts[kPhoneticList].count).has_value();
+                }),
+           task(kInitialismKeys, parts.initialism, read_string_postings,
+                ids_below(kInitialismList, kInitialismPostings)),
+           task(kAliasKeys, parts.alias_initialism, read_string_postings,
+                ids_below(kAliasInitialismList, kInitialismPostings)),
+           task(kAliasPositions, parts.alias_positions, read_string_postings, alias_positions_ok),
+           task(kOwnerIds, parts.owner_ids, read_ids, no_check),
        })
     tasks.push_back(std::move(t));
   run_tasks(tasks);
   if (failed) return std::nullopt;
 
-  // The checks that need a whole tree (edges read the texts of other pieces), piece by piece.
+  // The checks that need a whole tree (edges read the texts of other pieces), piece by piece;
+  // whether the value tree holds the value texts in order; and the exact-match table filed in
+  // stored order (a repeated key keeps the later entry).
   tasks.clear();
+  ExactMatchTable exact_table;
+  tasks.emplace_back([&] {
+    auto& entries = parts.exact_entries;
+    exact_table.reserve(entries.size());
+    // The slots of the next entries are fetched while this one is filed (hashing each key twice
+    // costs less than waiting for memory).
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (i + kAhead < entries.size()) exact_table.prefetch(entries[i + kAhead].first);
+      exact_table.insert_or_assign(std::move(entries[i].first), std::move(entries[i].second));
+    }
+  });
+  const std::vector<std::string>& value_texts = texts[source[kValueList]];
+  std::atomic<bool> paired{parts.value_nodes.size() == value_texts.size()};
   for (const std::vector<BkNode>* nodes : {&parts.value_nodes, &parts.alias_nodes}) {
-    for (std::size_t first = 0; first < nodes->size(); first += kTreeChunk) {
-      tasks.emplace_back([&, nodes, first] {
+    const bool value_tree = nodes == &parts.value_nodes;
+    for (std::size_t first = 0; first < nodes->size(); first += kPieceItems) {
+      tasks.emplace_back([&, nodes, value_tree, first] {
+        const std::size_t last = std::min(nodes->size(), first + kPieceItems);
         LoadChecks checks;
-        check_bk_nodes(*nodes, first, std::min(nodes->size(), first + kTreeChunk), checks);
+        check_bk_nodes(*nodes, first, last, checks);
         if (!std::move(checks).result()) failed = true;
+        if (value_tree && paired) {
+          for (std::size_t i = first; i < last; ++i) {
+            if ((*nodes)[i].text != value_texts[i]) {
+              paired = false;
+              break;
+            }
+          }
+        }
       });
     }
   }
@@ -843,29 +1035,38 @@ std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
   if (failed) return std::nullopt;
 
   MappingPipeline p;
-  Decoder rest(data, (*at)[kCandidateMode]);
+  Decoder rest(data, at[kCandidateMode]);
   auto mode = rest.read_variant_index(kThreeValued);
   if (!mode) return std::nullopt;
-  Decoder settings_in(data, (*at)[kSettings]);
+  Decoder settings_in(data, at[kSettings]);
   auto settings = read_settings(settings_in);
   if (!settings) return std::nullopt;
-  if (!check_ids(*parts.alias_positions,
-                 std::min(parts.owner_ids->size(), parts.alias_texts->size()), "alias positions") ||
-      !check_owner_ids(*parts.owner_ids, parts.value_nodes.size()))
-    return std::nullopt;
+  if (!check_owner_ids(*parts.owner_ids, parts.value_nodes.size())) return std::nullopt;
 
+  std::array<TextList, kTextLists.size()> lists;
+  for (std::size_t l = 0; l < kTextLists.size(); ++l)
+    lists[l] = source[l] == l ? TextList(std::move(texts[l])) : lists[source[l]];
+  const auto trigram_index = [&](std::size_t list, TrigramPostings& postings) {
+    return TrigramIndex::from_parts(std::move(postings), lists[list],
+                                    std::move(counts[source[list]]));
+  };
   CompositeIndex& index = p.index;
   index.bk_tree = BkTree::from_nodes(std::move(parts.value_nodes));
-  index.trigram_index = std::move(*parts.value_trigrams);
-  index.phonetic_index = std::move(*parts.phonetic);
-  index.initialism_index = std::move(*parts.initialism);
+  index.trigram_index = trigram_index(kValueList, *parts.value_postings);
+  index.phonetic_index = PhoneticIndex::from_parts(
+      std::move(parts.phonetic->primary), std::move(parts.phonetic->alternate),
+      std::move(parts.phonetic->soundex), lists[kPhoneticList]);
+  index.initialism_index =
+      InitialismIndex::from_parts(std::move(*parts.initialism), lists[kInitialismList]);
+  TrigramIndex alias_trigrams = trigram_index(kAliasTrigramList, *parts.alias_postings);
   index.alias_index = AliasIndex::from_parts(
       std::move(*parts.alias_positions), BkTree::from_nodes(std::move(parts.alias_nodes)),
-      std::move(*parts.alias_trigrams), std::move(*parts.alias_initialism),
-      std::move(*parts.owner_ids), std::move(*parts.alias_texts));
+      std::move(alias_trigrams),
+      InitialismIndex::from_parts(std::move(*parts.alias_initialism), lists[kAliasInitialismList]),
+      std::move(*parts.owner_ids), lists[kAliasTextList]);
   index.candidate_mode = static_cast<CandidateMode>(*mode);
-  index.values_paired = pair_texts(index.bk_tree, index.trigram_index);
-  p.exact_match_table = std::move(*parts.exact_table);
+  index.values_paired = TextPairing{paired};
+  p.exact_match_table = std::move(exact_table);
   p.config = std::move(settings).value();
   in = settings_in;
   return p;

@@ -45,6 +45,11 @@
 // serialization error "invalid value: ...", reported only when the bytes otherwise decode in full
 // (bytes that do not decode keep the codec's error). Map entries repeating a key keep the later
 // entry. Lists and maps reserve at most 1 MiB of storage ahead of their elements.
+//
+// The trigram, phonetic and initialism indexes each store the value texts, and the alias index
+// stores its texts three times. A reader decodes a stored text list once: a later list whose
+// bytes equal an earlier one's is not decoded again, and the indexes share the decoded list
+// (core/index/text_list.hpp); a list that differs in any byte is decoded as its own.
 #pragma once
 
 #include <cstdint>
@@ -99,8 +104,8 @@ std::uint64_t encoded_pipeline_core_size(const MappingPipeline& pipeline);
 
 // Reads a pipeline at the decoder's position (both readers use it), checked as described above.
 // A long pipeline is decoded element by element on several threads (joined before the call
-// returns); on any failure there the serial reader reads it again, so errors are the serial
-// reader's.
+// returns), long elements in pieces; on any failure there the serial reader reads it again, so
+// errors are the serial reader's.
 CodecResult<MappingPipeline> read_pipeline_core(Decoder& in);
 
 namespace detail {

@@ -1,6 +1,8 @@
 #include "core/similarity/distances.hpp"
 
 #include <algorithm>
+#include <memory>
+#include <type_traits>
 
 #include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
@@ -102,11 +104,22 @@ double levenshtein_similarity(std::string_view a, std::string_view b) {
 }
 
 LevenshteinQuery::LevenshteinQuery(std::string_view query) {
+  assign(query);
+}
+
+static_assert(std::is_trivially_destructible_v<detail::PatternMatchVector>);
+
+void LevenshteinQuery::assign(std::string_view query) {
   const auto build = [&](auto chars) {
     length_ = chars.size();
     if (length_ == 0) return;
     if (length_ <= detail::kBitParallelMax) {
-      single_ = std::make_unique<detail::PatternMatchVector>(chars);
+      // The masks hold plain arrays only, so a new pattern is built over the old one in place.
+      if (single_) {
+        std::construct_at(single_.get(), chars);
+      } else {
+        single_ = std::make_unique<detail::PatternMatchVector>(chars);
+      }
     } else {
       blocks_ = std::make_unique<detail::BlockPatternMatchVector>(chars);
       scratch_.resize(2 * blocks_->blocks());
@@ -128,8 +141,9 @@ std::size_t LevenshteinQuery::distance(std::string_view text) const {
 
 template <class Sequence>
 std::size_t LevenshteinQuery::measure(Sequence chars, std::uint64_t cutoff) const {
-  if (single_) return detail::levenshtein_hyyro2003(*single_, length_, chars, cutoff);
-  if (blocks_)
+  if (length_ != 0 && length_ <= detail::kBitParallelMax)
+    return detail::levenshtein_hyyro2003(*single_, length_, chars, cutoff);
+  if (length_ != 0)
     return detail::levenshtein_myers1999(*blocks_, length_, chars, scratch_.data(), cutoff);
   return static_cast<std::size_t>(
       std::min<std::uint64_t>(chars.size(), detail::capped_distance(cutoff)));

@@ -70,6 +70,10 @@ class LevenshteinQuery {
   LevenshteinQuery(const LevenshteinQuery&) = delete;
   LevenshteinQuery& operator=(const LevenshteinQuery&) = delete;
 
+  // Prepares another query in this object, reusing its buffers (a caller measuring many
+  // queries, each against a few texts, allocates only when a query outgrows them).
+  void assign(std::string_view query);
+
   std::size_t distance(std::string_view text) const;
   // min(distance, cutoff + 1): exact whenever the distance is at most `cutoff`. Stops as soon as
   // the distance is sure to exceed the cutoff.
@@ -85,10 +89,12 @@ class LevenshteinQuery {
   std::size_t measure(Sequence chars, std::uint64_t cutoff) const;
 
   std::size_t length_ = 0;
-  std::unique_ptr<detail::PatternMatchVector> single_;       // 1 to 64 characters
-  std::unique_ptr<detail::BlockPatternMatchVector> blocks_;  // more than 64
-  mutable std::vector<char32_t> decoded_;                    // the current text, when not ASCII
-  mutable std::vector<std::uint64_t> scratch_;               // working vectors of the blocks
+  // The query's masks: single_ for 1 to 64 characters, blocks_ for more (the other may hold an
+  // earlier query's).
+  std::unique_ptr<detail::PatternMatchVector> single_;
+  std::unique_ptr<detail::BlockPatternMatchVector> blocks_;
+  mutable std::vector<char32_t> decoded_;       // the current text, when not ASCII
+  mutable std::vector<std::uint64_t> scratch_;  // working vectors of the blocks
 };
 
 }  // namespace vk

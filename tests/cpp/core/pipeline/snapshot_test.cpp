@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -588,6 +589,13 @@ MappingPipeline long_pipeline() {
   return build_mapping_pipeline(entries, ResolverConfig{});
 }
 
+// The stored bytes of the pipeline's list of value texts.
+void write_value_list(std::string& out, const MappingPipeline& p) {
+  Encoder e(out);
+  e.write_u64(p.value_count());
+  for (const std::string& text : p.index.trigram_index.values()) e.write_string(text);
+}
+
 std::string read_error(CodecResult<MappingPipeline> r) {
   return r.has_value() ? "<ok>" : r.error().text;
 }
@@ -606,11 +614,18 @@ TEST(SnapshotTest, ParallelReadEqualsTheSerialOne) {
   EXPECT_TRUE(read->index.values_paired.paired);
   EXPECT_TRUE(read->index.trigram_index.postings_exact());
 
-  // Damaged copies: the same error, or the same pipeline, either way.
+  // Damaged copies: the same error, or the same pipeline, either way. Every other damage lands
+  // in the phonetic index's copy of the value texts, which then differs from the other lists.
+  std::string value_list;
+  write_value_list(value_list, built);
+  const std::size_t first_list = bytes.find(value_list);
+  const std::size_t second_list = bytes.find(value_list, first_list + 1);
+  ASSERT_NE(second_list, std::string::npos);
   std::mt19937 rng(7);
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 0; round < 60; ++round) {
     std::string damaged = bytes;
-    const std::size_t at = rng() % damaged.size();
+    const std::size_t at =
+        round % 2 ? second_list + rng() % value_list.size() : rng() % damaged.size();
     if (round % 4 == 0)
       damaged.resize(at);
     else
@@ -624,6 +639,58 @@ TEST(SnapshotTest, ParallelReadEqualsTheSerialOne) {
     }
     ASSERT_EQ(read_error(std::move(parallel)), read_error(std::move(alone))) << "at " << at;
   }
+}
+
+// The readers decode a list of texts once and share it among the indexes whose stored lists
+// have the same bytes; a list that differs is read as its own, and the load checks still see
+// each index's own list.
+TEST(SnapshotTest, EqualTextListsAreDecodedOnceAndShared) {
+  const auto read_both = [](const std::string& bytes) {
+    Decoder serial_in(bytes), parallel_in(bytes);
+    std::array<CodecResult<MappingPipeline>, 2> reads = {
+        detail::read_pipeline_core_serially(serial_in), read_pipeline_core(parallel_in)};
+    return reads;
+  };
+  MappingPipeline built = long_pipeline();
+  ASSERT_FALSE(
+      built.index.trigram_index.value_list().shares_with(built.index.phonetic_index.value_list()));
+  for (auto& read : read_both(resolver_to_bytes(built))) {
+    ASSERT_TRUE(read.has_value()) << read.error().text;
+    const CompositeIndex& index = read->index;
+    const TextList& values = index.trigram_index.value_list();
+    EXPECT_TRUE(values.shares_with(index.phonetic_index.value_list()));
+    EXPECT_TRUE(values.shares_with(index.initialism_index.value_list()));
+    const TextList& aliases = index.alias_index.alias_text_list();
+    EXPECT_TRUE(aliases.shares_with(index.alias_index.trigram_index().value_list()));
+    EXPECT_TRUE(aliases.shares_with(index.alias_index.initialism_index().value_list()));
+    EXPECT_FALSE(aliases.shares_with(values));
+    expect_same_pipeline(built, *read);
+  }
+
+  // One text of the phonetic list differs: that list is the phonetic index's own.
+  const PhoneticIndex& phonetic = built.index.phonetic_index;
+  std::vector<std::string> altered = phonetic.values();
+  altered[4000 - 17] = "another text";
+  built.index.phonetic_index = PhoneticIndex::from_parts(
+      phonetic.primary_codes(), phonetic.alternate_codes(), phonetic.soundex_codes(), altered);
+  for (auto& read : read_both(resolver_to_bytes(built))) {
+    ASSERT_TRUE(read.has_value()) << read.error().text;
+    const CompositeIndex& index = read->index;
+    EXPECT_EQ(index.phonetic_index.values(), altered);
+    EXPECT_FALSE(index.trigram_index.value_list().shares_with(index.phonetic_index.value_list()));
+    EXPECT_TRUE(index.trigram_index.value_list().shares_with(index.initialism_index.value_list()));
+    expect_same_pipeline(built, *read);
+  }
+
+  // A shorter phonetic list leaves posted ids beyond it, whatever the other lists hold.
+  altered.resize(10);
+  built.index.phonetic_index = PhoneticIndex::from_parts(
+      phonetic.primary_codes(), phonetic.alternate_codes(), phonetic.primary_codes(), altered);
+  auto reads = read_both(resolver_to_bytes(built));
+  const std::string error = read_error(std::move(reads[0]));
+  EXPECT_EQ(error.rfind("invalid value: id `", 0), 0u) << error;
+  EXPECT_NE(error.find("code postings, expected an id below 10"), std::string::npos) << error;
+  EXPECT_EQ(read_error(std::move(reads[1])), error);
 }
 
 // ----- random damage ---------------------------------------------------------------------------
