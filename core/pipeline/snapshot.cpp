@@ -422,21 +422,39 @@ void stable_sort_by_edge(std::vector<std::pair<std::uint32_t, std::uint64_t>>& l
 // parent's. A search trusts the edges to prune whole subtrees, so a wrong one could hide a hit.
 // One prepared query serves every parent in turn; each child is measured with the edge as
 // cutoff, which stops as soon as the distance is sure to exceed it.
+//
+// A child lies anywhere in the node list and its text elsewhere on the heap, so the check waits
+// on memory more than it computes: the links are listed first, and the node and then the text of
+// a link a few places ahead are fetched while the current one is measured.
 CodecResult<void> check_edges(const std::vector<BkNode>& nodes, std::size_t begin,
                               std::size_t end) {
+  struct Link {
+    std::uint32_t parent, child, edge;
+  };
+  std::vector<Link> links;
+  for (std::size_t i = begin; i < end; ++i)
+    for (const BkChild& child : nodes[i].children)
+      links.push_back(Link{static_cast<std::uint32_t>(i), child.node, child.edge});
+  constexpr std::size_t kNodeAhead = 16, kTextAhead = 8;
   LevenshteinQuery parent("");
-  for (std::size_t i = begin; i < end; ++i) {
-    const BkNode& node = nodes[i];
-    if (node.children.empty()) continue;
-    parent.assign(node.text);
-    for (const BkChild& child : node.children) {
-      const std::string& text = nodes[child.node].text;
-      if (parent.distance(text, child.edge) == child.edge) continue;
-      return invalid("edge `" + std::to_string(child.edge) + "` from BK-tree node " +
-                     std::to_string(i) + " to node " + std::to_string(child.node) +
-                     ", expected the distance of their texts, " +
-                     std::to_string(levenshtein(node.text, text)));
+  std::size_t prepared = nodes.size();
+  for (std::size_t l = 0; l < links.size(); ++l) {
+    if (l + kNodeAhead < links.size()) __builtin_prefetch(&nodes[links[l + kNodeAhead].child]);
+    if (l + kTextAhead < links.size()) {
+      __builtin_prefetch(nodes[links[l + kTextAhead].child].text.data());
+      __builtin_prefetch(nodes[links[l + kTextAhead].parent].text.data());
     }
+    const Link link = links[l];
+    if (link.parent != prepared) {
+      parent.assign(nodes[link.parent].text);
+      prepared = link.parent;
+    }
+    const std::string& text = nodes[link.child].text;
+    if (parent.distance(text, link.edge) == link.edge) continue;
+    return invalid("edge `" + std::to_string(link.edge) + "` from BK-tree node " +
+                   std::to_string(link.parent) + " to node " + std::to_string(link.child) +
+                   ", expected the distance of their texts, " +
+                   std::to_string(levenshtein(nodes[link.parent].text, text)));
   }
   return {};
 }
@@ -940,6 +958,49 @@ std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
              std::move(checks).result().has_value();
     });
   };
+  // The exact-match table: its pieces are decoded side by side and filed by one task in stored
+  // order (a repeated key keeps the later entry) as they become ready. A piece is decoded by
+  // whichever task claims it first, the filing task included, so the filing never waits for a
+  // piece that no thread has started.
+  const Pieces& table = layout->exact_table;
+  parts.exact_entries.resize(static_cast<std::size_t>(table.count));
+  enum PieceState : int { kUnclaimed, kDecoding, kDecoded, kUndecodable };
+  std::vector<std::atomic<int>> table_piece(table.starts.size());
+  const auto decode_table_piece = [&](std::size_t c) {
+    int unclaimed = kUnclaimed;
+    if (!table_piece[c].compare_exchange_strong(unclaimed, kDecoding)) return;
+    Decoder d(data, table.starts[c]);
+    bool ok = true;
+    for (std::size_t i = table.first(c); ok && i < table.last(c); ++i) {
+      auto& [key, values] = parts.exact_entries[i];
+      ok = read_exact_entry(d, key, values).has_value();
+    }
+    ok = ok && d.position() == table.end_of(c);
+    if (!ok) failed = true;
+    table_piece[c].store(ok ? kDecoded : kUndecodable, std::memory_order_release);
+    table_piece[c].notify_all();
+  };
+  ExactMatchTable exact_table;
+  // The longest task, so the first.
+  tasks.emplace_back([&] {
+    auto& entries = parts.exact_entries;
+    exact_table.reserve(entries.size());
+    for (std::size_t c = 0; c < table.starts.size(); ++c) {
+      decode_table_piece(c);
+      int state;
+      while ((state = table_piece[c].load(std::memory_order_acquire)) == kDecoding)
+        table_piece[c].wait(kDecoding, std::memory_order_acquire);
+      if (state != kDecoded) return;
+      // The slots of the next entries are fetched while this one is filed (hashing each key
+      // twice costs less than waiting for memory).
+      constexpr std::size_t kAhead = 8;
+      const std::size_t last = table.last(c);
+      for (std::size_t i = table.first(c); i < last; ++i) {
+        if (i + kAhead < last) exact_table.prefetch(entries[i + kAhead].first);
+        exact_table.insert_or_assign(std::move(entries[i].first), std::move(entries[i].second));
+      }
+    }
+  });
   // The largest first, so that the last to finish are short.
   tree_tasks(layout->value_tree, parts.value_nodes);
   for (std::size_t l = 0; l < kTextLists.size(); ++l) {
@@ -959,14 +1020,8 @@ std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
       return true;
     });
   }
-  parts.exact_entries.resize(static_cast<std::size_t>(layout->exact_table.count));
-  piece_tasks(layout->exact_table, [&](Decoder& d, std::size_t first, std::size_t last) {
-    for (std::size_t i = first; i < last; ++i) {
-      auto& [key, values] = parts.exact_entries[i];
-      if (!read_exact_entry(d, key, values)) return false;
-    }
-    return true;
-  });
+  for (std::size_t c = 0; c < table.starts.size(); ++c)
+    tasks.emplace_back([&, c] { decode_table_piece(c); });
   tree_tasks(layout->alias_tree, parts.alias_nodes);
   const auto alias_positions_ok = [&](const StringPostings& map) {
     const std::uint64_t owners = (at[kAliasTexts] - at[kOwnerIds] - 8) / 4;
@@ -994,22 +1049,9 @@ std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
   run_tasks(tasks);
   if (failed) return std::nullopt;
 
-  // The checks that need a whole tree (edges read the texts of other pieces), piece by piece;
-  // whether the value tree holds the value texts in order; and the exact-match table filed in
-  // stored order (a repeated key keeps the later entry).
+  // The checks that need a whole tree (edges read the texts of other pieces), piece by piece,
+  // and whether the value tree holds the value texts in order.
   tasks.clear();
-  ExactMatchTable exact_table;
-  tasks.emplace_back([&] {
-    auto& entries = parts.exact_entries;
-    exact_table.reserve(entries.size());
-    // The slots of the next entries are fetched while this one is filed (hashing each key twice
-    // costs less than waiting for memory).
-    constexpr std::size_t kAhead = 8;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (i + kAhead < entries.size()) exact_table.prefetch(entries[i + kAhead].first);
-      exact_table.insert_or_assign(std::move(entries[i].first), std::move(entries[i].second));
-    }
-  });
   const std::vector<std::string>& value_texts = texts[source[kValueList]];
   std::atomic<bool> paired{parts.value_nodes.size() == value_texts.size()};
   for (const std::vector<BkNode>* nodes : {&parts.value_nodes, &parts.alias_nodes}) {
