@@ -1,8 +1,14 @@
 #include "core/base/codec.hpp"
 
+#include <stdexcept>
+
 #include "core/base/utf8.hpp"
 
 namespace vk {
+
+void BufferSink::overflow() {
+  throw std::length_error("encoder wrote past the end of its buffer");
+}
 
 CodecError Decoder::end_of_data() {
   return CodecError{"io error: unexpected end of file"};

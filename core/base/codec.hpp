@@ -66,6 +66,33 @@ class StringSink {
   std::string& out_;
 };
 
+// Writes into a buffer of known size, as a writer that counted its bytes first fills it: each
+// write is a plain copy (a fixed-width value a single store), where appending to a string
+// checks and updates its size on every call. Writing past the end throws std::length_error
+// instead of writing outside the buffer.
+class BufferSink {
+ public:
+  BufferSink(char* begin, std::size_t size) noexcept : at_(begin), end_(begin + size) {}
+  static constexpr bool kCountsOnly = false;
+  void append(const char* bytes, std::size_t n) {
+    if (n > static_cast<std::size_t>(end_ - at_)) overflow();
+    if (n != 0) std::memcpy(at_, bytes, n);
+    at_ += n;
+  }
+  void push_back(char byte) {
+    if (at_ == end_) overflow();
+    *at_++ = byte;
+  }
+  // Bytes of the buffer not written yet.
+  std::size_t room() const noexcept { return static_cast<std::size_t>(end_ - at_); }
+
+ private:
+  [[noreturn]] static void overflow();
+
+  char* at_;
+  char* end_;
+};
+
 class ByteCounter {
  public:
   static constexpr bool kCountsOnly = true;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "core/base/parallel.hpp"
@@ -32,19 +33,27 @@ constexpr std::uint32_t kThreeValued = 3;
 // entries, not their order, so counting skips the sort.
 
 // Sorts `order` (positions into `high`) by the numbers `high[position]`, keeping the order of
-// equal numbers: an LSD radix sort over 16-bit digits, skipping digits that all numbers share.
+// equal numbers: an LSD radix sort over the eight bytes, skipping bytes that all numbers share.
+// One pass counts every byte position at once; byte digits keep the counts in the first-level
+// cache, where 16-bit digits spent more on clearing and summing 65,536 counts per pass than on
+// the entries of a map of some thousands.
 void radix_sort_positions(const std::vector<std::uint64_t>& high,
                           std::vector<std::uint32_t>& order) {
+  constexpr std::size_t kDigits = 8, kValues = 256;
+  std::vector<std::uint32_t> counts(kDigits * kValues);
+  for (std::uint32_t position : order) {
+    const std::uint64_t number = high[position];
+    for (std::size_t d = 0; d < kDigits; ++d) ++counts[d * kValues + ((number >> (8 * d)) & 0xFF)];
+  }
   std::vector<std::uint32_t> buffer(order.size());
-  std::vector<std::uint32_t> counts(std::size_t{1} << 16);
-  for (int shift = 0; shift < 64; shift += 16) {
-    std::fill(counts.begin(), counts.end(), 0);
-    for (std::uint32_t position : order) ++counts[(high[position] >> shift) & 0xFFFF];
-    if (counts[(high[order[0]] >> shift) & 0xFFFF] == order.size()) continue;
+  for (std::size_t d = 0; d < kDigits; ++d) {
+    std::uint32_t* const digit_counts = counts.data() + d * kValues;
+    const unsigned shift = static_cast<unsigned>(8 * d);
+    if (digit_counts[(high[order[0]] >> shift) & 0xFF] == order.size()) continue;
     std::uint32_t sum = 0;
-    for (std::uint32_t& c : counts) sum += std::exchange(c, sum);
+    for (std::size_t v = 0; v < kValues; ++v) sum += std::exchange(digit_counts[v], sum);
     for (std::uint32_t position : order)
-      buffer[counts[(high[position] >> shift) & 0xFFFF]++] = position;
+      buffer[digit_counts[(high[position] >> shift) & 0xFF]++] = position;
     order.swap(buffer);
   }
 }
@@ -101,8 +110,21 @@ void for_each_in_key_order(const Map& map, WriteEntry write_entry) {
       i = j;
     }
   }
+  // In key order the entries' heap blocks lie anywhere, and writing waits on reading them more
+  // than it copies: the value list of an entry a few places ahead is fetched, and then its first
+  // text (lists of texts) and long key, while this one is written.
+  constexpr std::size_t kListAhead = 16, kTextAhead = 8;
   char head[16];
-  for (std::uint32_t position : order) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + kListAhead < n) __builtin_prefetch(entries[order[i + kListAhead]].value.data());
+    if (i + kTextAhead < n) {
+      const Entry& ahead = entries[order[i + kTextAhead]];
+      if (ahead.key.size() > 16) __builtin_prefetch(ahead.key.data());
+      if constexpr (std::is_same_v<Element, std::string>) {
+        if (!ahead.value.empty()) __builtin_prefetch(ahead.value.front().data());
+      }
+    }
+    const std::uint32_t position = order[i];
     const Entry& e = entries[position];
     std::string_view key = e.key;
     if (key.size() <= 16) {
@@ -135,10 +157,19 @@ void write_ids(Out& out, std::span<const std::uint32_t> ids) {
   out.write_u32_run(ids.data(), ids.size());
 }
 
+// Texts and child lists are heap blocks of their own: the writers fetch those of an element a few
+// places ahead while writing the current one (counting reads only their sizes).
+constexpr std::size_t kFetchAhead = 8;
+
 template <class Out>
 void write_strings(Out& out, std::span<const std::string> list) {
   out.write_u64(list.size());
-  for (const std::string& s : list) out.write_string(s);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if constexpr (!Out::kCountsOnly) {
+      if (i + kFetchAhead < list.size()) __builtin_prefetch(list[i + kFetchAhead].data());
+    }
+    out.write_string(list[i]);
+  }
 }
 
 template <class Out>
@@ -151,7 +182,15 @@ void write_string_postings(Out& out, const StringPostings& map) {
 template <class Out>
 void write_bk_tree(Out& out, const BkTree& tree) {
   out.write_u64(tree.size());
-  for (const BkNode& node : tree.nodes()) {
+  const std::vector<BkNode>& nodes = tree.nodes();
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if constexpr (!Out::kCountsOnly) {
+      if (i + kFetchAhead < nodes.size()) {
+        __builtin_prefetch(nodes[i + kFetchAhead].text.data());
+        __builtin_prefetch(nodes[i + kFetchAhead].children.data());
+      }
+    }
+    const BkNode& node = nodes[i];
     out.write_string(node.text);
     out.write_u32(node.value_id);
     out.write_u64(node.children.size());
@@ -282,10 +321,10 @@ template <class Write>
 std::string encode_exactly(Write write) {
   SizeCounter counter;
   write(counter);
-  std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(counter.sink().bytes()));
-  Encoder out(bytes);
+  std::string bytes(static_cast<std::size_t>(counter.sink().bytes()), '\0');
+  BasicEncoder<BufferSink> out(bytes.data(), bytes.size());
   write(out);
+  if (out.sink().room() != 0) throw InternalError("snapshot writer wrote fewer bytes than counted");
   return bytes;
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <stdexcept>
 
 #include "tests/cpp/core/pipeline/snapshot_fixtures.hpp"
 
@@ -57,6 +58,17 @@ TEST(CodecTest, FixedWidthValuesRoundTripLittleEndian) {
   EXPECT_EQ(in.remaining(), 0u);
   EXPECT_EQ(Decoder::reserve_for(std::uint64_t{1} << 60, 4), (1u << 20) / 4);
   EXPECT_EQ(Decoder::reserve_for(3, 4), 3u);
+
+  // A buffer sized by a counting run takes the same bytes; a write past its end throws.
+  std::string sized(bytes.size(), '\0');
+  BasicEncoder<BufferSink> into(sized.data(), sized.size() - 1);
+  into.write_u32(0x01020304);
+  into.write_i32(-2);
+  into.write_u64(UINT64_MAX);
+  into.write_f64(-0.0);
+  into.write_f64(std::numeric_limits<double>::quiet_NaN());
+  EXPECT_THROW(into.write_string("Zürich"), std::length_error);
+  EXPECT_EQ(sized.substr(0, 36), bytes.substr(0, 36));
 }
 
 TEST(SnapshotTest, EmptyPipelineSizes) {
