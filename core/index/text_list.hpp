@@ -8,11 +8,13 @@
 //
 // Sharing is copy-on-write: copies share one list, and the first change through one copy (an
 // index's insert) gives that copy a list of its own, so no index ever sees another's changes.
-// An index and its copies are changed only by the thread that owns them (indexes are filled
-// while a resolver is built and only read afterwards), so the check for other holders needs no
-// lock.
+// Each copy is changed only by the thread that owns it; other copies may be read or dropped on
+// other threads meanwhile. A holder that finds itself alone changes the list in place, after an
+// acquire fence that orders the last reads of the holders gone (their release of the count)
+// before the change.
 #pragma once
 
+#include <atomic>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -29,8 +31,7 @@ class TextList {
       : texts_(texts.empty() ? nullptr
                              : std::make_shared<std::vector<std::string>>(std::move(texts))) {}
 
-  TextList(std::initializer_list<std::string> texts)
-      : TextList(std::vector<std::string>(texts)) {}
+  TextList(std::initializer_list<std::string> texts) : TextList(std::vector<std::string>(texts)) {}
 
   const std::vector<std::string>& texts() const noexcept {
     static const std::vector<std::string> kEmpty;
@@ -43,6 +44,8 @@ class TextList {
       texts_ = std::make_shared<std::vector<std::string>>();
     } else if (texts_.use_count() > 1) {
       texts_ = std::make_shared<std::vector<std::string>>(*texts_);
+    } else {
+      std::atomic_thread_fence(std::memory_order_acquire);
     }
     return *texts_;
   }

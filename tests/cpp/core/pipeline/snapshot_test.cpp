@@ -677,6 +677,13 @@ TEST(SnapshotTest, EqualTextListsAreDecodedOnceAndShared) {
     EXPECT_TRUE(aliases.shares_with(index.alias_index.initialism_index().value_list()));
     EXPECT_FALSE(aliases.shares_with(values));
     expect_same_pipeline(built, *read);
+
+    // A text added to one index of a loaded pipeline stays out of the others.
+    MappingPipeline changed = *std::move(read);
+    const std::uint32_t id = changed.index.phonetic_index.insert("one more text");
+    EXPECT_EQ(changed.index.phonetic_index.values()[id], "one more text");
+    EXPECT_EQ(changed.index.trigram_index.values(), built.index.trigram_index.values());
+    EXPECT_EQ(changed.index.initialism_index.values(), built.index.initialism_index.values());
   }
 
   // One text of the phonetic list differs: that list is the phonetic index's own.
