@@ -5,11 +5,15 @@
 // Counters: values_per_s (build), heap_bytes_per_value (bytes the built pipeline holds on the
 // heap, counted by the replaced operator new below), snapshot_bytes_per_value, and for searches
 // hits per query and nodes examined as a share of a plain scan.
+//
+// A build and a read are timed until their pipeline exists; freeing it afterwards is timed apart
+// (free_ms, wall time), as benchmarks/load_bench.py measures a load from Python.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <time.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <new>
@@ -104,19 +108,33 @@ const MappingPipeline& built(std::size_t n) {
 
 // ----- benchmarks ------------------------------------------------------------------------------
 
+// Frees `value` outside the timed part of the loop; returns the wall milliseconds it took.
+template <class T>
+double free_untimed(benchmark::State& state, T& value) {
+  state.PauseTiming();
+  const auto start = std::chrono::steady_clock::now();
+  { const T gone = std::move(value); }
+  const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+  state.ResumeTiming();
+  return took.count();
+}
+
 void BM_BuildPipeline(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   const Corpus& c = corpus(n);
   std::int64_t heap = 0;
+  double free_ms = 0;
   for (auto _ : state) {
     const std::int64_t before = t_live_bytes;
     MappingPipeline p = build_mapping_pipeline(c.entries, ResolverConfig{});
     heap = t_live_bytes - before;
     benchmark::DoNotOptimize(p);
+    free_ms += free_untimed(state, p);
   }
   state.counters["values_per_s"] =
       benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["heap_bytes_per_value"] = static_cast<double>(heap) / static_cast<double>(n);
+  state.counters["free_ms"] = free_ms / static_cast<double>(state.iterations());
 }
 
 void BM_WriteSnapshot(benchmark::State& state) {
@@ -149,14 +167,18 @@ void BM_ReadSnapshot(benchmark::State& state) {
   MappingPipelineSnapshot s;
   s.pipeline = built(n);
   const std::string bytes = MappingPipelineSnapshot::to_bytes(s);
-  const double cpu_start = process_cpu_seconds();
+  double cpu_seconds = 0, free_ms = 0;
   for (auto _ : state) {
+    const double cpu_start = process_cpu_seconds();
     auto read = MappingPipelineSnapshot::from_bytes(bytes);
+    cpu_seconds += process_cpu_seconds() - cpu_start;
     if (!read) state.SkipWithError("decoding failed");
     benchmark::DoNotOptimize(read);
+    free_ms += free_untimed(state, read);
   }
-  state.counters["cpu_ms_all_threads"] =
-      (process_cpu_seconds() - cpu_start) * 1e3 / static_cast<double>(state.iterations());
+  const auto iterations = static_cast<double>(state.iterations());
+  state.counters["cpu_ms_all_threads"] = cpu_seconds * 1e3 / iterations;
+  state.counters["free_ms"] = free_ms / iterations;
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 
@@ -169,6 +191,7 @@ void BM_ReadPipelineSerially(benchmark::State& state) {
     auto read = detail::read_pipeline_core_serially(in);
     if (!read) state.SkipWithError("decoding failed");
     benchmark::DoNotOptimize(read);
+    free_untimed(state, read);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }

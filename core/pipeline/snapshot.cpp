@@ -520,6 +520,12 @@ CodecResult<void> read_bk_nodes(Decoder& in, std::size_t first, std::size_t last
     }
     // A repeated edge keeps the later child; the links that remain must point to later nodes.
     stable_sort_by_edge(links);
+    // One allocation, of the capacity that adding the children one by one reaches (a built
+    // tree's, which the memory estimate counts).
+    std::size_t edges = 0;
+    for (std::size_t l = 0; l < links.size(); ++l)
+      edges += l + 1 == links.size() || links[l + 1].first != links[l].first;
+    if (edges != 0) node.children.reserve(std::bit_ceil(edges));
     for (std::size_t l = 0; l < links.size(); ++l) {
       if (l + 1 < links.size() && links[l + 1].first == links[l].first) continue;
       const auto [edge, index] = links[l];
