@@ -213,16 +213,21 @@ void write_trigram_index(Out& out, const TrigramIndex& index) {
     for (const auto& entry : index.postings()) write_entry(entry);
   } else {
     // Packed trigrams hold their first byte lowest; the number with the bytes reversed sorts
-    // in byte order.
-    std::vector<std::pair<std::uint32_t, const TrigramPostings::value_type*>> entries;
-    entries.reserve(index.postings().size());
+    // in byte order (radix-sorted, its five zero bytes skipped). Trigrams are distinct keys.
+    const std::size_t n = index.postings().size();
+    std::vector<const TrigramPostings::value_type*> entries;
+    std::vector<std::uint64_t> keys;
+    entries.reserve(n);
+    keys.reserve(n);
     for (const auto& entry : index.postings()) {
       const auto b = unpack_trigram(entry.first);
-      entries.emplace_back((std::uint32_t{b[0]} << 16) | (std::uint32_t{b[1]} << 8) | b[2], &entry);
+      entries.push_back(&entry);
+      keys.push_back((std::uint64_t{b[0]} << 16) | (std::uint64_t{b[1]} << 8) | b[2]);
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [order, entry] : entries) write_entry(*entry);
+    std::vector<std::uint32_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
+    if (n != 0) radix_sort_positions(keys, order);
+    for (std::uint32_t position : order) write_entry(*entries[position]);
   }
   write_strings(out, index.values());
 }
