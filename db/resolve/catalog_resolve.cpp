@@ -67,12 +67,27 @@ ArgumentResult<std::unique_ptr<CatalogResolveCall>> CatalogResolveCall::start(
       catalog.entries, as_view(options.table), as_view(options.field), options.semantic_type);
   // The prior contexts come before the context text is prepared: a refused one ends the call
   // before any work.
+  const bool adds_nothing = (!options.priors || options.priors->empty()) && !options.context_year &&
+                            !options.context_start_year && !options.context_end_year &&
+                            options.raw_score_margin == 0.5 && options.max_raw_score_boost == 0.75;
   std::vector<Field> fields;
   fields.reserve(entries.size());
   for (const FieldIndexEntry* entry : entries) {
+    Field& field = fields.emplace_back();
+    field.entry = entry;
+    if (adds_nothing) {
+      // field_prior_context would copy the stored priors into an equal context.
+      field.prior_context = context_or_null(entry->default_prior_context);
+      continue;
+    }
     VK_ASSIGN_OR_RETURN(std::optional<PriorContext> prior_context,
                         field_prior_context(*entry, options));
-    fields.push_back({entry, std::move(prior_context), nullptr});
+    if (!prior_context) continue;
+    if (!prior_context->lookup) {
+      prior_context->lookup = std::make_shared<const PriorLookup>(prior_context->priors);
+    }
+    field.owned_prior_context = std::make_unique<PriorContext>(std::move(*prior_context));
+    field.prior_context = field.owned_prior_context.get();
   }
   std::unique_ptr<CatalogResolveCall> call(new CatalogResolveCall(catalog, context_text, options));
   call->fields_ = std::move(fields);
@@ -100,7 +115,7 @@ void CatalogResolveCall::resolve(std::string_view resolve_text, const CatalogMat
   const CatalogResolveOptions& o = *options_;
   for (Field& field : fields_) {
     const MappingPipeline& pipeline = *field.entry->pipeline;
-    const PriorContext* prior_context = context_or_null(field.prior_context);
+    const PriorContext* prior_context = field.prior_context;
     const ExplanationSetting explain = explanation_flag(o.include_explanations);
     ResolveResponse response;
     switch (mode) {
@@ -130,8 +145,8 @@ void CatalogResolveCall::resolve_code_mention(const CatalogMatchedTexts& matched
   const std::string& span = matched.scoring.matched;
   for (Field& field : fields_) {
     const FieldIndexEntry& entry = *field.entry;
-    ResolveResponse response = resolve_anchor(*entry.pipeline, span, options_->top_n,
-                                              context_or_null(field.prior_context));
+    ResolveResponse response =
+        resolve_anchor(*entry.pipeline, span, options_->top_n, field.prior_context);
     for (ResolverCandidate& candidate : response.candidates) {
       const CandidateTexts texts(candidate);
       const std::optional<double> strength =

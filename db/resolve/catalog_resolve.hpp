@@ -97,7 +97,11 @@ class CatalogResolveCall {
  private:
   struct Field {
     const FieldIndexEntry* entry;
-    std::optional<PriorContext> prior_context;
+    // The field's prior context: the entry's stored one when the call adds nothing to it (no
+    // priors, no years, the default margins), else one settled for the call, its priors filed
+    // by normal form once for the call's many answers. Null for none.
+    const PriorContext* prior_context;
+    std::unique_ptr<PriorContext> owned_prior_context;
     std::unique_ptr<FieldCandidateEvaluator> evaluator;  // built on first need
   };
 
