@@ -60,7 +60,8 @@ struct AliasColumnPair {
 std::vector<AliasColumnPair> alias_column_pairs(std::span<const FieldProfile> fields,
                                                 const CatalogBuildConfig& config);
 
-// The rule shared by table profiling and resolver-time mining: `value` takes aliases from
+// The rule shared by table profiling and resolver-time mining: never when either column's name
+// marks a secret (is_secret_column_name; DESIGN.md item 5); otherwise `value` takes aliases from
 // `alias` when value is EntityName, alias is Code (or an alias column name of type EntityName,
 // Location or Category, or a contact column) and is_entity_name_column(value); or else when
 // pair_alias_columns(value, alias). `alias_is_contact` is is_contact_column_name(alias), which

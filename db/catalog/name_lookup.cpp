@@ -1,15 +1,12 @@
 #include "db/catalog/name_lookup.hpp"
 
-#include <algorithm>
-
 #include "core/normalize/identifier.hpp"
 
 namespace vk::db {
 
 ArgumentResult<SemanticType> parse_semantic_type(std::string_view text,
                                                  std::string_view argument_name) {
-  std::string key = normalize_identifier(text);
-  std::replace(key.begin(), key.end(), ' ', '_');
+  const std::string key = snake_case_name(text);
   for (const SemanticTypeAlias& alias : kSemanticTypeAliases) {
     if (alias.name == key) return alias.type;
   }
