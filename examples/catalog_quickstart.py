@@ -81,7 +81,7 @@ for query in ["Germny", "Zurch", "Viena",          # misspelt
 
 print("\nFinding values inside a sentence with resolve_anywhere:")
 for sentence in ["show customers in Sao Paulo", "show orders of customer Vienna",
-                 "list country Japan"]:
+                 "list country Japan", "shipments for Zurich during 2019"]:
     for hit in catalog.resolve_anywhere(sentence, top_n=2):
         print(f"  {sentence!r:36} {hit['matched_text']!r:12} -> {hit['table']}.{hit['field']} "
               f"= {hit['value']!r} ({hit['ranking_score']:.2f})")

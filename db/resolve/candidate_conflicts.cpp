@@ -179,8 +179,12 @@ ConflictContext::ConflictContext(std::string_view context_text)
   significant = owned(significant_tokens(text));
 }
 
-ConflictText::ConflictText(std::string_view matched_text, const ConflictContext& context)
-    : context(&context), matched(normalize_text(matched_text)), matched_query(matched) {
+ConflictText::ConflictText(std::string_view matched_text, const ConflictContext& context,
+                           UncoveredScope uncovered_scope)
+    : context(&context),
+      uncovered_scope(uncovered_scope),
+      matched(normalize_text(matched_text)),
+      matched_query(matched) {
   const std::vector<std::string_view> matched_tokens = normal_form_tokens(matched);
   if (!matched_tokens.empty() && matched_tokens.size() <= 2) {
     // The normal form joins its tokens with single spaces, so the concatenation is the text
@@ -194,20 +198,24 @@ ConflictText::ConflictText(std::string_view matched_text, const ConflictContext&
 
 ConflictField::ConflictField(const ConflictContext& context, SemanticType type,
                              std::string_view field_name)
-    : code_field(type == SemanticType::kCode) {
+    : code_field(type == SemanticType::kCode), kind_words_(uncovered_kind_words(type)) {
   const std::string ident = normalize_identifier(field_name);
-  const std::vector<std::string_view> name_tokens = normal_form_tokens(ident);
+  name_tokens_ = owned(normal_form_tokens(ident));
   if (type == SemanticType::kCategory) {
-    bare_qualifier_test = std::any_of(name_tokens.begin(), name_tokens.end(),
-                                      [](auto t) { return is_one_of(t, kCategoryClassWords); });
+    bare_qualifier_test = std::any_of(name_tokens_.begin(), name_tokens_.end(),
+                                      [](auto& t) { return is_one_of(t, kCategoryClassWords); });
   }
   if (context.significant.size() < 2) return;
-  const std::span<const std::string_view> kind_words = uncovered_kind_words(type);
   absl::flat_hash_set<std::string_view> seen;
   for (const std::string& token : context.significant) {
-    if (contains(name_tokens, token) || is_one_of(token, kind_words)) continue;
+    if (exempt(token)) continue;
     if (seen.insert(token).second) must_cover.push_back(token);
   }
+}
+
+bool ConflictField::exempt(std::string_view token) const {
+  return std::find(name_tokens_.begin(), name_tokens_.end(), token) != name_tokens_.end() ||
+         is_one_of(token, kind_words_);
 }
 
 bool candidate_conflicts_with_query(const ConflictText& text, const ConflictField& field,
@@ -239,19 +247,24 @@ bool candidate_conflicts_with_query(const ConflictText& text, const ConflictFiel
 bool has_uncovered_query_token(const ConflictText& text, const ConflictField& field,
                                std::string_view value_norm,
                                std::optional<std::string_view> alias_norm) {
-  if (field.must_cover.empty() || text.matched.empty() || value_norm.empty()) return false;
+  const bool span_scope = text.uncovered_scope == UncoveredScope::kMatchedText;
+  if (span_scope ? text.matched_significant.size() < 2 : field.must_cover.empty()) return false;
+  if (text.matched.empty() || value_norm.empty()) return false;
   const std::vector<std::string_view> value_tokens = content_tokens(value_norm);
   const std::vector<std::string_view> alias_tokens =
       alias_norm ? content_tokens(*alias_norm) : std::vector<std::string_view>{};
   if (value_tokens.empty() && alias_tokens.empty()) return false;
-  const bool explains_matched = std::any_of(
-      text.matched_significant.begin(), text.matched_significant.end(),
-      [&](const std::string& t) { return query_token_covered(t, value_tokens, alias_tokens); });
-  if (!explains_matched) return false;
-  for (const std::string& token : field.must_cover) {
-    if (!query_token_covered(token, value_tokens, alias_tokens)) return true;
+  const auto covered = [&](const std::string& t) {
+    return query_token_covered(t, value_tokens, alias_tokens);
+  };
+  if (!std::any_of(text.matched_significant.begin(), text.matched_significant.end(), covered)) {
+    return false;
   }
-  return false;
+  if (span_scope) {
+    return std::any_of(text.matched_significant.begin(), text.matched_significant.end(),
+                       [&](const std::string& t) { return !field.exempt(t) && !covered(t); });
+  }
+  return !std::all_of(field.must_cover.begin(), field.must_cover.end(), covered);
 }
 
 bool candidate_conflicts_with_query(std::string_view matched_text, std::string_view context_text,

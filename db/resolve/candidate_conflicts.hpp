@@ -21,6 +21,12 @@
 // of the context beyond the tokens it must cover. The functions with the plain arguments
 // prepare everything and give the same answers (compared on random inputs in
 // tests/cpp/db/resolve).
+//
+// A span search holds a candidate to its span's words in has_uncovered_query_token, not to the
+// whole sentence's (UncoveredScope::kMatchedText): in 'show orders of customer acme corp in
+// 2019' the span 'acme corp' says nothing of 2019, so 'ACME Corp' must not be dropped for
+// leaving it unexplained, or no value inside a sentence with another significant word could
+// ever be found. Everything else still reads the whole sentence.
 #pragma once
 
 #include <array>
@@ -99,12 +105,18 @@ struct ConflictContext {
   std::vector<std::string> significant;
 };
 
+// Which significant words has_uncovered_query_token holds against a candidate: the context
+// text's (a resolve of the whole text) or the matched text's (a span of a span search).
+enum class UncoveredScope { kContext, kMatchedText };
+
 // The matched text of one resolve (the query, or one span of a span search) beside its call's
 // context. The context must outlive it.
 struct ConflictText {
-  ConflictText(std::string_view matched_text, const ConflictContext& context);
+  ConflictText(std::string_view matched_text, const ConflictContext& context,
+               UncoveredScope uncovered_scope = UncoveredScope::kContext);
 
   const ConflictContext* context;
+  UncoveredScope uncovered_scope;
   std::string matched;  // normal form of the matched text
   // One or two tokens whose concatenation holds an ASCII digit or has fewer than 6 characters.
   bool matched_short_code_shape = false;
@@ -124,6 +136,13 @@ struct ConflictField {
   // test's answer does not depend on their order or repeats). Empty when the context has fewer
   // than two significant tokens, since then nothing is held against a candidate.
   std::vector<std::string> must_cover;
+  // Whether a significant token is never held against the field's candidates: a word of the
+  // field's name or a kind word of its type.
+  bool exempt(std::string_view token) const;
+
+ private:
+  std::vector<std::string> name_tokens_;
+  std::span<const std::string_view> kind_words_;
 };
 
 // value_norm and alias_norm are normal forms.

@@ -13,9 +13,10 @@ CatalogContextTexts::CatalogContextTexts(std::string_view context_text)
       mentions_nonexistent(vk::mentions_nonexistent(conflicts.text)) {}
 
 CatalogMatchedTexts::CatalogMatchedTexts(std::string_view matched_text,
-                                         const CatalogContextTexts& context)
+                                         const CatalogContextTexts& context,
+                                         UncoveredScope uncovered_scope)
     : context(&context),
-      conflicts(matched_text, context.conflicts),
+      conflicts(matched_text, context.conflicts, uncovered_scope),
       scoring(matched_text, context.scoring) {}
 
 CandidateTexts::CandidateTexts(const ResolverCandidate& candidate)

@@ -59,7 +59,8 @@ struct CatalogContextTexts {
 
 // One matched text beside its call's context, which must outlive it.
 struct CatalogMatchedTexts {
-  CatalogMatchedTexts(std::string_view matched_text, const CatalogContextTexts& context);
+  CatalogMatchedTexts(std::string_view matched_text, const CatalogContextTexts& context,
+                      UncoveredScope uncovered_scope = UncoveredScope::kContext);
 
   const CatalogContextTexts* context;
   ConflictText conflicts;

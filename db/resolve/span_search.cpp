@@ -244,7 +244,8 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   std::size_t batch_words = 0;
   while (schedule.next(batch, batch_words)) {
     for (const std::string_view span : batch) {
-      const CatalogMatchedTexts matched(span, call->context());
+      // The span's own words are what a candidate must explain (candidate_conflicts.hpp).
+      const CatalogMatchedTexts matched(span, call->context(), UncoveredScope::kMatchedText);
       const std::vector<std::string_view> span_words = normal_form_tokens(span);
       const bool code_like_word =
           std::any_of(span_words.begin(), span_words.end(), is_code_like_token);

@@ -172,8 +172,10 @@ def test_spans_inside_a_sentence(geo):
     hits = geo.resolve_anywhere("show orders of customer Rio de Janeiro")
     assert found(hits)[0] == ("cities.name", "Rio de Janeiro")
     assert hits[0]["matched_text"] == "rio de janeiro"  # the normalised span
-    # A significant word the value does not explain keeps it out.
-    assert geo.resolve_anywhere("shipments to Tokyo") == []
+    # A value is held to the words of its span, not to the rest of the sentence.
+    assert found(geo.resolve_anywhere("shipments to Tokyo in 2019"))[0] == ("cities.name", "Tokyo")
+    both = found(geo.resolve_anywhere("customers in Tokyo and Berlin"))[:2]
+    assert sorted(both) == [("cities.name", "Berlin"), ("cities.name", "Tokyo")]
     assert geo.resolve_anywhere("Tokyo", max_span_tokens=1)[0]["matched_text"] == "tokyo"
     # top_n is the second parameter of the resolve_anywhere methods.
     assert len(geo.resolve_anywhere("show country Japan", 1)) == 1

@@ -157,14 +157,19 @@ TEST(ResolveCatalogSpans, StopsAtAConvincingLongSpan) {
   // The core 'acme corp' is the first batch; its exact hit ends the search.
   EXPECT_EQ(shown(*r), (std::vector<std::string>{"companies.name=ACME Corp<-acme corp"}));
 
-  // The other words of the text are conflict stop words or short, so nothing is held against
-  // the value; a significant word it does not explain drops it.
-  r = spans("show orders of customer ACME Corp");
+  // A span is held to its own words, not to the rest of the sentence: significant words
+  // around it ('deliveries', '2019') do not drop the value it explains.
+  for (const char* text : {"show orders of customer ACME Corp", "deliveries of ACME Corp",
+                           "show orders of customer acme corp in 2019"}) {
+    r = spans(text);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(shown(*r), (std::vector<std::string>{"companies.name=ACME Corp<-acme corp"})) << text;
+  }
+  // Inside a span, a significant word the value leaves unexplained drops it: 'springfield
+  // oregon' does not give Springfield, the single word does.
+  r = spans("Springfield Oregon");
   ASSERT_TRUE(r);
-  EXPECT_EQ(shown(*r), (std::vector<std::string>{"companies.name=ACME Corp<-acme corp"}));
-  r = spans("deliveries of ACME Corp");
-  ASSERT_TRUE(r);
-  EXPECT_TRUE(r->empty());
+  EXPECT_EQ(shown(*r), (std::vector<std::string>{"cities.city=Springfield<-springfield"}));
 }
 
 TEST(ResolveCatalogSpans, NothingToSearch) {
