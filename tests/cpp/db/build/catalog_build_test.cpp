@@ -257,6 +257,28 @@ TEST(CatalogBuild, TheFirstErrorEndsTheBuildWithNothingPartial) {
   }
 }
 
+// A column's distinct count is asked of the source once per build: the resolver stage, which
+// samples a cut column again, recalls the count profiling asked for.
+TEST(CatalogBuild, AsksEachDistinctCountOnce) {
+  testing::TempFile dir("");
+  const SqlitePool pool = testing::test_pool(dir.dir() + "/counts.sqlite");
+  testing::exec(pool, "CREATE TABLE vendors (vendor_name TEXT)");
+  testing::exec(pool,
+                "INSERT INTO vendors VALUES ('Acme Supplies'), ('Bolt Works'), ('Crane Co'), "
+                "('Delta Freight'), ('Eagle Tools')");
+  const SqliteTableSource sqlite(pool);
+  CatalogBuildConfig config;
+  config.sample_limit = 2;           // cut at profiling,
+  config.resolver_sample_limit = 3;  // and cut again when sampled for the resolver
+
+  RecordingSource source(sqlite);
+  const CatalogState state = build_catalog_state(source, config).value();
+  EXPECT_EQ(source.calls_starting("top_values").size(), 2u);
+  EXPECT_EQ(source.calls_starting("distinct_count").size(), 1u);
+  ASSERT_EQ(state.resolvers.size(), 1u);
+  EXPECT_EQ(state.catalog.tables[0].fields[0].coverage.total_distinct_values, 5u);
+}
+
 // The same table read from SQLite, a CSV file and records gives the same profiles and aliases.
 TEST(CatalogBuild, SqliteCsvAndRecordsAgree) {
   testing::TableData data;

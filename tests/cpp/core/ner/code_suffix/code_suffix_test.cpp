@@ -44,8 +44,7 @@ TEST(CodeSuffix, SingularForms) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);
     const std::optional<std::string> s = singular_form(c.word);
-    EXPECT_EQ(s.has_value(), c.singular.has_value());
-    if (s && c.singular) EXPECT_EQ(*s, *c.singular);
+    EXPECT_EQ(s, c.singular);
   }
   EXPECT_TRUE(code_words_match("orders", "order"));
   EXPECT_TRUE(code_words_match("order", "orders"));
