@@ -52,9 +52,10 @@ struct CodecError {
 template <class T>
 using CodecResult = BasicResult<T, CodecError>;
 
-// Where an encoder's bytes go. StringSink appends them to a string; ByteCounter only counts
-// them. A writer written once over BasicEncoder<Sink> therefore gives both the exact size of
-// its output (run with a ByteCounter) and the output itself, with nothing to keep in step.
+// Where an encoder's bytes go. StringSink appends them to a string, BufferSink copies them into
+// a buffer of known size; ByteCounter only counts them. A writer written once over
+// BasicEncoder<Sink> therefore gives both the exact size of its output (run with a ByteCounter)
+// and the output itself, with nothing to keep in step.
 class StringSink {
  public:
   explicit StringSink(std::string& out) noexcept : out_(out) {}
@@ -104,8 +105,9 @@ class ByteCounter {
   std::uint64_t bytes_ = 0;
 };
 
-// Writes encoded values into a sink. Callers writing into a string size it beforehand (reserve)
-// to the count a ByteCounter run gave, so writing never reallocates.
+// Writes encoded values into a sink. Callers writing into a string size it beforehand (reserve,
+// or a BufferSink over a string of that size) to the count a ByteCounter run gave, so writing
+// never reallocates.
 template <class Sink>
 class BasicEncoder {
  public:

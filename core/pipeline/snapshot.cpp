@@ -25,7 +25,7 @@ constexpr std::uint32_t kThreeValued = 3;
 // Writing
 //
 // One set of writers serves both the size and the bytes: each is a template over the encoder,
-// run first with a SizeCounter and then into a string reserved to that size.
+// run first with a SizeCounter and then into a string of exactly that size (BufferSink).
 //
 // Map entries are written in byte order of their keys, so that the bytes are a function of the
 // resolver's content: hash-map iteration order depends on per-process seeds, and two builds of
