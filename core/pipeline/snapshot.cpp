@@ -435,15 +435,20 @@ CodecResult<TrigramPostings> read_trigram_postings(Decoder& in) {
   return postings;
 }
 
-// Checks every id of `map` against `limit`.
+// Checks every id of `map` against `limit`. The greatest id is the one reported: the first one
+// met would depend on the map's iteration order, which differs between two decodes of the same
+// bytes (per-table hash salt), so two reads could name different ids.
 template <class Postings>
 CodecResult<void> check_ids(const Postings& map, std::uint64_t limit, const char* what) {
-  for (const auto& [key, ids] : map)
-    for (std::uint32_t id : ids)
-      if (id >= limit)
-        return invalid("id `" + std::to_string(id) + "` in the " + what +
-                       ", expected an id below " + std::to_string(limit));
-  return {};
+  std::uint32_t greatest = 0;
+  bool any = false;
+  for (const auto& [key, ids] : map) {
+    for (std::uint32_t id : ids) greatest = std::max(greatest, id);
+    any = any || !ids.empty();
+  }
+  if (!any || greatest < limit) return {};
+  return invalid("id `" + std::to_string(greatest) + "` in the " + what +
+                 ", expected an id below " + std::to_string(limit));
 }
 
 // Sorts links by edge, keeping the order of equal edges. A node has few children: those are

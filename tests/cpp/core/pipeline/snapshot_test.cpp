@@ -701,15 +701,22 @@ TEST(SnapshotTest, EqualTextListsAreDecodedOnceAndShared) {
     expect_same_pipeline(built, *read);
   }
 
-  // A shorter phonetic list leaves posted ids beyond it, whatever the other lists hold.
+  // A shorter phonetic list leaves posted ids beyond it, whatever the other lists hold. Of the
+  // many ids beyond it, the greatest is named, whatever order the decoded map iterates in.
   altered.resize(10);
   built.index.phonetic_index = PhoneticIndex::from_parts(
       phonetic.primary_codes(), phonetic.alternate_codes(), phonetic.primary_codes(), altered);
-  auto reads = read_both(resolver_to_bytes(built));
-  const std::string error = read_error(std::move(reads[0]));
-  EXPECT_EQ(error.rfind("invalid value: id `", 0), 0u) << error;
-  EXPECT_NE(error.find("code postings, expected an id below 10"), std::string::npos) << error;
-  EXPECT_EQ(read_error(std::move(reads[1])), error);
+  std::uint32_t greatest = 0;
+  for (const auto& [code, ids] : phonetic.primary_codes())
+    for (std::uint32_t id : ids) greatest = std::max(greatest, id);
+  const std::string expected = "invalid value: id `" + std::to_string(greatest) +
+                               "` in the primary code postings, expected an id below 10";
+  const std::string bytes = resolver_to_bytes(built);
+  for (int round = 0; round < 3; ++round) {
+    auto reads = read_both(bytes);
+    EXPECT_EQ(read_error(std::move(reads[0])), expected);
+    EXPECT_EQ(read_error(std::move(reads[1])), expected);
+  }
 }
 
 // ----- random damage ---------------------------------------------------------------------------
