@@ -56,7 +56,8 @@ std::vector<GeneratedAlias> generate_article_aliases(std::span<const ValueCount>
 std::vector<GeneratedAlias> generate_article_aliases(std::span<const ValueCount> value_counts,
                                                      const ValueSet& value_set) {
   return collect_normalized_candidates(
-      value_counts, value_set, ValueTest::kWider, [](auto value, auto normal, auto&& add) {
+      value_counts, value_set, ValueTest::kWider,
+      [](std::size_t, auto value, auto normal, auto&& add) {
         if (const auto candidate = article_alias_candidate(value, normal)) {
           add(candidate->text, candidate->normal);
         }

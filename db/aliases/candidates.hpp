@@ -53,10 +53,10 @@ class VariantList {
 };
 
 // The basic form of the unambiguous-alias rule with `test`, over candidates whose normal forms
-// the generator computes itself: `propose(value, value_normal, add)` is called for every value
-// whose normal form is not empty and calls `add(candidate, candidate_normal)` for each of its
-// candidates in order. `value_set` must have been built from `values`. Count 1 each, in
-// ascending order of the candidates' normal forms.
+// the generator computes itself: `propose(i, value, value_normal, add)` is called for every
+// value whose normal form is not empty (`i` its position in `values`) and calls
+// `add(candidate, candidate_normal)` for each of its candidates in order. `value_set` must have
+// been built from `values`. Count 1 each, in ascending order of the candidates' normal forms.
 template <class Propose>
 std::vector<GeneratedAlias> collect_normalized_candidates(std::span<const ValueCount> values,
                                                           const ValueSet& value_set, ValueTest test,
@@ -67,7 +67,7 @@ std::vector<GeneratedAlias> collect_normalized_candidates(std::span<const ValueC
     const std::string_view normal = value_set.normal_form(i);
     if (normal.empty()) continue;
     const std::string_view value = values[i].value;
-    propose(value, normal, [&](std::string_view candidate, std::string_view candidate_normal) {
+    propose(i, value, normal, [&](std::string_view candidate, std::string_view candidate_normal) {
       collector.add_normalized(value, normal, candidate, candidate_normal);
     });
   }

@@ -68,7 +68,9 @@ constexpr auto kGeneratorChain = std::to_array<GeneratorSlot>({
      }},
     {"generated_organization_alias",
      [](ChainInput& in) { return in.is_organization_field(); },
-     [](ChainInput& in) { return generate_organization_aliases(in.values(), in.value_set()); }},
+     [](ChainInput& in) {
+       return generate_organization_aliases(in.values(), in.value_set(), in.value_shapes());
+     }},
     {"generated_article_alias",
      [](ChainInput& in) { return is_entity(in); },
      [](ChainInput& in) { return generate_article_aliases(in.values(), in.value_set()); }},
@@ -98,8 +100,26 @@ static_assert(kGeneratorChain.size() == 14);
 ChainInput::ChainInput(const FieldProfile& profile, std::span<const ValueCount> values)
     : profile_(profile), values_(values), value_set_(values) {}
 
+std::span<const EntityShapes> ChainInput::value_shapes() {
+  if (!value_shapes_) {
+    value_shapes_.emplace();
+    value_shapes_->reserve(values_.size());
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+      value_shapes_->push_back(entity_shapes(values_[i].value, value_set_.normal_form(i)));
+    }
+  }
+  return *value_shapes_;
+}
+
 const ShareGateAnswers& ChainInput::share_gates() {
-  if (!share_gates_) share_gates_ = share_gate_answers(profile_, values_);
+  if (!share_gates_) {
+    // Only a resolvable EntityName field looks at its values; the shapes are judged once for
+    // the gates and the organisation and person generators behind them.
+    const bool entity_field =
+        profile_.eligibility.resolvable && profile_.semantic_type == SemanticType::kEntityName;
+    share_gates_ =
+        entity_field ? share_gate_answers(profile_, values_, value_shapes()) : ShareGateAnswers{};
+  }
   return *share_gates_;
 }
 
@@ -126,7 +146,9 @@ std::optional<LocationCodeKind> ChainInput::location_code_kind() {
 }
 
 const PersonNameForms& ChainInput::person_name_forms() {
-  if (!person_name_forms_) person_name_forms_ = person_name_forms_of(values_, value_set_);
+  if (!person_name_forms_) {
+    person_name_forms_ = person_name_forms_of(values_, value_set_, value_shapes());
+  }
   return *person_name_forms_;
 }
 

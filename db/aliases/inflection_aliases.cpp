@@ -109,7 +109,8 @@ std::vector<GeneratedAlias> generate_inflection_aliases(std::span<const ValueCou
 std::vector<GeneratedAlias> generate_inflection_aliases(std::span<const ValueCount> value_counts,
                                                         const ValueSet& value_set) {
   return collect_normalized_candidates(
-      value_counts, value_set, ValueTest::kPlain, [](auto value, auto normal, auto&& add) {
+      value_counts, value_set, ValueTest::kPlain,
+      [](std::size_t, auto value, auto normal, auto&& add) {
         if (const auto candidate = inflection_alias_candidate(value, normal)) {
           add(candidate->text, candidate->normal);
         }

@@ -147,10 +147,12 @@ void push_organization_variant(VariantList& variants, std::string_view normalize
 
 namespace {
 
-// The variants of one value whose normal form is `normalized_value`.
-VariantList organization_variant_list(std::string_view value, std::string_view normalized_value) {
+// The variants of one value whose normal form is `normalized_value` and whose is_entity_like
+// answer is `entity_like`.
+VariantList organization_variant_list(std::string_view value, std::string_view normalized_value,
+                                      bool entity_like) {
   VariantList variants;
-  if (!is_entity_like(value)) return variants;
+  if (!entity_like) return variants;
   const std::vector<OrganizationToken> tokens = organization_tokens(value);
   if (tokens.size() < kMinTokens) return variants;
 
@@ -177,7 +179,8 @@ VariantList organization_variant_list(std::string_view value, std::string_view n
 }  // namespace
 
 std::vector<std::string> organization_name_variants(std::string_view value) {
-  return organization_variant_list(value, normalize_text(value)).take_texts();
+  return organization_variant_list(value, normalize_text(value), is_entity_like(value))
+      .take_texts();
 }
 
 std::vector<GeneratedAlias> generate_organization_aliases(
@@ -187,9 +190,22 @@ std::vector<GeneratedAlias> generate_organization_aliases(
 
 std::vector<GeneratedAlias> generate_organization_aliases(std::span<const ValueCount> value_counts,
                                                           const ValueSet& value_set) {
+  std::vector<EntityShapes> shapes;
+  shapes.reserve(value_counts.size());
+  for (std::size_t i = 0; i < value_counts.size(); ++i) {
+    shapes.push_back(entity_shapes(value_counts[i].value, value_set.normal_form(i)));
+  }
+  return generate_organization_aliases(value_counts, value_set, shapes);
+}
+
+std::vector<GeneratedAlias> generate_organization_aliases(std::span<const ValueCount> value_counts,
+                                                          const ValueSet& value_set,
+                                                          std::span<const EntityShapes> shapes) {
+  check_value_set_input(value_set, shapes.size());
   return collect_normalized_candidates(
-      value_counts, value_set, ValueTest::kWider, [](auto value, auto normal, auto&& add) {
-        const VariantList variants = organization_variant_list(value, normal);
+      value_counts, value_set, ValueTest::kWider,
+      [shapes](std::size_t i, auto value, auto normal, auto&& add) {
+        const VariantList variants = organization_variant_list(value, normal, shapes[i].entity);
         for (std::size_t v = 0; v < variants.texts().size(); ++v) {
           add(variants.texts()[v], variants.normal_forms()[v]);
         }

@@ -75,8 +75,12 @@ bool is_plain_first_name(std::string_view f) noexcept {
 
 }  // namespace
 
-PersonNameForms person_name_forms_of(std::span<const ValueCount> value_counts,
-                                     const ValueSet& value_set) {
+namespace {
+
+// person_name_forms_of with `person_like(i)` giving is_person_like of value i.
+template <class PersonLike>
+PersonNameForms name_forms_of(std::span<const ValueCount> value_counts, const ValueSet& value_set,
+                              PersonLike&& person_like) {
   check_value_set_input(value_set, value_counts.size());
   PersonNameForms forms;
   forms.parts.resize(value_counts.size());
@@ -84,10 +88,27 @@ PersonNameForms person_name_forms_of(std::span<const ValueCount> value_counts,
   for (std::size_t i = 0; i < value_counts.size(); ++i) {
     const std::string_view normal = value_set.normal_form(i);
     if (normal.empty()) continue;
-    forms.parts[i] = person_name_parts(value_counts[i].value);
+    forms.parts[i] = person_name_parts(value_counts[i].value, person_like(i));
     if (forms.parts[i]) person_name_forms(forms.forms[i], normal, *forms.parts[i]);
   }
   return forms;
+}
+
+}  // namespace
+
+PersonNameForms person_name_forms_of(std::span<const ValueCount> value_counts,
+                                     const ValueSet& value_set) {
+  return name_forms_of(value_counts, value_set, [value_counts, &value_set](std::size_t i) {
+    return entity_shapes(value_counts[i].value, value_set.normal_form(i)).person;
+  });
+}
+
+PersonNameForms person_name_forms_of(std::span<const ValueCount> value_counts,
+                                     const ValueSet& value_set,
+                                     std::span<const EntityShapes> shapes) {
+  check_value_set_input(value_set, shapes.size());
+  return name_forms_of(value_counts, value_set,
+                       [shapes](std::size_t i) { return shapes[i].person; });
 }
 
 std::vector<GeneratedAlias> generate_person_aliases(std::span<const ValueCount> value_counts) {

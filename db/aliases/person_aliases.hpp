@@ -26,6 +26,7 @@
 #include "db/aliases/person_names.hpp"
 #include "db/aliases/unambiguous.hpp"
 #include "db/model/catalog_model.hpp"
+#include "db/profile/entity_values.hpp"
 
 namespace vk::db {
 
@@ -38,6 +39,10 @@ struct PersonNameForms {
 };
 PersonNameForms person_name_forms_of(std::span<const ValueCount> value_counts,
                                      const ValueSet& value_set);
+// The same with the values' entity_shapes judged beforehand (`shapes[i]` of value i).
+PersonNameForms person_name_forms_of(std::span<const ValueCount> value_counts,
+                                     const ValueSet& value_set,
+                                     std::span<const EntityShapes> shapes);
 
 // The person name forms of every value (person_name_variants). `value_set` and `forms` must
 // have been built from `value_counts`.

@@ -85,7 +85,11 @@ std::optional<NameParts> strip_person_title_and_suffix(std::string_view value) {
 }
 
 std::optional<NameParts> person_name_parts(std::string_view value) {
-  if (!is_person_like(value)) return std::nullopt;
+  return person_name_parts(value, is_person_like(value));
+}
+
+std::optional<NameParts> person_name_parts(std::string_view value, bool person_like) {
+  if (!person_like) return std::nullopt;
   if (std::optional<NameParts> parts = comma_reading(value)) return parts;
   return plain_reading(value);
 }

@@ -41,6 +41,8 @@ std::optional<NameParts> strip_person_title_and_suffix(std::string_view value);
 
 // The name parts of one value: the comma reading, else the plain reading, else nothing.
 std::optional<NameParts> person_name_parts(std::string_view value);
+// The same for a value whose is_person_like answer is known: `person_like`.
+std::optional<NameParts> person_name_parts(std::string_view value, bool person_like);
 
 // The written forms of one value as stored (not normalised), in the order made: empty when the
 // value gives no name parts.

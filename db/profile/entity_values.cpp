@@ -212,8 +212,11 @@ EntityShapes entity_shapes(std::string_view value, std::string_view normal_form,
 }
 
 EntityShapes entity_shapes(std::string_view value) {
-  const std::string normal = normalize_text(value);
-  return entity_shapes(value, normal, shape_excluded(value, normal));
+  return entity_shapes(value, normalize_text(value));
+}
+
+EntityShapes entity_shapes(std::string_view value, std::string_view normal_form) {
+  return entity_shapes(value, normal_form, shape_excluded(value, normal_form));
 }
 
 bool is_entity_like(std::string_view value) {

@@ -81,7 +81,8 @@ EntityShapes entity_shapes(std::string_view value, std::string_view normal_form,
 
 // The three tests over one value at once, each computed once: equal to calling is_entity_like,
 // is_person_like and is_named_thing_like on the value (the alias gates ask all three of every
-// value).
+// value). The second form takes the value's normal form, when the caller has it already.
 EntityShapes entity_shapes(std::string_view value);
+EntityShapes entity_shapes(std::string_view value, std::string_view normal_form);
 
 }  // namespace vk::db

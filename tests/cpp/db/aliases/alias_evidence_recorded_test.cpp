@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "db/aliases/alias_evidence.hpp"
+#include "db/aliases/generator_chain.hpp"
+#include "db/aliases/organization_aliases.hpp"
+#include "db/aliases/person_aliases.hpp"
 #include "tests/cpp/db/aliases/realistic_fields.hpp"
 
 namespace vk::db {
@@ -156,6 +159,23 @@ TEST(BuildGeneratedAliasMap, RealisticFieldsAsRecorded) {
     all_equal = all_equal && rows == expected_rows;
   }
   if (!all_equal) ADD_FAILURE() << "rows as they now are:\n" << now;
+}
+
+// The chain hands the organisation and person generators what it has already judged (the
+// values' shapes, the person name forms); each must give what the generator gives alone.
+TEST(GeneratorChain, SharedInputGivesWhatEachGeneratorGivesAlone) {
+  for (const testing::RealisticField& field : testing::realistic_fields(kValuesPerField)) {
+    SCOPED_TRACE(field.label);
+    ChainInput input(field.profile, field.values);
+    for (const GeneratorSlot& slot : generator_chain()) {
+      std::vector<GeneratedAlias> (*alone)(std::span<const ValueCount>) = nullptr;
+      if (slot.kind == "generated_organization_alias") alone = generate_organization_aliases;
+      if (slot.kind == "generated_person_alias") alone = generate_person_aliases;
+      if (slot.kind == "generated_person_nickname_alias") alone = generate_person_nickname_aliases;
+      if (alone == nullptr || !slot.runs(input)) continue;
+      EXPECT_EQ(slot.generate(input), alone(field.values)) << slot.kind;
+    }
+  }
 }
 
 }  // namespace

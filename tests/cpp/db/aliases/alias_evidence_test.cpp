@@ -282,10 +282,14 @@ TEST(GeneratorChain, ShareGateAnswersEqualTheGates) {
     std::vector<ValueCount> values;
     const std::size_t n = rng() % 12;
     for (std::size_t i = 0; i < n; ++i) values.push_back({pool[rng() % pool.size()], 1});
-    const ShareGateAnswers answers = share_gate_answers(f, values);
-    EXPECT_EQ(answers.person_alias, is_person_alias_field(f, values)) << round;
-    EXPECT_EQ(answers.named_thing, is_named_thing_field(f, values)) << round;
-    EXPECT_EQ(answers.organization, is_organization_field(f, values)) << round;
+    std::vector<EntityShapes> shapes;
+    for (const ValueCount& v : values) shapes.push_back(entity_shapes(v.value));
+    for (const ShareGateAnswers& answers :
+         {share_gate_answers(f, values), share_gate_answers(f, values, shapes)}) {
+      EXPECT_EQ(answers.person_alias, is_person_alias_field(f, values)) << round;
+      EXPECT_EQ(answers.named_thing, is_named_thing_field(f, values)) << round;
+      EXPECT_EQ(answers.organization, is_organization_field(f, values)) << round;
+    }
   }
 }
 
