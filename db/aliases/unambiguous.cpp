@@ -127,13 +127,17 @@ void AliasCollector::add_normalized(std::string_view value, std::string_view val
   if (value_normal.empty() || candidate_normal.empty() || candidate_normal == value_normal) return;
   const auto it = index_.find(candidate_normal);
   if (it == index_.end()) {
-    Entry& entry = entries_.emplace_back(
-        Entry{std::string(candidate_normal), std::string(value_normal), std::string(value),
-              std::string(candidate), count, in_values(candidate_normal, value_normal)});
-    index_.emplace(entry.key, &entry);
+    if (value != last_value_ || value_normal != last_value_normal_) {
+      last_value_ = texts_.store(value);
+      last_value_normal_ = texts_.store(value_normal);
+    }
+    const std::string_view key = texts_.store(candidate_normal);
+    entries_.push_back(Entry{key, last_value_normal_, last_value_, texts_.store(candidate), count,
+                             in_values(candidate_normal, value_normal)});
+    index_.emplace(key, static_cast<std::uint32_t>(entries_.size() - 1));
     return;
   }
-  Entry& entry = *it->second;
+  Entry& entry = entries_[it->second];
   if (entry.ambiguous) return;
   // `in_values` depends on K and N alone, so a repeat from the first proposer's normal form
   // gets the answer the insertion got (false, as the flag is clear) and adds its count.
@@ -146,58 +150,62 @@ void AliasCollector::add_normalized(std::string_view value, std::string_view val
 
 void AliasCollector::mark_ambiguous(std::string_view candidate_normal) {
   if (const auto it = index_.find(candidate_normal); it != index_.end()) {
-    it->second->ambiguous = true;
+    entries_[it->second].ambiguous = true;
     return;
   }
-  Entry& entry = entries_.emplace_back();
-  entry.key = std::string(candidate_normal);
-  entry.ambiguous = true;
-  index_.emplace(entry.key, &entry);
+  const std::string_view key = texts_.store(candidate_normal);
+  entries_.push_back(Entry{key, {}, {}, {}, 0, true});
+  index_.emplace(key, static_cast<std::uint32_t>(entries_.size() - 1));
 }
 
-std::optional<GeneratedAlias> AliasCollector::next_alias(CountRule rule) {
+std::optional<GeneratedAlias> AliasCollector::next_alias(AliasCount count) {
   if (!draining_) {
     draining_ = true;
-    for (Entry& entry : entries_) {
-      if (!entry.ambiguous) drain_order_.push_back(&entry);
+    // Sorted by an 8-byte prefix of K first, which settles most comparisons without reading
+    // the keys themselves.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> order;
+    for (std::uint32_t i = 0; i < entries_.size(); ++i) {
+      if (!entries_[i].ambiguous) order.emplace_back(detail::text_prefix(entries_[i].key), i);
     }
-    std::sort(drain_order_.begin(), drain_order_.end(),
-              [](const Entry* a, const Entry* b) { return a->key < b->key; });
+    std::sort(order.begin(), order.end(), [this](const auto& a, const auto& b) {
+      if (a.first != b.first) return a.first < b.first;
+      return entries_[a.second].key < entries_[b.second].key;
+    });
+    drain_order_.reserve(order.size());
+    for (const auto& [prefix, i] : order) drain_order_.push_back(i);
   }
   if (cursor_ < drain_order_.size()) {
-    Entry& entry = *drain_order_[cursor_++];
-    std::uint64_t count = 1;
-    if (rule == CountRule::kSum) count = entry.count;
-    if (rule == CountRule::kSumAtLeastOne) count = std::max<std::uint64_t>(entry.count, 1);
-    return GeneratedAlias{std::move(entry.value), std::move(entry.alias), count};
+    const Entry& entry = entries_[drain_order_[cursor_++]];
+    return GeneratedAlias{std::string(entry.value), std::string(entry.alias),
+                          emitted_count(entry, count)};
   }
   return std::nullopt;
 }
 
 std::optional<GeneratedAlias> AliasCollector::next_unambiguous_alias() {
-  return next_alias(CountRule::kOne);
+  return next_alias(AliasCount::kOne);
 }
 std::optional<GeneratedAlias> AliasCollector::next_mined_alias() {
-  return next_alias(CountRule::kSum);
+  return next_alias(AliasCount::kSum);
 }
 std::optional<GeneratedAlias> AliasCollector::next_counted_alias() {
-  return next_alias(CountRule::kSumAtLeastOne);
+  return next_alias(AliasCount::kSumAtLeastOne);
 }
 
-std::vector<GeneratedAlias> AliasCollector::take_aliases(CountRule rule) {
+std::vector<GeneratedAlias> AliasCollector::take_aliases(AliasCount count) {
   std::vector<GeneratedAlias> out;
-  while (std::optional<GeneratedAlias> alias = next_alias(rule)) out.push_back(std::move(*alias));
+  while (std::optional<GeneratedAlias> alias = next_alias(count)) out.push_back(std::move(*alias));
   return out;
 }
 
 std::vector<GeneratedAlias> AliasCollector::take_unambiguous_aliases() {
-  return take_aliases(CountRule::kOne);
+  return take_aliases(AliasCount::kOne);
 }
 std::vector<GeneratedAlias> AliasCollector::take_mined_aliases() {
-  return take_aliases(CountRule::kSum);
+  return take_aliases(AliasCount::kSum);
 }
 std::vector<GeneratedAlias> AliasCollector::take_counted_aliases() {
-  return take_aliases(CountRule::kSumAtLeastOne);
+  return take_aliases(AliasCount::kSumAtLeastOne);
 }
 
 }  // namespace vk::db
