@@ -219,3 +219,33 @@ TEST(UnambiguousAliases, ValueSetKeepsNormalFormsByPosition) {
 
 }  // namespace
 }  // namespace vk::db
+
+namespace vk::db {
+namespace {
+
+// Prefixes that differ order two texts as byte-wise comparison does (bytes as unsigned, a
+// shorter text first); texts whose prefixes are equal are left to the full comparison.
+TEST(TextPrefix, OrdersAsByteComparison) {
+  const std::string alphabet("\0a b\x7f\x80\xff", 7);
+  std::mt19937 rng(11);
+  const auto text = [&] {
+    std::string t(rng() % 12, ' ');
+    for (char& c : t) c = alphabet[rng() % alphabet.size()];
+    return t;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    const std::string a = text();
+    const std::string b = round % 3 == 0 ? a.substr(0, rng() % (a.size() + 1)) : text();
+    const std::uint64_t pa = detail::text_prefix(a);
+    const std::uint64_t pb = detail::text_prefix(b);
+    const auto padded = [](std::string t) {
+      t.resize(8, '\0');
+      return t;
+    };
+    EXPECT_EQ(pa == pb, padded(a) == padded(b)) << round;
+    if (pa != pb) EXPECT_EQ(pa < pb, a < b) << round;
+  }
+}
+
+}  // namespace
+}  // namespace vk::db
