@@ -181,21 +181,27 @@ std::vector<AliasEvidence> build_generated_alias_map(const FieldProfile& profile
     }
   }
 
-  // 3. The generator chain: an item whose key is present adds nothing.
+  // 3. The generator chain: an item whose key is present adds nothing. The items are read
+  // from each generator's candidate map with the normal forms it holds (the value's is its
+  // normal form in the value set), in the order of proposal: no two items of one slot share a
+  // key, so their order changes nothing.
   for (const GeneratorSlot& slot : generator_chain()) {
     if (!slot.runs(chain)) continue;
-    for (const GeneratedAlias& item : slot.generate(chain)) {
-      const auto it = index.find(normalize_text(item.value));
-      if (it == index.end()) continue;
+    slot.candidate_map(chain).for_each_alias(slot.count, [&](const CollectedAlias& item) {
+      const auto it = index.find(item.value_normal);
+      if (it == index.end()) return;
       const std::string_view trimmed = profile_text::trim(item.alias);
-      std::string alias_normal = normalize_text(trimmed);
+      // The key of an alias without surrounding white space is its normal form as collected.
+      std::string alias_normal = trimmed.size() == item.alias.size()
+                                     ? std::string(item.alias_normal)
+                                     : normalize_text(trimmed);
       if (evidence.contains(
               EvidenceKeyView{it->first, alias_normal, slot.kind, std::nullopt, std::nullopt})) {
-        continue;
+        return;
       }
       insert_record(evidence, it->first, it->second.value, trimmed, std::move(alias_normal),
                     slot.kind, item.count, std::nullopt, std::nullopt);
-    }
+    });
   }
 
   // 4. Exonym and region forms.

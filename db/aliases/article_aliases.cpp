@@ -55,7 +55,12 @@ std::vector<GeneratedAlias> generate_article_aliases(std::span<const ValueCount>
 
 std::vector<GeneratedAlias> generate_article_aliases(std::span<const ValueCount> value_counts,
                                                      const ValueSet& value_set) {
-  return collect_normalized_candidates(
+  return article_candidate_map(value_counts, value_set).take_unambiguous_aliases();
+}
+
+AliasCollector article_candidate_map(std::span<const ValueCount> value_counts,
+                                     const ValueSet& value_set) {
+  return normalized_candidate_map(
       value_counts, value_set, ValueTest::kWider,
       [](std::size_t, auto value, auto normal, auto&& add) {
         if (const auto candidate = article_alias_candidate(value, normal)) {

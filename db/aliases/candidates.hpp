@@ -56,11 +56,11 @@ class VariantList {
 // the generator computes itself: `propose(i, value, value_normal, add)` is called for every
 // value whose normal form is not empty (`i` its position in `values`) and calls
 // `add(candidate, candidate_normal)` for each of its candidates in order. `value_set` must have
-// been built from `values`. Count 1 each, in ascending order of the candidates' normal forms.
+// been built from `values`. Returns the candidate map, to be drained by an emitting step.
 template <class Propose>
-std::vector<GeneratedAlias> collect_normalized_candidates(std::span<const ValueCount> values,
-                                                          const ValueSet& value_set, ValueTest test,
-                                                          Propose&& propose) {
+AliasCollector normalized_candidate_map(std::span<const ValueCount> values,
+                                        const ValueSet& value_set, ValueTest test,
+                                        Propose&& propose) {
   check_value_set_input(value_set, values.size());
   AliasCollector collector(test, &value_set);
   for (std::size_t i = 0; i < values.size(); ++i) {
@@ -71,7 +71,7 @@ std::vector<GeneratedAlias> collect_normalized_candidates(std::span<const ValueC
       collector.add_normalized(value, normal, candidate, candidate_normal);
     });
   }
-  return collector.take_unambiguous_aliases();
+  return collector;
 }
 
 }  // namespace vk::db

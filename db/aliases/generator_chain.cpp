@@ -31,65 +31,60 @@ bool is_location(const ChainInput& in) noexcept {
 constexpr auto kGeneratorChain = std::to_array<GeneratorSlot>({
     {"generated_delimiter_alias",
      [](ChainInput& in) { return in.profile().eligibility.resolvable; },
-     [](ChainInput& in) { return generate_delimiter_aliases(in.values(), in.value_set()); }},
+     [](ChainInput& in) { return delimiter_candidate_map(in.values(), in.value_set()); }},
     {"generated_spelling_variant_alias",
      [](ChainInput& in) {
        return is_entity(in) || is_location(in) || is_type(in, SemanticType::kCategory);
      },
-     [](ChainInput& in) {
-       return generate_spelling_variant_aliases(in.values(), in.value_set());
-     }},
+     [](ChainInput& in) { return spelling_variant_candidate_map(in.values(), in.value_set()); }},
     {"generated_status_alias",
      [](ChainInput& in) { return in.is_status_field(); },
-     [](ChainInput& in) { return generate_status_aliases(in.values(), in.value_set()); }},
+     [](ChainInput& in) { return status_candidate_map(in.values(), in.value_set()); }},
     {"generated_qualifier_alias",
      [](ChainInput& in) { return is_entity(in) || is_location(in); },
      [](ChainInput& in) {
-       return generate_qualifier_aliases(in.values(), is_location(in), in.value_set());
+       return qualifier_candidate_map(in.values(), is_location(in), in.value_set());
      }},
     {"generated_location_prefix_alias",
      [](ChainInput& in) { return is_location(in); },
-     [](ChainInput& in) { return generate_location_prefix_aliases(in.values(), in.value_set()); }},
+     [](ChainInput& in) { return location_prefix_candidate_map(in.values(), in.value_set()); }},
     {"generated_location_demonym_alias",
      [](ChainInput& in) { return is_location(in); },
-     [](ChainInput& in) {
-       return generate_location_demonym_aliases(in.values(), in.value_set());
-     }},
+     [](ChainInput& in) { return location_demonym_candidate_map(in.values(), in.value_set()); }},
     {"generated_location_name_abbreviation_alias",
      [](ChainInput& in) { return is_location(in); },
      [](ChainInput& in) {
-       return generate_location_name_abbreviation_aliases(in.values(), in.value_set());
+       return location_name_abbreviation_candidate_map(in.values(), in.value_set());
      }},
     {"generated_location_code_alias",
      [](ChainInput& in) { return in.location_code_kind().has_value(); },
      [](ChainInput& in) {
-       return generate_location_code_aliases(in.values(), *in.location_code_kind(),
-                                             in.value_set());
-     }},
+       return location_code_candidate_map(in.values(), *in.location_code_kind(), in.value_set());
+     },
+     AliasCount::kSumAtLeastOne},
     {"generated_organization_alias",
      [](ChainInput& in) { return in.is_organization_field(); },
      [](ChainInput& in) {
-       return generate_organization_aliases(in.values(), in.value_set(), in.value_shapes());
+       return organization_candidate_map(in.values(), in.value_set(), in.value_shapes());
      }},
     {"generated_article_alias",
      [](ChainInput& in) { return is_entity(in); },
-     [](ChainInput& in) { return generate_article_aliases(in.values(), in.value_set()); }},
+     [](ChainInput& in) { return article_candidate_map(in.values(), in.value_set()); }},
     {"generated_inflection_alias",
      [](ChainInput& in) { return in.is_named_thing_field(); },
-     [](ChainInput& in) { return generate_inflection_aliases(in.values(), in.value_set()); }},
+     [](ChainInput& in) { return inflection_candidate_map(in.values(), in.value_set()); }},
     {"generated_initialism",
      [](ChainInput& in) { return is_entity(in); },
-     [](ChainInput& in) { return generate_initialism_aliases(in.values(), in.value_set()); }},
+     [](ChainInput& in) { return initialism_candidate_map(in.values(), in.value_set()); }},
     {"generated_person_alias",
      [](ChainInput& in) { return in.is_person_alias_field(); },
      [](ChainInput& in) {
-       return generate_person_aliases(in.values(), in.value_set(), in.person_name_forms());
+       return person_candidate_map(in.values(), in.value_set(), in.person_name_forms());
      }},
     {"generated_person_nickname_alias",
      [](ChainInput& in) { return in.is_person_alias_field(); },
      [](ChainInput& in) {
-       return generate_person_nickname_aliases(in.values(), in.value_set(),
-                                               in.person_name_forms());
+       return person_nickname_candidate_map(in.values(), in.value_set(), in.person_name_forms());
      }},
 });
 // clang-format on

@@ -81,10 +81,19 @@ class ChainInput {
   std::optional<std::optional<LocationCodeKind>> location_code_;
 };
 
+// One slot: its alias kind, its condition, and its generator as a candidate map with the
+// emitting step that drains it. generate() is the generator's own output (the map drained in
+// ascending order of the aliases' normal forms); the evidence builder reads the map instead,
+// with the normal forms it holds, and orders the evidence itself.
 struct GeneratorSlot {
   std::string_view kind;
   bool (*runs)(ChainInput& input);
-  std::vector<GeneratedAlias> (*generate)(ChainInput& input);
+  AliasCollector (*candidate_map)(ChainInput& input);
+  AliasCount count = AliasCount::kOne;
+
+  std::vector<GeneratedAlias> generate(ChainInput& input) const {
+    return candidate_map(input).take_aliases(count);
+  }
 };
 
 // The chain, slot 1 first.

@@ -108,7 +108,12 @@ std::vector<GeneratedAlias> generate_inflection_aliases(std::span<const ValueCou
 
 std::vector<GeneratedAlias> generate_inflection_aliases(std::span<const ValueCount> value_counts,
                                                         const ValueSet& value_set) {
-  return collect_normalized_candidates(
+  return inflection_candidate_map(value_counts, value_set).take_unambiguous_aliases();
+}
+
+AliasCollector inflection_candidate_map(std::span<const ValueCount> value_counts,
+                                        const ValueSet& value_set) {
+  return normalized_candidate_map(
       value_counts, value_set, ValueTest::kPlain,
       [](std::size_t, auto value, auto normal, auto&& add) {
         if (const auto candidate = inflection_alias_candidate(value, normal)) {

@@ -201,15 +201,21 @@ std::vector<GeneratedAlias> generate_organization_aliases(std::span<const ValueC
 std::vector<GeneratedAlias> generate_organization_aliases(std::span<const ValueCount> value_counts,
                                                           const ValueSet& value_set,
                                                           std::span<const EntityShapes> shapes) {
+  return organization_candidate_map(value_counts, value_set, shapes).take_unambiguous_aliases();
+}
+
+AliasCollector organization_candidate_map(std::span<const ValueCount> value_counts,
+                                          const ValueSet& value_set,
+                                          std::span<const EntityShapes> shapes) {
   check_value_set_input(value_set, shapes.size());
-  return collect_normalized_candidates(
-      value_counts, value_set, ValueTest::kWider,
-      [shapes](std::size_t i, auto value, auto normal, auto&& add) {
-        const VariantList variants = organization_variant_list(value, normal, shapes[i].entity);
-        for (std::size_t v = 0; v < variants.texts().size(); ++v) {
-          add(variants.texts()[v], variants.normal_forms()[v]);
-        }
-      });
+  return normalized_candidate_map(value_counts, value_set, ValueTest::kWider,
+                                  [shapes](std::size_t i, auto value, auto normal, auto&& add) {
+                                    const VariantList variants =
+                                        organization_variant_list(value, normal, shapes[i].entity);
+                                    for (std::size_t v = 0; v < variants.texts().size(); ++v) {
+                                      add(variants.texts()[v], variants.normal_forms()[v]);
+                                    }
+                                  });
 }
 
 }  // namespace vk::db

@@ -91,5 +91,10 @@ std::vector<GeneratedAlias> generate_organization_aliases(std::span<const ValueC
 std::vector<GeneratedAlias> generate_organization_aliases(std::span<const ValueCount> value_counts,
                                                           const ValueSet& value_set,
                                                           std::span<const EntityShapes> shapes);
+// The candidate map behind generate_organization_aliases, before its emitting step: the generator
+// chain drains it itself.
+AliasCollector organization_candidate_map(std::span<const ValueCount> value_counts,
+                                          const ValueSet& value_set,
+                                          std::span<const EntityShapes> shapes);
 
 }  // namespace vk::db

@@ -117,9 +117,8 @@ std::vector<GeneratedAlias> generate_person_aliases(std::span<const ValueCount> 
                                  person_name_forms_of(value_counts, value_set));
 }
 
-std::vector<GeneratedAlias> generate_person_aliases(std::span<const ValueCount> value_counts,
-                                                    const ValueSet& value_set,
-                                                    const PersonNameForms& forms) {
+AliasCollector person_candidate_map(std::span<const ValueCount> value_counts,
+                                    const ValueSet& value_set, const PersonNameForms& forms) {
   check_value_set_input(value_set, value_counts.size());
   check_value_set_input(value_set, forms.forms.size());
   AliasCollector collector(ValueTest::kPlain, &value_set);
@@ -130,7 +129,13 @@ std::vector<GeneratedAlias> generate_person_aliases(std::span<const ValueCount> 
                                list.normal_forms()[f]);
     }
   }
-  return collector.take_unambiguous_aliases();
+  return collector;
+}
+
+std::vector<GeneratedAlias> generate_person_aliases(std::span<const ValueCount> value_counts,
+                                                    const ValueSet& value_set,
+                                                    const PersonNameForms& forms) {
+  return person_candidate_map(value_counts, value_set, forms).take_unambiguous_aliases();
 }
 
 void nickname_variants(VariantList& variants, std::string_view normalized_value,
@@ -163,9 +168,9 @@ std::vector<GeneratedAlias> generate_person_nickname_aliases(
                                           person_name_forms_of(value_counts, value_set));
 }
 
-std::vector<GeneratedAlias> generate_person_nickname_aliases(
-    std::span<const ValueCount> value_counts, const ValueSet& value_set,
-    const PersonNameForms& forms) {
+AliasCollector person_nickname_candidate_map(std::span<const ValueCount> value_counts,
+                                             const ValueSet& value_set,
+                                             const PersonNameForms& forms) {
   check_value_set_input(value_set, value_counts.size());
   check_value_set_input(value_set, forms.forms.size());
 
@@ -194,7 +199,13 @@ std::vector<GeneratedAlias> generate_person_nickname_aliases(
       if (owner != owners.end() && owner->second != normal) collector.mark_ambiguous(key);
     }
   }
-  return collector.take_unambiguous_aliases();
+  return collector;
+}
+
+std::vector<GeneratedAlias> generate_person_nickname_aliases(
+    std::span<const ValueCount> value_counts, const ValueSet& value_set,
+    const PersonNameForms& forms) {
+  return person_nickname_candidate_map(value_counts, value_set, forms).take_unambiguous_aliases();
 }
 
 }  // namespace vk::db

@@ -50,6 +50,10 @@ std::vector<GeneratedAlias> generate_person_aliases(std::span<const ValueCount> 
 std::vector<GeneratedAlias> generate_person_aliases(std::span<const ValueCount> value_counts,
                                                     const ValueSet& value_set,
                                                     const PersonNameForms& forms);
+// The candidate map behind generate_person_aliases, before its emitting step: the generator chain
+// drains it itself.
+AliasCollector person_candidate_map(std::span<const ValueCount> value_counts,
+                                    const ValueSet& value_set, const PersonNameForms& forms);
 
 // Offers the nickname forms of one value's name parts to push_name_variant. The first part's
 // normal form F must have at least 3 ASCII letters and no other character and not be a
@@ -65,5 +69,10 @@ std::vector<GeneratedAlias> generate_person_nickname_aliases(
 std::vector<GeneratedAlias> generate_person_nickname_aliases(
     std::span<const ValueCount> value_counts, const ValueSet& value_set,
     const PersonNameForms& forms);
+// The candidate map behind generate_person_nickname_aliases, before its emitting step: the
+// generator chain drains it itself.
+AliasCollector person_nickname_candidate_map(std::span<const ValueCount> value_counts,
+                                             const ValueSet& value_set,
+                                             const PersonNameForms& forms);
 
 }  // namespace vk::db

@@ -220,8 +220,8 @@ void push_qualifier_variant(std::vector<std::string>& variants, std::vector<std:
   variants.emplace_back(candidate);
 }
 
-std::vector<GeneratedAlias> generate_qualifier_aliases(std::span<const ValueCount> value_counts,
-                                                       bool location, const ValueSet& value_set) {
+AliasCollector qualifier_candidate_map(std::span<const ValueCount> value_counts, bool location,
+                                       const ValueSet& value_set) {
   check_value_set_input(value_set, value_counts.size());
   AliasCollector collector(ValueTest::kWider, &value_set);
   std::vector<std::string> variants;
@@ -246,7 +246,12 @@ std::vector<GeneratedAlias> generate_qualifier_aliases(std::span<const ValueCoun
       collector.add_normalized(value, normal, variants[v], seen[v]);
     }
   }
-  return collector.take_unambiguous_aliases();
+  return collector;
+}
+
+std::vector<GeneratedAlias> generate_qualifier_aliases(std::span<const ValueCount> value_counts,
+                                                       bool location, const ValueSet& value_set) {
+  return qualifier_candidate_map(value_counts, location, value_set).take_unambiguous_aliases();
 }
 
 std::vector<GeneratedAlias> generate_qualifier_aliases(std::span<const ValueCount> value_counts,

@@ -213,11 +213,11 @@ class AliasCollector {
 // alias has the count 1; the list is in ascending order of the aliases' normal forms.
 // `value_set` must have been built from `value_counts`. The rule's own form uses the plain
 // value test; generators whose candidates need nothing but the value text pass theirs.
+// unambiguous_candidate_map is the same before the emitting step.
 template <class CandidatesOf>
-std::vector<GeneratedAlias> collect_unambiguous_aliases(std::span<const ValueCount> value_counts,
-                                                        const ValueSet& value_set,
-                                                        CandidatesOf&& candidates_of,
-                                                        ValueTest test = ValueTest::kPlain) {
+AliasCollector unambiguous_candidate_map(std::span<const ValueCount> value_counts,
+                                         const ValueSet& value_set, CandidatesOf&& candidates_of,
+                                         ValueTest test = ValueTest::kPlain) {
   check_value_set_input(value_set, value_counts.size());
   AliasCollector collector(test, &value_set);
   for (std::size_t i = 0; i < value_counts.size(); ++i) {
@@ -226,7 +226,16 @@ std::vector<GeneratedAlias> collect_unambiguous_aliases(std::span<const ValueCou
     const std::string_view value = value_counts[i].value;
     for (const auto& candidate : candidates_of(value)) collector.add(value, normal, candidate);
   }
-  return collector.take_unambiguous_aliases();
+  return collector;
+}
+
+template <class CandidatesOf>
+std::vector<GeneratedAlias> collect_unambiguous_aliases(std::span<const ValueCount> value_counts,
+                                                        const ValueSet& value_set,
+                                                        CandidatesOf&& candidates_of,
+                                                        ValueTest test = ValueTest::kPlain) {
+  return unambiguous_candidate_map(value_counts, value_set, candidates_of, test)
+      .take_unambiguous_aliases();
 }
 
 template <class CandidatesOf>
