@@ -34,16 +34,11 @@ std::uint64_t at_least_one(std::uint64_t count) noexcept {
   return std::max<std::uint64_t>(count, 1);
 }
 
-// Adds one record whose alias is already trimmed and normalised; `value_normal` is not empty.
-void insert_record(EvidenceMap& evidence, std::string_view value_normal, std::string_view value,
-                   std::string_view alias, std::string alias_normal, std::string_view source_field,
-                   std::uint64_t count, std::optional<std::int32_t> from,
-                   std::optional<std::int32_t> to) {
-  if (alias_normal.empty() || alias_normal == value_normal) return;
-  if (utf8_length(alias_normal) < kMinAliasChars) return;  // is_alias_worthy
-  evidence.insert(value_normal, std::move(alias_normal),
-                  AliasEvidence{std::string(value), std::string(alias), std::string(source_field),
-                                count, from, to});
+// Whether an alias with this normal form may stand as an alias of a value with the normal form
+// `value_normal`: not empty, not the value's own, and is_alias_worthy.
+bool is_evidence_alias(std::string_view alias_normal, std::string_view value_normal) {
+  if (alias_normal.empty() || alias_normal == value_normal) return false;
+  return utf8_length(alias_normal) >= kMinAliasChars;  // is_alias_worthy
 }
 
 // insert_alias_evidence with the value's normal form known (not empty).
@@ -51,8 +46,9 @@ void insert_normalized(EvidenceMap& evidence, std::string_view value_normal, std
                        std::string_view alias, std::string_view source_field, std::uint64_t count,
                        std::optional<std::int32_t> from, std::optional<std::int32_t> to) {
   const std::string_view trimmed = profile_text::trim(alias);
-  insert_record(evidence, value_normal, value, trimmed, normalize_text(trimmed), source_field,
-                count, from, to);
+  const std::string alias_normal = normalize_text(trimmed);
+  if (!is_evidence_alias(alias_normal, value_normal)) return;
+  evidence.insert({value_normal, alias_normal, value, trimmed, source_field, count, from, to});
 }
 
 // Whether the column name holds a country word: region forms are then not added (DESIGN.md
@@ -77,52 +73,78 @@ std::size_t EvidenceMap::KeyHash::operator()(const EvidenceKeyView& k) const noe
                       k.valid_from_year, k.valid_to_year);
 }
 
-void EvidenceMap::insert(std::string_view value_normal, std::string alias_normal,
-                         AliasEvidence record) {
-  const EvidenceKeyView probe{value_normal, alias_normal, record.source_field,
-                              record.valid_from_year, record.valid_to_year};
-  if (const auto it = index_.find(probe); it != index_.end()) {
-    AliasEvidence& stored = entries_[it->second].record;
-    stored.count = saturating_add(stored.count, record.count);
+void EvidenceMap::insert(const Record& record) {
+  if (const auto it = index_.find(record.key()); it != index_.end()) {
+    std::uint64_t& stored = entries_[it->second].record.count;
+    stored = saturating_add(stored, record.count);
     return;
   }
-  auto value = values_.find(lookup_key(value_normal));
+  store(record);
+}
+
+bool EvidenceMap::insert_new(const Record& record) {
+  if (index_.contains(record.key())) return false;
+  store(record);
+  return true;
+}
+
+void EvidenceMap::store(const Record& record) {
+  auto value = values_.find(record.value_normal);
   if (value == values_.end()) {
-    value = values_.emplace(std::string(value_normal), static_cast<std::uint32_t>(values_.size()))
-                .first;
+    const std::string_view stored = texts_.store(record.value_normal);
+    value_normals_.push_back(stored);
+    value = values_.emplace(stored, static_cast<std::uint32_t>(values_.size())).first;
   }
-  entries_.push_back({value->second, value->first, std::move(alias_normal), std::move(record)});
-  index_.emplace(entries_.back().key(), entries_.size() - 1);
+  if (record.value != last_value_) last_value_ = texts_.store(record.value);
+  Entry& entry = entries_.emplace_back(Entry{value->second, record});
+  entry.record.value_normal = value->first;
+  entry.record.value = last_value_;
+  entry.record.alias_normal = texts_.store(record.alias_normal);
+  entry.record.alias = texts_.store(record.alias);
+  entry.record.source_field = texts_.store(record.source_field);
+  index_.emplace(entry.record.key(), static_cast<std::uint32_t>(entries_.size() - 1));
 }
 
 std::vector<AliasEvidence> EvidenceMap::take_sorted() {
   // The rank of every distinct value in byte order, then the records bucketed by their value's
   // rank (in insertion order) and each bucket sorted by the rest of the key.
-  std::vector<const std::pair<const std::string, std::uint32_t>*> values;
-  values.reserve(values_.size());
-  for (const auto& value : values_) values.push_back(&value);
-  std::sort(values.begin(), values.end(),
-            [](const auto* a, const auto* b) { return a->first < b->first; });
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> values;  // (prefix, id)
+  values.reserve(value_normals_.size());
+  for (std::uint32_t id = 0; id < value_normals_.size(); ++id) {
+    values.emplace_back(detail::text_prefix(value_normals_[id]), id);
+  }
+  std::sort(values.begin(), values.end(), [this](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    return value_normals_[a.second] < value_normals_[b.second];
+  });
   std::vector<std::uint32_t> rank(values.size());
-  for (std::size_t r = 0; r < values.size(); ++r) rank[values[r]->second] = r;
+  for (std::size_t r = 0; r < values.size(); ++r) rank[values[r].second] = r;
 
   std::vector<std::size_t> bucket_start(values.size() + 1, 0);
   for (const Entry& entry : entries_) ++bucket_start[rank[entry.value_id] + 1];
   for (std::size_t r = 0; r < values.size(); ++r) bucket_start[r + 1] += bucket_start[r];
-  std::vector<Entry*> order(entries_.size());
+  std::vector<const Entry*> order(entries_.size());
   std::vector<std::size_t> next(bucket_start.begin(), bucket_start.end() - 1);
-  for (Entry& entry : entries_) order[next[rank[entry.value_id]]++] = &entry;
+  for (const Entry& entry : entries_) order[next[rank[entry.value_id]]++] = &entry;
   for (std::size_t r = 0; r < values.size(); ++r) {
     std::sort(order.begin() + bucket_start[r], order.begin() + bucket_start[r + 1],
-              [](const Entry* a, const Entry* b) { return a->key() < b->key(); });
+              [](const Entry* a, const Entry* b) { return a->record.key() < b->record.key(); });
   }
 
   std::vector<AliasEvidence> records;
   records.reserve(order.size());
-  for (Entry* entry : order) records.push_back(std::move(entry->record));
+  for (const Entry* entry : order) {
+    const Record& r = entry->record;
+    records.push_back(AliasEvidence{std::string(r.value), std::string(r.alias),
+                                    std::string(r.source_field), r.count, r.valid_from_year,
+                                    r.valid_to_year});
+  }
   index_.clear();
   entries_.clear();
   values_.clear();
+  value_normals_.clear();
+  last_value_ = {};
+  texts_ = detail::TextArena();
   return records;
 }
 
@@ -187,20 +209,18 @@ std::vector<AliasEvidence> build_generated_alias_map(const FieldProfile& profile
   // key, so their order changes nothing.
   for (const GeneratorSlot& slot : generator_chain()) {
     if (!slot.runs(chain)) continue;
+    std::string renormalized;
     slot.candidate_map(chain).for_each_alias(slot.count, [&](const CollectedAlias& item) {
       const auto it = index.find(item.value_normal);
       if (it == index.end()) return;
       const std::string_view trimmed = profile_text::trim(item.alias);
       // The key of an alias without surrounding white space is its normal form as collected.
-      std::string alias_normal = trimmed.size() == item.alias.size()
-                                     ? std::string(item.alias_normal)
-                                     : normalize_text(trimmed);
-      if (evidence.contains(
-              EvidenceKeyView{it->first, alias_normal, slot.kind, std::nullopt, std::nullopt})) {
-        return;
-      }
-      insert_record(evidence, it->first, it->second.value, trimmed, std::move(alias_normal),
-                    slot.kind, item.count, std::nullopt, std::nullopt);
+      std::string_view alias_normal = item.alias_normal;
+      if (trimmed.size() != item.alias.size())
+        alias_normal = renormalized = normalize_text(trimmed);
+      if (!is_evidence_alias(alias_normal, it->first)) return;
+      evidence.insert_new({it->first, alias_normal, it->second.value, trimmed, slot.kind,
+                           item.count, std::nullopt, std::nullopt});
     });
   }
 

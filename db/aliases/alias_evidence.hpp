@@ -28,7 +28,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -36,7 +35,7 @@
 #include <vector>
 
 #include "absl/container/flat_hash_map.h"
-#include "absl/container/node_hash_map.h"
+#include "db/aliases/text_arena.hpp"
 #include "db/aliases/unambiguous.hpp"
 #include "db/model/catalog_model.hpp"
 
@@ -76,22 +75,40 @@ struct EvidenceKeyView {
 bool operator<(const EvidenceKeyView& a, const EvidenceKeyView& b) noexcept;
 
 // The evidence of one field while it is gathered: one record per key. Records are hashed by
-// key for the merges; each distinct value normal form is kept once. Taking the records sorts
-// the distinct values once and then each value's few records, which costs far less than
-// sorting every record by its texts.
+// key for the merges, and their texts copied into one arena; each distinct value normal form is
+// kept once. Taking the records sorts the distinct values once and then each value's few
+// records, which costs far less than sorting every record by its texts, and only then makes
+// the records' own texts.
 class EvidenceMap {
  public:
   EvidenceMap() = default;
   EvidenceMap(const EvidenceMap&) = delete;
   EvidenceMap& operator=(const EvidenceMap&) = delete;
 
+  // One record with its key's normal forms: the value's (not empty) and the trimmed alias's.
+  struct Record {
+    std::string_view value_normal;
+    std::string_view alias_normal;
+    std::string_view value;
+    std::string_view alias;  // trimmed of White_Space
+    std::string_view source_field;
+    std::uint64_t count = 0;
+    std::optional<std::int32_t> valid_from_year;
+    std::optional<std::int32_t> valid_to_year;
+
+    EvidenceKeyView key() const noexcept {
+      return {value_normal, alias_normal, source_field, valid_from_year, valid_to_year};
+    }
+  };
+
   std::size_t size() const noexcept { return entries_.size(); }
   bool contains(const EvidenceKeyView& key) const { return index_.contains(key); }
 
-  // Stores `record` under its key (`value_normal`, `alias_normal` and the record's source and
-  // years), or adds its count to the record stored under that key (saturating at 2^64 - 1; the
-  // stored texts and years stay).
-  void insert(std::string_view value_normal, std::string alias_normal, AliasEvidence record);
+  // Stores `record` under its key, or adds its count to the record stored under that key
+  // (saturating at 2^64 - 1; the stored texts and years stay).
+  void insert(const Record& record);
+  // Stores `record` when its key is new; otherwise leaves the map as it is. True when stored.
+  bool insert_new(const Record& record);
 
   // Every record, in ascending key order; the map is left empty.
   std::vector<AliasEvidence> take_sorted();
@@ -99,23 +116,23 @@ class EvidenceMap {
  private:
   struct Entry {
     std::uint32_t value_id;  // into values_
-    std::string_view value_normal;
-    std::string alias_normal;
-    AliasEvidence record;
-
-    EvidenceKeyView key() const noexcept {
-      return {value_normal, alias_normal, record.source_field, record.valid_from_year,
-              record.valid_to_year};
-    }
+    Record record;           // texts in texts_
   };
   struct KeyHash {
     std::size_t operator()(const EvidenceKeyView& k) const noexcept;
   };
 
-  // Each distinct value normal form once, with its id (node-based: the texts stay in place).
-  absl::node_hash_map<std::string, std::uint32_t> values_;
-  std::deque<Entry> entries_;  // a deque keeps the texts the index views in place
-  absl::flat_hash_map<EvidenceKeyView, std::size_t, KeyHash> index_;
+  // Stores a new entry for `record`, whose key is not in the map.
+  void store(const Record& record);
+
+  detail::TextArena texts_;
+  // Each distinct value normal form once (in texts_), with its id.
+  absl::flat_hash_map<std::string_view, std::uint32_t> values_;
+  std::vector<std::string_view> value_normals_;  // by id
+  std::vector<Entry> entries_;
+  absl::flat_hash_map<EvidenceKeyView, std::uint32_t, KeyHash> index_;  // into entries_
+  // The value text stored last: consecutive records of one value share its copy.
+  std::string_view last_value_;
 };
 
 // Adds one record, or adds its count to the record of the same key. Nothing is added when the
