@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "absl/container/inlined_vector.h"
 #include "core/base/utf8.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/unicode/unicode.hpp"
@@ -95,13 +96,43 @@ std::string_view strip(std::string_view token, std::string_view chars) noexcept 
   return token.substr(begin, token.find_last_not_of(chars) + 1 - begin);
 }
 
+// The tokens of one value: a value has a few, so they are kept in place.
+using TokenList = absl::InlinedVector<std::string_view, 8>;
+
+// Calls f(token) for every White_Space-separated token of `text`, in order
+// (unicode::whitespace_tokens without the list).
+template <class F>
+void for_each_whitespace_token(std::string_view text, F&& f) {
+  std::size_t start = 0;
+  bool in_token = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t at = i;
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const char32_t c = byte < 0x80 ? (++i, byte) : decode_utf8_at(text, i);
+    if (unicode::is_white_space(c)) {
+      if (in_token) f(text.substr(start, at - start));
+      in_token = false;
+    } else if (!in_token) {
+      start = at;
+      in_token = true;
+    }
+  }
+  if (in_token) f(text.substr(start));
+}
+
+TokenList whitespace_tokens(std::string_view text) {
+  TokenList tokens;
+  for_each_whitespace_token(text, [&](std::string_view t) { tokens.push_back(t); });
+  return tokens;
+}
+
 // The raw tokens of `text`, each stripped of `chars` at both ends, empty ones dropped.
-std::vector<std::string_view> stripped_raw_tokens(std::string_view text, std::string_view chars) {
-  std::vector<std::string_view> tokens;
-  for (std::string_view raw : unicode::whitespace_tokens(text)) {
+TokenList stripped_raw_tokens(std::string_view text, std::string_view chars) {
+  TokenList tokens;
+  for_each_whitespace_token(text, [&](std::string_view raw) {
     const std::string_view t = strip(raw, chars);
     if (!t.empty()) tokens.push_back(t);
-  }
+  });
   return tokens;
 }
 
@@ -190,7 +221,7 @@ bool person_name_parts(std::span<const Part> parts) {
   if (parts.size() < 2 || parts.size() > 4) return false;
   for (const Part& part : parts) {
     const std::string normal = normalize_text(part);
-    const std::vector<std::string_view> tokens = unicode::whitespace_tokens(normal);
+    const TokenList tokens = whitespace_tokens(normal);
     if (tokens.empty()) return false;
     for (std::string_view t : tokens) {
       if (is_non_person_word(t) || is_organization_word(t)) return false;
@@ -204,7 +235,7 @@ bool person_name_parts(std::span<const Part> parts) {
 EntityShapes entity_shapes(std::string_view value, std::string_view normal_form, bool excluded) {
   EntityShapes shapes;
   if (excluded) return shapes;
-  const std::vector<std::string_view> tokens = unicode::whitespace_tokens(normal_form);
+  const TokenList tokens = whitespace_tokens(normal_form);
   shapes.entity = entity_rule(tokens);
   shapes.person = !shapes.entity && person_rule(value, tokens);
   shapes.named_thing = !shapes.entity && !shapes.person && named_thing_rule(value, tokens);
@@ -240,7 +271,7 @@ bool is_person_name_parts(std::span<const std::string_view> parts) {
 }
 
 bool has_person_name_casing(std::string_view value) {
-  std::vector<std::string_view> tokens = stripped_raw_tokens(value, ",.");
+  const TokenList tokens = stripped_raw_tokens(value, ",.");
   std::span<const std::string_view> rest = tokens;
   if (rest.empty()) return false;
   if (is_person_title(normalize_text(rest.front()))) rest = rest.subspan(1);
@@ -255,7 +286,7 @@ bool has_person_name_casing(std::string_view value) {
 }
 
 bool has_named_thing_casing(std::string_view text) {
-  const std::vector<std::string_view> tokens = stripped_raw_tokens(text, ",.:;");
+  const TokenList tokens = stripped_raw_tokens(text, ",.:;");
   if (tokens.size() < 2 || tokens.size() > 6) return false;
   for (std::string_view t : tokens) {
     if (!is_named_thing_token(t)) return false;

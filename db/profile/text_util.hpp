@@ -5,7 +5,9 @@
 // the alias code; not part of any contract.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -55,6 +57,41 @@ inline bool is_one_of(std::span<const std::string_view> list, std::string_view w
   }
   return false;
 }
+
+// A fixed list of words for exact membership tests on hot paths. Beside the list it keeps which
+// lengths the words of each first byte have, so that most other words are refused by one table
+// look-up before any comparison; the answer is always that of is_one_of on the list.
+template <std::size_t N>
+class WordSet {
+ public:
+  constexpr explicit WordSet(const std::array<std::string_view, N>& words) : words_(words) {
+    for (std::string_view word : words) {
+      if (word.empty()) {
+        has_empty_ = true;
+      } else {
+        lengths_[static_cast<unsigned char>(word.front())] |= length_bit(word.size());
+      }
+    }
+  }
+
+  constexpr bool contains(std::string_view word) const noexcept {
+    if (word.empty()) return has_empty_;
+    if ((lengths_[static_cast<unsigned char>(word.front())] & length_bit(word.size())) == 0) {
+      return false;
+    }
+    return is_one_of(words_, word);
+  }
+
+ private:
+  // Lengths of 31 bytes and more share one bit.
+  static constexpr std::uint32_t length_bit(std::size_t length) noexcept {
+    return std::uint32_t{1} << (length < 31 ? length : 31);
+  }
+
+  std::array<std::string_view, N> words_;
+  std::array<std::uint32_t, 256> lengths_{};
+  bool has_empty_ = false;
+};
 
 // Whether one entry of `words` occurs anywhere in `text`; the entries are tried in list order
 // and the search stops at the first hit.

@@ -1,0 +1,54 @@
+#include "db/profile/text_util.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+#include <string>
+#include <string_view>
+
+namespace vk::db {
+namespace {
+
+// The filtered set answers as the plain scan of its list: every word, its neighbours by one
+// byte and by length, words of 31 bytes and more (which share one length bit), and random texts
+// over the bytes the words begin with.
+TEST(WordSet, AnswersAsTheList) {
+  constexpr auto kWords = std::to_array<std::string_view>({
+      "a",
+      "an",
+      "and",
+      "bank",
+      "b",
+      "llc",
+      "gmbh",
+      "s a",
+      "\xc3\xa9t\xc3\xa9",
+      "abcdefghijklmnopqrstuvwxyz01234",
+      "abcdefghijklmnopqrstuvwxyz0123456789",
+  });
+  constexpr profile_text::WordSet kSet(kWords);
+  std::vector<std::string> probes = {"", " ", "ab", "banks", "ban", "bank ", "Bank", "\xc3\xa9"};
+  for (std::string_view word : kWords) {
+    const std::string w(word);
+    probes.insert(probes.end(), {w, w + "x", w.substr(0, w.size() - 1), "x" + w});
+    std::string changed = w;
+    changed.back() = static_cast<char>(changed.back() + 1);
+    probes.push_back(changed);
+  }
+  std::mt19937 rng(3);
+  const std::string bytes = "abls\xc3 ";
+  for (int i = 0; i < 5000; ++i) {
+    std::string t(rng() % 40, ' ');
+    for (char& c : t) c = bytes[rng() % bytes.size()];
+    probes.push_back(t);
+  }
+  for (const std::string& probe : probes) {
+    EXPECT_EQ(kSet.contains(probe), profile_text::is_one_of(kWords, probe)) << probe;
+  }
+  constexpr auto kWithEmpty = std::to_array<std::string_view>({"", "x"});
+  EXPECT_TRUE(profile_text::WordSet(kWithEmpty).contains(""));
+}
+
+}  // namespace
+}  // namespace vk::db
