@@ -37,6 +37,10 @@ class VariantList {
   // Accepts `text` with its normal form; false (and nothing added) when the form was seen.
   bool push(std::string text, std::string normal_form) {
     if (seen(normal_form)) return false;
+    if (texts_.empty()) {  // most values give a few
+      texts_.reserve(4);
+      seen_.reserve(4);
+    }
     texts_.push_back(std::move(text));
     seen_.push_back(std::move(normal_form));
     return true;

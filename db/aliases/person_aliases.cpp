@@ -83,13 +83,13 @@ PersonNameForms name_forms_of(std::span<const ValueCount> value_counts, const Va
                               PersonLike&& person_like) {
   check_value_set_input(value_set, value_counts.size());
   PersonNameForms forms;
-  forms.parts.resize(value_counts.size());
+  forms.names.resize(value_counts.size());
   forms.forms.resize(value_counts.size());
   for (std::size_t i = 0; i < value_counts.size(); ++i) {
     const std::string_view normal = value_set.normal_form(i);
     if (normal.empty()) continue;
-    forms.parts[i] = person_name_parts(value_counts[i].value, person_like(i));
-    if (forms.parts[i]) person_name_forms(forms.forms[i], normal, *forms.parts[i]);
+    forms.names[i] = person_name(value_counts[i].value, person_like(i));
+    if (forms.names[i]) person_name_forms(forms.forms[i], normal, *forms.names[i]);
   }
   return forms;
 }
@@ -140,24 +140,28 @@ std::vector<GeneratedAlias> generate_person_aliases(std::span<const ValueCount> 
 
 void nickname_variants(VariantList& variants, std::string_view normalized_value,
                        const NameParts& parts) {
-  if (parts.size() < 2) return;
-  const std::string first = normalize_text(parts.front());
+  nickname_variants(variants, normalized_value, with_normal_parts(parts));
+}
+
+void nickname_variants(VariantList& variants, std::string_view normalized_value,
+                       const PersonName& name) {
+  if (name.parts.size() < 2) return;
+  const std::string& first = name.normal_parts.front();
   if (!is_plain_first_name(first)) return;
   const std::vector<std::string_view> nicknames = nicknames_of(first);
   if (nicknames.empty()) return;
-  std::vector<std::string> normal_parts;
-  normal_parts.reserve(parts.size());
-  for (const std::string& part : parts) {
-    normal_parts.push_back(normalize_text(part));
-    if (normal_parts.back().empty()) return;
+  for (const std::string& normal : name.normal_parts) {
+    if (normal.empty()) return;
   }
   std::string rest;  // " " and the normal forms of the parts after the first
-  for (std::size_t i = 1; i < normal_parts.size(); ++i) (rest += ' ') += normal_parts[i];
-  const std::string last = ' ' + normal_parts.back();
+  for (std::size_t i = 1; i < name.normal_parts.size(); ++i) (rest += ' ') += name.normal_parts[i];
+  const std::string last = ' ' + name.normal_parts.back();
+  // The forms are made of normal forms, and so are mostly normal forms themselves.
   for (std::string_view nickname : nicknames) {
-    if (parts.size() > 2)
-      push_name_variant(variants, normalized_value, std::string(nickname) + rest);
-    push_name_variant(variants, normalized_value, std::string(nickname) + last);
+    if (name.parts.size() > 2) {
+      push_normal_name_variant(variants, normalized_value, std::string(nickname) + rest);
+    }
+    push_normal_name_variant(variants, normalized_value, std::string(nickname) + last);
   }
 }
 
@@ -187,11 +191,11 @@ AliasCollector person_nickname_candidate_map(std::span<const ValueCount> value_c
 
   AliasCollector collector(ValueTest::kPlain, &value_set);
   for (std::size_t i = 0; i < value_counts.size(); ++i) {
-    if (!forms.parts[i]) continue;
+    if (!forms.names[i]) continue;
     const std::string_view normal = value_set.normal_form(i);
     const std::string_view value = value_counts[i].value;
     VariantList variants;
-    nickname_variants(variants, normal, *forms.parts[i]);
+    nickname_variants(variants, normal, *forms.names[i]);
     for (std::size_t v = 0; v < variants.texts().size(); ++v) {
       const std::string& key = variants.normal_forms()[v];
       collector.add_normalized(value, normal, variants.texts()[v], key);

@@ -34,7 +34,7 @@ namespace vk::db {
 // that normalises to nothing or gives no name parts): what both generators start from, made
 // once when both run.
 struct PersonNameForms {
-  std::vector<std::optional<NameParts>> parts;
+  std::vector<std::optional<PersonName>> names;
   std::vector<VariantList> forms;
 };
 PersonNameForms person_name_forms_of(std::span<const ValueCount> value_counts,
@@ -63,6 +63,8 @@ AliasCollector person_candidate_map(std::span<const ValueCount> value_counts,
 // Nothing when a part normalises to nothing.
 void nickname_variants(VariantList& variants, std::string_view normalized_value,
                        const NameParts& parts);
+void nickname_variants(VariantList& variants, std::string_view normalized_value,
+                       const PersonName& name);
 
 std::vector<GeneratedAlias> generate_person_nickname_aliases(
     std::span<const ValueCount> value_counts);

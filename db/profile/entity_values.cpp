@@ -99,37 +99,16 @@ std::string_view strip(std::string_view token, std::string_view chars) noexcept 
 // The tokens of one value: a value has a few, so they are kept in place.
 using TokenList = absl::InlinedVector<std::string_view, 8>;
 
-// Calls f(token) for every White_Space-separated token of `text`, in order
-// (unicode::whitespace_tokens without the list).
-template <class F>
-void for_each_whitespace_token(std::string_view text, F&& f) {
-  std::size_t start = 0;
-  bool in_token = false;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t at = i;
-    const auto byte = static_cast<unsigned char>(text[i]);
-    const char32_t c = byte < 0x80 ? (++i, byte) : decode_utf8_at(text, i);
-    if (unicode::is_white_space(c)) {
-      if (in_token) f(text.substr(start, at - start));
-      in_token = false;
-    } else if (!in_token) {
-      start = at;
-      in_token = true;
-    }
-  }
-  if (in_token) f(text.substr(start));
-}
-
 TokenList whitespace_tokens(std::string_view text) {
   TokenList tokens;
-  for_each_whitespace_token(text, [&](std::string_view t) { tokens.push_back(t); });
+  profile_text::for_each_whitespace_token(text, [&](std::string_view t) { tokens.push_back(t); });
   return tokens;
 }
 
 // The raw tokens of `text`, each stripped of `chars` at both ends, empty ones dropped.
 TokenList stripped_raw_tokens(std::string_view text, std::string_view chars) {
   TokenList tokens;
-  for_each_whitespace_token(text, [&](std::string_view raw) {
+  profile_text::for_each_whitespace_token(text, [&](std::string_view raw) {
     const std::string_view t = strip(raw, chars);
     if (!t.empty()) tokens.push_back(t);
   });
@@ -216,11 +195,12 @@ bool shape_excluded(std::string_view value, std::string_view normal_form) {
          is_temporal_like_value(value) || is_known_location_name(normal_form);
 }
 
-template <class Part>
-bool person_name_parts(std::span<const Part> parts) {
+// `normal_of(part)` gives a part's normal form.
+template <class Part, class NormalOf>
+bool person_name_parts(std::span<const Part> parts, NormalOf&& normal_of) {
   if (parts.size() < 2 || parts.size() > 4) return false;
   for (const Part& part : parts) {
-    const std::string normal = normalize_text(part);
+    const auto normal = normal_of(part);  // a text, or a view of one that outlives the loop
     const TokenList tokens = whitespace_tokens(normal);
     if (tokens.empty()) return false;
     for (std::string_view t : tokens) {
@@ -228,6 +208,11 @@ bool person_name_parts(std::span<const Part> parts) {
     }
   }
   return true;
+}
+
+template <class Part>
+bool person_name_parts(std::span<const Part> parts) {
+  return person_name_parts(parts, [](const Part& part) { return normalize_text(part); });
 }
 
 }  // namespace
@@ -268,6 +253,11 @@ bool is_person_name_parts(std::span<const std::string> parts) {
 
 bool is_person_name_parts(std::span<const std::string_view> parts) {
   return person_name_parts(parts);
+}
+
+bool are_person_name_normal_parts(std::span<const std::string> normal_parts) {
+  return person_name_parts(normal_parts,
+                           [](const std::string& normal) -> std::string_view { return normal; });
 }
 
 bool has_person_name_casing(std::string_view value) {

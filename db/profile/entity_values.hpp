@@ -48,6 +48,8 @@ bool is_named_thing_like(std::string_view value);
 // non-person or organisation word.
 bool is_person_name_parts(std::span<const std::string> parts);
 bool is_person_name_parts(std::span<const std::string_view> parts);
+// The same test given the normal form of each part instead of the part.
+bool are_person_name_normal_parts(std::span<const std::string> normal_parts);
 
 // The casing of a person's name: the raw tokens, stripped of surrounding "," and "." (empty
 // ones dropped), without a leading title and trailing suffixes (judged by their normal forms),

@@ -12,7 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/utf8.hpp"
 #include "core/normalize/trim.hpp"
+#include "core/unicode/unicode.hpp"
 
 namespace vk::db::profile_text {
 
@@ -117,6 +119,27 @@ inline bool has_adjacent_pair(std::span<const std::string_view> tokens,
     }
   }
   return false;
+}
+
+// Calls f(token) for every White_Space-separated token of `text`, in order: the tokens of
+// unicode::whitespace_tokens, without making the list.
+template <class F>
+void for_each_whitespace_token(std::string_view text, F&& f) {
+  std::size_t start = 0;
+  bool in_token = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t at = i;
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const char32_t c = byte < 0x80 ? (++i, byte) : decode_utf8_at(text, i);
+    if (unicode::is_white_space(c)) {
+      if (in_token) f(text.substr(start, at - start));
+      in_token = false;
+    } else if (!in_token) {
+      start = at;
+      in_token = true;
+    }
+  }
+  if (in_token) f(text.substr(start));
 }
 
 // The text without leading and trailing Unicode White_Space.
