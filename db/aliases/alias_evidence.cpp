@@ -89,15 +89,19 @@ bool EvidenceMap::insert_new(const Record& record) {
 }
 
 void EvidenceMap::store(const Record& record) {
-  auto value = values_.find(record.value_normal);
-  if (value == values_.end()) {
-    const std::string_view stored = texts_.store(record.value_normal);
-    value_normals_.push_back(stored);
-    value = values_.emplace(stored, static_cast<std::uint32_t>(values_.size())).first;
+  // Records of one value mostly come one after the other.
+  if (value_normals_.empty() || record.value_normal != value_normals_[last_value_id_]) {
+    auto value = values_.find(record.value_normal);
+    if (value == values_.end()) {
+      const std::string_view stored = texts_.store(record.value_normal);
+      value_normals_.push_back(stored);
+      value = values_.emplace(stored, static_cast<std::uint32_t>(values_.size())).first;
+    }
+    last_value_id_ = value->second;
   }
   if (record.value != last_value_) last_value_ = texts_.store(record.value);
-  Entry& entry = entries_.emplace_back(Entry{value->second, record});
-  entry.record.value_normal = value->first;
+  Entry& entry = entries_.emplace_back(Entry{last_value_id_, record});
+  entry.record.value_normal = value_normals_[last_value_id_];
   entry.record.value = last_value_;
   entry.record.alias_normal = texts_.store(record.alias_normal);
   entry.record.alias = texts_.store(record.alias);
@@ -126,24 +130,36 @@ std::vector<AliasEvidence> EvidenceMap::take_sorted() {
   std::vector<const Entry*> order(entries_.size());
   std::vector<std::size_t> next(bucket_start.begin(), bucket_start.end() - 1);
   for (const Entry& entry : entries_) order[next[rank[entry.value_id]]++] = &entry;
-  for (std::size_t r = 0; r < values.size(); ++r) {
-    std::sort(order.begin() + bucket_start[r], order.begin() + bucket_start[r + 1],
-              [](const Entry* a, const Entry* b) { return a->record.key() < b->record.key(); });
-  }
 
+  // Bucket by bucket: sort, then make the records while the entries are in cache. The entries
+  // are read in an order unrelated to where they lie, so those a few places ahead are fetched
+  // early.
+  constexpr std::size_t kFetchAhead = 16;
   std::vector<AliasEvidence> records;
   records.reserve(order.size());
-  for (const Entry* entry : order) {
-    const Record& r = entry->record;
-    records.push_back(AliasEvidence{std::string(r.value), std::string(r.alias),
-                                    std::string(r.source_field), r.count, r.valid_from_year,
-                                    r.valid_to_year});
+  for (std::size_t r = 0; r < values.size(); ++r) {
+    const auto first = order.begin() + bucket_start[r];
+    const auto last = order.begin() + bucket_start[r + 1];
+    std::sort(first, last,
+              [](const Entry* a, const Entry* b) { return a->record.key() < b->record.key(); });
+    for (std::size_t i = bucket_start[r]; i < bucket_start[r + 1]; ++i) {
+      if (i + kFetchAhead < order.size()) {
+        const char* ahead = reinterpret_cast<const char*>(order[i + kFetchAhead]);
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead + 64);
+      }
+      const Record& e = order[i]->record;
+      records.push_back(AliasEvidence{std::string(e.value), std::string(e.alias),
+                                      std::string(e.source_field), e.count, e.valid_from_year,
+                                      e.valid_to_year});
+    }
   }
   index_.clear();
   entries_.clear();
   values_.clear();
   value_normals_.clear();
   last_value_ = {};
+  last_value_id_ = 0;
   texts_ = detail::TextArena();
   return records;
 }
@@ -210,8 +226,16 @@ std::vector<AliasEvidence> build_generated_alias_map(const FieldProfile& profile
   for (const GeneratorSlot& slot : generator_chain()) {
     if (!slot.runs(chain)) continue;
     std::string renormalized;
+    // A map keeps one copy of a value's texts for all its aliases, which mostly come one after
+    // the other: the value is looked up once for them.
+    std::string_view looked_up;
+    ValueIndex::const_iterator it = index.end();
     slot.candidate_map(chain).for_each_alias(slot.count, [&](const CollectedAlias& item) {
-      const auto it = index.find(item.value_normal);
+      if (item.value_normal.data() != looked_up.data() ||
+          item.value_normal.size() != looked_up.size()) {
+        looked_up = item.value_normal;
+        it = index.find(item.value_normal);
+      }
       if (it == index.end()) return;
       const std::string_view trimmed = profile_text::trim(item.alias);
       // The key of an alias without surrounding white space is its normal form as collected.

@@ -131,8 +131,9 @@ class EvidenceMap {
   std::vector<std::string_view> value_normals_;  // by id
   std::vector<Entry> entries_;
   absl::flat_hash_map<EvidenceKeyView, std::uint32_t, KeyHash> index_;  // into entries_
-  // The value text stored last: consecutive records of one value share its copy.
+  // The value stored last: consecutive records of one value share its copies.
   std::string_view last_value_;
+  std::uint32_t last_value_id_ = 0;
 };
 
 // Adds one record, or adds its count to the record of the same key. Nothing is added when the
