@@ -68,27 +68,29 @@ bool operator<(const EvidenceKeyView& a, const EvidenceKeyView& b) noexcept {
          std::tie(b.value, b.alias, b.source_field, b.valid_from_year, b.valid_to_year);
 }
 
-std::size_t EvidenceMap::KeyHash::operator()(const EvidenceKeyView& k) const noexcept {
+std::size_t EvidenceMap::hash(const EvidenceKeyView& k) noexcept {
   return absl::HashOf(lookup_key(k.value), lookup_key(k.alias), lookup_key(k.source_field),
                       k.valid_from_year, k.valid_to_year);
 }
 
 void EvidenceMap::insert(const Record& record) {
-  if (const auto it = index_.find(record.key()); it != index_.end()) {
+  const std::size_t h = hash(record.key());
+  if (const auto it = index_.find(HashedKey{record.key(), h}); it != index_.end()) {
     std::uint64_t& stored = entries_[it->second].record.count;
     stored = saturating_add(stored, record.count);
     return;
   }
-  store(record);
+  store(record, h);
 }
 
 bool EvidenceMap::insert_new(const Record& record) {
-  if (index_.contains(record.key())) return false;
-  store(record);
+  const std::size_t h = hash(record.key());
+  if (index_.contains(HashedKey{record.key(), h})) return false;
+  store(record, h);
   return true;
 }
 
-void EvidenceMap::store(const Record& record) {
+void EvidenceMap::store(const Record& record, std::size_t hash) {
   // Records of one value mostly come one after the other.
   if (value_normals_.empty() || record.value_normal != value_normals_[last_value_id_]) {
     auto value = values_.find(record.value_normal);
@@ -106,7 +108,8 @@ void EvidenceMap::store(const Record& record) {
   entry.record.alias_normal = texts_.store(record.alias_normal);
   entry.record.alias = texts_.store(record.alias);
   entry.record.source_field = texts_.store(record.source_field);
-  index_.emplace(entry.record.key(), static_cast<std::uint32_t>(entries_.size() - 1));
+  index_.emplace(HashedKey{entry.record.key(), hash},
+                 static_cast<std::uint32_t>(entries_.size() - 1));
 }
 
 std::vector<AliasEvidence> EvidenceMap::take_sorted() {

@@ -102,7 +102,7 @@ class EvidenceMap {
   };
 
   std::size_t size() const noexcept { return entries_.size(); }
-  bool contains(const EvidenceKeyView& key) const { return index_.contains(key); }
+  bool contains(const EvidenceKeyView& key) const { return index_.contains({key, hash(key)}); }
 
   // Stores `record` under its key, or adds its count to the record stored under that key
   // (saturating at 2^64 - 1; the stored texts and years stay).
@@ -118,19 +118,30 @@ class EvidenceMap {
     std::uint32_t value_id;  // into values_
     Record record;           // texts in texts_
   };
-  struct KeyHash {
-    std::size_t operator()(const EvidenceKeyView& k) const noexcept;
+  // A key with its hash, computed once: probes and the index's growth reuse it.
+  struct HashedKey {
+    EvidenceKeyView key;
+    std::size_t hash;
   };
+  struct HashedKeyHash {
+    std::size_t operator()(const HashedKey& k) const noexcept { return k.hash; }
+  };
+  struct HashedKeyEq {
+    bool operator()(const HashedKey& a, const HashedKey& b) const noexcept {
+      return a.hash == b.hash && a.key == b.key;
+    }
+  };
+  static std::size_t hash(const EvidenceKeyView& key) noexcept;
 
-  // Stores a new entry for `record`, whose key is not in the map.
-  void store(const Record& record);
+  // Stores a new entry for `record`, whose key (with `hash`) is not in the map.
+  void store(const Record& record, std::size_t hash);
 
   detail::TextArena texts_;
   // Each distinct value normal form once (in texts_), with its id.
   absl::flat_hash_map<std::string_view, std::uint32_t> values_;
   std::vector<std::string_view> value_normals_;  // by id
   std::vector<Entry> entries_;
-  absl::flat_hash_map<EvidenceKeyView, std::uint32_t, KeyHash> index_;  // into entries_
+  absl::flat_hash_map<HashedKey, std::uint32_t, HashedKeyHash, HashedKeyEq> index_;  // entries_
   // The value stored last: consecutive records of one value share its copies.
   std::string_view last_value_;
   std::uint32_t last_value_id_ = 0;
