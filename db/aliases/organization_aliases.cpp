@@ -65,6 +65,58 @@ std::string join_tokens(std::span<const OrganizationToken> words) {
   return joined;
 }
 
+bool is_ascii(std::string_view text) noexcept {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// push_organization_variant of a candidate already trimmed, whose normal form is `normal`.
+void push_normalized(VariantList& variants, std::string_view normalized_value,
+                     std::string_view trimmed, std::string normal) {
+  if (normal.empty() || normal == normalized_value) return;
+  const std::size_t chars = utf8_length(normal);
+  if (chars < kMinAliasChars) return;  // is_alias_worthy
+  if (detail::count_alphanumeric(normal).alphanumeric < kMinAlphanumericChars) return;
+  // The words of a normal form are joined by single spaces.
+  std::size_t words = 0;
+  std::string_view only_word;
+  bool all_generic = true;
+  detail::any_word(normal, [&](std::string_view word) {
+    ++words;
+    only_word = word;
+    all_generic = all_generic && is_generic_organization_word(word);
+    return false;
+  });
+  if (words == 0) return;
+  if (words == 1) {
+    if (is_generic_organization_word(only_word)) return;
+    if (chars == kCapitalNeededChars && !has_uppercase(trimmed)) return;
+  }
+  if (all_generic) return;
+  variants.push(std::string(trimmed), std::move(normal));
+}
+
+// Offers the words joined with single spaces. ASCII words normalise one by one, so the normal
+// form of their join is the join of their normal forms (none of which is empty).
+void push_joined(VariantList& variants, std::string_view normalized_value,
+                 std::span<const OrganizationToken> words) {
+  const std::string joined = join_tokens(words);
+  const std::string_view trimmed = profile_text::trim(joined);
+  if (trimmed.size() != joined.size() || !is_ascii(joined)) {
+    push_normalized(variants, normalized_value, trimmed, normalize_text(trimmed));
+    return;
+  }
+  std::string normal;
+  normal.reserve(joined.size());
+  for (const OrganizationToken& word : words) {
+    if (!normal.empty()) normal += ' ';
+    normal += word.normal;
+  }
+  push_normalized(variants, normalized_value, joined, std::move(normal));
+}
+
 // The next token with its normal form, or nothing at the end of the text.
 std::optional<OrganizationToken> next_token(PieceCursor& cursor) {
   while (const std::optional<std::string_view> piece =
@@ -118,31 +170,16 @@ std::span<const OrganizationToken> strip_trailing_organization_words(
 void push_joined_organization_variant(VariantList& variants, std::string_view normalized_value,
                                       std::span<const OrganizationToken> words) {
   if (words.empty()) return;
-  push_organization_variant(variants, normalized_value, join_tokens(words));
+  push_joined(variants, normalized_value, words);
   if (words.size() >= 2 && words.front().normal == "the") {
-    push_organization_variant(variants, normalized_value, join_tokens(words.subspan(1)));
+    push_joined(variants, normalized_value, words.subspan(1));
   }
 }
 
 void push_organization_variant(VariantList& variants, std::string_view normalized_value,
                                std::string_view candidate) {
   const std::string_view trimmed = profile_text::trim(candidate);
-  std::string normal = normalize_text(trimmed);
-  if (normal.empty() || normal == normalized_value) return;
-  const std::size_t chars = utf8_length(normal);
-  if (chars < kMinAliasChars) return;  // is_alias_worthy
-  if (detail::count_alphanumeric(normal).alphanumeric < kMinAlphanumericChars) return;
-  const std::vector<std::string_view> words = unicode::whitespace_tokens(normal);
-  if (words.empty()) return;
-  if (words.size() == 1) {
-    if (is_generic_organization_word(words.front())) return;
-    if (chars == kCapitalNeededChars && !has_uppercase(trimmed)) return;
-  }
-  bool all_generic = true;
-  for (std::string_view word : words)
-    all_generic = all_generic && is_generic_organization_word(word);
-  if (all_generic) return;
-  variants.push(std::string(trimmed), std::move(normal));
+  push_normalized(variants, normalized_value, trimmed, normalize_text(trimmed));
 }
 
 namespace {
@@ -159,7 +196,8 @@ VariantList organization_variant_list(std::string_view value, std::string_view n
   const auto w0 = strip_trailing_organization_words(tokens, false);
   push_joined_organization_variant(variants, normalized_value, w0);
   const auto w1 = strip_trailing_organization_words(w0, true);
-  push_joined_organization_variant(variants, normalized_value, w1);
+  // The same words again would offer the same candidates, which are taken or refused already.
+  if (w1.size() != w0.size()) push_joined_organization_variant(variants, normalized_value, w1);
 
   if (w1.size() >= 2) {
     bool has_particle = false;
