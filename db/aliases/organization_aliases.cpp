@@ -1,7 +1,9 @@
 #include "db/aliases/organization_aliases.hpp"
 
 #include <array>
+#include <iterator>
 
+#include "absl/container/inlined_vector.h"
 #include "core/base/utf8.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/unicode/unicode.hpp"
@@ -13,8 +15,6 @@
 
 namespace vk::db {
 namespace {
-
-using profile_text::is_one_of;
 
 // clang-format off
 constexpr auto kLegalFormTokens = std::to_array<std::string_view>({
@@ -39,6 +39,10 @@ constexpr auto kNameParticles = std::to_array<std::string_view>({
 });
 static_assert(kNameParticles.size() == 15);
 // clang-format on
+
+constexpr profile_text::WordSet kLegalFormTokenSet(kLegalFormTokens);
+constexpr profile_text::WordSet kOrganizationTypeWordSet(kOrganizationTypeWords);
+constexpr profile_text::WordSet kNameParticleSet(kNameParticles);
 
 constexpr std::size_t kMinAliasChars = 2;
 constexpr std::size_t kMinAlphanumericChars = 3;
@@ -128,14 +132,26 @@ std::optional<OrganizationToken> next_token(PieceCursor& cursor) {
   return std::nullopt;
 }
 
+// The tokens of one value, kept in place: a value has a few.
+using TokenList = absl::InlinedVector<OrganizationToken, 8>;
+
+TokenList token_list(std::string_view value) {
+  TokenList tokens;
+  PieceCursor cursor(value);
+  while (std::optional<OrganizationToken> token = next_token(cursor)) {
+    tokens.push_back(std::move(*token));
+  }
+  return tokens;
+}
+
 }  // namespace
 
 bool is_legal_form_token(std::string_view word) noexcept {
-  return is_one_of(kLegalFormTokens, word);
+  return kLegalFormTokenSet.contains(word);
 }
 
 bool is_organization_type_word(std::string_view word) noexcept {
-  return is_one_of(kOrganizationTypeWords, word);
+  return kOrganizationTypeWordSet.contains(word);
 }
 
 bool has_letter(std::string_view text) noexcept {
@@ -151,12 +167,8 @@ std::optional<std::string_view> next_organization_token(PieceCursor& cursor) {
 }
 
 std::vector<OrganizationToken> organization_tokens(std::string_view value) {
-  std::vector<OrganizationToken> tokens;
-  PieceCursor cursor(value);
-  while (std::optional<OrganizationToken> token = next_token(cursor)) {
-    tokens.push_back(std::move(*token));
-  }
-  return tokens;
+  const TokenList tokens = token_list(value);
+  return {std::make_move_iterator(tokens.begin()), std::make_move_iterator(tokens.end())};
 }
 
 std::span<const OrganizationToken> strip_trailing_organization_words(
@@ -190,7 +202,7 @@ VariantList organization_variant_list(std::string_view value, std::string_view n
                                       bool entity_like) {
   VariantList variants;
   if (!entity_like) return variants;
-  const std::vector<OrganizationToken> tokens = organization_tokens(value);
+  const TokenList tokens = token_list(value);
   if (tokens.size() < kMinTokens) return variants;
 
   const auto w0 = strip_trailing_organization_words(tokens, false);
@@ -202,7 +214,7 @@ VariantList organization_variant_list(std::string_view value, std::string_view n
   if (w1.size() >= 2) {
     bool has_particle = false;
     for (const OrganizationToken& word : w1) {
-      has_particle = has_particle || is_one_of(kNameParticles, word.normal);
+      has_particle = has_particle || kNameParticleSet.contains(word.normal);
     }
     const std::string& last = w1.back().normal;
     if (!has_particle && !last.empty() && !is_legal_form_token(last) &&
