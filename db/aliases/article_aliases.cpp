@@ -27,7 +27,9 @@ std::optional<NormalizedCandidate> article_alias_candidate(std::string_view valu
                                                            std::string_view normalized_value) {
   PieceCursor cursor(value);
   const std::optional<std::string_view> first = next_article_token(cursor);
-  if (!first || !profile_text::is_one_of(kArticles, normalize_text(*first))) return std::nullopt;
+  if (!first || !profile_text::is_one_of(kArticles, profile_text::normal_form_of_word(*first))) {
+    return std::nullopt;
+  }
   std::string alias;
   std::size_t tokens = 1;
   while (const std::optional<std::string_view> token = next_article_token(cursor)) {

@@ -89,7 +89,7 @@ std::optional<NormalizedCandidate> inflection_alias_candidate(std::string_view v
   }
   if (count < kMinTokens) return std::nullopt;
   const std::string_view last = tokens[count - 1];
-  if (!is_inflectable_word(normalize_text(last))) return std::nullopt;
+  if (!is_inflectable_word(profile_text::normal_form_of_word(last))) return std::nullopt;
   std::optional<std::string> toggled = toggle_plural(last);
   if (!toggled) return std::nullopt;
 

@@ -125,7 +125,7 @@ void push_joined(VariantList& variants, std::string_view normalized_value,
 std::optional<OrganizationToken> next_token(PieceCursor& cursor) {
   while (const std::optional<std::string_view> piece =
              next_trimmed_token(cursor, kOrganizationTokenTrim)) {
-    std::string normal = normalize_text(*piece);
+    std::string normal = profile_text::normal_form_of_word(*piece);
     if (normal.empty() || normal == "and") continue;
     return OrganizationToken{*piece, std::move(normal)};
   }

@@ -38,7 +38,7 @@ struct Part {
 using PartList = absl::InlinedVector<Part, 6>;
 
 Part make_part(std::string text) {
-  std::string normal = normalize_text(text);
+  std::string normal = profile_text::normal_form_of_word(text);
   return {std::move(text), std::move(normal)};
 }
 
@@ -201,7 +201,9 @@ std::vector<std::string> person_name_variants(std::string_view value) {
 PersonName with_normal_parts(const NameParts& parts) {
   PersonName name{parts, {}};
   name.normal_parts.reserve(parts.size());
-  for (const std::string& part : parts) name.normal_parts.push_back(normalize_text(part));
+  for (const std::string& part : parts) {
+    name.normal_parts.push_back(profile_text::normal_form_of_word(part));
+  }
   return name;
 }
 

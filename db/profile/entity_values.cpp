@@ -212,7 +212,8 @@ bool person_name_parts(std::span<const Part> parts, NormalOf&& normal_of) {
 
 template <class Part>
 bool person_name_parts(std::span<const Part> parts) {
-  return person_name_parts(parts, [](const Part& part) { return normalize_text(part); });
+  return person_name_parts(
+      parts, [](const Part& part) { return profile_text::normal_form_of_word(part); });
 }
 
 }  // namespace
@@ -264,8 +265,8 @@ bool has_person_name_casing(std::string_view value) {
   const TokenList tokens = stripped_raw_tokens(value, ",.");
   std::span<const std::string_view> rest = tokens;
   if (rest.empty()) return false;
-  if (is_person_title(normalize_text(rest.front()))) rest = rest.subspan(1);
-  while (!rest.empty() && is_person_name_suffix(normalize_text(rest.back()))) {
+  if (is_person_title(profile_text::normal_form_of_word(rest.front()))) rest = rest.subspan(1);
+  while (!rest.empty() && is_person_name_suffix(profile_text::normal_form_of_word(rest.back()))) {
     rest = rest.first(rest.size() - 1);
   }
   if (rest.size() < 2 || rest.size() > 4) return false;
@@ -287,7 +288,9 @@ bool has_named_thing_casing(std::string_view text) {
 bool is_named_thing_token(std::string_view token) {
   const std::string_view t = strip(token, "'().");
   if (t.empty()) return false;
-  if (profile_text::is_one_of(kNamedThingJoiningWords, normalize_text(t))) return true;
+  if (profile_text::is_one_of(kNamedThingJoiningWords, profile_text::normal_form_of_word(t))) {
+    return true;
+  }
   if (t.find_first_of("-/") != std::string_view::npos) {
     for (std::size_t start = 0; start <= t.size();) {
       const std::size_t end = std::min(t.find_first_of("-/", start), t.size());

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/base/utf8.hpp"
+#include "core/normalize/normalize.hpp"
 #include "core/normalize/trim.hpp"
 #include "core/unicode/unicode.hpp"
 
@@ -140,6 +141,15 @@ void for_each_whitespace_token(std::string_view text, F&& f) {
     }
   }
   if (in_token) f(text.substr(start));
+}
+
+// normalize_text of one word. A word of ASCII letters and digits alone, the common case, is only
+// lower-cased, which is all normalize_text does to it; any other text is normalised.
+inline std::string normal_form_of_word(std::string_view word) {
+  bool letters_and_digits = !word.empty();
+  for (char c : word)
+    letters_and_digits = letters_and_digits && (is_ascii_letter(c) || is_ascii_digit(c));
+  return letters_and_digits ? ascii_lower(word) : normalize_text(word);
 }
 
 // The text without leading and trailing Unicode White_Space.

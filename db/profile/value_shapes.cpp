@@ -272,6 +272,12 @@ bool is_numeric_like_value(std::string_view text) {
       break;
     }
   }
+  // A number begins with a sign, a digit or a point once the commas are gone.
+  const std::size_t first = t.find_first_not_of(',');
+  if (first == std::string_view::npos ||
+      std::string_view("+-.0123456789").find(t[first]) == std::string_view::npos) {
+    return false;
+  }
   std::string number;
   number.reserve(t.size());
   for (char c : t) {

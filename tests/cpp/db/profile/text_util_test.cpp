@@ -6,6 +6,9 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/normalize/normalize.hpp"
 
 namespace vk::db {
 namespace {
@@ -48,6 +51,30 @@ TEST(WordSet, AnswersAsTheList) {
   }
   constexpr auto kWithEmpty = std::to_array<std::string_view>({"", "x"});
   EXPECT_TRUE(profile_text::WordSet(kWithEmpty).contains(""));
+}
+
+// The lower-cased word stands in for normalize_text only where the two agree.
+TEST(NormalFormOfWord, EqualsNormalizeText) {
+  const std::vector<std::string> alphabet = {"a",
+                                             "Z",
+                                             "q",
+                                             "7",
+                                             "0",
+                                             "-",
+                                             ".",
+                                             "'",
+                                             " ",
+                                             "\t",
+                                             "\xc3\x89",
+                                             "\xc3\x9f",
+                                             "\xef\xbc\xa1",
+                                             "\xe2\x85\xab"};
+  std::mt19937 rng(5);
+  for (int round = 0; round < 20000; ++round) {
+    std::string word;
+    for (std::size_t n = rng() % 10; n > 0; --n) word += alphabet[rng() % alphabet.size()];
+    EXPECT_EQ(profile_text::normal_form_of_word(word), normalize_text(word)) << word;
+  }
 }
 
 }  // namespace

@@ -56,6 +56,10 @@ TEST(ValueShapes, NumericLike) {
                                         {"1 000", false},
                                         {"5%%", false},
                                         {"((5))", false},
+                                        {",,5", true},  // commas go anywhere, leading ones too
+                                        {",.5", true},
+                                        {",", false},
+                                        {",a5", false},
                                         {"", false},
                                     });
 }
