@@ -50,9 +50,13 @@ static_assert(kNicknameGroupStarts.back() == kNicknames.size());
 
 constexpr std::size_t kMinFirstNameChars = 3;
 
+// Every name of the table: most first names are none of them.
+constexpr profile_text::WordSet kNicknameSet(kNicknames);
+
 // The nicknames of a first name, in table order, each once.
 std::vector<std::string_view> nicknames_of(std::string_view first) {
   std::vector<std::string_view> out;
+  if (!kNicknameSet.contains(first)) return out;
   for (std::size_t g = 0; g + 1 < kNicknameGroupStarts.size(); ++g) {
     const auto group = std::span(kNicknames)
                            .subspan(kNicknameGroupStarts[g],

@@ -40,7 +40,13 @@ ValueSet::ValueSet(std::span<const Text> values, Get get) {
   for (const std::string& normal : normal_forms_) {
     if (!normal.empty() && member_set_.insert(normal).second) members_.push_back(normal);
   }
-  std::sort(members_.begin(), members_.end());
+  // In byte order, by an 8-byte prefix first.
+  std::vector<std::pair<std::uint64_t, std::string_view>> by_prefix;
+  by_prefix.reserve(members_.size());
+  for (std::string_view member : members_)
+    by_prefix.emplace_back(detail::text_prefix(member), member);
+  std::sort(by_prefix.begin(), by_prefix.end());
+  for (std::size_t i = 0; i < by_prefix.size(); ++i) members_[i] = by_prefix[i].second;
 
   // Every distinct word of every member, counted once per member.
   std::vector<std::string_view> words;
