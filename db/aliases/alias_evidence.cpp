@@ -20,6 +20,7 @@ namespace vk::db {
 namespace {
 
 constexpr std::size_t kMinAliasChars = 2;
+constexpr std::size_t kMaxReservedRecords = std::size_t{1} << 20;
 
 struct IndexEntry {
   std::string_view value;
@@ -201,6 +202,9 @@ std::vector<AliasEvidence> build_generated_alias_map(const FieldProfile& profile
   for (const NormalizedValueEntry& e : entries) index[e.normalized_value] = {e.value, e.count};
 
   EvidenceMap evidence;
+  // A field's evidence has a few records per value. Room reserved but not used costs address
+  // space only, while growing copies every record and the index; capped all the same.
+  evidence.reserve(std::min<std::size_t>(4 * entries.size(), kMaxReservedRecords));
 
   // 1. Recorded aliases.
   for (const FieldValueAliases& recorded : profile.value_aliases) {

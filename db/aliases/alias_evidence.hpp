@@ -102,6 +102,12 @@ class EvidenceMap {
   };
 
   std::size_t size() const noexcept { return entries_.size(); }
+
+  // Room for `records` records without growing.
+  void reserve(std::size_t records) {
+    entries_.reserve(records);
+    index_.reserve(records);
+  }
   bool contains(const EvidenceKeyView& key) const { return index_.contains({key, hash(key)}); }
 
   // Stores `record` under its key, or adds its count to the record stored under that key

@@ -126,6 +126,9 @@ AliasCollector person_candidate_map(std::span<const ValueCount> value_counts,
   check_value_set_input(value_set, value_counts.size());
   check_value_set_input(value_set, forms.forms.size());
   AliasCollector collector(ValueTest::kPlain, &value_set);
+  std::size_t form_count = 0;
+  for (const VariantList& list : forms.forms) form_count += list.texts().size();
+  collector.reserve(form_count);
   for (std::size_t i = 0; i < value_counts.size(); ++i) {
     const VariantList& list = forms.forms[i];
     for (std::size_t f = 0; f < list.texts().size(); ++f) {
@@ -184,7 +187,10 @@ AliasCollector person_nickname_candidate_map(std::span<const ValueCount> value_c
 
   // The owner of every person name form: the normal form of the one value that made it, or an
   // empty view once several values made it (a value's normal form is never empty).
+  std::size_t form_count = 0;
+  for (const VariantList& list : forms.forms) form_count += list.normal_forms().size();
   absl::flat_hash_map<std::string_view, std::string_view> owners;
+  owners.reserve(form_count);
   for (std::size_t i = 0; i < value_counts.size(); ++i) {
     const std::string_view normal = value_set.normal_form(i);
     for (const std::string& form : forms.forms[i].normal_forms()) {

@@ -134,6 +134,12 @@ class AliasCollector {
   // (saturating) while keeping its first texts. The collector keeps copies of the texts.
   void add(std::string_view value, std::string_view value_normal, std::string_view candidate,
            std::uint64_t count = 1);
+  // Room for `keys` keys without growing: a caller that knows about how many candidates it
+  // proposes.
+  void reserve(std::size_t keys) {
+    entries_.reserve(keys);
+    index_.reserve(keys);
+  }
   // The same, with K already computed (normalize_text of `candidate`).
   void add_normalized(std::string_view value, std::string_view value_normal,
                       std::string_view candidate, std::string_view candidate_normal,
