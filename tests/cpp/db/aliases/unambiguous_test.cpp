@@ -217,12 +217,6 @@ TEST(UnambiguousAliases, ValueSetKeepsNormalFormsByPosition) {
   EXPECT_THROW(check_value_set_input(set, 4), std::logic_error);
 }
 
-}  // namespace
-}  // namespace vk::db
-
-namespace vk::db {
-namespace {
-
 // Prefixes that differ order two texts as byte-wise comparison does (bytes as unsigned, a
 // shorter text first); texts whose prefixes are equal are left to the full comparison.
 TEST(TextPrefix, OrdersAsByteComparison) {

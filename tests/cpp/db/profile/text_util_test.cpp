@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/normalize/normalize.hpp"
+#include "core/unicode/unicode.hpp"
 
 namespace vk::db {
 namespace {
@@ -74,6 +75,32 @@ TEST(NormalFormOfWord, EqualsNormalizeText) {
     std::string word;
     for (std::size_t n = rng() % 10; n > 0; --n) word += alphabet[rng() % alphabet.size()];
     EXPECT_EQ(profile_text::normal_form_of_word(word), normalize_text(word)) << word;
+  }
+}
+
+// The token walk gives the tokens of the plain split, on texts mixing ASCII and Unicode white
+// space, letters of several byte lengths, and bytes that are not valid UTF-8.
+TEST(ForEachWhitespaceToken, EqualsWhitespaceTokens) {
+  const std::vector<std::string> alphabet = {"a",
+                                             "Z",
+                                             " ",
+                                             "\t",
+                                             "\n",
+                                             "\xc2\xa0",
+                                             "\xe2\x80\x83",
+                                             "\xe3\x80\x80",
+                                             "\xc3\xa9",
+                                             "\xf0\x9f\x98\x80",
+                                             "\xc2",
+                                             "\x80",
+                                             "\xff"};
+  std::mt19937 rng(7);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    for (std::size_t n = rng() % 12; n > 0; --n) text += alphabet[rng() % alphabet.size()];
+    std::vector<std::string_view> tokens;
+    profile_text::for_each_whitespace_token(text, [&](std::string_view t) { tokens.push_back(t); });
+    EXPECT_EQ(tokens, unicode::whitespace_tokens(text)) << round;
   }
 }
 
