@@ -31,6 +31,13 @@ bool starts_with_key_space(std::string_view member, std::string_view key) noexce
   return member.size() > key.size() && member.starts_with(key) && member[key.size()] == ' ';
 }
 
+// text_prefix of the text `key` followed by one space, without building it.
+std::uint64_t key_space_prefix(std::string_view key) noexcept {
+  std::uint64_t prefix = detail::text_prefix(key);
+  if (key.size() < 8) prefix |= std::uint64_t{' '} << (56 - 8 * key.size());
+  return prefix;
+}
+
 }  // namespace
 
 template <class Text, class Get>
@@ -46,7 +53,11 @@ ValueSet::ValueSet(std::span<const Text> values, Get get) {
   for (std::string_view member : members_)
     by_prefix.emplace_back(detail::text_prefix(member), member);
   std::sort(by_prefix.begin(), by_prefix.end());
-  for (std::size_t i = 0; i < by_prefix.size(); ++i) members_[i] = by_prefix[i].second;
+  member_prefixes_.reserve(by_prefix.size());
+  for (std::size_t i = 0; i < by_prefix.size(); ++i) {
+    member_prefixes_.push_back(by_prefix[i].first);
+    members_[i] = by_prefix[i].second;
+  }
 
   // Every distinct word of every member, counted once per member.
   std::vector<std::string_view> words;
@@ -79,8 +90,12 @@ bool ValueSet::contains(std::string_view key) const noexcept {
 bool ValueSet::conflicts_prefix(std::string_view key, std::string_view own) const noexcept {
   if (key != own && contains(key)) return true;
   // Members that begin with "key " are contiguous in byte order; own is at most one of them.
-  auto it = std::partition_point(members_.begin(), members_.end(),
-                                 [key](std::string_view m) { return less_than_key_space(m, key); });
+  // The search settles most steps by the members' 8-byte prefixes, read from one array.
+  const std::uint64_t bound = key_space_prefix(key);
+  auto it = std::partition_point(members_.begin(), members_.end(), [&](const std::string_view& m) {
+    const std::uint64_t prefix = member_prefixes_[&m - members_.data()];
+    return prefix != bound ? prefix < bound : less_than_key_space(m, key);
+  });
   for (; it != members_.end() && starts_with_key_space(*it, key); ++it) {
     if (*it != own) return true;
   }

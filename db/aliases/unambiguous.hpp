@@ -97,6 +97,7 @@ class ValueSet {
   // Views of normal_forms_: the members in order (prefix lookups), the same as a hash set
   // (exact lookups), and each word with the number of members holding it.
   std::vector<std::string_view> members_;
+  std::vector<std::uint64_t> member_prefixes_;  // text_prefix of members_[i]
   absl::flat_hash_set<std::string_view> member_set_;
   absl::flat_hash_map<std::string_view, std::uint32_t> word_members_;
 };

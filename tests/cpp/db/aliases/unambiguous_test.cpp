@@ -174,8 +174,9 @@ TEST(UnambiguousAliases, EmittingStepsDrainOneAtATime) {
 // The indexed tests against the literal walk, on random fields over a small vocabulary (so
 // that keys and members share words and prefixes often).
 TEST(UnambiguousAliases, IndexedValueTestsMatchTheWalk) {
-  const std::vector<std::string> words = {"a",        "ab",  "abc",  "b", "north", "nor",
-                                          "carolina", "new", "york", "x", "é",     "ab-c"};
+  const std::vector<std::string> words = {"a",   "ab",       "abc",       "b",      "north",
+                                          "nor", "carolina", "new",       "york",   "x",
+                                          "é",   "ab-c",     "carolinas", "newyork"};
   std::mt19937 rng(20261221);
   std::uniform_int_distribution<std::size_t> pick(0, words.size() - 1);
   std::uniform_int_distribution<int> length(1, 4);
