@@ -52,6 +52,14 @@ void insert_normalized(EvidenceMap& evidence, std::string_view value_normal, std
   evidence.insert({value_normal, alias_normal, value, trimmed, source_field, count, from, to});
 }
 
+// Whether `word` is the first word of a doing-business-as phrase.
+bool begins_dba_phrase(std::string_view word) noexcept {
+  for (std::string_view phrase : kDbaPhrases) {
+    if (phrase.substr(0, phrase.find(' ')) == word) return true;
+  }
+  return false;
+}
+
 // Whether the column name holds a country word: region forms are then not added (DESIGN.md
 // item 8).
 bool names_a_country_column(const FieldProfile& profile) {
@@ -190,6 +198,19 @@ std::vector<NormalizedValueEntry> normalized_value_entries(std::span<const Value
   return entries;
 }
 
+std::vector<std::string> embedded_aliases(std::string_view value, std::string_view normal) {
+  // A parenthesised group needs a "(" in the value; a doing-business-as split needs a phrase
+  // among the words of the normal form, so one of them begins a phrase.
+  bool may_have_any = value.find('(') != std::string_view::npos;
+  if (!may_have_any) {
+    profile_text::for_each_whitespace_token(normal, [&](std::string_view word) {
+      may_have_any = may_have_any || begins_dba_phrase(word);
+    });
+  }
+  if (!may_have_any) return {};
+  return name_variants(value);
+}
+
 std::vector<AliasEvidence> build_generated_alias_map(const FieldProfile& profile,
                                                      std::span<const ValueCount> values) {
   if (!profile.eligibility.resolvable) return {};
@@ -220,7 +241,7 @@ std::vector<AliasEvidence> build_generated_alias_map(const FieldProfile& profile
   // 2. Embedded aliases.
   for (const NormalizedValueEntry& e : entries) {
     const IndexEntry& owner = index.at(e.normalized_value);
-    for (const std::string& variant : name_variants(e.value)) {
+    for (const std::string& variant : embedded_aliases(e.value, e.normalized_value)) {
       insert_normalized(evidence, e.normalized_value, owner.value, variant, kEmbeddedAliasKind,
                         at_least_one(owner.count), std::nullopt, std::nullopt);
     }

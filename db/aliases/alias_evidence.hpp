@@ -173,6 +173,11 @@ struct NormalizedValueEntry {
 std::vector<NormalizedValueEntry> normalized_value_entries(std::span<const ValueCount> values,
                                                            const ValueSet& value_set);
 
+// name_variants of `value`, whose normal form is `normal`. A value without a "(" and without a
+// word that begins a doing-business-as phrase has none, which is known without normalising it
+// again.
+std::vector<std::string> embedded_aliases(std::string_view value, std::string_view normal);
+
 // The evidence of one field, in ascending key order; empty when the field is not resolvable
 // or no value has a normal form. `values` is the field's final value list (it may hold more
 // values than the profile's value_counts, which are not read).
