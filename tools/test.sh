@@ -4,7 +4,10 @@
 #   2. the generated Unicode tables against the Unicode data they come from,
 #   3. the C++ tests (GoogleTest via CTest),
 #   4. the C++ tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer,
-#   5. the Python tests (pytest) against the installed module.
+#   5. the Python tests (pytest) against the installed module,
+#   6. the Python tests again against the module built with the sanitizers of step 4 (their
+#      runtimes preloaded into the interpreter, leak detection off: the interpreter itself keeps
+#      memory until exit).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/setup_env.sh
@@ -22,7 +25,8 @@ fi
 for variant in cpp asan; do
   echo "== C++ tests ($variant)"
   flags=(-DVELKORIN_BUILD_TESTS=ON -DVELKORIN_BUILD_MODULE=OFF -DCMAKE_BUILD_TYPE=Release)
-  [ "$variant" = asan ] && flags+=(-DVELKORIN_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  [ "$variant" = asan ] && flags+=(-DVELKORIN_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+                                   -DVELKORIN_BUILD_MODULE=ON -DPython_EXECUTABLE="$PYTHON")
   cmake -S . -B "build/$variant" -G Ninja "${flags[@]}" >/dev/null
   cmake --build "build/$variant" -j "$jobs"
   ctest --test-dir "build/$variant" -j "$jobs" --output-on-failure --label-exclude slow
@@ -31,3 +35,11 @@ done
 echo "== Python tests"
 install_module
 "$PYTHON" -m pytest -q tests/python
+
+echo "== Python tests (module built with ASan and UBSan)"
+sanitized=$PWD/build/asan/bindings/python
+runtimes="$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libubsan.so)"
+PYTHONPATH=$sanitized LD_PRELOAD=$runtimes ASAN_OPTIONS=detect_leaks=0 \
+  "$PYTHON" -c "import velkorin, sys; sys.exit(not velkorin.__file__.startswith('$sanitized'))"
+PYTHONPATH=$sanitized LD_PRELOAD=$runtimes ASAN_OPTIONS=detect_leaks=0 \
+  "$PYTHON" -m pytest -q -p no:cacheprovider tests/python

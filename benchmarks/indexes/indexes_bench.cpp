@@ -7,9 +7,9 @@
 // hits per query and nodes examined as a share of a plain scan.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <time.h>
 
 #include <array>
-#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <new>
@@ -27,7 +27,9 @@
 // ----- heap accounting -------------------------------------------------------------------------
 
 namespace {
-std::atomic<std::int64_t> g_live_bytes{0};
+// Per thread, so that threads allocating side by side (a snapshot read) do not contend for one
+// counter; a build runs on the calling thread, whose counter then holds what it keeps.
+thread_local std::int64_t t_live_bytes = 0;
 }  // namespace
 
 // Counts the usable size of every live block (glibc's malloc_usable_size), so the figure
@@ -35,14 +37,12 @@ std::atomic<std::int64_t> g_live_bytes{0};
 void* operator new(std::size_t n) {
   void* p = std::malloc(n == 0 ? 1 : n);
   if (p == nullptr) throw std::bad_alloc();
-  g_live_bytes.fetch_add(static_cast<std::int64_t>(malloc_usable_size(p)),
-                         std::memory_order_relaxed);
+  t_live_bytes += static_cast<std::int64_t>(malloc_usable_size(p));
   return p;
 }
 void operator delete(void* p) noexcept {
   if (p == nullptr) return;
-  g_live_bytes.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)),
-                         std::memory_order_relaxed);
+  t_live_bytes -= static_cast<std::int64_t>(malloc_usable_size(p));
   std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
@@ -109,9 +109,9 @@ void BM_BuildPipeline(benchmark::State& state) {
   const Corpus& c = corpus(n);
   std::int64_t heap = 0;
   for (auto _ : state) {
-    const std::int64_t before = g_live_bytes.load();
+    const std::int64_t before = t_live_bytes;
     MappingPipeline p = build_mapping_pipeline(c.entries, ResolverConfig{});
-    heap = g_live_bytes.load() - before;
+    heap = t_live_bytes - before;
     benchmark::DoNotOptimize(p);
   }
   state.counters["values_per_s"] =
@@ -135,13 +135,38 @@ void BM_WriteSnapshot(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
 }
 
+// CPU seconds of the whole process, every thread counted.
+double process_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// A snapshot read (its pipeline decoded on several threads when long enough). cpu_ms_all_threads
+// is the CPU time of every thread per read; "CPU" is only the calling thread's.
 void BM_ReadSnapshot(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   MappingPipelineSnapshot s;
   s.pipeline = built(n);
   const std::string bytes = MappingPipelineSnapshot::to_bytes(s);
+  const double cpu_start = process_cpu_seconds();
   for (auto _ : state) {
     auto read = MappingPipelineSnapshot::from_bytes(bytes);
+    if (!read) state.SkipWithError("decoding failed");
+    benchmark::DoNotOptimize(read);
+  }
+  state.counters["cpu_ms_all_threads"] =
+      (process_cpu_seconds() - cpu_start) * 1e3 / static_cast<double>(state.iterations());
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+
+// The same pipeline bytes through the serial reader alone.
+void BM_ReadPipelineSerially(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const std::string bytes = resolver_to_bytes(built(n));
+  for (auto _ : state) {
+    Decoder in(bytes);
+    auto read = detail::read_pipeline_core_serially(in);
     if (!read) state.SkipWithError("decoding failed");
     benchmark::DoNotOptimize(read);
   }
@@ -185,6 +210,7 @@ void BM_PlainScan(benchmark::State& state) {
 BENCHMARK(BM_BuildPipeline)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteSnapshot)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSnapshot)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPipelineSerially)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BkTreeSearch)
     ->ArgsProduct({{10000, 100000}, {1, 2, 3}})
     ->Unit(benchmark::kMicrosecond);

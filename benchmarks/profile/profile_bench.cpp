@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "benchmarks/common/timed_source.hpp"
 #include "db/profile/field_profile.hpp"
 #include "db/source/csv_source.hpp"
 #include "db/source/csv_table.hpp"
@@ -23,6 +24,7 @@
 namespace {
 
 using vk::db::TableSource;
+using vk::db::bench::TimedSource;
 using Clock = std::chrono::steady_clock;
 
 [[noreturn]] void fail(const std::string& what) {
@@ -39,65 +41,6 @@ T ok(vk::db::Result<T> r) {
 double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
-
-// Forwards to a source and adds the time of the three operations profiling calls.
-class TimedSource final : public TableSource {
- public:
-  explicit TimedSource(const TableSource& inner) : inner_(inner) {}
-
-  mutable double source_ms = 0.0;
-  mutable int calls = 0;
-
-  vk::db::Result<std::vector<std::string>> list_tables() const override {
-    return inner_.list_tables();
-  }
-  vk::db::Result<vk::db::SourceTable> columns(std::string_view t) const override {
-    return inner_.columns(t);
-  }
-  vk::db::Result<bool> has_column(std::string_view t, std::string_view c) const override {
-    return inner_.has_column(t, c);
-  }
-  vk::db::Result<std::vector<std::string>> primary_key_columns(std::string_view t) const override {
-    return inner_.primary_key_columns(t);
-  }
-  vk::db::Result<std::vector<vk::db::SourceForeignKey>> foreign_keys(
-      std::string_view t) const override {
-    return inner_.foreign_keys(t);
-  }
-  vk::db::Result<std::vector<std::string>> sample_values(std::string_view t, std::string_view c,
-                                                         std::uint64_t limit) const override {
-    return timed([&] { return inner_.sample_values(t, c, limit); });
-  }
-  vk::db::Result<std::vector<vk::db::ValueCount>> top_values(std::string_view t, std::string_view c,
-                                                             std::uint64_t limit) const override {
-    return timed([&] { return inner_.top_values(t, c, limit); });
-  }
-  vk::db::Result<std::optional<std::uint64_t>> distinct_count(std::string_view t,
-                                                              std::string_view c) const override {
-    return timed([&] { return inner_.distinct_count(t, c); });
-  }
-  vk::db::Result<std::optional<vk::db::FieldCounts>> field_counts(
-      std::string_view t, std::string_view c) const override {
-    return timed([&] { return inner_.field_counts(t, c); });
-  }
-  vk::db::Result<std::vector<vk::db::ValueAliasCount>> value_alias_pairs(
-      std::string_view t, std::string_view v, std::string_view a,
-      std::uint64_t limit) const override {
-    return inner_.value_alias_pairs(t, v, a, limit);
-  }
-
- private:
-  template <class F>
-  std::invoke_result_t<F&> timed(F&& f) const {
-    const Clock::time_point start = Clock::now();
-    auto result = f();
-    source_ms += ms_since(start);
-    ++calls;
-    return result;
-  }
-
-  const TableSource& inner_;
-};
 
 struct Totals {
   double total_ms = 0.0;

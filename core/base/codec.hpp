@@ -150,6 +150,7 @@ class Decoder {
       : data_(data), pos_(position <= data.size() ? position : data.size()) {}
 
   std::size_t position() const noexcept { return pos_; }
+  std::string_view data() const noexcept { return data_; }
   std::size_t remaining() const noexcept { return data_.size() - pos_; }
 
   CodecResult<std::uint8_t> read_u8();

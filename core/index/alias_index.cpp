@@ -17,6 +17,7 @@ AliasIndex AliasIndex::from_parts(StringPostings alias_positions, BkTree bk_tree
   index.initialism_index_ = std::move(initialism_index);
   index.owner_ids_ = std::move(owner_ids);
   index.alias_texts_ = std::move(alias_texts);
+  index.texts_paired_ = pair_texts(index.bk_tree_, index.trigram_index_);
   return index;
 }
 
@@ -55,8 +56,11 @@ std::vector<AliasHit> AliasIndex::search(std::string_view query, std::uint32_t m
     if (it != alias_positions_.end())
       positions.insert(positions.end(), it->second.begin(), it->second.end());
   }
-  for (const BkHit& hit : bk_tree_.search(query, max_distance)) positions.push_back(hit.value_id);
-  for (const TrigramHit& hit : trigram_index_.search(query, min_similarity))
+  const SharedTrigrams shared = trigram_index_.count_shared(query, min_similarity, max_distance);
+  for (const BkHit& hit :
+       search_edit_distance(bk_tree_, trigram_index_, texts_paired_, shared, query, max_distance))
+    positions.push_back(hit.value_id);
+  for (const TrigramHit& hit : trigram_index_.hits(shared, min_similarity))
     positions.push_back(hit.id);
   for (std::uint32_t id : initialism_index_.search(query)) positions.push_back(id);
   std::sort(positions.begin(), positions.end());

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/index/bk_tree.hpp"
+#include "core/index/edit_search.hpp"
 #include "core/index/initialism_index.hpp"
 #include "core/index/postings.hpp"
 #include "core/index/trigram_index.hpp"
@@ -44,8 +45,11 @@ class AliasIndex {
 
   // The (alias text, value id) pairs of every alias found by exact match, BkTree::search(query,
   // max_distance), TrigramIndex::search(query, min_similarity) or InitialismIndex::search(query),
-  // sorted by value id, then alias text byte-wise, without repeats. `query` is used unchanged (the
-  // caller passes it normalised). Positions beyond alias_texts or owner_ids are skipped.
+  // sorted by value id, then alias text byte-wise, without repeats. The two middle searches
+  // share one counting pass over the trigram postings, which also filters the edit-distance
+  // search when the BK-tree and the trigram index are paired (core/index/edit_search.hpp). `query`
+  // is used unchanged (the caller passes it normalised). Positions beyond alias_texts or owner_ids
+  // are skipped.
   std::vector<AliasHit> search(std::string_view query, std::uint32_t max_distance,
                                double min_similarity) const;
 
@@ -71,6 +75,7 @@ class AliasIndex {
   InitialismIndex initialism_index_;
   std::vector<std::uint32_t> owner_ids_;
   std::vector<std::string> alias_texts_;
+  TextPairing texts_paired_{true};  // both empty, or both filled by insert()
 };
 
 }  // namespace vk

@@ -34,10 +34,8 @@ void BkNode::set_child(std::uint32_t edge, std::uint32_t node) {
 }
 
 std::uint32_t BkTree::insert(std::string text) {
-  reports_every_node_ = false;
-  probes_.clear();
-  probe_edges_.clear();
-  probe_texts_.clear();
+  lay_out_ = false;
+  layout_.reset();
   const auto n = static_cast<std::uint32_t>(nodes_.size());
   if (nodes_.empty()) {
     nodes_.push_back(BkNode{std::move(text), 0, {}});
@@ -59,73 +57,81 @@ std::uint32_t BkTree::insert(std::string text) {
 }
 
 void BkTree::seal() {
-  reports_every_node_ = false;
-  probes_.clear();
-  probe_edges_.clear();
-  probe_texts_.clear();
-  if (nodes_.empty()) return;
+  lay_out_ = true;
+  layout_.reset();
+  (void)layout();
+}
+
+const BkTree::Layout* BkTree::layout() const {
+  if (!lay_out_ || nodes_.empty()) return nullptr;
+  const Layout& layout = layout_.get_or_compute([&] { return build_layout(); });
+  return layout.probes.empty() ? nullptr : &layout;
+}
+
+BkTree::Layout BkTree::build_layout() const {
+  Layout layout;
   // Breadth first from the root: the node at each position appends its children, by edge, at
   // the end. Gives up (no layout) on a link that is not to a later node or on a node reached
   // twice, which a walk over the nodes would report twice.
   std::vector<std::uint32_t> order{0};
+  order.reserve(nodes_.size());
   std::vector<bool> reached(nodes_.size(), false);
   reached[0] = true;
   std::uint64_t text_bytes = 0;
   for (std::size_t p = 0; p < order.size(); ++p) {
     const std::uint32_t i = order[p];
     const BkNode& node = nodes_[i];
-    if (node.text.size() >= kAsciiText) return;
+    if (node.text.size() >= kAsciiText) return layout;
     text_bytes += node.text.size();
     for (const BkChild& child : node.children) {
-      if (child.node >= nodes_.size() || child.node <= i || reached[child.node]) return;
+      if (child.node >= nodes_.size() || child.node <= i || reached[child.node]) return layout;
       reached[child.node] = true;
       order.push_back(child.node);
     }
   }
-  std::vector<Probe> probes;
-  std::vector<std::uint32_t> edges;
-  std::string texts;
-  probes.reserve(order.size());
-  edges.reserve(order.size());
-  texts.reserve(text_bytes);
-  edges.push_back(0);
+  layout.probes.reserve(order.size());
+  layout.edges.reserve(order.size());
+  layout.texts.reserve(text_bytes);
+  layout.edges.push_back(0);
   std::uint32_t next = 1;  // position of the next child to be laid out
   for (const std::uint32_t i : order) {
     const BkNode& node = nodes_[i];
     const auto children = static_cast<std::uint32_t>(node.children.size());
     const auto size = static_cast<std::uint32_t>(node.text.size());
-    probes.push_back(Probe{texts.size(), is_ascii(node.text) ? size | kAsciiText : size,
-                           node.value_id, next, children});
-    texts += node.text;
-    for (const BkChild& child : node.children) edges.push_back(child.edge);
+    layout.probes.push_back(Probe{layout.texts.size(),
+                                  is_ascii(node.text) ? size | kAsciiText : size, node.value_id,
+                                  next, children});
+    layout.texts += node.text;
+    for (const BkChild& child : node.children) layout.edges.push_back(child.edge);
     next += children;
   }
-  probes_ = std::move(probes);
-  probe_edges_ = std::move(edges);
-  probe_texts_ = std::move(texts);
-  reports_every_node_ = order.size() == nodes_.size();
-  for (std::size_t i = 0; i < nodes_.size() && reports_every_node_; ++i)
-    reports_every_node_ = nodes_[i].value_id == i;
+  layout.reports_every_node = order.size() == nodes_.size();
+  for (std::size_t i = 0; i < nodes_.size() && layout.reports_every_node; ++i)
+    layout.reports_every_node = nodes_[i].value_id == i;
+  return layout;
 }
 
 std::vector<BkHit> BkTree::search(std::string_view query, std::uint32_t max_distance) const {
-  return sealed() ? search_probes(query, max_distance) : search_nodes(query, max_distance);
+  const Layout* layout = this->layout();
+  return layout != nullptr ? search_probes(*layout, query, max_distance)
+                           : search_nodes(query, max_distance);
 }
 
-std::vector<BkHit> BkTree::search_probes(std::string_view query, std::uint32_t max_distance) const {
+std::vector<BkHit> BkTree::search_probes(const Layout& layout, std::string_view query,
+                                         std::uint32_t max_distance) const {
   std::vector<BkHit> hits;
   const LevenshteinQuery pattern(query);
   const std::uint64_t k = max_distance;
-  const std::uint32_t* const edges = probe_edges_.data();
+  const std::uint32_t* const edges = layout.edges.data();
   std::vector<std::uint32_t> stack{0};
   while (!stack.empty()) {
-    const Probe& probe = probes_[stack.back()];
+    const Probe& probe = layout.probes[stack.back()];
     stack.pop_back();
     const std::uint32_t first = probe.first_child;
     const std::uint32_t end = first + probe.child_count;
     // As in search_nodes: exact up to k + the largest child edge, capped beyond.
     const std::uint64_t cutoff = k + (probe.child_count == 0 ? 0 : edges[end - 1]);
-    const std::string_view text(probe_texts_.data() + probe.text_begin,
+    const std::string_view text(layout.texts.data() + probe.text_begin,
                                 probe.text_size & ~kAsciiText);
     const std::uint64_t d = (probe.text_size & kAsciiText) != 0
                                 ? pattern.ascii_distance(text, cutoff)
@@ -136,6 +142,22 @@ std::vector<BkHit> BkTree::search_probes(std::string_view query, std::uint32_t m
     const std::uint64_t high = d + k;
     for (std::uint32_t c = first; c < end && edges[c] <= high; ++c)
       if (edges[c] >= low) stack.push_back(c);
+  }
+  return hits;
+}
+
+std::vector<BkHit> BkTree::search_among(const std::vector<std::uint32_t>& nodes,
+                                        std::string_view query, std::uint32_t max_distance) const {
+  std::vector<BkHit> hits;
+  if (nodes.empty()) return hits;
+  const LevenshteinQuery pattern(query);
+  for (const std::uint32_t i : nodes) {
+    if (i >= nodes_.size()) [[unlikely]]
+      throw InternalError("BK-tree node " + std::to_string(i) + " is not below the node count " +
+                          std::to_string(nodes_.size()));
+    const BkNode& node = nodes_[i];
+    const std::uint64_t d = pattern.distance(node.text, max_distance);
+    if (d <= max_distance) hits.push_back(BkHit{node.value_id, static_cast<std::uint32_t>(d)});
   }
   return hits;
 }

@@ -17,13 +17,14 @@
 // window.
 //
 // Search layout: a search is bound by memory access, not by distances, when it walks the node
-// list (each node, its text and its child list are three scattered heap blocks). seal() copies
-// the filled tree into a breadth-first layout: fixed-size records, the children of a node in
+// list (each node, its text and its child list are three scattered heap blocks). A sealed tree
+// is searched in a breadth-first copy: fixed-size records, the children of a node in
 // consecutive records, their edges in one array of 32-bit words and the texts in one buffer in
-// the same order. A search uses it whenever it is current; insert() drops it, and a tree whose
-// links do not form a tree rooted at node 0 (only possible in decoded bytes) is never laid out,
-// so its searches walk the nodes and meet the broken link as before. Both walks visit the same
-// nodes and compute the same distances.
+// the same order. seal() lays a filled tree out at once; a decoded tree (from_nodes) is laid out
+// by the first search or query that needs it, so that loading does not pay for it. insert()
+// drops the layout until the next seal(). A tree whose links do not form a tree rooted at node 0
+// (only possible in decoded bytes) is never laid out, so its searches walk the nodes and meet
+// the broken link as before. Both walks visit the same nodes and compute the same distances.
 //
 // Trees decoded from outside bytes are checked at load (core/pipeline/snapshot.cpp): every child
 // points to a later node below the node count. Should a broken child index still be met, insert()
@@ -35,6 +36,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "core/base/lazy_value.hpp"
 
 namespace vk {
 
@@ -71,12 +74,12 @@ struct BkHit {
 class BkTree {
  public:
   BkTree() = default;
-  // Adopts decoded nodes as they stand; the caller has checked the links.
-  // Adopts decoded nodes as they stand and seals the tree; the caller has checked the links.
+  // Adopts decoded nodes as they stand, to be laid out on first need; the caller has checked the
+  // links.
   static BkTree from_nodes(std::vector<BkNode> nodes) {
     BkTree tree;
     tree.nodes_ = std::move(nodes);
-    tree.seal();
+    tree.lay_out_ = true;
     return tree;
   }
 
@@ -89,17 +92,27 @@ class BkTree {
   // [d - k, d + k] (the lower end floored at 0, the upper end the exact 64-bit sum).
   std::vector<BkHit> search(std::string_view query, std::uint32_t max_distance) const;
 
+  // The hits among `nodes` (node indices, each at most once): search() restricted to them, each
+  // measured against the query directly. Equals search() when the tree reports every node and
+  // `nodes` holds every node within the bound (core/index/edit_search.hpp makes sure).
+  std::vector<BkHit> search_among(const std::vector<std::uint32_t>& nodes, std::string_view query,
+                                  std::uint32_t max_distance) const;
+
   // Room for `texts` nodes in all, so a build of known size appends without regrowing.
   void reserve(std::size_t texts) { nodes_.reserve(texts); }
 
   // Builds the search layout of the filled tree (see above). Never fails: a tree that cannot be
   // laid out keeps searching its nodes.
   void seal();
-  bool sealed() const noexcept { return !probes_.empty(); }
+  // Whether searches use the layout (laying a decoded tree out first).
+  bool sealed() const { return layout() != nullptr; }
   // True when a search examines every node and reports node i as id i: a sealed tree whose
   // nodes are all reachable from the root and whose value ids equal their indices (every tree
   // that insert() fills, once sealed). Then a node whose text equals a query is always a hit.
-  bool reports_every_node() const noexcept { return reports_every_node_; }
+  bool reports_every_node() const {
+    const Layout* layout = this->layout();
+    return layout != nullptr && layout->reports_every_node;
+  }
 
   std::size_t size() const noexcept { return nodes_.size(); }
   bool empty() const noexcept { return nodes_.empty(); }
@@ -120,15 +133,25 @@ class BkTree {
     std::uint32_t child_count;
   };
 
+  struct Layout {
+    std::vector<Probe> probes;         // one per node reachable from the root
+    std::vector<std::uint32_t> edges;  // edge from the parent, by position (0 for the root)
+    std::string texts;
+    bool reports_every_node = false;
+  };
+
+  // The layout when the tree is to be laid out and can be, else nullptr.
+  const Layout* layout() const;
+  // Empty probes when the links are no tree rooted at node 0.
+  Layout build_layout() const;
+
   std::vector<BkHit> search_nodes(std::string_view query, std::uint32_t max_distance) const;
-  std::vector<BkHit> search_probes(std::string_view query, std::uint32_t max_distance) const;
+  std::vector<BkHit> search_probes(const Layout& layout, std::string_view query,
+                                   std::uint32_t max_distance) const;
 
   std::vector<BkNode> nodes_;
-  // The search layout: empty, or one entry per node reachable from the root.
-  std::vector<Probe> probes_;
-  std::vector<std::uint32_t> probe_edges_;  // edge from the parent, by position (0 for the root)
-  std::string probe_texts_;
-  bool reports_every_node_ = false;
+  bool lay_out_ = false;  // set by from_nodes and seal, cleared by insert
+  LazyValue<Layout> layout_;
 };
 
 }  // namespace vk

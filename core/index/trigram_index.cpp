@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <optional>
+#include <span>
 
+#include "absl/hash/hash.h"
 #include "core/base/ascii.hpp"
 #include "core/base/core_error.hpp"
 #include "core/base/utf8.hpp"
@@ -10,6 +14,17 @@
 
 namespace vk {
 namespace {
+
+// Whether `text` is valid UTF-8 and equal to its full lower-case form, so that its trigrams are
+// the byte windows of the text itself.
+bool is_own_lowercase(std::string_view text) {
+  if (is_ascii(text)) {
+    for (char c : text)
+      if (is_ascii_upper(c)) return false;
+    return true;
+  }
+  return validate_utf8(text).ok && unicode::to_lowercase(text) == text;
+}
 
 // Calls f with every window of three bytes of "  " + lowercase(text) + "  ", packed, in order.
 template <class F>
@@ -35,30 +50,55 @@ void for_each_window(std::string_view text, F&& f) {
   }
 }
 
-// Size of trigram_set(text), without allocating for short texts. A window is new unless it
-// equals an earlier one; a 256-bit filter of the windows seen so far rules that out for most
-// windows, and only a window whose filter bit is already set is compared with the earlier ones.
-std::size_t trigram_count(std::string_view text) {
+// What from_parts learns of one text: the size of trigram_set(text), without allocating for
+// short texts; and, for the postings check, whether the text is its own lower-case form and a
+// digest of its distinct windows. A window is new unless it equals an earlier one; a 256-bit
+// filter of the windows seen so far rules that out for most windows, and only a window whose
+// filter bit is already set is compared with the earlier ones.
+struct TextTrigrams {
+  std::size_t count = 0;
+  std::uint64_t digest = 0;
+  bool own_lowercase = false;
+};
+
+// The digest of a set of trigrams: the sum of a hash seeded per process, so bytes made without
+// knowing the seed cannot give two different sets one digest but by a chance of about 2^-64.
+std::uint64_t trigram_digest(Trigram t) noexcept {
+  return absl::Hash<Trigram>{}(t);
+}
+
+// `kCheck`: also the digest and whether the text is its own lower-case form.
+template <bool kCheck>
+TextTrigrams text_trigrams(std::string_view text) {
+  TextTrigrams out;
+  if constexpr (kCheck) out.own_lowercase = is_own_lowercase(text);
   constexpr std::size_t kInline = 128;
   std::array<Trigram, kInline> windows;
   std::uint64_t seen[4] = {0, 0, 0, 0};
   std::size_t n = 0;
-  std::size_t distinct = 0;
   for_each_window(text, [&](Trigram t) {
     if (n < kInline) {
       const std::uint32_t bit = (t * 2654435761u) >> 24;
       std::uint64_t& word = seen[bit >> 6];
       const std::uint64_t mask = std::uint64_t{1} << (bit & 63);
       if ((word & mask) == 0 ||
-          std::find(windows.begin(), windows.begin() + n, t) == windows.begin() + n)
-        ++distinct;
+          std::find(windows.begin(), windows.begin() + n, t) == windows.begin() + n) {
+        ++out.count;
+        if constexpr (kCheck) out.digest += trigram_digest(t);
+      }
       word |= mask;
       windows[n] = t;
     }
     ++n;
   });
-  if (n > kInline) return trigram_set(text).size();
-  return distinct;
+  if (n > kInline) {
+    const std::vector<Trigram> set = trigram_set(text);
+    out.count = set.size();
+    out.digest = 0;
+    if constexpr (kCheck)
+      for (Trigram t : set) out.digest += trigram_digest(t);
+  }
+  return out;
 }
 
 // Shared-trigram counters of the calling thread, at least `n` of them, all zero between searches
@@ -86,8 +126,42 @@ TrigramIndex TrigramIndex::from_parts(TrigramPostings postings, std::vector<std:
   index.values_ = std::move(values);
   index.trigram_counts_.reserve(index.values_.size());
   for (const std::string& value : index.values_)
-    index.trigram_counts_.push_back(trigram_count(value));
+    index.trigram_counts_.push_back(text_trigrams<false>(value).count);
+  index.decoded_ = true;
   return index;
+}
+
+bool TrigramIndex::postings_exact() const {
+  if (!decoded_) return filled_exact_;
+  return checked_exact_.get_or_compute([&] { return check_postings(); });
+}
+
+// The postings are exact when every text is its own lower-case form and, for every id, the
+// trigrams listing it have the count and the digest of its text's own windows, each list
+// ascending (so no id twice in one list).
+bool TrigramIndex::check_postings() const {
+  const std::size_t n = values_.size();
+  if (trigram_counts_.size() != n) return false;
+  std::vector<std::uint64_t> digests(n, 0);
+  for (std::size_t id = 0; id < n; ++id) {
+    const TextTrigrams t = text_trigrams<true>(values_[id]);
+    if (!t.own_lowercase || t.count != trigram_counts_[id]) return false;
+    digests[id] = t.digest;
+  }
+  std::vector<std::uint64_t> posted(n, 0);
+  for (const auto& [trigram, ids] : postings_) {
+    const std::uint64_t digest = trigram_digest(trigram);
+    std::uint64_t next = 0;  // the least id the list may hold next
+    for (const std::uint32_t id : ids) {
+      if (id < next || id >= n) return false;
+      next = std::uint64_t{id} + 1;
+      ++posted[id];
+      digests[id] -= digest;
+    }
+  }
+  for (std::size_t id = 0; id < n; ++id)
+    if (posted[id] != trigram_counts_[id] || digests[id] != 0) return false;
+  return true;
 }
 
 void TrigramIndex::reserve(std::size_t texts) {
@@ -101,6 +175,9 @@ void TrigramIndex::shrink_to_fit() {
 
 std::uint32_t TrigramIndex::insert(std::string_view text) {
   const auto id = static_cast<std::uint32_t>(values_.size());
+  filled_exact_ = postings_exact() && is_own_lowercase(text);
+  decoded_ = false;
+  checked_exact_.reset();
   values_.emplace_back(text);
   const std::vector<Trigram> set = trigram_set(text);
   trigram_counts_.push_back(set.size());
@@ -108,31 +185,77 @@ std::uint32_t TrigramIndex::insert(std::string_view text) {
   return id;
 }
 
+std::uint64_t edit_filter_need(const SharedTrigrams& shared, std::uint32_t max_distance) noexcept {
+  if (!shared.query_lowercase) return 0;
+  const std::uint64_t touched = std::uint64_t{max_distance} * shared.query_edit_windows;
+  return shared.query_trigrams > touched ? shared.query_trigrams - touched : 0;
+}
+
 std::vector<TrigramHit> TrigramIndex::search(std::string_view query, double min_similarity) const {
-  std::vector<TrigramHit> hits;
+  return hits(count_shared(query, min_similarity, std::nullopt), min_similarity);
+}
+
+namespace {
+
+// The least count of shared trigrams that gives a similarity of at least `floor` against a
+// query of `query_size` trigrams, when no text shares more trigrams than it has: the union is
+// then at least query_size, and shared / union <= shared / query_size (division is monotonic in
+// its divisor). query_size + 1 when no count does; at least 1 (ids sharing nothing are never
+// hits).
+std::uint64_t least_shared_for(double floor, std::size_t query_size) {
+  const double q = static_cast<double>(query_size);
+  for (std::size_t s = 1; s <= query_size; ++s)
+    if (static_cast<double>(s) / q >= floor) return s;
+  return query_size + 1;
+}
+
+}  // namespace
+
+SharedTrigrams TrigramIndex::count_shared(std::string_view query, double min_similarity,
+                                          std::optional<std::uint32_t> max_distance) const {
+  SharedTrigrams out;
   const std::vector<Trigram> q = trigram_set(query);
-  if (q.empty() || postings_.empty()) return hits;
+  out.query_trigrams = q.size();
+  out.query_lowercase = is_own_lowercase(query);
+  std::uint32_t widest = 0;  // the longest character of the query, in bytes
+  for (std::size_t i = 0; i < query.size();) {
+    const std::size_t start = i;
+    decode_utf8_at(query, i);
+    widest = std::max(widest, static_cast<std::uint32_t>(i - start));
+  }
+  out.query_edit_windows = 2 + widest;
+  if (q.empty() || postings_.empty()) return out;
 
   std::vector<const IdList*> lists;
   lists.reserve(q.size());
-  std::size_t total = 0;
   for (Trigram t : q) {
     auto it = postings_.find(t);
-    if (it == postings_.end()) continue;
-    lists.push_back(&it->second);
-    total += it->second.size();
+    if (it != postings_.end() && !it->second.empty()) lists.push_back(&it->second);
   }
-  if (total == 0) return hits;
+  if (lists.empty()) return out;
 
-  const double query_size = static_cast<double>(q.size());
-  auto consider = [&](std::uint32_t id, std::uint32_t shared) {
-    // Every id of a posting list is below values_.size() == trigram_counts_.size() (checked when
-    // an index is decoded), so the cached size always applies.
-    const double uni = static_cast<double>(trigram_counts_[id]) + query_size - shared;
-    if (uni == 0) return;
-    const double similarity = shared / uni;
-    if (similarity >= min_similarity) hits.push_back(TrigramHit{id, similarity});
-  };
+  // Which ids the callers need: with exact postings (every list ascending, no text sharing more
+  // trigrams than it has), only those sharing at least `least` trigrams, the smaller of what a
+  // trigram hit and an edit-distance hit need. An id sharing that many appears in at least one
+  // of the m - least + 1 shortest lists, so those are counted in full and the longer ones only
+  // probed for the ids found, where that is cheaper than reading them. Otherwise every id.
+  std::uint64_t least = 1;
+  if (postings_exact()) {
+    least = least_shared_for(min_similarity, q.size());
+    if (max_distance) {
+      const std::uint64_t need = edit_filter_need(out, *max_distance);
+      if (need > 0) least = std::min(least, need);
+    }
+    least = std::max<std::uint64_t>(least, 1);
+    out.least_shared = least;
+    if (least > lists.size()) return out;  // no id can share that many
+    std::stable_sort(lists.begin(), lists.end(),
+                     [](const IdList* a, const IdList* b) { return a->size() < b->size(); });
+  }
+  const std::size_t counted = lists.size() - static_cast<std::size_t>(least) + 1;
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < counted; ++i) total += lists[i]->size();
+
   const std::size_t limit = values_.size();
   auto check_id = [limit](std::uint32_t id) {
     if (id >= limit) [[unlikely]]
@@ -142,6 +265,29 @@ std::vector<TrigramHit> TrigramIndex::search(std::string_view query, double min_
 
   // Count shared trigrams per id: the thread's dense counters when the postings touch a good
   // share of the ids, a hash map otherwise.
+  // count_of(id): the id's counter, or null when the id was not met in the shortest lists.
+  const auto finish = [&](auto&& count_of, const auto& ids) {
+    // The longer lists: each probed by binary search for every id found, or read in full when
+    // that is cheaper (ids first met there are dropped below, sharing too few).
+    for (std::size_t i = counted; i < lists.size(); ++i) {
+      const IdList& list = *lists[i];
+      const std::size_t probes =
+          ids.size() * (1 + static_cast<std::size_t>(std::bit_width(list.size())));
+      if (probes < list.size()) {
+        for (const std::uint32_t id : ids)
+          if (std::binary_search(list.begin(), list.end(), id)) ++*count_of(id);
+      } else {
+        for (const std::uint32_t id : list) {
+          check_id(id);
+          if (std::uint32_t* c = count_of(id)) ++*c;
+        }
+      }
+    }
+    for (const std::uint32_t id : ids) {
+      const std::uint32_t shared = *count_of(id);
+      if (shared >= least) out.entries.push_back(SharedTrigrams::Entry{id, shared});
+    }
+  };
   if (total * 8 >= limit) {
     std::uint32_t* const counts = thread_counters(limit).data();
     // Each id once, in the order first met; written ahead, kept when its count was zero.
@@ -155,28 +301,51 @@ std::vector<TrigramHit> TrigramIndex::search(std::string_view query, double min_
         for (std::size_t i = 0; i < distinct; ++i) counts[touched[i]] = 0;
       }
     } reset{counts, touched.data(), distinct};
-    for (const IdList* list : lists)
-      for (std::uint32_t id : *list) {
+    for (std::size_t i = 0; i < counted; ++i)
+      for (std::uint32_t id : *lists[i]) {
         check_id(id);
         touched[distinct] = id;
         distinct += counts[id]++ == 0;
       }
-    touched.resize(distinct);
-    for (std::uint32_t id : touched) consider(id, counts[id]);
+    out.entries.reserve(distinct);
+    finish([&](std::uint32_t id) { return counts[id] != 0 ? &counts[id] : nullptr; },
+           std::span<const std::uint32_t>(touched.data(), distinct));
   } else {
     absl::flat_hash_map<std::uint32_t, std::uint32_t> counts;
     counts.reserve(total);
-    for (const IdList* list : lists)
-      for (std::uint32_t id : *list) {
+    std::vector<std::uint32_t> ids;
+    for (std::size_t i = 0; i < counted; ++i)
+      for (std::uint32_t id : *lists[i]) {
         check_id(id);
-        ++counts[id];
+        if (counts[id]++ == 0) ids.push_back(id);
       }
-    for (const auto& [id, shared] : counts) consider(id, shared);
+    out.entries.reserve(ids.size());
+    finish(
+        [&](std::uint32_t id) {
+          const auto it = counts.find(id);
+          return it != counts.end() ? &it->second : nullptr;
+        },
+        ids);
   }
-  std::stable_sort(hits.begin(), hits.end(), [](const TrigramHit& a, const TrigramHit& b) {
+  return out;
+}
+
+std::vector<TrigramHit> TrigramIndex::hits(const SharedTrigrams& shared,
+                                           double min_similarity) const {
+  std::vector<TrigramHit> out;
+  const double query_size = static_cast<double>(shared.query_trigrams);
+  for (const SharedTrigrams::Entry& e : shared.entries) {
+    // Every id counted is below values_.size() == trigram_counts_.size() (count_shared stops
+    // at any other), so the cached size always applies.
+    const double uni = static_cast<double>(trigram_counts_[e.id]) + query_size - e.shared;
+    if (uni == 0) continue;
+    const double similarity = e.shared / uni;
+    if (similarity >= min_similarity) out.push_back(TrigramHit{e.id, similarity});
+  }
+  std::stable_sort(out.begin(), out.end(), [](const TrigramHit& a, const TrigramHit& b) {
     return a.similarity > b.similarity;
   });
-  return hits;
+  return out;
 }
 
 }  // namespace vk

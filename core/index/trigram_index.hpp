@@ -15,15 +15,26 @@
 // Members: `postings` (trigram -> ids of the texts whose set holds it, in insertion order, each id
 // once), `values` (the texts; position = id) and `trigram_counts` (the set size of each value,
 // not stored in snapshots; rebuilt by from_parts).
+//
+// Count filter: one counting pass over the query's posting lists (count_shared) serves both the
+// trigram search and the count filter of an edit-distance search over the same texts. A text
+// within edit distance k of the query shares at least |trigram_set(query)| - k * w of the
+// query's trigrams, w being the most windows one edit can touch (see edit_filter_need); that
+// holds for the byte windows of the texts themselves, so the filter needs texts that are their
+// own lower-case form, and postings that list each id under exactly the trigrams of its text.
+// postings_exact() says so: always for a filled index of such texts, and for a decoded one when
+// its postings agree with its values (checked on first need).
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "absl/container/flat_hash_map.h"
+#include "core/base/lazy_value.hpp"
 #include "core/index/postings.hpp"
 
 namespace vk {
@@ -42,6 +53,29 @@ constexpr std::array<unsigned char, 3> unpack_trigram(Trigram t) noexcept {
 
 // The distinct trigrams of `text`, ascending by packed value.
 std::vector<Trigram> trigram_set(std::string_view text);
+
+// The trigrams a query shares with the indexed texts: every id sharing at least `least_shared`
+// of them, once, with the count. `query_trigrams` is |trigram_set(query)|; `query_lowercase`
+// says whether the query is valid UTF-8 and its own lower-case form (then its trigrams are its
+// own byte windows).
+struct SharedTrigrams {
+  struct Entry {
+    std::uint32_t id;
+    std::uint32_t shared;
+  };
+  std::size_t query_trigrams = 0;
+  bool query_lowercase = false;
+  // The most windows of the padded query that one edit of the query can touch: 2 for an
+  // insertion between two bytes, 2 + the byte length of the character substituted or deleted.
+  std::uint32_t query_edit_windows = 0;
+  std::uint64_t least_shared = 1;
+  std::vector<Entry> entries;
+};
+
+// The least number of the query's trigrams that a text within `max_distance` edits of it
+// shares with it (|Q| - k * w); 0 when that bound says nothing (short queries, large k), or when
+// the query is not its own lower-case form.
+std::uint64_t edit_filter_need(const SharedTrigrams& shared, std::uint32_t max_distance) noexcept;
 
 struct TrigramHit {
   std::uint32_t id;
@@ -65,6 +99,18 @@ class TrigramIndex {
   // returned, even with a floor of 0.
   std::vector<TrigramHit> search(std::string_view query, double min_similarity) const;
 
+  // The counting pass of search(): search(q, f) == hits(count_shared(q, f, k), f) for any k.
+  // The entries hold every id that a trigram hit with floor f needs, and, when k is given,
+  // every id that passes the count filter of an edit-distance search within k; with exact
+  // postings only those (the least count either needs), otherwise every id sharing a trigram.
+  SharedTrigrams count_shared(std::string_view query, double min_similarity,
+                              std::optional<std::uint32_t> max_distance) const;
+  std::vector<TrigramHit> hits(const SharedTrigrams& shared, double min_similarity) const;
+
+  // See the file comment. Derived from the members, so not part of the value.
+  // A decoded index checks its postings on first need (one pass over its texts and postings).
+  bool postings_exact() const;
+
   // Room for `texts` texts in all; and, once filled, posting lists trimmed to their sizes.
   void reserve(std::size_t texts);
   void shrink_to_fit();
@@ -74,12 +120,20 @@ class TrigramIndex {
   const std::vector<std::string>& values() const noexcept { return values_; }
   const std::vector<std::uint64_t>& trigram_counts() const noexcept { return trigram_counts_; }
 
-  friend bool operator==(const TrigramIndex&, const TrigramIndex&) = default;
+  friend bool operator==(const TrigramIndex& a, const TrigramIndex& b) {
+    return a.postings_ == b.postings_ && a.values_ == b.values_ &&
+           a.trigram_counts_ == b.trigram_counts_;
+  }
 
  private:
   TrigramPostings postings_;
   std::vector<std::string> values_;
   std::vector<std::uint64_t> trigram_counts_;
+  bool check_postings() const;
+
+  bool decoded_ = false;      // from from_parts, and not changed since
+  bool filled_exact_ = true;  // postings_exact() of an index filled by insert()
+  LazyValue<bool> checked_exact_;
 };
 
 }  // namespace vk

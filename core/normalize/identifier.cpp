@@ -1,5 +1,6 @@
 #include "core/normalize/identifier.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "core/normalize/normalize.hpp"
@@ -92,6 +93,12 @@ std::string normalize_identifier(std::string_view text) {
     if (!a->second.empty()) append(a->second);
   }
   return out;
+}
+
+std::string snake_case_name(std::string_view text) {
+  std::string name = normalize_identifier(text);
+  std::replace(name.begin(), name.end(), ' ', '_');
+  return name;
 }
 
 }  // namespace vk

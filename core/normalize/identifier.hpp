@@ -18,6 +18,10 @@ namespace vk {
 
 std::string normalize_identifier(std::string_view text);
 
+// normalize_identifier with every space written as "_" ("Cust Nm" -> "customer_name"): the
+// form of names that must stay one word (a normalised table or column name). May be empty.
+std::string snake_case_name(std::string_view text);
+
 // The output tokens for one normalised token: its expansion when it is a key of the table
 // (two tokens for "ln1", "ln2", "ln3"), else the token itself.
 std::vector<std::string> expand_identifier_abbreviations(std::string_view token);

@@ -12,7 +12,6 @@
 
 #include "absl/container/flat_hash_map.h"
 #include "core/base/stable_sort.hpp"
-#include "core/base/utf8.hpp"
 #include "core/normalize/initialism.hpp"
 #include "core/similarity/distances.hpp"
 
@@ -89,8 +88,13 @@ std::vector<FuzzyCandidate> generate_candidates(const CompositeIndex& index, std
   const std::uint64_t node_count = index.bk_tree.size();
   const CandidateMode mode = index.candidate_mode;
 
-  const std::vector<BkHit> edit_hits = index.bk_tree.search(query, max_distance);
-  const std::vector<TrigramHit> trigram_hits = index.trigram_index.search(query, min_similarity);
+  // One counting pass over the trigram postings serves the trigram search and filters the
+  // edit-distance search.
+  const SharedTrigrams shared =
+      index.trigram_index.count_shared(query, min_similarity, max_distance);
+  const std::vector<BkHit> edit_hits = search_edit_distance(
+      index.bk_tree, index.trigram_index, index.values_paired, shared, query, max_distance);
+  const std::vector<TrigramHit> trigram_hits = index.trigram_index.hits(shared, min_similarity);
   std::vector<std::uint32_t> phonetic_hits = index.phonetic_index.search(query);
   const std::vector<std::uint32_t> initialism_hits = index.initialism_index.search(query);
   const std::vector<AliasHit> alias_hits =
@@ -113,10 +117,9 @@ std::vector<FuzzyCandidate> generate_candidates(const CompositeIndex& index, std
   for (const std::uint32_t id : initialism_hits) found[id].initialism_hit = true;
 
   // Alias hits arrive by value id, then alias text, ascending. Alias similarity: 1 - the true
-  // Damerau-Levenshtein distance / the longer length, in scalar values (1.0 for two empty texts).
+  // Damerau-Levenshtein distance / the longer length, in scalar values (1.0 for two empty texts);
+  // two ASCII texts are read as bytes.
   if (!alias_hits.empty()) {
-    const std::u32string query_chars = decode_utf8(query);
-    std::u32string alias_chars;
     // initialism_match_grade(query, alias), with the query's initialism derived once: grade 1
     // is that initialism being one of the alias's initialism keys.
     const std::optional<std::string> query_initials = query_initialism(query);
@@ -126,8 +129,7 @@ std::vector<FuzzyCandidate> generate_candidates(const CompositeIndex& index, std
     };
     for (std::size_t h = 0; h < alias_hits.size(); ++h) {
       const AliasHit& hit = alias_hits[h];
-      decode_utf8_into(hit.alias, alias_chars);
-      const double similarity = damerau_levenshtein_similarity(query_chars, alias_chars);
+      const double similarity = damerau_levenshtein_similarity(query, hit.alias);
       Evidence& e = found[hit.value_id];
       if (!e.alias_hit) {
         e.alias_hit = true;

@@ -1,9 +1,11 @@
 #include "core/pipeline/lookup_tables.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <tuple>
 
 #include "absl/container/flat_hash_set.h"
+#include "core/base/parallel.hpp"
 #include "core/base/utf8.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/legal_forms.hpp"
@@ -75,11 +77,12 @@ bool operator==(const LookupTables& a, const LookupTables& b) {
 }
 
 std::string_view LookupTexts::intern(std::string_view text) {
-  if (index_.empty() && !texts_.empty()) index_.insert(texts_.begin(), texts_.end());
-  const auto found = index_.find(text);
-  if (found != index_.end()) return *found;
+  if (index_.empty() && !texts_.empty())
+    for (const std::string& kept : texts_) index_.insert(lookup_key(kept));
+  const auto found = index_.find(lookup_key(text));
+  if (found != index_.end()) return std::string_view(found->data(), found->size());
   const std::string_view kept = texts_.emplace_back(text);
-  index_.insert(kept);
+  index_.insert(lookup_key(kept));
   return kept;
 }
 
@@ -167,8 +170,7 @@ class TablesBuilder {
 
   using Code = std::pair<std::uint64_t, std::uint64_t>;
 
-  // A pair to file: its normal form already in the tables' store, its alias not necessarily
-  // (a variant text is stored only when it is filed).
+  // A pair to file, its texts already in the tables' store.
   struct Filed {
     std::string_view normal_form;
     std::optional<std::string_view> alias;
@@ -184,15 +186,15 @@ class TablesBuilder {
   std::array<absl::flat_hash_map<std::string, absl::flat_hash_set<Code>>, LookupTables::kMapCount>
       long_lists_;
   // Views into the (read-only) ExactMatchTable keys and AliasIndex texts.
-  absl::flat_hash_map<std::string_view, std::uint64_t> normal_form_ids_;
-  absl::flat_hash_map<std::string_view, std::uint64_t> alias_ids_;
+  absl::flat_hash_map<absl::string_view, std::uint64_t> normal_form_ids_;
+  absl::flat_hash_map<absl::string_view, std::uint64_t> alias_ids_;
 };
 
 TablesBuilder::Code TablesBuilder::code_of(std::size_t map, const LookupPair& p) const {
-  const std::uint64_t form = normal_form_ids_.at(p.normal_form);
+  const std::uint64_t form = normal_form_ids_.at(as_key(p.normal_form));
   if (!p.alias) return {form, kAliasAbsent};
   if (map >= kApostrophe && map <= kTransliteration) return {form, kAliasIsKey};
-  return {form, kFirstAliasId + alias_ids_.at(*p.alias)};
+  return {form, kFirstAliasId + alias_ids_.at(as_key(*p.alias))};
 }
 
 void TablesBuilder::file(std::size_t map, std::string_view key, const Filed& pair) {
@@ -206,27 +208,112 @@ void TablesBuilder::file(std::size_t map, std::string_view key, const Filed& pai
       for (const LookupPair& p : list) seen.insert(code_of(map, p));
     if (!seen.insert(pair.code).second) return;
   }
-  LookupPair filed{pair.normal_form, std::nullopt};
-  if (pair.alias) filed.alias = tables_.texts.intern(*pair.alias);
-  list.push_back(filed);
+  list.push_back(LookupPair{pair.normal_form, pair.alias});
+}
+
+// The keys made for one filed text (and, for a normal form, its values' variants), in filing
+// order.
+struct MadeKey {
+  std::size_t map;
+  bool variant;  // a variant of a canonical value, filed with itself as the alias
+  std::string key;
+};
+using MadeKeys = std::vector<MadeKey>;
+
+// Below this many items the keys are made on the calling thread alone.
+constexpr std::size_t kParallelItems = 4096;
+// Items whose keys are made before they are filed, to bound the keys held at once.
+constexpr std::size_t kBatchItems = 16384;
+
+// Calls make(i, keys) for every item i in [0, n), then file(i, keys) for one item after the
+// other in order, then flush(side_by_side), a batch of items at a time. Making the keys (the key
+// functions and variant generators, which read only their text) is most of the work and is done
+// side by side.
+template <class Make, class File, class Flush>
+void make_then_file(std::size_t n, Make make, File file, Flush flush) {
+  const std::size_t threads = n >= kParallelItems ? task_threads() : 1;
+  std::vector<MadeKeys> made;
+  std::vector<std::function<void()>> tasks;
+  for (std::size_t begin = 0; begin < n; begin += kBatchItems) {
+    const std::size_t end = std::min(n, begin + kBatchItems);
+    made.assign(end - begin, MadeKeys());
+    if (threads > 1) {
+      const std::size_t parts = 4 * threads;
+      const std::size_t step = (end - begin + parts - 1) / parts;
+      tasks.clear();
+      for (std::size_t from = begin; from < end; from += step) {
+        tasks.emplace_back([&, from] {
+          for (std::size_t i = from; i < std::min(end, from + step); ++i) make(i, made[i - begin]);
+        });
+      }
+      run_tasks(tasks);
+    } else {
+      for (std::size_t i = begin; i < end; ++i) make(i, made[i - begin]);
+    }
+    for (std::size_t i = begin; i < end; ++i) file(i, made[i - begin]);
+    flush(threads > 1);
+  }
 }
 
 LookupTables TablesBuilder::build(const CompositeIndex& index, const ExactMatchTable& table) {
-  normal_form_ids_.reserve(table.size());
-  for (const auto& entry : table) {
-    const std::string& normal_form = entry.first;
-    const std::uint64_t form = normal_form_ids_.size();
-    normal_form_ids_.emplace(normal_form, form);
-    const std::string_view stored_form = tables_.texts.intern(normal_form);
-    const Filed own{stored_form, std::nullopt, {form, kAliasAbsent}};
-    for_each_lookup_key(normal_form,
-                        [&](std::size_t map, std::string_view key) { file(map, key, own); });
-    for (const std::string& value : entry.second) {
-      for_each_value_variant(value, [&](std::size_t map, std::string_view variant) {
-        file(map, variant, Filed{stored_form, variant, {form, kAliasIsKey}});
+  // The pairs of a batch by map, in filing order, and their filing: the maps are independent
+  // and each map receives its pairs in the order one thread would file them, so the maps are
+  // filled side by side. Everything they share (the texts of the pairs, the ids behind their
+  // codes) is set before, on the calling thread.
+  struct Filing {
+    std::string_view key;
+    Filed pair;
+  };
+  std::array<std::vector<Filing>, LookupTables::kMapCount> buckets;
+  const auto flush = [&](bool side_by_side) {
+    std::vector<std::function<void()>> tasks;
+    for (std::size_t m = 0; m < buckets.size(); ++m) {
+      tasks.emplace_back([&, m] {
+        for (const Filing& f : buckets[m]) file(m, f.key, f.pair);
       });
     }
-  }
+    if (side_by_side) {
+      run_tasks(tasks);
+    } else {
+      for (const auto& task : tasks) task();
+    }
+    for (auto& bucket : buckets) bucket.clear();
+  };
+  // Normal forms in the table's iteration order; form id i is the i-th.
+  std::vector<const ExactMatchTable::value_type*> entries;
+  entries.reserve(table.size());
+  for (const auto& entry : table) entries.push_back(&entry);
+  normal_form_ids_.reserve(table.size());
+  make_then_file(
+      entries.size(),
+      [&](std::size_t i, MadeKeys& keys) {
+        const auto& [normal_form, values] = *entries[i];
+        for_each_lookup_key(normal_form, [&](std::size_t map, std::string_view key) {
+          keys.push_back(MadeKey{map, false, std::string(key)});
+        });
+        for (const std::string& value : values) {
+          for_each_value_variant(value, [&](std::size_t map, std::string_view variant) {
+            keys.push_back(MadeKey{map, true, std::string(variant)});
+          });
+        }
+      },
+      [&](std::size_t i, const MadeKeys& keys) {
+        const std::string& normal_form = entries[i]->first;
+        const std::uint64_t form = i;
+        normal_form_ids_.emplace(as_key(normal_form), form);
+        const std::string_view stored_form = tables_.texts.intern(normal_form);
+        const Filed own{stored_form, std::nullopt, {form, kAliasAbsent}};
+        for (const MadeKey& k : keys) {
+          if (k.variant) {
+            const std::string_view variant = tables_.texts.intern(k.key);
+            buckets[k.map].push_back(
+                Filing{k.key, Filed{stored_form, variant, {form, kAliasIsKey}}});
+          } else {
+            buckets[k.map].push_back(Filing{k.key, own});
+          }
+        }
+      },
+      flush);
   if (normal_form_ids_.empty()) {
     tables_.texts.drop_index();
     return std::move(tables_);
@@ -235,21 +322,37 @@ LookupTables TablesBuilder::build(const CompositeIndex& index, const ExactMatchT
   const std::vector<std::string>& alias_texts = index.alias_index.alias_texts();
   const std::vector<std::uint32_t>& owner_ids = index.alias_index.owner_ids();
   const std::vector<BkNode>& nodes = index.bk_tree.nodes();
-  for (std::size_t position = 0; position < alias_texts.size(); ++position) {
-    if (position >= owner_ids.size()) break;
+  // The owner's entry of a position, or nothing for a position that is skipped. Reads only
+  // (the map of form ids is complete and no longer changes).
+  const auto owner_form =
+      [&](std::size_t position) -> const std::pair<const absl::string_view, std::uint64_t>* {
+    if (position >= owner_ids.size()) return nullptr;
     const std::uint32_t owner = owner_ids[position];
-    if (owner >= nodes.size()) continue;
-    const std::string& owner_form = nodes[owner].text;
-    const auto form = normal_form_ids_.find(owner_form);
-    if (form == normal_form_ids_.end()) continue;
-    const std::string& alias = alias_texts[position];
-    const std::uint64_t alias_id = alias_ids_.try_emplace(alias, alias_ids_.size()).first->second;
-    const Filed filed{tables_.texts.intern(form->first),
-                      tables_.texts.intern(alias),
-                      {form->second, kFirstAliasId + alias_id}};
-    for_each_lookup_key(alias,
-                        [&](std::size_t map, std::string_view key) { file(map, key, filed); });
-  }
+    if (owner >= nodes.size()) return nullptr;
+    const auto form = normal_form_ids_.find(as_key(nodes[owner].text));
+    return form == normal_form_ids_.end() ? nullptr : &*form;
+  };
+  make_then_file(
+      std::min(alias_texts.size(), owner_ids.size()),
+      [&](std::size_t position, MadeKeys& keys) {
+        if (owner_form(position) == nullptr) return;
+        for_each_lookup_key(alias_texts[position], [&](std::size_t map, std::string_view key) {
+          keys.push_back(MadeKey{map, false, std::string(key)});
+        });
+      },
+      [&](std::size_t position, const MadeKeys& keys) {
+        const auto* form = owner_form(position);
+        if (form == nullptr) return;
+        const std::string& alias = alias_texts[position];
+        const std::uint64_t alias_id =
+            alias_ids_.try_emplace(as_key(alias), alias_ids_.size()).first->second;
+        const Filed filed{
+            tables_.texts.intern(std::string_view(form->first.data(), form->first.size())),
+            tables_.texts.intern(alias),
+            {form->second, kFirstAliasId + alias_id}};
+        for (const MadeKey& k : keys) buckets[k.map].push_back(Filing{k.key, filed});
+      },
+      flush);
   tables_.texts.drop_index();
   return std::move(tables_);
 }

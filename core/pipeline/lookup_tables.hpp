@@ -47,7 +47,10 @@ struct LookupPair {
 
   template <class H>
   friend H AbslHashValue(H h, const LookupPair& p) {
-    return H::combine(std::move(h), p.normal_form, p.alias);
+    const auto as_absl = [](std::string_view s) { return absl::string_view(s.data(), s.size()); };
+    h = H::combine(std::move(h), as_absl(p.normal_form), p.alias.has_value());
+    if (p.alias) h = H::combine(std::move(h), as_absl(*p.alias));
+    return h;
   }
 };
 
@@ -72,7 +75,9 @@ class LookupTexts {
 
  private:
   std::deque<std::string> texts_;
-  absl::flat_hash_set<std::string_view> index_;
+  // Keyed by abseil's string_view, which abseil hashes itself (a std::string_view key would
+  // fall back to std::hash where the two types differ).
+  absl::flat_hash_set<absl::string_view> index_;
 };
 
 // The order in which readers sort pairs: normal_form ascending byte-wise (a proper prefix

@@ -66,6 +66,7 @@ MappingPipeline build_mapping_pipeline(const std::vector<PipelineEntry>& entries
   index.initialism_index.shrink_to_fit();
   index.alias_index.shrink_to_fit();
   index.candidate_mode = CandidateMode::kUnion;
+  index.values_paired = TextPairing{true};
   return pipeline;
 }
 

@@ -31,6 +31,7 @@
 #include "absl/container/flat_hash_map.h"
 #include "core/index/alias_index.hpp"
 #include "core/index/bk_tree.hpp"
+#include "core/index/edit_search.hpp"
 #include "core/index/initialism_index.hpp"
 #include "core/index/phonetic_index.hpp"
 #include "core/index/trigram_index.hpp"
@@ -132,6 +133,10 @@ struct CompositeIndex {
   InitialismIndex initialism_index;
   AliasIndex alias_index;
   CandidateMode candidate_mode = CandidateMode::kUnion;
+  // Derived, never stored: the BK-tree and the trigram index hold the same texts in the same
+  // order, so the trigram postings may filter the edit-distance search. Set by the builder and
+  // by the snapshot reader, which compares the texts.
+  TextPairing values_paired;
 
   friend bool operator==(const CompositeIndex&, const CompositeIndex&) = default;
 };

@@ -8,6 +8,7 @@
 
 #include "absl/container/flat_hash_map.h"
 #include "absl/container/flat_hash_set.h"
+#include "core/base/decimal.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/normalize/trim.hpp"
 
@@ -26,31 +27,6 @@ bool equals_ascii_lower(std::string_view text, std::string_view word) {
     if (c != word[k]) return false;
   }
   return true;
-}
-
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-// Digits with an optional point (at least one digit in all), then an optional exponent with at
-// least one digit: the whole of `body` (the text after an optional sign).
-bool is_decimal_number(std::string_view body) {
-  std::size_t digits = 0;
-  std::size_t k = 0;
-  while (k < body.size() && is_digit(body[k])) ++k, ++digits;
-  if (k < body.size() && body[k] == '.') {
-    ++k;
-    while (k < body.size() && is_digit(body[k])) ++k, ++digits;
-  }
-  if (digits == 0) return false;
-  if (k < body.size() && (body[k] == 'e' || body[k] == 'E')) {
-    ++k;
-    if (k < body.size() && (body[k] == '+' || body[k] == '-')) ++k;
-    std::size_t exp_digits = 0;
-    while (k < body.size() && is_digit(body[k])) ++k, ++exp_digits;
-    if (exp_digits == 0) return false;
-  }
-  return k == body.size();
 }
 
 }  // namespace
@@ -100,7 +76,7 @@ ArgumentResult<std::optional<double>> parse_numeric_weight(std::string_view text
     value = negative ? -std::nan("") : std::nan("");
   } else if (equals_ascii_lower(body, "inf") || equals_ascii_lower(body, "infinity")) {
     value = negative ? -HUGE_VAL : HUGE_VAL;
-  } else if (is_decimal_number(body)) {
+  } else if (is_decimal_number(trimmed)) {
     // The C locale, whatever locale the caller's process set: "0.5" always has a point.
     static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     const std::string copy(trimmed);

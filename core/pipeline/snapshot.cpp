@@ -1,12 +1,17 @@
 #include "core/pipeline/snapshot.hpp"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <utility>
 
+#include "core/base/parallel.hpp"
+#include "core/similarity/distances.hpp"
 #include "core/similarity/metrics.hpp"
 
 namespace vk {
@@ -367,14 +372,34 @@ void stable_sort_by_edge(std::vector<std::pair<std::uint32_t, std::uint64_t>>& l
   }
 }
 
-CodecResult<BkTree> read_bk_tree(Decoder& in, LoadChecks& checks) {
-  VK_ASSIGN_OR_RETURN(const std::uint64_t n, in.read_u64());
-  std::vector<BkNode> nodes;
-  nodes.reserve(Decoder::reserve_for(n, sizeof(BkNode)));
+// Checks that every child hangs under the edge equal to the distance between its text and its
+// parent's. A search trusts the edges to prune whole subtrees, so a wrong one could hide a hit.
+CodecResult<void> check_edges(const std::vector<BkNode>& nodes, std::size_t begin,
+                              std::size_t end) {
+  for (std::size_t i = begin; i < end; ++i) {
+    const BkNode& node = nodes[i];
+    if (node.children.empty()) continue;
+    const LevenshteinQuery parent(node.text);
+    for (const BkChild& child : node.children) {
+      const std::string& text = nodes[child.node].text;
+      if (parent.distance(text, child.edge) == child.edge) continue;
+      return invalid("edge `" + std::to_string(child.edge) + "` from BK-tree node " +
+                     std::to_string(i) + " to node " + std::to_string(child.node) +
+                     ", expected the distance of their texts, " +
+                     std::to_string(levenshtein(node.text, text)));
+    }
+  }
+  return {};
+}
+
+// Reads nodes [first, last) of a tree of `n` nodes into their places in `nodes`; the links that
+// remain must point to later nodes below n.
+CodecResult<void> read_bk_nodes(Decoder& in, std::size_t first, std::size_t last, std::uint64_t n,
+                                std::vector<BkNode>& nodes, LoadChecks& checks) {
   // One buffer for the links of every node, reused.
   std::vector<std::pair<std::uint32_t, std::uint64_t>> links;
-  for (std::uint64_t i = 0; i < n; ++i) {
-    BkNode node;
+  for (std::size_t i = first; i < last; ++i) {
+    BkNode& node = nodes[i];
     VK_ASSIGN_OR_RETURN(node.text, in.read_string());
     VK_ASSIGN_OR_RETURN(node.value_id, in.read_u32());
     VK_ASSIGN_OR_RETURN(const std::uint64_t children, in.read_u64());
@@ -399,15 +424,32 @@ CodecResult<BkTree> read_bk_tree(Decoder& in, LoadChecks& checks) {
       }
       node.children.push_back(BkChild{edge, static_cast<std::uint32_t>(index)});
     }
-    nodes.push_back(std::move(node));
   }
-  // Child indices were checked against the stored count; the list holds that many nodes, or
-  // reading failed above.
-  for (std::size_t i = 0; i < nodes.size(); ++i)
+  return {};
+}
+
+// The checks of a whole decoded tree on nodes [begin, end): value ids below the node count,
+// edges equal to the distances of the texts.
+void check_bk_nodes(const std::vector<BkNode>& nodes, std::size_t begin, std::size_t end,
+                    LoadChecks& checks) {
+  for (std::size_t i = begin; i < end; ++i)
     if (nodes[i].value_id >= nodes.size())
       checks.note(invalid("value id `" + std::to_string(nodes[i].value_id) + "` of BK-tree node " +
                           std::to_string(i) + ", expected an id below " +
                           std::to_string(nodes.size())));
+  checks.note(check_edges(nodes, begin, end));
+}
+
+CodecResult<BkTree> read_bk_tree(Decoder& in, LoadChecks& checks) {
+  VK_ASSIGN_OR_RETURN(const std::uint64_t n, in.read_u64());
+  std::vector<BkNode> nodes;
+  // Grown by at most 1 MiB of nodes ahead of the bytes that fill them.
+  while (nodes.size() < n) {
+    const std::size_t first = nodes.size();
+    nodes.resize(first + Decoder::reserve_for(n - first, sizeof(BkNode)));
+    VK_TRY(read_bk_nodes(in, first, nodes.size(), n, nodes, checks));
+  }
+  check_bk_nodes(nodes, 0, nodes.size(), checks);
   nodes.shrink_to_fit();
   return BkTree::from_nodes(std::move(nodes));
 }
@@ -555,7 +597,16 @@ CodecResult<std::vector<AliasEvidence>> read_alias_evidence(Decoder& in) {
   return list;
 }
 
-CodecResult<MappingPipeline> read_pipeline(Decoder& in, LoadChecks& checks) {
+CodecResult<void> check_owner_ids(const IdList& owners, std::uint64_t value_count) {
+  for (std::size_t position = 0; position < owners.size(); ++position)
+    if (owners[position] >= value_count)
+      return invalid("owner id `" + std::to_string(owners[position]) + "` at alias position " +
+                     std::to_string(position) + ", expected a value id below " +
+                     std::to_string(value_count));
+  return {};
+}
+
+CodecResult<MappingPipeline> read_pipeline_serially(Decoder& in, LoadChecks& checks) {
   MappingPipeline p;
   CompositeIndex& index = p.index;
   VK_ASSIGN_OR_RETURN(index.bk_tree, read_bk_tree(in, checks));
@@ -565,16 +616,266 @@ CodecResult<MappingPipeline> read_pipeline(Decoder& in, LoadChecks& checks) {
   VK_ASSIGN_OR_RETURN(index.alias_index, read_alias_index(in, checks));
   VK_ASSIGN_OR_RETURN(const std::uint32_t mode, in.read_variant_index(kThreeValued));
   index.candidate_mode = static_cast<CandidateMode>(mode);
-  const std::uint64_t value_count = index.bk_tree.size();
-  const IdList& owners = index.alias_index.owner_ids();
-  for (std::size_t position = 0; position < owners.size(); ++position)
-    if (owners[position] >= value_count)
-      checks.note(invalid("owner id `" + std::to_string(owners[position]) + "` at alias position " +
-                          std::to_string(position) + ", expected a value id below " +
-                          std::to_string(value_count)));
+  index.values_paired = pair_texts(index.bk_tree, index.trigram_index);
+  checks.note(check_owner_ids(index.alias_index.owner_ids(), index.bk_tree.size()));
   VK_ASSIGN_OR_RETURN(p.exact_match_table, read_exact_match_table(in));
   VK_ASSIGN_OR_RETURN(p.config, read_settings(in));
   return p;
+}
+
+// ----- The same, element by element on several threads
+//
+// The elements of a pipeline are independent once each one's offset is known. One pass over
+// the length and count fields, which decodes and copies nothing, finds where each starts; the
+// elements are then decoded side by side (run_tasks), each with the trigram set sizes, the
+// BK-tree layout and the load checks of its own. Any failure on that road, a decoding error or a
+// failed load check, hands the pipeline to the serial reader, so every error a caller sees is
+// the serial reader's, text for text.
+
+// Pipelines shorter than this are read serially: starting threads would cost more.
+constexpr std::size_t kParallelBytes = std::size_t{1} << 18;
+
+enum Element : std::size_t {
+  kValueTree,
+  kValueTrigrams,
+  kPhonetic,
+  kInitialism,
+  kAliasPositions,
+  kAliasTree,
+  kAliasTrigrams,
+  kAliasInitialism,
+  kOwnerIds,
+  kAliasTexts,
+  kCandidateMode,
+  kExactTable,
+  kSettings,
+  kElements,
+};
+
+// A BK-tree is decoded in pieces of this many nodes, side by side.
+constexpr std::size_t kTreeChunk = 8192;
+
+struct TreeChunks {
+  std::uint64_t nodes = 0;          // the stored node count, which the bytes were found to hold
+  std::vector<std::size_t> starts;  // offset of node kTreeChunk * i
+  std::size_t end = 0;              // offset after the last node
+};
+
+// Passes over elements without decoding them; false when the bytes end first.
+class Skipper {
+ public:
+  explicit Skipper(Decoder& in) : in_(in) {}
+
+  bool bytes(std::uint64_t n) { return n <= in_.remaining() && in_.read_raw(n).has_value(); }
+  bool count(std::uint64_t& n) {
+    auto v = in_.read_u64();
+    if (!v) return false;
+    n = *v;
+    return true;
+  }
+  bool string() {
+    std::uint64_t n;
+    return count(n) && bytes(n);
+  }
+  bool ids() {
+    std::uint64_t n;
+    return count(n) && n <= in_.remaining() / 4 && bytes(4 * n);
+  }
+  // A count, then that many elements, each passed by `element` (which reads at least a byte,
+  // so a count beyond the bytes fails when they end).
+  template <class Element>
+  bool each(Element element) {
+    std::uint64_t n;
+    if (!count(n)) return false;
+    for (std::uint64_t i = 0; i < n; ++i)
+      if (!element()) return false;
+    return true;
+  }
+  bool strings() {
+    return each([&] { return string(); });
+  }
+  bool string_postings() {
+    return each([&] { return string() && ids(); });
+  }
+  // `chunks` gets the node count and where every kTreeChunk-th node starts.
+  bool bk_tree(TreeChunks& chunks) {
+    std::uint64_t n;
+    if (!count(n)) return false;
+    chunks.nodes = n;
+    for (std::uint64_t i = 0; i < n; ++i) {
+      if (i % kTreeChunk == 0) chunks.starts.push_back(in_.position());
+      std::uint64_t children;
+      if (!string() || !bytes(4) || !count(children) || children > in_.remaining() / 12 ||
+          !bytes(12 * children))
+        return false;
+    }
+    return true;
+  }
+  bool trigram_index() {
+    return each([&] { return bytes(3) && ids(); }) && strings();
+  }
+  bool initialism_index() { return string_postings() && strings(); }
+  bool phonetic_index() {
+    return string_postings() && string_postings() && string_postings() && strings();
+  }
+  bool exact_table() {
+    return each([&] { return string() && strings(); });
+  }
+
+ private:
+  Decoder& in_;
+};
+
+// The offset of every element but the settings, and of the settings; nothing on bytes that end
+// too soon.
+struct PipelineLayout {
+  std::array<std::size_t, kElements> at{};  // where each element starts
+  TreeChunks value_tree, alias_tree;
+};
+
+std::optional<PipelineLayout> element_offsets(std::string_view data, std::size_t start) {
+  PipelineLayout layout;
+  auto& at = layout.at;
+  Decoder in(data, start);
+  Skipper skip(in);
+  const auto mark = [&](Element e) {
+    at[e] = in.position();
+    return true;
+  };
+  const bool ok = mark(kValueTree) && skip.bk_tree(layout.value_tree) && mark(kValueTrigrams) &&
+                  skip.trigram_index() && mark(kPhonetic) && skip.phonetic_index() &&
+                  mark(kInitialism) && skip.initialism_index() && mark(kAliasPositions) &&
+                  skip.string_postings() && mark(kAliasTree) && skip.bk_tree(layout.alias_tree) &&
+                  mark(kAliasTrigrams) && skip.trigram_index() && mark(kAliasInitialism) &&
+                  skip.initialism_index() && mark(kOwnerIds) && skip.ids() && mark(kAliasTexts) &&
+                  skip.strings() && mark(kCandidateMode) && skip.bytes(4) && mark(kExactTable) &&
+                  skip.exact_table() && mark(kSettings);
+  if (!ok) return std::nullopt;
+  layout.value_tree.end = at[kValueTrigrams];
+  layout.alias_tree.end = at[kAliasTrigrams];
+  return layout;
+}
+
+// The pipeline at in's position, its elements decoded side by side; nothing when anything fails
+// (the caller then reads serially). On success in stands after the pipeline.
+std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
+  const std::string_view data = in.data();
+  const std::optional<PipelineLayout> layout = element_offsets(data, in.position());
+  if (!layout) return std::nullopt;
+  const auto* const at = &layout->at;
+
+  struct Parts {
+    std::vector<BkNode> value_nodes, alias_nodes;
+    std::optional<TrigramIndex> value_trigrams, alias_trigrams;
+    std::optional<PhoneticIndex> phonetic;
+    std::optional<InitialismIndex> initialism, alias_initialism;
+    std::optional<StringPostings> alias_positions;
+    std::optional<IdList> owner_ids;
+    std::optional<std::vector<std::string>> alias_texts;
+    std::optional<ExactMatchTable> exact_table;
+  } parts;
+  std::atomic<bool> failed{false};
+  // Decodes element `e` with `read(decoder, checks)` into `out`; the element must end where the
+  // next one starts and pass its own checks.
+  const auto task = [&](Element e, auto& out, auto read) {
+    return std::function<void()>([&, e, read] {
+      Decoder element(data, (*at)[e]);
+      LoadChecks checks;
+      auto result = read(element, checks);
+      if (!result || element.position() != (*at)[e + 1] || !std::move(checks).result()) {
+        failed = true;
+        return;
+      }
+      out.emplace(std::move(result).value());
+    });
+  };
+  const auto unchecked = [](auto read) {
+    return [read](Decoder& d, LoadChecks&) { return read(d); };
+  };
+  // A BK-tree in pieces of kTreeChunk nodes, each from where the layout pass found it. The
+  // node count was found to fit the bytes, so the node list is sized to it at once.
+  std::vector<std::function<void()>> tasks;
+  const auto tree_tasks = [&](const TreeChunks& chunks, std::vector<BkNode>& nodes) {
+    nodes.resize(static_cast<std::size_t>(chunks.nodes));
+    for (std::size_t c = 0; c < chunks.starts.size(); ++c) {
+      tasks.emplace_back([&, c] {
+        const std::size_t first = c * kTreeChunk;
+        const std::size_t last = std::min(nodes.size(), first + kTreeChunk);
+        const std::size_t end = c + 1 < chunks.starts.size() ? chunks.starts[c + 1] : chunks.end;
+        Decoder piece(data, chunks.starts[c]);
+        LoadChecks checks;
+        if (!read_bk_nodes(piece, first, last, chunks.nodes, nodes, checks) ||
+            piece.position() != end || !std::move(checks).result())
+          failed = true;
+      });
+    }
+  };
+  // The largest first, so that the last to finish are short.
+  tree_tasks(layout->value_tree, parts.value_nodes);
+  tree_tasks(layout->alias_tree, parts.alias_nodes);
+  for (std::function<void()> t : {
+           task(kValueTrigrams, parts.value_trigrams, read_trigram_index),
+           task(kAliasTrigrams, parts.alias_trigrams, read_trigram_index),
+           task(kExactTable, parts.exact_table, unchecked(read_exact_match_table)),
+           task(kPhonetic, parts.phonetic, read_phonetic_index),
+           task(kInitialism, parts.initialism, read_initialism_index),
+           task(kAliasInitialism, parts.alias_initialism, read_initialism_index),
+           task(kAliasTexts, parts.alias_texts, unchecked(read_strings)),
+           task(kAliasPositions, parts.alias_positions, unchecked(read_string_postings)),
+           task(kOwnerIds, parts.owner_ids, unchecked(read_ids)),
+       })
+    tasks.push_back(std::move(t));
+  run_tasks(tasks);
+  if (failed) return std::nullopt;
+
+  // The checks that need a whole tree (edges read the texts of other pieces), piece by piece.
+  tasks.clear();
+  for (const std::vector<BkNode>* nodes : {&parts.value_nodes, &parts.alias_nodes}) {
+    for (std::size_t first = 0; first < nodes->size(); first += kTreeChunk) {
+      tasks.emplace_back([&, nodes, first] {
+        LoadChecks checks;
+        check_bk_nodes(*nodes, first, std::min(nodes->size(), first + kTreeChunk), checks);
+        if (!std::move(checks).result()) failed = true;
+      });
+    }
+  }
+  run_tasks(tasks);
+  if (failed) return std::nullopt;
+
+  MappingPipeline p;
+  Decoder rest(data, (*at)[kCandidateMode]);
+  auto mode = rest.read_variant_index(kThreeValued);
+  if (!mode) return std::nullopt;
+  Decoder settings_in(data, (*at)[kSettings]);
+  auto settings = read_settings(settings_in);
+  if (!settings) return std::nullopt;
+  if (!check_ids(*parts.alias_positions,
+                 std::min(parts.owner_ids->size(), parts.alias_texts->size()), "alias positions") ||
+      !check_owner_ids(*parts.owner_ids, parts.value_nodes.size()))
+    return std::nullopt;
+
+  CompositeIndex& index = p.index;
+  index.bk_tree = BkTree::from_nodes(std::move(parts.value_nodes));
+  index.trigram_index = std::move(*parts.value_trigrams);
+  index.phonetic_index = std::move(*parts.phonetic);
+  index.initialism_index = std::move(*parts.initialism);
+  index.alias_index = AliasIndex::from_parts(
+      std::move(*parts.alias_positions), BkTree::from_nodes(std::move(parts.alias_nodes)),
+      std::move(*parts.alias_trigrams), std::move(*parts.alias_initialism),
+      std::move(*parts.owner_ids), std::move(*parts.alias_texts));
+  index.candidate_mode = static_cast<CandidateMode>(*mode);
+  index.values_paired = pair_texts(index.bk_tree, index.trigram_index);
+  p.exact_match_table = std::move(*parts.exact_table);
+  p.config = std::move(settings).value();
+  in = settings_in;
+  return p;
+}
+
+CodecResult<MappingPipeline> read_pipeline(Decoder& in, LoadChecks& checks) {
+  if (in.remaining() >= kParallelBytes && task_threads() > 1) {
+    if (std::optional<MappingPipeline> p = read_pipeline_in_parallel(in)) return std::move(*p);
+  }
+  return read_pipeline_serially(in, checks);
 }
 
 // Elements 2 to 5, 6 or 7 of a snapshot, from offset 4.
@@ -615,6 +916,13 @@ void encode_pipeline_core(const MappingPipeline& pipeline, Encoder& out) {
 CodecResult<MappingPipeline> read_pipeline_core(Decoder& in) {
   LoadChecks checks;
   VK_ASSIGN_OR_RETURN(MappingPipeline p, read_pipeline(in, checks));
+  VK_TRY(std::move(checks).result());
+  return p;
+}
+
+CodecResult<MappingPipeline> detail::read_pipeline_core_serially(Decoder& in) {
+  LoadChecks checks;
+  VK_ASSIGN_OR_RETURN(MappingPipeline p, read_pipeline_serially(in, checks));
   VK_TRY(std::move(checks).result());
   return p;
 }

@@ -38,12 +38,13 @@
 // unsupported version is the pipeline error "unsupported mapping pipeline snapshot version {v}".
 // A version-2 snapshot that fails to read whole is read again without its alias evidence (files
 // written before alias evidence existed), and the second read's error is the one reported.
-// Beyond the codec's checks, every decoded id, position and child index is checked against the
-// list it points into, and a BK-tree child must point to a later node (so no search can loop);
-// a failure there is a serialization error "invalid value: ...", reported only when the bytes
-// otherwise decode in full (bytes that do not decode keep the codec's error). Map entries
-// repeating a key keep the later entry. Lists and maps reserve at most 1 MiB of storage ahead of
-// their elements.
+// Beyond the codec's checks (DESIGN.md item 1), every decoded id, position and child index is
+// checked against the list it points into, a BK-tree child must point to a later node (so no
+// search can loop), and its edge must be the distance between its text and its parent's (a
+// search prunes whole subtrees by the edges, so a wrong one could hide a hit); a failure there is a
+// serialization error "invalid value: ...", reported only when the bytes otherwise decode in full
+// (bytes that do not decode keep the codec's error). Map entries repeating a key keep the later
+// entry. Lists and maps reserve at most 1 MiB of storage ahead of their elements.
 #pragma once
 
 #include <cstdint>
@@ -97,6 +98,14 @@ void encode_pipeline_core(const MappingPipeline& pipeline, Encoder& out);
 std::uint64_t encoded_pipeline_core_size(const MappingPipeline& pipeline);
 
 // Reads a pipeline at the decoder's position (both readers use it), checked as described above.
+// A long pipeline is decoded element by element on several threads (joined before the call
+// returns); on any failure there the serial reader reads it again, so errors are the serial
+// reader's.
 CodecResult<MappingPipeline> read_pipeline_core(Decoder& in);
+
+namespace detail {
+// The serial reader alone, for comparing the two roads.
+CodecResult<MappingPipeline> read_pipeline_core_serially(Decoder& in);
+}  // namespace detail
 
 }  // namespace vk

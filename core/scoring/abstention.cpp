@@ -84,17 +84,16 @@ bool has_meaningful_evidence(const EvidenceQuery& query, std::string_view compar
   if (!config.enabled) return true;
   if (metrics.exact >= 1.0) return true;
   if (query.text_ == compared_text) return true;
-  if (has_matched_alias &&
-      shares_meaningful_token(query, compared_text, config.min_fuzzy_token_similarity)) {
-    return true;
-  }
+  // Rules 4 and 7 ask the same question; a candidate with a matched alias asks it once.
+  const double threshold = config.min_fuzzy_token_similarity;
+  if (has_matched_alias && shares_meaningful_token(query, compared_text, threshold)) return true;
   if (metrics.initialism >= 1.0 && query.initialism_like_) return true;
   if (config.reject_numeric_mismatch) {
     if (qualifier_pair_conflict(query.conflicts_, compared_text)) return false;
     if (meaningful_token_conflict(query.conflicts_, compared_text)) return false;
   }
   if (config.require_meaningful_token_evidence) {
-    return shares_meaningful_token(query, compared_text, config.min_fuzzy_token_similarity);
+    return !has_matched_alias && shares_meaningful_token(query, compared_text, threshold);
   }
   return true;
 }

@@ -13,7 +13,6 @@
 #include "core/unicode/unicode.hpp"
 #include "db/aliases/gates.hpp"
 #include "db/aliases/generator_chain.hpp"
-#include "db/aliases/place_tables.hpp"
 #include "db/profile/text_util.hpp"
 
 namespace vk::db {
@@ -56,16 +55,6 @@ void insert_normalized(EvidenceMap& evidence, std::string_view value_normal, std
 bool begins_dba_phrase(std::string_view word) noexcept {
   for (std::string_view phrase : kDbaPhrases) {
     if (phrase.substr(0, phrase.find(' ')) == word) return true;
-  }
-  return false;
-}
-
-// Whether the column name holds a country word: region forms are then not added (DESIGN.md
-// item 8).
-bool names_a_country_column(const FieldProfile& profile) {
-  const std::string identifier = normalize_identifier(profile.name);
-  for (std::string_view word : unicode::whitespace_tokens(identifier)) {
-    if (is_country_word(word)) return true;
   }
   return false;
 }
@@ -186,6 +175,14 @@ void insert_alias_evidence(EvidenceMap& evidence, std::string_view value, std::s
                     valid_to_year);
 }
 
+bool takes_region_name_forms(const FieldProfile& profile) {
+  const std::string identifier = normalize_identifier(profile.name);
+  for (std::string_view word : unicode::whitespace_tokens(identifier)) {
+    if (is_country_word(word)) return false;
+  }
+  return true;
+}
+
 std::vector<NormalizedValueEntry> normalized_value_entries(std::span<const ValueCount> values,
                                                            const ValueSet& value_set) {
   check_value_set_input(value_set, values.size());
@@ -278,19 +275,15 @@ std::vector<AliasEvidence> build_generated_alias_map(const FieldProfile& profile
 
   // 4. Exonym and region forms.
   if (profile.semantic_type == SemanticType::kLocation) {
-    const bool add_regions = !names_a_country_column(profile);
+    const bool region_forms = takes_region_name_forms(profile);
     for (const NormalizedValueEntry& e : entries) {
       const IndexEntry& owner = index.at(e.normalized_value);
       const std::uint64_t count = at_least_one(owner.count);
-      for (std::string_view form : country_exonyms(e.value)) {
-        insert_normalized(evidence, e.normalized_value, owner.value, form, kLocationExonymKind,
-                          count, std::nullopt, std::nullopt);
-      }
-      if (!add_regions) continue;
-      for (std::string_view form : region_name_forms(e.value)) {
-        insert_normalized(evidence, e.normalized_value, owner.value, form,
-                          kLocationAbbreviationKind, count, std::nullopt, std::nullopt);
-      }
+      for_each_location_table_alias(
+          e.value, region_forms, [&](std::string_view kind, std::string_view form) {
+            insert_normalized(evidence, e.normalized_value, owner.value, form, kind, count,
+                              std::nullopt, std::nullopt);
+          });
     }
   }
 

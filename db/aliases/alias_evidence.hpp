@@ -35,6 +35,8 @@
 #include <vector>
 
 #include "absl/container/flat_hash_map.h"
+#include "core/pipeline/priors.hpp"
+#include "db/aliases/place_tables.hpp"
 #include "db/aliases/text_arena.hpp"
 #include "db/aliases/unambiguous.hpp"
 #include "db/model/catalog_model.hpp"
@@ -46,17 +48,10 @@ inline constexpr std::string_view kEmbeddedAliasKind = "embedded_alias";
 inline constexpr std::string_view kLocationExonymKind = "location_exonym";
 inline constexpr std::string_view kLocationAbbreviationKind = "location_abbreviation";
 
-// One alias of one value as a resolver keeps it; fields in stored order.
-struct AliasEvidence {
-  std::string value;
-  std::string alias;  // trimmed of White_Space
-  std::string source_field;
-  std::uint64_t count = 0;
-  std::optional<std::int32_t> valid_from_year;
-  std::optional<std::int32_t> valid_to_year;
-
-  friend bool operator==(const AliasEvidence&, const AliasEvidence&) = default;
-};
+// One alias of one value as a resolver keeps it: vk::AliasEvidence of the resolver snapshots
+// (core/pipeline/priors.hpp), so the evidence goes into a snapshot without a copy. Its `alias`
+// is trimmed of White_Space.
+using ::vk::AliasEvidence;
 
 // The evidence key: (normal form of the value, normal form of the trimmed alias, source,
 // from-year, to-year).
@@ -160,6 +155,23 @@ void insert_alias_evidence(EvidenceMap& evidence, std::string_view value, std::s
                            std::string_view source_field, std::uint64_t count,
                            std::optional<std::int32_t> valid_from_year,
                            std::optional<std::int32_t> valid_to_year);
+
+// Whether the region name forms of a Location field's values become aliases of the field: not
+// when its column name (through normalize_identifier) holds a country word ("nation",
+// "nationality", "country"), so a column of countries never gains "Delaware" for "DE" or "GA"
+// for "Georgia" (DESIGN.md item 8). Exonyms are added either way.
+bool takes_region_name_forms(const FieldProfile& profile);
+
+// Calls add(kind, text) for every location-table alias of one value of a Location field, in the
+// order both the evidence builder and catalog building record them: the value's country
+// exonyms under "location_exonym", then, when `region_forms`, its region name forms under
+// "location_abbreviation", each in table order. Texts are views of the constant tables.
+template <class Add>
+void for_each_location_table_alias(std::string_view value, bool region_forms, Add&& add) {
+  for (std::string_view text : country_exonyms(value)) add(kLocationExonymKind, text);
+  if (!region_forms) return;
+  for (std::string_view text : region_name_forms(value)) add(kLocationAbbreviationKind, text);
+}
 
 // One entry of a value list with a non-empty normal form.
 struct NormalizedValueEntry {

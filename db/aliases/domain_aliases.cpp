@@ -133,13 +133,13 @@ bool is_excluded_domain(std::string_view domain) noexcept {
 
 std::vector<GeneratedAlias> domain_aliases(const FieldProfile& name_field,
                                            const FieldProfile& contact_field,
-                                           std::span<const ValueAliasRow> rows) {
+                                           std::span<const ValueAliasCount> rows) {
   if (name_field.semantic_type != SemanticType::kEntityName) return {};
   if (!is_contact_column_name(contact_field)) return {};
   const ValueSet value_set(std::span<const ValueCount>(name_field.value_counts));
   // Blocking stands in for the value test, so the collector runs without one.
   AliasCollector collector(ValueTest::kNone, nullptr);
-  for (const ValueAliasRow& row : rows) {
+  for (const ValueAliasCount& row : rows) {
     const std::string name = normalize_text(row.value);
     if (name.empty()) continue;
     const std::optional<std::string> domain = contact_domain(row.alias);

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "db/aliases/unambiguous.hpp"
-#include "db/aliases/value_alias_row.hpp"
 #include "db/model/catalog_model.hpp"
+#include "db/source/table_source.hpp"
 
 namespace vk::db {
 
@@ -56,6 +56,6 @@ bool is_excluded_domain(std::string_view domain) noexcept;
 // least 1), in ascending order of the aliases' normal forms.
 std::vector<GeneratedAlias> domain_aliases(const FieldProfile& name_field,
                                            const FieldProfile& contact_field,
-                                           std::span<const ValueAliasRow> rows);
+                                           std::span<const ValueAliasCount> rows);
 
 }  // namespace vk::db

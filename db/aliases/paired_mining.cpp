@@ -80,13 +80,13 @@ std::vector<std::string> split_alias_list(std::string_view text) {
 
 std::vector<GeneratedAlias> mine_paired_aliases(const FieldProfile& code_field,
                                                 const FieldProfile& paired_field,
-                                                std::span<const ValueAliasRow> rows) {
+                                                std::span<const ValueAliasCount> rows) {
   if (code_field.semantic_type != SemanticType::kCode) return {};
   const Derivation derivation = derivation_of(paired_field);
   if (derivation == Derivation::kNone) return {};
   const ValueSet value_set(std::span<const ValueCount>(code_field.value_counts));
   AliasCollector collector(ValueTest::kPlain, &value_set);
-  for (const ValueAliasRow& row : rows) {
+  for (const ValueAliasCount& row : rows) {
     const std::string code = normalize_text(row.value);
     if (code.empty()) continue;
     for (const std::string& piece : split_alias_list(row.alias)) {

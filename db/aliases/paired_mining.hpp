@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "db/aliases/unambiguous.hpp"
-#include "db/aliases/value_alias_row.hpp"
 #include "db/model/catalog_model.hpp"
+#include "db/source/table_source.hpp"
 
 namespace vk::db {
 
@@ -38,6 +38,6 @@ std::vector<std::string> split_alias_list(std::string_view text);
 // order of the aliases' normal forms. The first row of a code fixes the code text stored.
 std::vector<GeneratedAlias> mine_paired_aliases(const FieldProfile& code_field,
                                                 const FieldProfile& paired_field,
-                                                std::span<const ValueAliasRow> rows);
+                                                std::span<const ValueAliasCount> rows);
 
 }  // namespace vk::db

@@ -74,32 +74,6 @@ bool token_signature(std::span<const std::string_view> tokens, std::string& out)
   return true;
 }
 
-struct GroupFigures {
-  std::uint64_t groups = 0;  // keys with more than one distinct member
-  std::uint64_t members = 0;
-  std::uint64_t largest = 0;
-};
-
-// Collision figures of (key, member) pairs: the groups of one key whose distinct members are
-// more than one. Sorting makes the figures independent of the sample's order.
-GroupFigures collision_figures(std::vector<std::pair<std::string, std::string>>& pairs) {
-  std::sort(pairs.begin(), pairs.end());
-  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-  GroupFigures f;
-  for (std::size_t i = 0; i < pairs.size();) {
-    std::size_t j = i + 1;
-    while (j < pairs.size() && pairs[j].first == pairs[i].first) ++j;
-    const std::uint64_t size = j - i;
-    if (size > 1) {
-      ++f.groups;
-      f.members += size;
-      f.largest = std::max(f.largest, size);
-    }
-    i = j;
-  }
-  return f;
-}
-
 // Fills every statistic the value sample decides (members 0 to 5 and 13 to 33, and 37).
 void sample_statistics(const ValueSample& sample, const CatalogBuildConfig& config, FieldStats& s) {
   std::uint64_t empty = 0;
@@ -200,6 +174,24 @@ void count_statistics(const std::optional<FieldCounts>& counts, FieldStats& s) {
 }
 
 }  // namespace
+
+GroupFigures collision_figures(std::vector<std::pair<std::string, std::string>>& pairs) {
+  std::sort(pairs.begin(), pairs.end());
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+  GroupFigures f;
+  for (std::size_t i = 0; i < pairs.size();) {
+    std::size_t j = i + 1;
+    while (j < pairs.size() && pairs[j].first == pairs[i].first) ++j;
+    const std::uint64_t size = j - i;
+    if (size > 1) {
+      ++f.groups;
+      f.members += size;
+      f.largest = std::max(f.largest, size);
+    }
+    i = j;
+  }
+  return f;
+}
 
 ValueShapeFlags value_shape_flags(std::string_view trimmed, std::string_view normal_form) {
   ValueShapeFlags f;

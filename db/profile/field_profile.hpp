@@ -19,7 +19,10 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "db/base/db_error.hpp"
 #include "db/model/catalog_model.hpp"
@@ -49,6 +52,19 @@ Result<FieldProfile> profile_field(const TableSource& source, std::string_view t
                                    SourceColumn column,
                                    std::span<const SourceForeignKey> foreign_keys,
                                    const CatalogBuildConfig& config);
+
+// Collision figures of (key, member) pairs, such as (normal form, value) or (alias, value): the
+// keys with more than one distinct member are the groups; `members` sums their sizes and
+// `largest` is the largest (0 without groups). Sorts and deduplicates `pairs` in place, so the
+// figures do not depend on their order.
+struct GroupFigures {
+  std::uint64_t groups = 0;
+  std::uint64_t members = 0;
+  std::uint64_t largest = 0;
+
+  friend bool operator==(const GroupFigures&, const GroupFigures&) = default;
+};
+GroupFigures collision_figures(std::vector<std::pair<std::string, std::string>>& pairs);
 
 // The nine shape tests of one trimmed, non-empty value, each run once over the value and its
 // normal form: equal to is_boolean_like_value, is_numeric_like_value, is_temporal_like_value,

@@ -1,11 +1,11 @@
 #include "db/profile/value_shapes.hpp"
 
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "core/base/decimal.hpp"
 #include "core/base/utf8.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/unicode/unicode.hpp"
@@ -87,70 +87,6 @@ bool is_year_part(std::string_view text) noexcept {
   if (text.size() != 4) return false;
   const std::optional<unsigned> value = digits_at_most(text, 9999);
   return value && *value >= 1800 && *value <= 2199;
-}
-
-// Whether a text that matches the decimal grammar (sign, digits, fraction, exponent) reads as a
-// finite 64-bit float. from_chars reports a value beyond the range either way; a value of
-// magnitude 1 or more there overflowed, a smaller one underflowed to zero.
-bool is_finite_decimal(std::string_view number) {
-  const bool negative = number.front() == '-';
-  if (number.front() == '+' || negative) number.remove_prefix(1);
-  double value = 0.0;
-  const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (ec == std::errc()) return end == number.data() + number.size();
-  if (ec != std::errc::result_out_of_range) return false;
-  // Decimal exponent of the first non-zero digit: positive means |value| >= 1.
-  std::int64_t position = 0;  // digits before the point, after leading zeros
-  bool seen_point = false;
-  bool seen_non_zero = false;
-  std::size_t i = 0;
-  for (; i < number.size() && number[i] != 'e' && number[i] != 'E'; ++i) {
-    const char c = number[i];
-    if (c == '.') {
-      seen_point = true;
-    } else if (!seen_non_zero && c == '0') {
-      if (seen_point) --position;
-    } else if (!seen_non_zero) {
-      seen_non_zero = true;
-      if (!seen_point) ++position;
-    } else if (!seen_point) {
-      ++position;
-    }
-  }
-  std::int64_t exponent = 0;
-  if (i < number.size()) {
-    ++i;
-    bool exponent_negative = false;
-    if (number[i] == '+' || number[i] == '-') exponent_negative = number[i++] == '-';
-    for (; i < number.size(); ++i) {
-      if (exponent < (std::int64_t{1} << 40)) exponent = exponent * 10 + (number[i] - '0');
-    }
-    if (exponent_negative) exponent = -exponent;
-  }
-  return position + exponent <= 0;
-}
-
-// Whether the whole text is a decimal number: [+-] (digits [. digits*] | . digits) [(e|E) [+-]
-// digits].
-bool is_decimal_number(std::string_view s) noexcept {
-  std::size_t i = 0;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-  std::size_t integer_digits = 0;
-  while (i < s.size() && is_ascii_digit(s[i])) ++i, ++integer_digits;
-  std::size_t fraction_digits = 0;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    while (i < s.size() && is_ascii_digit(s[i])) ++i, ++fraction_digits;
-  }
-  if (integer_digits == 0 && fraction_digits == 0) return false;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    std::size_t exponent_digits = 0;
-    while (i < s.size() && is_ascii_digit(s[i])) ++i, ++exponent_digits;
-    if (exponent_digits == 0) return false;
-  }
-  return i == s.size();
 }
 
 bool is_telephone_number(std::string_view t) {
@@ -283,7 +219,7 @@ bool is_numeric_like_value(std::string_view text) {
   for (char c : t) {
     if (c != ',') number.push_back(c);
   }
-  return is_decimal_number(number) && is_finite_decimal(number);
+  return is_finite_decimal(number);
 }
 
 bool is_ymd_date(std::string_view text, char separator) {

@@ -1,23 +1,18 @@
 #include "db/source/column_types.hpp"
 
 #include <array>
-#include <charconv>
-#include <cmath>
 #include <limits>
-#include <system_error>
 
+#include "core/base/ascii.hpp"
+#include "core/base/decimal.hpp"
 #include "core/normalize/trim.hpp"
 
 namespace vk::db {
 namespace {
 
-bool is_digit(char c) noexcept {
-  return c >= '0' && c <= '9';
-}
-
 bool all_digits(std::string_view s) noexcept {
   for (char c : s)
-    if (!is_digit(c)) return false;
+    if (!is_ascii_digit(c)) return false;
   return true;
 }
 
@@ -34,34 +29,6 @@ bool split3(std::string_view text, char separator, std::array<std::string_view, 
   if (text.find(separator, b + 1) != std::string_view::npos) return false;
   parts = {text.substr(0, a), text.substr(a + 1, b - a - 1), text.substr(b + 1)};
   return true;
-}
-
-// The decimal order of magnitude of a number that passed the grammar (no sign): positive for
-// a value of 1 or more, zero or negative below. Only its sign is used, to tell an overflow from
-// an underflow when the conversion reports the value out of range; the exponent saturates.
-long long decimal_order(std::string_view s) noexcept {
-  const std::size_t e = s.find_first_of("eE");
-  const std::string_view mantissa = s.substr(0, e);
-  long long exponent = 0;
-  if (e != std::string_view::npos) {
-    std::size_t i = e + 1;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    for (; i < s.size(); ++i)
-      if (exponent < 1'000'000'000) exponent = exponent * 10 + (s[i] - '0');
-    if (negative) exponent = -exponent;
-  }
-  // Digits before the point, leading zeros aside; else minus the zeros after the point that
-  // come before the first significant digit.
-  long long order = 0;
-  std::size_t i = 0;
-  while (i < mantissa.size() && mantissa[i] == '0') ++i;
-  while (i < mantissa.size() && mantissa[i] != '.') ++i, ++order;
-  if (order == 0 && i < mantissa.size()) {
-    ++i;
-    while (i < mantissa.size() && mantissa[i] == '0') ++i, --order;
-  }
-  return order + exponent;
 }
 
 }  // namespace
@@ -104,31 +71,7 @@ bool is_integer_cell(std::string_view text) noexcept {
 }
 
 bool is_finite_real_cell(std::string_view text) noexcept {
-  std::string_view s = text;
-  if (!s.empty() && (s.front() == '+' || s.front() == '-')) s.remove_prefix(1);
-  // Grammar: digits [ "." digits ] with at least one digit, then [ e [sign] digits ]. The words
-  // inf, infinity and nan are numbers too, but never finite, so they need no branch here.
-  std::size_t i = 0;
-  std::size_t mantissa_digits = 0;
-  while (i < s.size() && is_digit(s[i])) ++i, ++mantissa_digits;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    while (i < s.size() && is_digit(s[i])) ++i, ++mantissa_digits;
-  }
-  if (mantissa_digits == 0) return false;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    const std::size_t exponent_start = i;
-    while (i < s.size() && is_digit(s[i])) ++i;
-    if (i == exponent_start) return false;
-  }
-  if (i != s.size()) return false;
-
-  double value = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (ec == std::errc::result_out_of_range) return decimal_order(s) <= 0;  // underflow is 0
-  return ec == std::errc() && end == s.data() + s.size() && std::isfinite(value);
+  return is_finite_decimal(text);
 }
 
 bool is_boolean_cell(std::string_view text) noexcept {

@@ -14,12 +14,6 @@
 namespace vk::db {
 namespace {
 
-std::string normalized_name(std::string_view name) {
-  std::string out = normalize_identifier(name);
-  std::replace(out.begin(), out.end(), ' ', '_');
-  return out;
-}
-
 // The last component of the path, ignoring trailing separators and "." components; none for
 // an empty path, a root, or a path whose last component is "..".
 std::optional<std::string_view> file_name(std::string_view path) {
@@ -55,7 +49,7 @@ std::string csv_table_name(const std::optional<std::string>& table_name, std::st
   }
   if (name.empty()) name = "csv";
   if (normalize) {
-    name = normalized_name(name);
+    name = snake_case_name(name);
     if (name.empty()) name = "csv";
   }
   return name;
@@ -69,7 +63,7 @@ std::vector<std::string> unique_header_names(const std::vector<std::string>& fie
   absl::flat_hash_set<std::string> produced;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     std::string name(trim_cell(fields[i]));
-    if (normalize) name = normalized_name(name);
+    if (normalize) name = snake_case_name(name);
     if (name.empty()) name = "column_" + std::to_string(i + 1);
     std::uint64_t& k = occurrences[name];
     ++k;

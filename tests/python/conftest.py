@@ -25,3 +25,61 @@ def run_python(code, *options, timeout=60):
     """Runs `code` (dedented) in a fresh interpreter and returns the finished process."""
     return subprocess.run([sys.executable, *options, "-c", textwrap.dedent(code)],
                           capture_output=True, text=True, timeout=timeout)
+
+
+def sqlite_db(path, script):
+    """A SQLite database file at `path` made by running `script`; returns the path."""
+    import sqlite3
+    con = sqlite3.connect(path)
+    try:
+        con.executescript(script)
+        con.commit()
+    finally:
+        con.close()
+    return path
+
+
+# A small database of two related tables: countries with codes and names, and cities with their
+# country's code (a foreign key).
+GEO_SCRIPT = """
+CREATE TABLE countries (code TEXT PRIMARY KEY, name TEXT, continent TEXT);
+INSERT INTO countries VALUES
+  ('FR', 'France', 'Europe'), ('DE', 'Germany', 'Europe'), ('JP', 'Japan', 'Asia'),
+  ('BR', 'Brazil', 'South America'), ('US', 'United States', 'North America');
+CREATE TABLE cities (id INTEGER PRIMARY KEY, name TEXT,
+                     country_code TEXT REFERENCES countries(code));
+INSERT INTO cities (name, country_code) VALUES
+  ('Paris', 'FR'), ('Lyon', 'FR'), ('Berlin', 'DE'), ('Tokyo', 'JP'), ('Osaka', 'JP'),
+  ('Rio de Janeiro', 'BR'), ('New York', 'US');
+"""
+
+
+def catalog_json(snapshot):
+    """The catalog JSON held by catalog snapshot bytes, parsed."""
+    import json
+    import struct
+    (length,) = struct.unpack_from("<Q", snapshot, 4)
+    return json.loads(snapshot[12:12 + length].decode("utf-8"))
+
+
+def save_over_size_limit(path, imports, small, big):
+    """Runs in a fresh interpreter: saves the object `small` (an expression) to `path`, then
+    limits the file size to a little more than that snapshot and saves `big`, which then fails
+    part way (EFBIG); checks that the first snapshot survived. Returns the finished process,
+    whose output holds "error: ..." with the second save's message."""
+    code = f"""
+        import resource, signal
+        {imports}
+        path = {str(path)!r}
+        ({small}).save(path)
+        old = open(path, "rb").read()
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (len(old) + 16, resource.RLIM_INFINITY))
+        big = {big}
+        try:
+            big.save(path)
+        except ValueError as e:
+            print("error:", e)
+        assert open(path, "rb").read() == old, "old snapshot damaged"
+    """
+    return run_python(code, timeout=120)

@@ -12,7 +12,7 @@ import textwrap
 
 import pytest
 
-from conftest import run_python
+from conftest import run_python, save_over_size_limit
 from velkorin import EntityResolver
 
 VERSION_2 = (2).to_bytes(4, "little")
@@ -228,24 +228,10 @@ def test_save_never_replaces_a_file_the_caller_may_not_write():
 
 
 def test_failed_save_leaves_the_old_file_intact(tmp_path):
-    # A file-size limit makes the write of the new snapshot fail part way (EFBIG).
     path = tmp_path / "r.bin"
-    code = textwrap.dedent(f"""
-        import resource, signal
-        from velkorin import EntityResolver
-        path = {str(path)!r}
-        EntityResolver(["a"]).save(path)
-        old = open(path, "rb").read()
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-        resource.setrlimit(resource.RLIMIT_FSIZE, (len(old) + 16, resource.RLIM_INFINITY))
-        big = EntityResolver([f"value number {{i}}" for i in range(2000)])
-        try:
-            big.save(path)
-        except ValueError as e:
-            print("error:", e)
-        assert open(path, "rb").read() == old, "old snapshot damaged"
-    """)
-    result = run_python(code, timeout=120)
+    result = save_over_size_limit(path, "from velkorin import EntityResolver",
+                                  'EntityResolver(["a"])',
+                                  'EntityResolver([f"value number {i}" for i in range(2000)])')
     assert result.returncode == 0, result.stderr
     assert "error: failed to write resolver snapshot" in result.stdout
     assert "(os error 27)" in result.stdout

@@ -1,6 +1,7 @@
 // bindings/python/src/module.cpp
 //
-// The module: PyInit_velkorin, the module body and the module function `normalize`.
+// The module: PyInit_velkorin, the module body and the module function `normalize` (the
+// functions index_sqlite, index_csv and index_records are the DatasetCatalog class's).
 //
 // Import rules: the first import records its interpreter and keeps the module object; a later
 // import in that interpreter gets the same object back; an import from any other interpreter
@@ -34,6 +35,9 @@ PyObject* py_normalize(PyObject* /*module*/, const Args<1>& a) {
 }
 
 PyMethodDef module_functions[] = {
+    index_sqlite_function(),
+    index_csv_function(),
+    index_records_function(),
     fast_method<kNormalizeSig, py_normalize>("normalize"),
 };
 

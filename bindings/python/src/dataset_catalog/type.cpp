@@ -1,15 +1,124 @@
 // bindings/python/src/dataset_catalog/type.cpp
 //
-// The DatasetCatalog class. Instances come only from its static constructors and the module's
-// index_* functions; calling the class itself is refused. The class's text signatures and method
-// table join this file together.
+// The DatasetCatalog class: its text signatures (each also the method's docstring), its method
+// table, the read-only property database_path, the six counters and its type object, and the
+// rows of the module functions index_sqlite, index_csv and index_records, which run the bodies of
+// the static constructors of the same suffix. Instances come only from those constructors and
+// the loaders; calling the class itself is refused. Every method only reads the payload.
 #include "bindings/python/src/dataset_catalog/dataset_catalog.hpp"
-#include "bindings/python/src/frame/errors.hpp"
+#include "bindings/python/src/frame/entry.hpp"
 #include "bindings/python/src/frame/heap_type.hpp"
 #include "bindings/python/src/frame/module_state.hpp"
+#include "db/catalog/catalog_listing.hpp"
+#include "db/model/catalog_runtime.hpp"
 
 namespace vk::py {
 namespace {
+
+// The constructors' parameters, shared by each static method and its module function.
+#define VK_FROM_SQLITE_PARAMS \
+  "(path, *, sample_limit=1000, resolver_sample_limit=None, aliases=None)"
+#define VK_FROM_CSV_PARAMS                                                                  \
+  "(path, *, table_name=None, delimiter=\",\", has_headers=True, normalize_headers=False, " \
+  "normalize_table_name=False, sample_limit=1000, resolver_sample_limit=None, "             \
+  "exact_distinct_limit=1000000, aliases=None)"
+#define VK_FROM_RECORDS_PARAMS                                                      \
+  "(records, *, table_name=\"records\", normalize_names=False, sample_limit=1000, " \
+  "resolver_sample_limit=None, exact_distinct_limit=1000000, aliases=None)"
+#define VK_SIG_END "\n--\n\n"
+
+constexpr char kFromSqliteSig[] = "from_sqlite" VK_FROM_SQLITE_PARAMS VK_SIG_END;
+constexpr char kFromCsvSig[] = "from_csv" VK_FROM_CSV_PARAMS VK_SIG_END;
+constexpr char kFromRecordsSig[] = "from_records" VK_FROM_RECORDS_PARAMS VK_SIG_END;
+constexpr char kIndexSqliteSig[] = "index_sqlite" VK_FROM_SQLITE_PARAMS VK_SIG_END;
+constexpr char kIndexCsvSig[] = "index_csv" VK_FROM_CSV_PARAMS VK_SIG_END;
+constexpr char kIndexRecordsSig[] = "index_records" VK_FROM_RECORDS_PARAMS VK_SIG_END;
+constexpr char kFromBytesSig[] = "from_bytes(data)" VK_SIG_END;
+constexpr char kLoadSig[] = "load(path)" VK_SIG_END;
+constexpr char kFromFileSig[] = "from_file(path)" VK_SIG_END;
+constexpr char kTableCountSig[] = "table_count($self)" VK_SIG_END;
+constexpr char kFieldCountSig[] = "field_count($self)" VK_SIG_END;
+constexpr char kResolverFieldCountSig[] = "resolver_field_count($self)" VK_SIG_END;
+constexpr char kIndexedValueCountSig[] = "indexed_value_count($self)" VK_SIG_END;
+constexpr char kPersistedValueCountSig[] = "persisted_value_count($self)" VK_SIG_END;
+constexpr char kEstimatedMemoryBytesSig[] = "estimated_memory_bytes($self)" VK_SIG_END;
+constexpr char kSummarySig[] = "summary($self)" VK_SIG_END;
+constexpr char kToBytesSig[] = "to_bytes($self)" VK_SIG_END;
+constexpr char kSaveSig[] = "save($self, path)" VK_SIG_END;
+constexpr char kToFileSig[] = "to_file($self, path)" VK_SIG_END;
+constexpr char kTablesSig[] =
+    "tables($self, include_fields=False, include_values=False, resolvable=None, "
+    "semantic_type=None, resolver_backed=None)" VK_SIG_END;
+constexpr char kTableSig[] =
+    "table($self, table, include_fields=False, include_values=False)" VK_SIG_END;
+constexpr char kFieldsSig[] =
+    "fields($self, include_values=False, resolvable=None, semantic_type=None, "
+    "resolver_backed=None)" VK_SIG_END;
+constexpr char kTableFieldsSig[] =
+    "table_fields($self, table, include_values=False, resolvable=None, semantic_type=None, "
+    "resolver_backed=None)" VK_SIG_END;
+constexpr char kEligibleFieldsSig[] = "eligible_fields($self, include_values=False)" VK_SIG_END;
+constexpr char kFieldSig[] = "field($self, table, field, include_values=False)" VK_SIG_END;
+constexpr char kFieldValuesSig[] =
+    "field_values($self, table, field, include_aliases=False, limit=None)" VK_SIG_END;
+constexpr char kFieldValuesResponseSig[] =
+    "field_values_response($self, table, field, include_aliases=False, limit=None, "
+    "include_resolver_values=False, resolver_limit=None)" VK_SIG_END;
+constexpr char kToDictSig[] = "to_dict($self, include_values=False)" VK_SIG_END;
+
+#undef VK_FROM_SQLITE_PARAMS
+#undef VK_FROM_CSV_PARAMS
+#undef VK_FROM_RECORDS_PARAMS
+#undef VK_SIG_END
+
+// The resolve family joins this table with its bodies.
+PyMethodDef dataset_catalog_methods[] = {
+    static_method<kFromSqliteSig, catalog::py_from_sqlite>("from_sqlite"),
+    static_method<kFromCsvSig, catalog::py_from_csv>("from_csv"),
+    static_method<kFromRecordsSig, catalog::py_from_records>("from_records"),
+    static_method<kFromBytesSig, catalog::py_from_bytes>("from_bytes"),
+    static_method<kLoadSig, catalog::py_load>("load"),
+    static_method<kFromFileSig, catalog::py_load>("from_file"),
+    noargs_method<kTableCountSig, catalog::py_table_count>("table_count"),
+    noargs_method<kFieldCountSig, catalog::py_field_count>("field_count"),
+    noargs_method<kResolverFieldCountSig, catalog::py_resolver_field_count>("resolver_field_count"),
+    noargs_method<kIndexedValueCountSig, catalog::py_indexed_value_count>("indexed_value_count"),
+    noargs_method<kPersistedValueCountSig, catalog::py_persisted_value_count>(
+        "persisted_value_count"),
+    noargs_method<kEstimatedMemoryBytesSig, catalog::py_estimated_memory_bytes>(
+        "estimated_memory_bytes"),
+    noargs_method<kSummarySig, catalog::py_summary>("summary"),
+    noargs_method<kToBytesSig, catalog::py_to_bytes>("to_bytes"),
+    fast_method<kSaveSig, catalog::py_save>("save"),
+    fast_method<kToFileSig, catalog::py_save>("to_file"),
+    fast_method<kTablesSig, catalog::py_tables>("tables"),
+    fast_method<kTableSig, catalog::py_table>("table"),
+    fast_method<kFieldsSig, catalog::py_fields>("fields"),
+    fast_method<kTableFieldsSig, catalog::py_table_fields>("table_fields"),
+    fast_method<kEligibleFieldsSig, catalog::py_eligible_fields>("eligible_fields"),
+    fast_method<kFieldSig, catalog::py_field>("field"),
+    fast_method<kFieldValuesSig, catalog::py_field_values>("field_values"),
+    fast_method<kFieldValuesResponseSig, catalog::py_field_values_response>(
+        "field_values_response"),
+    fast_method<kToDictSig, catalog::py_to_dict>("to_dict"),
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyObject* get_database_path(PyObject* self, void* /*closure*/) noexcept {
+  return guard_entry([self]() -> PyObject* {
+    const db::WrappedCatalog* c = borrow_catalog(self);
+    if (c == nullptr) return nullptr;
+    if (!c->database_path) Py_RETURN_NONE;
+    return PyUnicode_DecodeUTF8(c->database_path->data(),
+                                static_cast<Py_ssize_t>(c->database_path->size()), "replace");
+  });
+}
+
+// No setter: assigning is Python's AttributeError.
+PyGetSetDef dataset_catalog_getset[] = {
+    {"database_path", &get_database_path, nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
 
 // A heap type without tp_new would inherit object.__new__ and hand out instances with no
 // catalog inside, so the class has a constructor slot that refuses every call.
@@ -20,17 +129,18 @@ PyObject* dataset_catalog_new(PyTypeObject* /*type*/, PyObject* /*args*/,
 
 PyType_Slot dataset_catalog_slots[] = {
     {Py_tp_new, reinterpret_cast<void*>(&dataset_catalog_new)},
+    {Py_tp_dealloc, reinterpret_cast<void*>(&payload_dealloc<db::WrappedCatalog>)},
+    {Py_tp_methods, dataset_catalog_methods},
+    {Py_tp_getset, dataset_catalog_getset},
     {0, nullptr},
 };
 
-// No Py_TPFLAGS_BASETYPE (not subclassable), no instance dict, no weak references, no GC.
-PyType_Spec dataset_catalog_spec = {
-    "velkorin.DatasetCatalog",
-    static_cast<int>(sizeof(PyObject)),
-    0,
-    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMMUTABLETYPE,
-    dataset_catalog_slots,
-};
+PyType_Spec dataset_catalog_spec =
+    payload_type_spec<db::WrappedCatalog>("velkorin.DatasetCatalog", dataset_catalog_slots);
+
+PyObject* count(std::uint64_t n) {
+  return PyLong_FromUnsignedLongLong(n);
+}
 
 }  // namespace
 
@@ -38,4 +148,56 @@ PyObject* dataset_catalog_type() {
   return heap_type(module_state().dataset_catalog_type, dataset_catalog_spec);
 }
 
+const db::WrappedCatalog* borrow_catalog(PyObject* self) {
+  return borrow_payload<db::WrappedCatalog>(self, dataset_catalog_type(), "DatasetCatalog");
+}
+
+PyObject* new_dataset_catalog(db::WrappedCatalog wrapped) {
+  return new_payload_object(dataset_catalog_type(),
+                            std::make_unique<db::WrappedCatalog>(std::move(wrapped)));
+}
+
+PyMethodDef index_sqlite_function() {
+  return fast_method<kIndexSqliteSig, catalog::py_from_sqlite>("index_sqlite");
+}
+PyMethodDef index_csv_function() {
+  return fast_method<kIndexCsvSig, catalog::py_from_csv>("index_csv");
+}
+PyMethodDef index_records_function() {
+  return fast_method<kIndexRecordsSig, catalog::py_from_records>("index_records");
+}
+
+namespace catalog {
+
+PyObject* py_table_count(PyObject* self) {
+  const db::WrappedCatalog* c = borrow_catalog(self);
+  return c == nullptr ? nullptr : count(c->state->catalog.tables.size());
+}
+
+PyObject* py_field_count(PyObject* self) {
+  const db::WrappedCatalog* c = borrow_catalog(self);
+  return c == nullptr ? nullptr : count(db::field_count(c->state->catalog));
+}
+
+PyObject* py_resolver_field_count(PyObject* self) {
+  const db::WrappedCatalog* c = borrow_catalog(self);
+  return c == nullptr ? nullptr : count(c->entries.size());
+}
+
+PyObject* py_indexed_value_count(PyObject* self) {
+  const db::WrappedCatalog* c = borrow_catalog(self);
+  return c == nullptr ? nullptr : count(c->runtime.indexed_value_count());
+}
+
+PyObject* py_persisted_value_count(PyObject* self) {
+  const db::WrappedCatalog* c = borrow_catalog(self);
+  return c == nullptr ? nullptr : count(db::persisted_value_count(*c->state));
+}
+
+PyObject* py_estimated_memory_bytes(PyObject* self) {
+  const db::WrappedCatalog* c = borrow_catalog(self);
+  return c == nullptr ? nullptr : count(db::estimate_catalog_memory(*c->state));
+}
+
+}  // namespace catalog
 }  // namespace vk::py

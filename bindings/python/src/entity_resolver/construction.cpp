@@ -8,29 +8,24 @@
 
 #include "absl/container/flat_hash_map.h"
 #include "bindings/python/src/entity_resolver/entity_resolver.hpp"
+#include "bindings/python/src/frame/dict_walk.hpp"
 #include "bindings/python/src/frame/errors.hpp"
 #include "bindings/python/src/frame/py_ref.hpp"
 
 namespace vk::py {
 namespace {
 
-// The alias dict, walked in its own storage order over a snapshot of its items (strong
-// references), so caller code run by a conversion cannot free what is being read. A change of
-// the dict's size or keys during the walk is a broken contract with the caller: a panic.
+// The alias dict, walked in its own storage order (dict_walk.hpp: a change of its size or keys
+// by caller code run during the walk is a panic).
 bool parse_alias_dict(PyObject* aliases,
                       absl::flat_hash_map<std::string, std::vector<std::string>>& out) {
   if (!PyDict_Check(aliases)) {
     raise_argument_error("aliases", "expected dict, got " + type_name(aliases));
     return false;
   }
-  const Py_ssize_t size = PyDict_Size(aliases);
-  PyRef items = PyRef::steal(PyDict_Items(aliases));
-  if (!items) return false;
-  out.reserve(static_cast<std::size_t>(size));
-  for (Py_ssize_t i = 0; i < PyList_GET_SIZE(items.get()); ++i) {
-    PyObject* pair = PyList_GET_ITEM(items.get(), i);
-    PyObject* key = PyTuple_GET_ITEM(pair, 0);
-    PyObject* value = PyTuple_GET_ITEM(pair, 1);
+  out.reserve(static_cast<std::size_t>(PyDict_GET_SIZE(aliases)));
+  std::size_t i = 0;
+  return walk_dict(aliases, [&](PyObject* key, PyObject* value) {
     std::string_view key_text;
     if (!PyUnicode_Check(key)) {
       raise_argument_error("aliases",
@@ -45,16 +40,10 @@ bool parse_alias_dict(PyObject* aliases,
       raise_argument_error("aliases", "value of '" + std::string(key_text) + "': " + detail);
       return false;
     }
-    if (PyDict_Size(aliases) != size)
-      throw InternalError("dictionary changed size during iteration");
-    PyObject* still = PyDict_GetItemWithError(aliases, key);
-    if (still == nullptr) {
-      if (PyErr_Occurred()) return false;
-      throw InternalError("dictionary keys changed during iteration");
-    }
     out.insert_or_assign(std::string(key_text), std::move(list));
-  }
-  return true;
+    ++i;
+    return true;
+  });
 }
 
 }  // namespace

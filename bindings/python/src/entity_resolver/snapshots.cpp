@@ -1,14 +1,15 @@
 // bindings/python/src/entity_resolver/snapshots.cpp
 //
 // EntityResolver snapshots and files (the bytes are Resolver's, core/pipeline/resolver.hpp; the
-// files db/base/file_io.hpp's), the memory estimate, the counters and the configuration report.
+// files frame/snapshot_files.hpp's), the memory estimate, the counters and the configuration
+// report.
 #include <string>
 
 #include "bindings/python/src/entity_resolver/entity_resolver.hpp"
 #include "bindings/python/src/frame/dicts.hpp"
 #include "bindings/python/src/frame/errors.hpp"
+#include "bindings/python/src/frame/snapshot_files.hpp"
 #include "core/pipeline/memory.hpp"
-#include "db/base/file_io.hpp"
 
 namespace vk::py {
 namespace {
@@ -28,12 +29,9 @@ PyObject* py_from_bytes(PyObject* /*cls*/, const Args<1>& a) {
 }
 
 PyObject* py_load(PyObject* /*cls*/, const Args<1>& a) {
-  std::string path;
-  if (!a.convert<0>(arg_path, path)) return nullptr;
-  db::Result<std::string> contents = db::read_whole_file(path);
-  if (!contents.has_value())
-    return raise_error(db::snapshot_file_error("read", path, contents.error()));
-  return from_bytes(contents.value());
+  std::string path, contents;
+  if (!a.convert<0>(arg_path, path) || !read_snapshot_file(path, contents)) return nullptr;
+  return from_bytes(contents);
 }
 
 PyObject* py_to_bytes(PyObject* self) {
@@ -50,10 +48,7 @@ PyObject* py_save(PyObject* self, const Args<1>& a) {
   if (r == nullptr) return nullptr;
   std::string path;
   if (!a.convert<0>(arg_path, path)) return nullptr;
-  db::Result<void> written = db::write_file_replacing(path, r->to_bytes());
-  if (!written.has_value())
-    return raise_error(db::snapshot_file_error("write", path, written.error()));
-  Py_RETURN_NONE;
+  return write_snapshot_file(path, r->to_bytes());
 }
 
 PyObject* py_estimated_memory_bytes(PyObject* self) {

@@ -256,6 +256,29 @@ std::string take_error_message(std::string_view fallback) {
   return std::string(message);
 }
 
+std::string take_error_display() {
+  PyObject* type = nullptr;
+  PyObject* value = nullptr;
+  PyObject* traceback = nullptr;
+  PyErr_Fetch(&type, &value, &traceback);
+  std::string name = "Exception";
+  if (type != nullptr) {
+    PyRef type_name_obj = PyRef::steal(PyObject_GetAttrString(type, "__name__"));
+    std::string_view text;
+    if (type_name_obj && value_str(type_name_obj.get(), text)) {
+      name = std::string(text);
+    } else {
+      PyErr_Clear();
+    }
+  }
+  PyErr_Restore(type, value, traceback);
+  return name + ": " + take_error_message();
+}
+
+bool error_is_exception() {
+  return PyErr_ExceptionMatches(PyExc_Exception) != 0;
+}
+
 bool name_type_error(std::string_view name) {
   if (!PyErr_ExceptionMatches(PyExc_TypeError)) return false;
   raise_argument_error(name, take_error_message("conversion failed"));
@@ -397,6 +420,9 @@ bool arg_path_str(PyObject* o, std::string_view name, std::string& out) {
 
 bool arg_optional_str(PyObject* o, std::string_view name, std::optional<std::string_view>& out) {
   return optional_arg<std::string_view, arg_str>(o, name, out);
+}
+bool arg_optional_bool(PyObject* o, std::string_view name, std::optional<bool>& out) {
+  return optional_arg<bool, arg_bool>(o, name, out);
 }
 bool arg_optional_u64(PyObject* o, std::string_view name, std::optional<std::uint64_t>& out) {
   return optional_arg<std::uint64_t, arg_u64>(o, name, out);

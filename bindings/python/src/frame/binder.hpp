@@ -166,6 +166,7 @@ std::string type_name(PyObject* o);
 bool arg_str(PyObject* o, std::string_view name, std::string_view& out);
 bool arg_optional_str(PyObject* o, std::string_view name, std::optional<std::string_view>& out);
 bool arg_bool(PyObject* o, std::string_view name, bool& out);
+bool arg_optional_bool(PyObject* o, std::string_view name, std::optional<bool>& out);
 bool arg_u64(PyObject* o, std::string_view name, std::uint64_t& out);
 bool arg_optional_u64(PyObject* o, std::string_view name, std::optional<std::uint64_t>& out);
 bool arg_optional_u32(PyObject* o, std::string_view name, std::optional<std::uint32_t>& out);
@@ -196,5 +197,13 @@ bool name_type_error(std::string_view name);
 // The current exception's message (str of its value), clearing the exception; `fallback` when
 // there is no exception or its text cannot be made.
 std::string take_error_message(std::string_view fallback = {});
+
+// The current exception as its type's name, ": " and its message ("ValueError: value must not be
+// None"), clearing it: the form in which messages embed an exception a conversion raised.
+std::string take_error_display();
+
+// Whether the current exception is an Exception, as opposed to a BaseException that only stops
+// the program (KeyboardInterrupt, SystemExit, the panic exception), which is never wrapped.
+bool error_is_exception();
 
 }  // namespace vk::py

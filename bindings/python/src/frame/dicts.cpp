@@ -7,19 +7,22 @@
 namespace vk::py {
 namespace {
 
-bool intern_all(DictKeys& k) {
-  for (std::size_t i = 0; i < kKeyTexts.size(); ++i) {
-    if (k.keys[i] == nullptr)
-      k.keys[i] = PyUnicode_InternFromString(std::string(kKeyTexts[i]).c_str());
-    if (k.keys[i] == nullptr) return false;
-  }
-  for (std::size_t i = 0; i < kMetricNames.size(); ++i) {
-    if (k.metrics[i] == nullptr) {
-      k.metrics[i] = PyUnicode_InternFromString(std::string(kMetricNames[i]).c_str());
-    }
-    if (k.metrics[i] == nullptr) return false;
+// Interns `texts[i]` into each empty `cells[i]`; false when one cannot be made.
+template <class Cells, class Text>
+bool intern_each(Cells& cells, Text text) {
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (cells[i] == nullptr) cells[i] = PyUnicode_InternFromString(std::string(text(i)).c_str());
+    if (cells[i] == nullptr) return false;
   }
   return true;
+}
+
+bool intern_all(DictKeys& k) {
+  return intern_each(k.keys, [](std::size_t i) { return kKeyTexts[i]; }) &&
+         intern_each(k.metrics, [](std::size_t i) { return kMetricNames[i]; }) &&
+         intern_each(k.stats, [](std::size_t i) { return db::kFieldStatMembers[i].name; }) &&
+         intern_each(k.semantic_types,
+                     [](std::size_t i) { return db::kSemanticTypeNames[i].shown; });
 }
 
 }  // namespace

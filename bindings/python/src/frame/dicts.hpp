@@ -14,45 +14,120 @@
 
 #include "bindings/python/src/frame/py_ref.hpp"
 #include "core/similarity/metrics.hpp"
+#include "db/model/catalog_model.hpp"
+#include "db/model/field_stats.hpp"
 
 namespace vk::py {
 
 // Every key of every result dict: the enumerator and its text, in one list.
-#define VK_DICT_KEYS(X)                                                   \
-  X(kName, "name")                                                        \
-  X(kRawScore, "raw_score")                                               \
-  X(kConfidence, "confidence")                                            \
-  X(kMatchedAlias, "matched_alias")                                       \
-  X(kPriorBoost, "prior_boost")                                           \
-  X(kFeatures, "features")                                                \
-  X(kExplanation, "explanation")                                          \
-  X(kMetrics, "metrics")                                                  \
-  X(kMetric, "metric")                                                    \
-  X(kValue, "value")                                                      \
-  X(kWeight, "weight")                                                    \
-  X(kContribution, "contribution")                                        \
-  X(kMultiBonus, "multi_bonus")                                           \
-  X(kFinalScore, "final_score")                                           \
-  X(kQuery, "query")                                                      \
-  X(kCandidates, "candidates")                                            \
-  X(kAllCandidates, "all_candidates")                                     \
-  X(kAmbiguous, "ambiguous")                                              \
-  X(kAmbiguity, "ambiguity")                                              \
-  X(kTopCandidate, "top_candidate")                                       \
-  X(kRunnerUpCandidate, "runner_up_candidate")                            \
-  X(kRawScoreGap, "raw_score_gap")                                        \
-  X(kConfidenceGap, "confidence_gap")                                     \
-  X(kCandidatesWithinMargin, "candidates_within_margin")                  \
-  X(kRawScoreMargin, "raw_score_margin")                                  \
-  X(kMaxEditDistance, "max_edit_distance")                                \
-  X(kMinTrigramSimilarity, "min_trigram_similarity")                      \
-  X(kMaxCandidates, "max_candidates")                                     \
-  X(kMinRawScore, "min_raw_score")                                        \
-  X(kAbstention, "abstention")                                            \
-  X(kEnabled, "enabled")                                                  \
-  X(kRequireMeaningfulTokenEvidence, "require_meaningful_token_evidence") \
-  X(kRejectNumericMismatch, "reject_numeric_mismatch")                    \
-  X(kMinFuzzyTokenSimilarity, "min_fuzzy_token_similarity")
+#define VK_DICT_KEYS(X)                                                                          \
+  X(kName, "name")                                                                               \
+  X(kRawScore, "raw_score")                                                                      \
+  X(kConfidence, "confidence")                                                                   \
+  X(kMatchedAlias, "matched_alias")                                                              \
+  X(kPriorBoost, "prior_boost")                                                                  \
+  X(kFeatures, "features")                                                                       \
+  X(kExplanation, "explanation")                                                                 \
+  X(kMetrics, "metrics")                                                                         \
+  X(kMetric, "metric")                                                                           \
+  X(kValue, "value")                                                                             \
+  X(kWeight, "weight")                                                                           \
+  X(kContribution, "contribution")                                                               \
+  X(kMultiBonus, "multi_bonus")                                                                  \
+  X(kFinalScore, "final_score")                                                                  \
+  X(kQuery, "query")                                                                             \
+  X(kCandidates, "candidates")                                                                   \
+  X(kAllCandidates, "all_candidates")                                                            \
+  X(kAmbiguous, "ambiguous")                                                                     \
+  X(kAmbiguity, "ambiguity")                                                                     \
+  X(kTopCandidate, "top_candidate")                                                              \
+  X(kRunnerUpCandidate, "runner_up_candidate")                                                   \
+  X(kRawScoreGap, "raw_score_gap")                                                               \
+  X(kConfidenceGap, "confidence_gap")                                                            \
+  X(kCandidatesWithinMargin, "candidates_within_margin")                                         \
+  X(kRawScoreMargin, "raw_score_margin")                                                         \
+  X(kMaxEditDistance, "max_edit_distance")                                                       \
+  X(kMinTrigramSimilarity, "min_trigram_similarity")                                             \
+  X(kMaxCandidates, "max_candidates")                                                            \
+  X(kMinRawScore, "min_raw_score")                                                               \
+  X(kAbstention, "abstention")                                                                   \
+  X(kEnabled, "enabled")                                                                         \
+  X(kRequireMeaningfulTokenEvidence, "require_meaningful_token_evidence")                        \
+  X(kRejectNumericMismatch, "reject_numeric_mismatch")                                           \
+  X(kMinFuzzyTokenSimilarity, "min_fuzzy_token_similarity")                                      \
+  X(kTable, "table")                                                                             \
+  X(kField, "field")                                                                             \
+  X(kPath, "path")                                                                               \
+  X(kDataType, "data_type")                                                                      \
+  X(kIsNullable, "is_nullable")                                                                  \
+  X(kIsPrimaryKey, "is_primary_key")                                                             \
+  X(kIsForeignKey, "is_foreign_key")                                                             \
+  X(kForeignKeyRef, "foreign_key_ref")                                                           \
+  X(kSemanticType, "semantic_type")                                                              \
+  X(kResolvable, "resolvable")                                                                   \
+  X(kResolverBacked, "resolver_backed")                                                          \
+  X(kReadinessStatus, "readiness_status")                                                        \
+  X(kReadinessReasons, "readiness_reasons")                                                      \
+  X(kResolverValueCount, "resolver_value_count")                                                 \
+  X(kResolverCoverageStatus, "resolver_coverage_status")                                         \
+  X(kResolverCoverageRatio, "resolver_coverage_ratio")                                           \
+  X(kResolverMissingDistinctValues, "resolver_missing_distinct_values")                          \
+  X(kEligibilityScore, "eligibility_score")                                                      \
+  X(kReasons, "reasons")                                                                         \
+  X(kStats, "stats")                                                                             \
+  X(kCoverage, "coverage")                                                                       \
+  X(kSampleError, "sample_error")                                                                \
+  X(kValueCounts, "value_counts")                                                                \
+  X(kValueAliases, "value_aliases")                                                              \
+  X(kColumn, "column")                                                                           \
+  X(kSampleLimit, "sample_limit")                                                                \
+  X(kSampledDistinctValues, "sampled_distinct_values")                                           \
+  X(kTotalDistinctValues, "total_distinct_values")                                               \
+  X(kCoverageRatio, "coverage_ratio")                                                            \
+  X(kMissingDistinctValues, "missing_distinct_values")                                           \
+  X(kTruncated, "truncated")                                                                     \
+  X(kCount, "count")                                                                             \
+  X(kAliases, "aliases")                                                                         \
+  X(kAlias, "alias")                                                                             \
+  X(kSourceField, "source_field")                                                                \
+  X(kValidFromYear, "valid_from_year")                                                           \
+  X(kValidToYear, "valid_to_year")                                                               \
+  X(kFieldCount, "field_count")                                                                  \
+  X(kResolvableFieldCount, "resolvable_field_count")                                             \
+  X(kResolverFieldCount, "resolver_field_count")                                                 \
+  X(kResolverBackedFieldCount, "resolver_backed_field_count")                                    \
+  X(kUnbackedResolvableFieldCount, "unbacked_resolvable_field_count")                            \
+  X(kSkippedFieldCount, "skipped_field_count")                                                   \
+  X(kSemanticTypeCounts, "semantic_type_counts")                                                 \
+  X(kResolvableSemanticTypeCounts, "resolvable_semantic_type_counts")                            \
+  X(kResolverBackedSemanticTypeCounts, "resolver_backed_semantic_type_counts")                   \
+  X(kUnbackedResolvableSemanticTypeCounts, "unbacked_resolvable_semantic_type_counts")           \
+  X(kHighCardinalityFieldCount, "high_cardinality_field_count")                                  \
+  X(kTruncatedFieldCount, "truncated_field_count")                                               \
+  X(kKnownTotalDistinctValues, "known_total_distinct_values")                                    \
+  X(kKnownResolverValueCount, "known_resolver_value_count")                                      \
+  X(kKnownResolverMissingDistinctValues, "known_resolver_missing_distinct_values")               \
+  X(kKnownResolverCoverageRatio, "known_resolver_coverage_ratio")                                \
+  X(kFields, "fields")                                                                           \
+  X(kRetainedValueCount, "retained_value_count")                                                 \
+  X(kReturnedValueCount, "returned_value_count")                                                 \
+  X(kOmittedValueCount, "omitted_value_count")                                                   \
+  X(kValues, "values")                                                                           \
+  X(kResolverValuesReturnedCount, "resolver_values_returned_count")                              \
+  X(kResolverValuesOmittedCount, "resolver_values_omitted_count")                                \
+  X(kResolverValues, "resolver_values")                                                          \
+  X(kDatabasePath, "database_path")                                                              \
+  X(kFormatVersion, "format_version")                                                            \
+  X(kTableCount, "table_count")                                                                  \
+  X(kIndexedValueCount, "indexed_value_count")                                                   \
+  X(kPersistedValueCount, "persisted_value_count")                                               \
+  X(kKnownTotalDistinctValuesBySemanticType, "known_total_distinct_values_by_semantic_type")     \
+  X(kKnownResolverValueCountBySemanticType, "known_resolver_value_count_by_semantic_type")       \
+  X(kKnownResolverMissingDistinctValuesBySemanticType,                                           \
+    "known_resolver_missing_distinct_values_by_semantic_type")                                   \
+  X(kKnownResolverCoverageRatioBySemanticType, "known_resolver_coverage_ratio_by_semantic_type") \
+  X(kEstimatedMemoryBytes, "estimated_memory_bytes")                                             \
+  X(kTables, "tables")
 
 enum class Key : std::uint8_t {
 #define VK_KEY_ENUMERATOR(e, text) e,
@@ -66,10 +141,13 @@ inline constexpr auto kKeyTexts = std::to_array<std::string_view>({
 #undef VK_KEY_TEXT
 });
 
-// The interned key objects: one per Key, then one per metric in kMetricNames order.
+// The interned key objects: one per Key, one per metric in kMetricNames order, one per field
+// statistic in kFieldStatMembers order and one per semantic type's shown name.
 struct DictKeys {
   std::array<PyObject*, kKeyTexts.size()> keys{};
   std::array<PyObject*, kMetricCount> metrics{};
+  std::array<PyObject*, db::kFieldStatMembers.size()> stats{};
+  std::array<PyObject*, db::kSemanticTypeNames.size()> semantic_types{};
 
   PyObject* operator[](Key k) const noexcept { return keys[static_cast<std::size_t>(k)]; }
 };

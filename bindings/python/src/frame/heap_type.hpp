@@ -42,7 +42,7 @@ void payload_dealloc(PyObject* self) noexcept {
   Py_DECREF(type);
 }
 
-// The spec of a class whose instances own a Payload. `name` is "velkorin.{Class}".
+// The PyType_Spec of a class whose instances own a Payload. `name` is "velkorin.{Class}".
 template <class Payload>
 PyType_Spec payload_type_spec(const char* name, PyType_Slot* slots) {
   return {name, static_cast<int>(sizeof(PayloadObject<Payload>)), 0,

@@ -30,6 +30,25 @@ QueryConfig config(std::uint32_t max_edit_distance, double min_trigram_similarit
   return {max_edit_distance, min_trigram_similarity, max_candidates};
 }
 
+// The alias search by its definition: the union of the four searches of its parts, each on its
+// own (the BK-tree walked, without the count filter).
+std::vector<AliasHit> reference_alias_search(const AliasIndex& index, const std::string& query,
+                                             std::uint32_t max_distance, double min_similarity) {
+  std::set<std::uint32_t> positions;
+  if (const auto it = index.alias_positions().find(query); it != index.alias_positions().end())
+    positions.insert(it->second.begin(), it->second.end());
+  for (const BkHit& h : index.bk_tree().search(query, max_distance)) positions.insert(h.value_id);
+  for (const TrigramHit& h : index.trigram_index().search(query, min_similarity))
+    positions.insert(h.id);
+  for (const std::uint32_t id : index.initialism_index().search(query)) positions.insert(id);
+  std::set<std::pair<std::uint32_t, std::string>> pairs;
+  for (const std::uint32_t p : positions)
+    pairs.emplace(index.owner_ids()[p], index.alias_texts()[p]);
+  std::vector<AliasHit> hits;
+  for (const auto& [owner, text] : pairs) hits.push_back(AliasHit{text, owner});
+  return hits;
+}
+
 // Candidate generation step by step, with ordered containers and a plain comparison sort.
 std::vector<FuzzyCandidate> reference_candidates(const CompositeIndex& index,
                                                  const std::string& query, const QueryConfig& c) {
@@ -43,8 +62,11 @@ std::vector<FuzzyCandidate> reference_candidates(const CompositeIndex& index,
   const std::vector<std::uint32_t> iv = index.initialism_index.search(query);
   const std::set<std::uint32_t> p(pv.begin(), pv.end()), i(iv.begin(), iv.end());
   std::map<std::uint32_t, std::pair<std::string, double>> best;
-  for (const AliasHit& h :
-       index.alias_index.search(query, c.max_edit_distance, c.min_trigram_similarity)) {
+  const std::vector<AliasHit> alias_hits = reference_alias_search(
+      index.alias_index, query, c.max_edit_distance, c.min_trigram_similarity);
+  EXPECT_EQ(index.alias_index.search(query, c.max_edit_distance, c.min_trigram_similarity),
+            alias_hits);
+  for (const AliasHit& h : alias_hits) {
     const double s = damerau_levenshtein_similarity(query, h.alias);
     const auto it = best.find(h.value_id);
     if (it == best.end()) {

@@ -78,9 +78,9 @@ LookupTables plain_tables(const MappingPipeline& pipeline) {
   return tables;
 }
 
-TEST(LookupTablesTest, MatchesThePlainDefinitionOnSharedKeys) {
-  // Values built from a small vocabulary, so that years, codes, word orders and variants are
-  // shared by many values and their lists outgrow the short-list scan.
+// Values built from a small vocabulary, so that years, codes, word orders and variants are
+// shared by many values and their lists outgrow the short-list scan.
+void expect_plain_tables(int values) {
   const std::vector<std::string> words = {"acme",  "o'brien", "r&d",    "saint-denis", "holdings",
                                           "inc",   "gmbh",    "s.a.",   "2024",        "00042",
                                           "0042",  "ab-1234", "tier",   "ii",          "two",
@@ -88,7 +88,7 @@ TEST(LookupTablesTest, MatchesThePlainDefinitionOnSharedKeys) {
                                           "new",   "york",    "x12y",   "company",     "ltd"};
   std::mt19937 rng(20240601);
   std::vector<PipelineEntry> entries;
-  for (int i = 0; i < 600; ++i) {
+  for (int i = 0; i < values; ++i) {
     PipelineEntry e;
     const int length = 1 + static_cast<int>(rng() % 4);
     for (int w = 0; w < length; ++w) e.value += (w ? " " : "") + words[rng() % words.size()];
@@ -98,6 +98,11 @@ TEST(LookupTablesTest, MatchesThePlainDefinitionOnSharedKeys) {
     entries.push_back(std::move(e));
   }
   const MappingPipeline pipeline = pipeline_of(entries);
+  if (values > 4096) {
+    // Past this size the keys are made on several threads, batch by batch.
+    ASSERT_GT(pipeline.exact_match_table.size(), 4096u);
+    ASSERT_GT(pipeline.index.alias_index.size(), 4096u);
+  }
   const LookupTables built = build_lookup_tables(pipeline.index, pipeline.exact_match_table);
   const LookupTables expected = plain_tables(pipeline);
 
@@ -115,6 +120,15 @@ TEST(LookupTablesTest, MatchesThePlainDefinitionOnSharedKeys) {
       ASSERT_NE(got, nullptr) << "map " << m << " key " << key;
       EXPECT_EQ(*got, pairs) << "map " << m << " key " << key;
     }
+  }
+}
+
+TEST(LookupTablesTest, MatchesThePlainDefinitionOnSharedKeys) {
+  // Also in list order: the keys of a large resolver are made on several threads, but filed
+  // in the order one thread would file them.
+  for (const int values : {600, 9000}) {
+    SCOPED_TRACE(values);
+    expect_plain_tables(values);
   }
 }
 

@@ -439,6 +439,14 @@ TEST(SnapshotTest, DamagedBytesGiveTheirErrors) {
                                       node(e, "b", 1, {});
                                     })),
        "invalid value: child index `4294967296` of BK-tree node 0, expected a later node below 2"},
+      {"edge that is not the distance", splice(0, 8, enc([](Encoder& e) {
+                                                 e.write_u64(3);
+                                                 node(e, "paris", 0, {{1, 1}, {4, 2}});
+                                                 node(e, "pari", 1, {});
+                                                 node(e, "parisien", 2, {});
+                                               })),
+       "invalid value: edge `4` from BK-tree node 0 to node 2, expected the distance of their "
+       "texts, 3"},
       {"value id past the end", splice(0, 8, enc([](Encoder& e) {
                                          e.write_u64(1);
                                          node(e, "a", 1, {});
@@ -553,13 +561,69 @@ TEST(SnapshotTest, RepeatedMapKeysKeepTheLaterEntry) {
   // checked; children end up sorted by edge.
   const std::string tree = splice(0, 8, enc([](Encoder& e) {
                                     e.write_u64(3);
-                                    node(e, "ab", 0, {{2, 0}, {1, 2}, {2, 1}});
+                                    node(e, "ab", 0, {{2, 0}, {1, 2}, {2, 2}, {1, 1}});
                                     node(e, "b", 1, {});
-                                    node(e, "a", 2, {});
+                                    node(e, "abcd", 2, {});
                                   }));
   auto q = decode_pipeline_core(tree);
   ASSERT_TRUE(q.has_value()) << error_of(q);
-  EXPECT_EQ(q->index.bk_tree.nodes()[0].children, (std::vector<BkChild>{{1, 2}, {2, 1}}));
+  EXPECT_EQ(q->index.bk_tree.nodes()[0].children, (std::vector<BkChild>{{1, 1}, {2, 2}}));
+}
+
+// ----- reading on several threads --------------------------------------------------------------
+
+// A pipeline long enough for the reader to decode its elements side by side.
+MappingPipeline long_pipeline() {
+  std::mt19937 rng(20261216);
+  const char* const words[] = {"north", "river", "stone", "delta", "zürich", "ōsaka", "acme",
+                               "tier",  "unit",  "route", "inc",   "gmbh",   "12b",   "0042"};
+  std::vector<PipelineEntry> entries;
+  for (int i = 0; i < 4000; ++i) {
+    PipelineEntry e;
+    for (int w = 0; w < 3; ++w) e.value += std::string(words[rng() % 14]) + " ";
+    e.value += std::to_string(i);
+    if (i % 3 == 0) e.aliases.push_back(std::string(words[rng() % 14]) + " " + std::to_string(i));
+    entries.push_back(std::move(e));
+  }
+  return build_mapping_pipeline(entries, ResolverConfig{});
+}
+
+std::string read_error(CodecResult<MappingPipeline> r) {
+  return r.has_value() ? "<ok>" : r.error().text;
+}
+
+TEST(SnapshotTest, ParallelReadEqualsTheSerialOne) {
+  const MappingPipeline built = long_pipeline();
+  const std::string bytes = resolver_to_bytes(built);
+  ASSERT_GT(bytes.size(), std::size_t{1} << 20);
+  Decoder serial_in(bytes);
+  auto serial = detail::read_pipeline_core_serially(serial_in);
+  ASSERT_TRUE(serial.has_value()) << serial.error().text;
+  auto read = decode_pipeline_core(bytes);
+  ASSERT_TRUE(read.has_value()) << error_of(read);
+  expect_same_pipeline(built, *read);
+  expect_same_pipeline(*serial, *read);
+  EXPECT_TRUE(read->index.values_paired.paired);
+  EXPECT_TRUE(read->index.trigram_index.postings_exact());
+
+  // Damaged copies: the same error, or the same pipeline, either way.
+  std::mt19937 rng(7);
+  for (int round = 0; round < 40; ++round) {
+    std::string damaged = bytes;
+    const std::size_t at = rng() % damaged.size();
+    if (round % 4 == 0)
+      damaged.resize(at);
+    else
+      damaged[at] = static_cast<char>(damaged[at] ^ (1 << (rng() % 8)));
+    Decoder one(damaged), other(damaged);
+    auto parallel = read_pipeline_core(one);
+    auto alone = detail::read_pipeline_core_serially(other);
+    if (parallel.has_value() && alone.has_value()) {
+      expect_same_pipeline(*alone, *parallel);
+      continue;
+    }
+    ASSERT_EQ(read_error(std::move(parallel)), read_error(std::move(alone))) << "at " << at;
+  }
 }
 
 // ----- random damage ---------------------------------------------------------------------------

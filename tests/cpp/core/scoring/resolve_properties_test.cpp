@@ -55,7 +55,9 @@ void check(const ResolveResponse& r, std::string_view query, std::uint64_t top_n
     const ResolverCandidate& b = r.candidates[i];
     if (std::isnan(a.raw_score) || std::isnan(b.raw_score)) continue;
     ASSERT_GE(a.confidence, b.confidence);
-    if (a.confidence == b.confidence && a.raw_score == b.raw_score) ASSERT_LT(a.name, b.name);
+    if (a.confidence == b.confidence && a.raw_score == b.raw_score) {
+      ASSERT_LT(a.name, b.name);
+    }
   }
 }
 

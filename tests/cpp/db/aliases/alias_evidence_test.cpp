@@ -376,7 +376,7 @@ TEST(BuildGeneratedAliasMap, EmailColumnBesideACompanyColumn) {
   FieldProfile company = testing::field_named("company", SemanticType::kEntityName);
   company.value_counts = testing::values_of({"Acme Widgets Inc", "Globex Corporation", "Initech"});
   FieldProfile email = testing::field_named("contact_email", SemanticType::kIdentifier);
-  const std::vector<ValueAliasRow> rows = {
+  const std::vector<ValueAliasCount> rows = {
       {"Acme Widgets Inc", "sales@acme-widgets.com", 4},
       {"Acme Widgets Inc", "support@acme-widgets.com", 1},
       {"Globex Corporation", "jane@globex.co.uk", 2},

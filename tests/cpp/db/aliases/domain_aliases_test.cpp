@@ -10,7 +10,7 @@ namespace vk::db {
 namespace {
 
 using Aliases = std::vector<GeneratedAlias>;
-using Rows = std::vector<ValueAliasRow>;
+using Rows = std::vector<ValueAliasCount>;
 
 FieldProfile name_field(std::vector<std::string> names,
                         SemanticType type = SemanticType::kEntityName) {

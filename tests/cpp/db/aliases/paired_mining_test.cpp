@@ -9,7 +9,7 @@ namespace vk::db {
 namespace {
 
 using Aliases = std::vector<GeneratedAlias>;
-using Rows = std::vector<ValueAliasRow>;
+using Rows = std::vector<ValueAliasCount>;
 using Texts = std::vector<std::string>;
 
 FieldProfile field(std::string name, SemanticType type, std::vector<std::string> values = {}) {

@@ -1,0 +1,253 @@
+#include "db/build/field_resolvers.hpp"
+
+#include <sched.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "db/build/build_timer.hpp"
+#include "db/build/field_aliases.hpp"
+#include "db/build/field_resolver.hpp"
+#include "db/build/table_profile.hpp"
+#include "db/model/catalog_runtime.hpp"
+#include "db/profile/column_names.hpp"
+#include "db/profile/field_profile.hpp"
+
+namespace vk::db {
+namespace {
+
+constexpr std::uint64_t kMaxPairRows = 50000;
+constexpr unsigned kMaxThreads = 8;
+
+constexpr std::chrono::nanoseconds kNoTime{0};
+
+// The processor time the calling thread has used: what a build costs whatever else runs.
+std::chrono::nanoseconds thread_cpu_time() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+unsigned available_processors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n > 0) return static_cast<unsigned>(n);
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Whether the working copy mines aliases from its table's other columns (step 2), given that
+// its final list grew or its stored sample was cut.
+bool mines_aliases(const FieldProfile& w, const CatalogBuildConfig& config) {
+  if (!w.eligibility.resolvable) return false;
+  switch (w.semantic_type) {
+    case SemanticType::kCode:
+      return is_code_like_name(w.name) && !is_alias_column_name(w.name);
+    case SemanticType::kEntityName:
+      return is_entity_name_column(w, config);
+    default:
+      return false;
+  }
+}
+
+const TableProfile* find_table(const CatalogModel& catalog, std::string_view name) {
+  for (const TableProfile& t : catalog.tables) {
+    if (t.name == name) return &t;
+  }
+  return nullptr;
+}
+
+Result<void> mine_resolver_aliases(FieldProfile& w, const TableProfile& table,
+                                   const TableSource& source, std::uint64_t pair_rows,
+                                   const CatalogBuildConfig& config) {
+  FieldAliasIndexes indexes(w);
+  for (const AliasColumnCandidate& candidate : alias_column_candidates(table.fields, w, config)) {
+    const FieldProfile& c = *candidate.field;
+    Result<std::vector<ValueAliasCount>> rows =
+        source.value_alias_pairs(w.table, w.name, c.name, pair_rows);
+    if (!rows) {
+      if (!config.continue_on_sample_error) return std::move(rows).error();
+      w.eligibility.reasons.push_back("resolver_alias_sample_error:" + c.name + ":" +
+                                      rows.error().message());
+      continue;
+    }
+    record_pair_sample(w, indexes, c, candidate.is_contact, *rows, PairRecording::kRecord);
+  }
+  return {};
+}
+
+// Steps 1 and 2 for one field with stored values: the working copy a resolver is built from.
+Result<FieldProfile> working_copy(const CatalogModel& catalog, const FieldProfile& field,
+                                  const TableSource& source, const ResolverLimits& limits) {
+  const CatalogBuildConfig& config = catalog.config;
+  const std::uint64_t n = field.value_counts.size();
+  std::optional<std::vector<ValueCount>> resampled;
+  if (n < limits.values && field.coverage.truncated) {
+    Result<ValueSample> sample =
+        sample_distinct_values(source, field.table, field.name, limits.values);
+    if (!sample) {
+      if (!config.continue_on_sample_error) return std::move(sample).error();
+    } else if (!sample->values.empty()) {
+      resampled = std::move(sample->values);
+    }
+  }
+
+  FieldProfile w = field;
+  if (resampled) w.value_counts = std::move(*resampled);
+
+  if (w.value_counts.size() > n || field.stats.truncated) {
+    if (mines_aliases(w, config)) {
+      if (const TableProfile* table = find_table(catalog, w.table)) {
+        VK_TRY(mine_resolver_aliases(w, *table, source, limits.pair_rows, config));
+      }
+    }
+  }
+  return w;
+}
+
+// Builds resolvers from working copies into numbered slots: on the calling thread when there is
+// one thread, else on worker threads fed through a short queue, so that at most a few working
+// copies wait at any time.
+class ResolverBuilds {
+ public:
+  ResolverBuilds(unsigned threads, std::size_t slots, BuildTimings* timings)
+      : results_(slots), timings_(timings) {
+    if (threads <= 1) return;
+    workers_.reserve(threads);
+    for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+  }
+
+  ResolverBuilds(const ResolverBuilds&) = delete;
+  ResolverBuilds& operator=(const ResolverBuilds&) = delete;
+
+  // Without finish (a failed read), the waiting copies are dropped unbuilt.
+  ~ResolverBuilds() { stop(/*discard=*/true); }
+
+  void add(std::size_t slot, FieldProfile working) {
+    if (workers_.empty()) {
+      build(slot, working);
+      return;
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    space_.wait(lock, [&] { return queue_.size() < 2 * workers_.size() || failure_; });
+    if (failure_) std::rethrow_exception(failure_);
+    queue_.emplace_back(slot, std::move(working));
+    work_.notify_one();
+  }
+
+  // Every slot filled; a worker's exception is rethrown here.
+  std::vector<MappingPipelineSnapshot> finish() {
+    stop(/*discard=*/false);
+    if (failure_) std::rethrow_exception(failure_);
+    return std::move(results_);
+  }
+
+ private:
+  void build(std::size_t slot, const FieldProfile& working) {
+    const std::chrono::nanoseconds start = timings_ != nullptr ? thread_cpu_time() : kNoTime;
+    results_[slot] = build_field_resolver(working, working.value_counts);
+    if (timings_ == nullptr) return;
+    const std::chrono::nanoseconds spent = thread_cpu_time() - start;
+    std::lock_guard<std::mutex> lock(timings_mutex_);
+    timings_->resolver_builds += spent;
+  }
+
+  void work() {
+    for (;;) {
+      std::pair<std::size_t, FieldProfile> job;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        work_.wait(lock, [&] { return !queue_.empty() || closed_; });
+        if (queue_.empty() || failure_) return;
+        job = std::move(queue_.front());
+        queue_.pop_front();
+        space_.notify_one();
+      }
+      try {
+        build(job.first, job.second);
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!failure_) failure_ = std::current_exception();
+        queue_.clear();
+        space_.notify_all();
+      }
+    }
+  }
+
+  void stop(bool discard) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      closed_ = true;
+      if (discard) queue_.clear();
+    }
+    work_.notify_all();
+    for (std::thread& t : workers_) t.join();
+    workers_.clear();
+  }
+
+  std::vector<MappingPipelineSnapshot> results_;
+  BuildTimings* timings_;
+  std::mutex timings_mutex_;
+  std::vector<std::thread> workers_;
+  std::mutex mutex_;
+  std::condition_variable work_;
+  std::condition_variable space_;
+  std::deque<std::pair<std::size_t, FieldProfile>> queue_;
+  bool closed_ = false;
+  std::exception_ptr failure_;
+};
+
+}  // namespace
+
+ResolverLimits resolver_limits(const CatalogBuildConfig& config) noexcept {
+  const std::uint64_t values = std::max(config.sample_limit, config.resolver_sample_limit);
+  return ResolverLimits{values, values == 0 ? 1 : std::min(values, kMaxPairRows)};
+}
+
+std::vector<AliasColumnCandidate> alias_column_candidates(
+    std::span<const FieldProfile> table_fields, const FieldProfile& value,
+    const CatalogBuildConfig& config) {
+  std::vector<AliasColumnCandidate> candidates;
+  for (const FieldProfile& field : table_fields) {
+    if (field.name == value.name) continue;
+    const bool contact = is_contact_column_name(field);
+    if (!field.eligibility.resolvable && !contact) continue;
+    if (takes_aliases_from(value, field, contact, config)) candidates.push_back({&field, contact});
+  }
+  return candidates;
+}
+
+Result<std::vector<MappingPipelineSnapshot>> build_field_resolvers(const CatalogModel& catalog,
+                                                                   const TableSource& source,
+                                                                   const BuildOptions& options) {
+  Stopwatch stage(options.timings);
+  const ResolverLimits limits = resolver_limits(catalog.config);
+  std::vector<const FieldProfile*> fields = resolvable_fields(catalog);
+  std::erase_if(fields, [](const FieldProfile* f) { return f->value_counts.empty(); });
+  unsigned threads = options.threads;
+  if (threads == 0) threads = std::min(available_processors(), kMaxThreads);
+  threads = static_cast<unsigned>(std::min<std::size_t>(threads, fields.size()));
+
+  ResolverBuilds builds(threads, fields.size(), options.timings);
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    Stopwatch inputs(options.timings);
+    VK_ASSIGN_OR_RETURN(FieldProfile working, working_copy(catalog, *fields[i], source, limits));
+    inputs.lap(&BuildTimings::resolver_inputs);
+    builds.add(i, std::move(working));
+  }
+  std::vector<MappingPipelineSnapshot> resolvers = builds.finish();
+  stage.lap(&BuildTimings::resolver_stage);
+  return resolvers;
+}
+
+}  // namespace vk::db

@@ -1,0 +1,72 @@
+// db/build/field_resolvers.hpp
+//
+// build_field_resolvers: the second stage of a catalog build. Once every table is profiled and
+// every alias recorded, one resolver (field_resolver.hpp) for each resolvable field that has
+// sampled values, tables in catalog order and fields in column order.
+//
+// Limits from the catalog's config: the resolver limit L = max(sample_limit,
+// resolver_sample_limit); the pair limit P = min(L, 50000), or 1 when L is 0.
+//
+// Per resolvable field F with n > 0 stored values, on a working copy W of F (the stored catalog
+// never changes; what is found here reaches only F's resolver):
+//   1. final values: when n < L and F's coverage is truncated, sample_distinct_values(L); an
+//      empty sample, or a failed one with `continue_on_sample_error` on, keeps the stored values;
+//   2. mining, when the final list is longer than n or F's `stats.truncated` is set, and W is a
+//      Code field whose name is code-like and no alias column name, or an EntityName field
+//      passing is_entity_name_column; over the first table of the catalog named W's `table`:
+//      for each of alias_column_candidates, in column order, value_alias_pairs with limit P,
+//      recorded into W (record_field_alias, the candidate's name as source) as table profiling
+//      records a pair: split alias texts (not for a contact column), then mine_paired_aliases,
+//      then domain_aliases. A failed pair sample with the flag on adds the reason
+//      "resolver_alias_sample_error:{column}:{error}" to W only (dropped with W);
+//   3. build_field_resolver(W, W's values).
+// With `continue_on_sample_error` off, the first failed sample ends the call with its DbError
+// and nothing built is returned.
+//
+// Threads (BuildOptions): the source is only ever called from the calling thread, one call at a
+// time, field after field. Building a resolver from its working copy reads nothing shared, so
+// with more than one thread the builds run on worker threads while the calling thread reads
+// on; each snapshot goes to its field's slot, so the result is exactly the one-thread result.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "core/pipeline/snapshot.hpp"
+#include "db/base/db_error.hpp"
+#include "db/build/build_options.hpp"
+#include "db/model/catalog_model.hpp"
+#include "db/source/table_source.hpp"
+
+namespace vk::db {
+
+struct ResolverLimits {
+  std::uint64_t values = 0;     // L
+  std::uint64_t pair_rows = 0;  // P
+
+  friend bool operator==(const ResolverLimits&, const ResolverLimits&) = default;
+};
+ResolverLimits resolver_limits(const CatalogBuildConfig& config) noexcept;
+
+Result<std::vector<MappingPipelineSnapshot>> build_field_resolvers(
+    const CatalogModel& catalog, const TableSource& source, const BuildOptions& options = {});
+
+// The fields of `table_fields` (one table, column order) the value field `value` may mine
+// aliases from at resolver time, in column order: the pairing rules of table profiling with the
+// value field fixed, without their limits on truncation and sampled distinct values. A field
+// of the same name is skipped; a field that is neither resolvable nor a contact column is
+// skipped; then one is accepted when
+//   `value` is EntityName, the field is Code (or an alias column name of type EntityName,
+//   Location or Category, or a contact column), and is_entity_name_column(value); or
+//   pair_alias_columns(value, field).
+struct AliasColumnCandidate {
+  const FieldProfile* field = nullptr;  // a stored profile of the table
+  bool is_contact = false;              // is_contact_column_name(*field)
+};
+std::vector<AliasColumnCandidate> alias_column_candidates(
+    std::span<const FieldProfile> table_fields, const FieldProfile& value,
+    const CatalogBuildConfig& config);
+
+}  // namespace vk::db

@@ -1,0 +1,133 @@
+// db/catalog/field_index_entry.hpp
+//
+// FieldIndexEntry: what a DatasetCatalog object keeps for each stored field resolver, in stored
+// order, and what catalog-wide resolution works on: the field's identity as stored and in
+// identifier form, a summary of its profile, its resolver's pipeline, its default priors, its
+// sampled value counts and its alias evidence keyed by normalised value and alias. Plain data;
+// wrapping a catalog state fills it once and nothing changes it afterwards.
+//
+// Invariants the wrapping guarantees and resolution relies on:
+//   - table_tokens, normalized_field and field_tokens are normalize_identifier of table and
+//     field and the words of those forms;
+//   - every key of alias_evidence has two non-empty normal forms, and every record under the
+//     key (value v, alias a) has normalize_text(record.alias) == a;
+//   - the records of a key are sorted by count descending, then source_field and alias
+//     ascending byte-wise.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "absl/container/flat_hash_map.h"
+#include "absl/hash/hash.h"
+#include "core/pipeline/pipeline.hpp"
+#include "core/pipeline/priors.hpp"
+#include "db/model/catalog_model.hpp"
+
+namespace vk::db {
+
+// A field's statistics as catalog resolution reads them: the profile's FieldStats and
+// ValueSampleCoverage (total_distinct_values, sampled_distinct_values and truncated from the
+// coverage), its eligibility reasons, and alias collision statistics recomputed from the
+// resolver's alias evidence.
+struct FieldSummary {
+  std::optional<std::uint64_t> total_distinct_values;
+  std::optional<std::uint64_t> max_value_count;
+  std::optional<double> max_value_frequency;
+  std::optional<double> singleton_value_ratio;
+  std::optional<std::uint64_t> row_count;
+  std::optional<std::uint64_t> null_count;
+  std::optional<std::uint64_t> empty_row_count;
+  std::optional<std::uint64_t> non_empty_row_count;
+  std::optional<double> null_rate;
+  std::optional<double> empty_rate;
+  std::optional<double> uniqueness_ratio;
+  std::vector<std::string> reasons;
+  std::uint64_t sample_limit = 0;
+  std::uint64_t sampled_distinct_values = 0;
+  std::uint64_t sampled_value_row_count = 0;
+  double avg_chars = 0.0;
+  std::uint64_t min_chars = 0;
+  std::uint64_t max_chars = 0;
+  double avg_tokens = 0.0;
+  double boolean_like_ratio = 0.0;
+  double numeric_like_ratio = 0.0;
+  double temporal_like_ratio = 0.0;
+  double code_like_ratio = 0.0;
+  double identifier_like_ratio = 0.0;
+  double location_like_ratio = 0.0;
+  double entity_like_ratio = 0.0;
+  double person_like_ratio = 0.0;
+  double named_thing_like_ratio = 0.0;
+  std::uint64_t normalized_collision_count = 0;
+  std::uint64_t normalized_collision_value_count = 0;
+  std::uint64_t max_normalized_collision_size = 0;
+  std::uint64_t token_signature_collision_count = 0;
+  std::uint64_t token_signature_collision_value_count = 0;
+  std::uint64_t max_token_signature_collision_size = 0;
+  std::uint64_t alias_collision_count = 0;
+  std::uint64_t alias_collision_value_count = 0;
+  std::uint64_t max_alias_collision_size = 0;
+  std::uint64_t empty_value_count = 0;
+  bool truncated = false;
+  bool high_cardinality = false;
+
+  friend bool operator==(const FieldSummary&, const FieldSummary&) = default;
+};
+
+// Key of the alias evidence map: (normal form of a value, normal form of an alias).
+struct AliasEvidenceKey {
+  std::string value;
+  std::string alias;
+
+  friend bool operator==(const AliasEvidenceKey&, const AliasEvidenceKey&) = default;
+};
+
+// Hash and equality that also take a pair of views, so a lookup copies no text.
+struct AliasEvidenceKeyHash {
+  using is_transparent = void;
+  using View = std::pair<std::string_view, std::string_view>;
+  std::size_t operator()(const View& k) const { return absl::Hash<View>{}(k); }
+  std::size_t operator()(const AliasEvidenceKey& k) const {
+    return (*this)(View(k.value, k.alias));
+  }
+};
+struct AliasEvidenceKeyEq {
+  using is_transparent = void;
+  using View = std::pair<std::string_view, std::string_view>;
+  static View view(const AliasEvidenceKey& k) { return {k.value, k.alias}; }
+  static View view(const View& k) { return k; }
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    return view(a) == view(b);
+  }
+};
+
+using AliasEvidenceMap = absl::flat_hash_map<AliasEvidenceKey, std::vector<FieldAlias>,
+                                             AliasEvidenceKeyHash, AliasEvidenceKeyEq>;
+
+struct FieldIndexEntry {
+  std::string table;  // the stored resolver's table name, exactly as stored
+  std::string field;  // the stored resolver's column name, exactly as stored
+  std::vector<std::string> table_tokens;
+  std::string normalized_field;
+  std::vector<std::string> field_tokens;
+  SemanticType semantic_type = SemanticType::kUnknown;
+  FieldSummary summary;
+  // The resolver's pipeline. Nothing changes a pipeline but the lookup tables it builds on first
+  // use, so one pipeline may serve the entry and the catalog state alike.
+  std::shared_ptr<const MappingPipeline> pipeline;
+  std::uint64_t persisted_value_count = 0;
+  // The stored priors with no years and the default margins; none without stored priors.
+  std::optional<PriorContext> default_prior_context;
+  // The profiling sample: each value text exactly as stored to its count.
+  absl::flat_hash_map<std::string, std::uint64_t> value_counts;
+  AliasEvidenceMap alias_evidence;
+};
+
+}  // namespace vk::db

@@ -1,0 +1,109 @@
+#include "db/resolve/candidate_evaluation.hpp"
+
+#include <algorithm>
+
+#include "core/normalize/normalize.hpp"
+#include "core/scoring/evidence_words.hpp"
+
+namespace vk::db {
+
+CatalogCallTexts::CatalogCallTexts(std::string_view matched_text, std::string_view context_text)
+    : conflicts(matched_text, context_text),
+      scoring(matched_text, context_text),
+      context_mentions_nonexistent(mentions_nonexistent(conflicts.context)) {}
+
+CandidateTexts::CandidateTexts(const ResolverCandidate& candidate)
+    : value(normalize_text(candidate.name)) {
+  if (candidate.matched_alias) alias = normalize_text(*candidate.matched_alias);
+}
+
+FieldCandidateEvaluator::FieldCandidateEvaluator(const CatalogCallTexts& texts,
+                                                 const FieldIndexEntry& entry,
+                                                 const CatalogPreferences& preferences,
+                                                 JoinPathTexts join_path_texts)
+    : texts_(&texts),
+      entry_(&entry),
+      conflict_field_(texts.conflicts, entry.semantic_type, entry.field),
+      scoring_field_(texts.scoring, entry.semantic_type, entry.table, entry.field),
+      preference_(preference_boost(preferences, join_path_texts, entry.table, entry.field,
+                                   entry.semantic_type)),
+      context_values_(preferences.context_values, join_path_texts, entry.table, entry.field,
+                      entry.semantic_type),
+      query_context_(query_context_boost_normalized(texts.conflicts.context, entry.table,
+                                                    entry.field, entry.semantic_type)) {}
+
+bool FieldCandidateEvaluator::conflicts(const CandidateTexts& candidate_texts,
+                                        const ResolverCandidate& candidate) const {
+  if (candidate_conflicts_with_query(texts_->conflicts, conflict_field_, candidate_texts.value,
+                                     candidate.matched_alias.has_value())) {
+    return true;
+  }
+  // nonexistent_mention_conflict over the normal forms already at hand.
+  if (texts_->context_mentions_nonexistent && !mentions_nonexistent(candidate_texts.value)) {
+    return true;
+  }
+  const std::optional<std::string_view> alias =
+      candidate_texts.alias ? std::optional<std::string_view>(*candidate_texts.alias)
+                            : std::nullopt;
+  return has_uncovered_query_token(texts_->conflicts, conflict_field_, candidate_texts.value,
+                                   alias);
+}
+
+CandidateEvidence FieldCandidateEvaluator::evidence(const CandidateTexts& candidate_texts,
+                                                    const ResolverCandidate& candidate) const {
+  CandidateEvidence ev;
+  ev.preference = preference_;
+  ev.context_value_evidence = context_values_.for_value(candidate_texts.value);
+  ev.query_context = query_context_;
+  if (candidate_texts.alias && !candidate_texts.value.empty() && !candidate_texts.alias->empty()) {
+    const auto it = entry_->alias_evidence.find(
+        AliasEvidenceKeyHash::View(candidate_texts.value, *candidate_texts.alias));
+    if (it != entry_->alias_evidence.end()) ev.matched_alias_evidence = it->second;
+  }
+  // Every record under the key has the key's alias as its normal form, so the records that
+  // count are all of them or none.
+  const std::string& matched = texts_->scoring.matched_norm;
+  if (!matched.empty() && !ev.matched_alias_evidence.empty() && candidate_texts.alias &&
+      *candidate_texts.alias == matched) {
+    std::uint64_t count = 0;
+    for (const FieldAlias& record : ev.matched_alias_evidence)
+      count = std::max(count, record.count);
+    ev.alias_evidence_boost = alias_count_boost(count);
+  }
+  const RankingBoosts boosts{ev.preference.context_preference_boost,
+                             ev.context_value_evidence.context_value_boost,
+                             ev.query_context.query_context_boost, ev.alias_evidence_boost};
+  ev.ranking_score = score_catalog_candidate(
+      texts_->scoring, scoring_field_, candidate, candidate_texts.value,
+      candidate_texts.alias ? std::string_view(*candidate_texts.alias) : std::string_view(),
+      boosts);
+  return ev;
+}
+
+std::optional<CandidateEvidence> FieldCandidateEvaluator::evaluate(
+    const ResolverCandidate& candidate) const {
+  const CandidateTexts candidate_texts(candidate);
+  if (conflicts(candidate_texts, candidate)) return std::nullopt;
+  return evidence(candidate_texts, candidate);
+}
+
+CatalogCandidate build_catalog_candidate(const FieldIndexEntry& entry,
+                                         ResolverCandidate resolver_candidate,
+                                         std::string matched_text, CandidateEvidence evidence) {
+  CatalogCandidate c;
+  c.resolver_candidate = std::move(resolver_candidate);
+  c.table = entry.table;
+  c.field = entry.field;
+  c.semantic_type = entry.semantic_type;
+  copy_field_facts(entry, c);
+  c.matched_text = std::move(matched_text);
+  c.ranking_score = evidence.ranking_score;
+  c.preference = std::move(evidence.preference);
+  c.context_value_evidence = std::move(evidence.context_value_evidence);
+  c.query_context = std::move(evidence.query_context);
+  c.alias_evidence_boost = evidence.alias_evidence_boost;
+  c.matched_alias_evidence = std::move(evidence.matched_alias_evidence);
+  return c;
+}
+
+}  // namespace vk::db

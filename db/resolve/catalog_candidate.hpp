@@ -1,0 +1,113 @@
+// db/resolve/catalog_candidate.hpp
+//
+// The records of a catalog-wide resolve: CatalogResolveOptions (one call's options, filled by
+// the resolve methods from their arguments), CatalogResolveMode (how each field's resolver is
+// asked) and CatalogCandidate (one ranked candidate, shown by the candidate dict in its field
+// order). Plain records that own their data.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/pipeline/priors.hpp"
+#include "core/scoring/finish.hpp"
+#include "db/catalog/field_index_entry.hpp"
+#include "db/model/catalog_model.hpp"
+#include "db/resolve/catalog_evidence.hpp"
+#include "db/resolve/catalog_preferences.hpp"
+
+namespace vk::db {
+
+struct CatalogResolveOptions {
+  std::optional<std::string> table;  // target table filter, as the caller wrote it
+  std::optional<std::string> field;  // target field filter, as the caller wrote it
+  std::optional<SemanticType> semantic_type;
+  std::uint64_t top_n = 5;  // per field resolver and in the final list; must be above 0
+  bool include_explanations = false;
+  // Handed to the field resolvers; when absent each resolver's stored floor applies.
+  std::optional<double> min_raw_score;
+  std::optional<std::int32_t> context_year;
+  std::optional<std::int32_t> context_start_year;
+  std::optional<std::int32_t> context_end_year;
+  std::optional<std::vector<Prior>> priors;  // in input order
+  double raw_score_margin = 0.5;
+  double max_raw_score_boost = 0.75;
+  CatalogPreferences preferences;
+  std::uint64_t max_span_tokens = 6;  // read only by the span search
+};
+
+// How each field's resolver is asked; the values are fixed.
+enum class CatalogResolveMode : std::uint8_t {
+  kExactOnly = 0,    // the exact normalised-match pass alone
+  kTokenLookup = 1,  // the token and code lookup pass alone, for texts of two or more tokens
+  kFullCascade = 2,  // the resolver's whole cascade of passes
+};
+
+struct CatalogCandidate {
+  ResolverCandidate resolver_candidate;
+  std::string table;  // as the field's index entry keeps it
+  std::string field;  // as the field's index entry keeps it
+  SemanticType semantic_type = SemanticType::kUnknown;
+  // Copies of the field's summary, in candidate dict order.
+  std::vector<std::string> field_reasons;
+  std::uint64_t field_sample_limit = 0;
+  std::uint64_t field_sampled_distinct_values = 0;
+  std::optional<std::uint64_t> field_total_distinct_values;
+  std::uint64_t field_resolver_value_count = 0;  // the stored resolver's persisted value count
+  std::uint64_t field_sampled_value_row_count = 0;
+  std::optional<std::uint64_t> field_max_value_count;
+  std::optional<double> field_max_value_frequency;
+  std::optional<double> field_singleton_value_ratio;
+  std::optional<std::uint64_t> field_row_count;
+  std::optional<std::uint64_t> field_null_count;
+  std::optional<std::uint64_t> field_empty_row_count;
+  std::optional<std::uint64_t> field_non_empty_row_count;
+  std::optional<double> field_null_rate;
+  std::optional<double> field_empty_rate;
+  std::optional<double> field_uniqueness_ratio;
+  double field_avg_chars = 0.0;
+  std::uint64_t field_min_chars = 0;
+  std::uint64_t field_max_chars = 0;
+  double field_avg_tokens = 0.0;
+  double field_boolean_like_ratio = 0.0;
+  double field_numeric_like_ratio = 0.0;
+  double field_temporal_like_ratio = 0.0;
+  double field_code_like_ratio = 0.0;
+  double field_identifier_like_ratio = 0.0;
+  double field_location_like_ratio = 0.0;
+  double field_entity_like_ratio = 0.0;
+  double field_person_like_ratio = 0.0;
+  double field_named_thing_like_ratio = 0.0;
+  bool field_truncated = false;
+  bool field_high_cardinality = false;
+  std::uint64_t field_normalized_collision_count = 0;
+  std::uint64_t field_normalized_collision_value_count = 0;
+  std::uint64_t field_max_normalized_collision_size = 0;
+  std::uint64_t field_token_signature_collision_count = 0;
+  std::uint64_t field_token_signature_collision_value_count = 0;
+  std::uint64_t field_max_token_signature_collision_size = 0;
+  std::uint64_t field_alias_collision_count = 0;
+  std::uint64_t field_alias_collision_value_count = 0;
+  std::uint64_t field_max_alias_collision_size = 0;
+  std::uint64_t field_empty_value_count = 0;
+  // The value's count in the field's sampled value counts (byte-equal text), and that count
+  // divided by field_sampled_value_row_count when the row count is not 0.
+  std::optional<std::uint64_t> sampled_value_count;
+  std::optional<double> sampled_value_frequency;
+  std::string matched_text;  // the query, or the span of a span search
+  double ranking_score = 0.0;
+  PreferenceEvidence preference;
+  ContextValueEvidence context_value_evidence;
+  QueryContextEvidence query_context;
+  double alias_evidence_boost = 0.0;
+  std::vector<FieldAlias> matched_alias_evidence;  // empty without a matched alias
+};
+
+// Sets the field_* members of a candidate from its field's index entry (the summary, and the
+// persisted value count as field_resolver_value_count) and the sampled value members from the
+// entry's value counts for the candidate's value.
+void copy_field_facts(const FieldIndexEntry& entry, CatalogCandidate& candidate);
+
+}  // namespace vk::db

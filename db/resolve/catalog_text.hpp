@@ -1,0 +1,121 @@
+// db/resolve/catalog_text.hpp
+//
+// The small text tests that the conflict tests, the catalog evidence, the ranking score and the
+// rerank of a catalog-wide resolve share. All are pure and total: any UTF-8 text (malformed
+// bytes read as U+FFFD) gives an answer, and nothing fails.
+//
+// Conventions:
+//   - whitespace tokens: the maximal runs of characters that are not White_Space (Unicode 16.0),
+//     in text order, as views into the text;
+//   - characters are Unicode scalar values; "chars" counts them;
+//   - norm(x) is normalize_text(x) with all four steps; texts compare byte for byte.
+// Functions documented as taking a normalised text do not normalise it themselves.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vk::db {
+
+// Field names that mark a field of aliases, compared with the field's identifier form with its
+// spaces removed.
+inline constexpr auto kAliasFieldWords = std::to_array<std::string_view>(
+    {"aka", "fka", "dba", "alias", "aliases", "oldname", "nickname", "tradename", "legalname",
+     "shortname", "priorname", "commonname", "formername", "legacyname", "alsoknownas",
+     "displayname", "previousname", "preferredname", "doingbusinessas"});
+static_assert(kAliasFieldWords.size() == 19);
+
+// Words that mark an alias (whole whitespace tokens).
+inline constexpr auto kAliasMarkerWords = std::to_array<std::string_view>(
+    {"aka",     "fka",      "dba",      "old",       "alt",       "alias",      "prior",
+     "short",   "legal",    "trade",    "former",    "legacy",    "common",     "aliases",
+     "display", "previous", "nickname", "alternate", "preferred", "alternative"});
+static_assert(kAliasMarkerWords.size() == 20);
+
+// Words of a field name that say the field classifies things.
+inline constexpr auto kCategoryClassWords =
+    std::to_array<std::string_view>({"type", "tier", "class", "group", "family", "sector",
+                                     "segment", "category", "industry", "division"});
+static_assert(kCategoryClassWords.size() == 10);
+
+// Tokens that tokenize_small leaves out.
+inline constexpr auto kSmallStopTokens =
+    std::to_array<std::string_view>({"an", "co", "and", "the", "inc", "ltd", "llc", "corp",
+                                     "company", "limited", "corporation", "incorporated"});
+static_assert(kSmallStopTokens.size() == 12);
+
+// Tokens that split_tokens leaves out.
+inline constexpr auto kArticles = std::to_array<std::string_view>({"a", "an", "the"});
+static_assert(kArticles.size() == 3);
+
+// Words of a normalised text that name a code system.
+inline constexpr auto kCodeWords =
+    std::to_array<std::string_view>({"sku", "iso", "ticker", "symbol", "abbrev", "code", "abbr"});
+static_assert(kCodeWords.size() == 7);
+
+// Whether `word` is one of `words` (byte equality).
+inline bool is_one_of(std::string_view word, std::span<const std::string_view> words) noexcept {
+  for (std::string_view w : words) {
+    if (w == word) return true;
+  }
+  return false;
+}
+
+// The tokens of a normal form (single U+0020 between tokens, none at the ends): the same tokens
+// as the whitespace tokens of such a text, found without decoding.
+std::vector<std::string_view> normal_form_tokens(std::string_view normal_form);
+
+// False for an empty phrase. True when the text contains the phrase anywhere (not only at word
+// boundaries); otherwise true when the phrase has whitespace tokens of at least 3 characters
+// and every one of them occurs in the text.
+bool contains_phrase(std::string_view text, std::string_view phrase);
+
+// A short code-like text: 1 or 2 whitespace tokens, and an ASCII digit, one of "#-./_", or
+// fewer than 6 characters in its tokens together.
+bool is_numeric_like(std::string_view text);
+
+// Some whitespace token of the (unnormalised) text has 2 to 8 ASCII letters, all capitals
+// (other characters are not looked at), and its normal form equals `key`.
+bool has_acronym_token(std::string_view text, std::string_view key);
+
+// Some whitespace token of the text is an alias marker word.
+bool has_alias_marker(std::string_view text);
+
+// The first character of each non-empty token, in order.
+std::string token_initialism(const std::vector<std::string_view>& tokens);
+
+// The whitespace tokens without the small stop tokens.
+std::vector<std::string_view> tokenize_small(std::string_view text);
+
+// The whitespace tokens without the articles "a", "an" and "the".
+std::vector<std::string_view> split_tokens(std::string_view text);
+
+// For each whitespace token, the token without one trailing "s", kept when it still has at
+// least 3 characters.
+std::vector<std::string_view> collect_content_tokens(std::string_view text);
+
+// Some whitespace token of norm(text) is a code word.
+bool has_code_word(std::string_view text);
+
+// Rewards multi-word texts that agree on some words exactly and on others nearly, in [0, 0.4].
+// A = split_tokens(norm(x)), B = split_tokens(norm(y)); 0 unless both have at least 2 tokens.
+// Each token of A takes its best similarity over B (1 for equal tokens, else
+// 1 - d / max(chars), d the unrestricted Damerau-Levenshtein distance). With at least one best
+// >= 0.999, at least one in [0.78, 0.999) and mean best >= 0.75 the result is 0.4 x sum / |A|;
+// otherwise 0. Not symmetric.
+double fuzzy_token_similarity(std::string_view x, std::string_view y);
+
+// Tokens shorter than this many characters reach a similarity of 0.999 only when they are
+// equal (1 - 1/999 is below it).
+inline constexpr std::size_t kFuzzyExactOnlyWhenEqual = 1000;
+
+// fuzzy_token_similarity over token lists already split (A from x, B from y). Decides from
+// token equality and lengths alone, without a distance, when the answer must be 0.
+double fuzzy_token_similarity(const std::vector<std::u32string>& a,
+                              const std::vector<std::u32string>& b);
+
+}  // namespace vk::db

@@ -1,0 +1,105 @@
+// db/resolve/ranking_score.hpp
+//
+// score_catalog_candidate: the ranking score of one kept resolver candidate of a catalog-wide
+// resolve, the first key by which candidates of all fields are ordered. Raw scores of different
+// field resolvers are not comparable, so the score starts from the raw score and adds fixed
+// terms, in this order:
+//
+//   match term   without an alias: +0.25 when the value's normal form equals the matched text
+//                as given; +1.5 for an EntityName field when the context text and the value both
+//                hold a capitalised acronym token whose normal form is the matched text's.
+//                With an alias: -0.1, then a kind term k (EntityName and Location: 1.15 for a
+//                numeric-like matched text, else 0.7; -1.15 for a lower-case numeric-like text
+//                that is the whole context; -0.7 when the context names a code system) and an
+//                alias token term w (-14.0 when the text is the run-together initials of a
+//                multi-word alias, -0.45 when it covers only part of a longer alias);
+//   n            0.03 per whitespace token of the matched text, at most 6;
+//   o            value tokens found in the text (0.25 x share) and the first tokens' common
+//                prefix (0.12 x share);
+//   f            the better fuzzy_token_similarity of the matched or the context text with the
+//                value;
+//   g            EntityName: 0.18 when the field's name shares a content word with its table's
+//                name, else 0.08 for a field named "title", "label" or "name";
+//   h            EntityName, Location, Category: -0.55 for an alias field the context does not
+//                mention;
+//   u            Category: -(8 x (Fc - Ps) / Fc + 8) when a short span of a longer text is
+//                resolved against a classifying field the text does not name;
+//   boosts       the four evidence boosts.
+//
+// The result is summed in exactly this association, and callers compare it to the last bit:
+//   ((((((((f + ((score + 0.03 x min(n, 6)) + o)) + g) + h) + u) + b1) + b2) + b3) + b4).
+//
+// Everything except the value, its alias and its raw score is the same for every candidate of a
+// field, so ScoringText holds what depends on the call's texts and ScoringField what depends on
+// the field as well; score_catalog_candidate over them does the per-candidate rest. The form
+// with plain arguments prepares both; tests/cpp/db/resolve compares the two with a plain
+// transcription of the definition on random inputs.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/scoring/finish.hpp"
+#include "db/model/catalog_model.hpp"
+
+namespace vk::db {
+
+// The four evidence boosts, added last and in this order.
+struct RankingBoosts {
+  double context_preference_boost = 0.0;
+  double context_value_boost = 0.0;
+  double query_context_boost = 0.0;
+  double alias_evidence_boost = 0.0;
+};
+
+// The matched and context texts of one call, prepared for scoring. Owns copies of everything.
+struct ScoringText {
+  ScoringText(std::string_view matched_text, std::string_view context_text);
+
+  std::string matched;                  // as given
+  std::string matched_norm;             // S
+  std::string context_norm;             // norm(c)
+  std::size_t matched_token_count = 0;  // n: whitespace tokens of the matched text as given
+  // Without an alias: the context holds an acronym token for the matched text.
+  bool context_acronym = false;
+  // With an alias, for EntityName and Location fields: the kind term k.
+  double alias_kind_term = 0.0;
+  std::vector<std::string> matched_small_tokens;     // tokenize_small(S)
+  std::string matched_small_joined;                  // their concatenation
+  std::vector<std::string> matched_split_tokens;     // split_tokens(S)
+  std::u32string matched_first_split_token;          // decoded S[0]
+  std::vector<std::string> context_split_tokens;     // split_tokens(norm(c))
+  std::vector<std::u32string> matched_fuzzy_tokens;  // split_tokens(S), decoded
+  std::vector<std::u32string> context_fuzzy_tokens;  // split_tokens(norm(c)), decoded
+  bool context_fuzzy_is_matched = false;             // the two lists are equal: the fuzzy term once
+  bool long_split_token = false;  // a token of kFuzzyExactOnlyWhenEqual bytes or more
+};
+
+// The terms of one field under one call that do not depend on the candidate.
+struct ScoringField {
+  ScoringField(const ScoringText& text, SemanticType type, std::string_view table_name,
+               std::string_view field_name);
+
+  SemanticType type;
+  double naming_term = 0.0;         // g
+  double alias_field_term = 0.0;    // h
+  double category_span_term = 0.0;  // u
+};
+
+// value_norm is the normal form of candidate.name; alias_norm that of candidate.matched_alias
+// (ignored when the candidate has none).
+double score_catalog_candidate(const ScoringText& text, const ScoringField& field,
+                               const ResolverCandidate& candidate, std::string_view value_norm,
+                               std::string_view alias_norm, const RankingBoosts& boosts);
+
+// The same over plain arguments (texts unnormalised, as the field index entry and the call give
+// them).
+double score_catalog_candidate(const ResolverCandidate& candidate, SemanticType type,
+                               std::string_view table_name, std::string_view field_name,
+                               const RankingBoosts& boosts, std::string_view matched_text,
+                               std::string_view context_text);
+
+}  // namespace vk::db

@@ -1,0 +1,122 @@
+#include "db/resolve/candidate_conflicts.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace vk::db {
+namespace {
+
+using T = SemanticType;
+
+TEST(NamesSimilar, Table) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool similar;
+  } cases[] = {
+      {"street", "st", true},               // prefix, no minimum length
+      {"abc", "abd", false},                // short, not a prefix
+      {"johnson", "jonson", true},          // 1 - 1/7 >= 0.8
+      {"kent", "kant", false},              // 1 - 1/4 = 0.75
+      {"2019", "2018", true},               // common prefix 3 of 4 before the digit rule
+      {"1234", "1299", false},              // prefix 0.5, both all digits
+      {"caf\xC3\xA9s", "cafes", true},      // 4 of 5 characters in common at the front
+      {"abcdefghij", "abcdefgxyz", true},   // prefix 7 of 10
+      {"abcdefghij", "abcdefxyzw", false},  // prefix 0.6, distance 4
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+    EXPECT_EQ(names_similar(c.a, c.b), c.similar);
+    EXPECT_EQ(names_similar(c.b, c.a), c.similar);
+  }
+}
+
+TEST(SignificantTokens, ShortWordsStopWordsAndArticles) {
+  EXPECT_EQ(significant_tokens("the fc of b acme and show customers vi xy"),
+            (std::vector<std::string_view>{"fc", "b", "acme", "vi"}));
+  EXPECT_EQ(content_tokens("a an the an acme"), std::vector<std::string_view>{"acme"});
+  // A short word is covered only by an equal value token, never by an alias token.
+  EXPECT_FALSE(query_token_covered("fc", {"porto"}, {"fc", "porto"}));
+  EXPECT_TRUE(query_token_covered("fc", {"fc", "porto"}, {}));
+  EXPECT_TRUE(query_token_covered("porto", {"acme"}, {"fc", "port"}));
+}
+
+struct ConflictCase {
+  const char* name;
+  const char* matched;
+  const char* context;
+  const char* value;
+  std::optional<const char*> alias;
+  T type;
+  const char* field;
+  bool conflicts;  // candidate_conflicts_with_query
+  bool uncovered;  // has_uncovered_query_token
+};
+
+TEST(CandidateConflicts, Table) {
+  // clang-format off
+  const ConflictCase cases[] = {
+      // name, matched text, context text, value, alias, type, field,
+      // candidate_conflicts_with_query, has_uncovered_query_token
+      // A kind word of the field's type needs no cover; another word does.
+      {"kind word", "springfield city", "springfield city", "Springfield", {}, T::kLocation,
+       "name", false, false},
+      {"uncovered", "springfield oregon", "springfield oregon", "Springfield", {}, T::kLocation,
+       "name", false, true},
+      {"one significant word", "the springfield", "the springfield", "Springfield", {},
+       T::kLocation, "name", false, false},
+      {"stop word", "find springfield", "find springfield", "Springfield", {}, T::kLocation,
+       "name", false, false},
+      {"field name word", "springfield region", "springfield region", "Springfield", {},
+       T::kEntityName, "Region", false, false},
+      {"matched text unexplained", "acme", "acme oregon", "Portland", {}, T::kLocation, "name",
+       false, false},
+      {"short word needs equal value token", "porto", "fc porto", "Porto", "FC Porto",
+       T::kEntityName, "club", false, true},
+      {"short word in the value", "porto", "fc porto", "FC Porto", {}, T::kEntityName, "club",
+       false, false},
+      {"alias explains the word", "big apple", "big apple", "New York", "Big Apple",
+       T::kLocation, "city", false, false},
+      // Leading zeros of a Code field.
+      {"zeros", "item 007", "item 007", "A7", {}, T::kCode, "code", true, false},
+      {"zeros kept", "item 007", "item 007", "A007", {}, T::kCode, "code", false, false},
+      {"one digit", "item 7", "item 7", "A07", {}, T::kCode, "code", false, false},
+      {"zeros, not a code field", "item 007", "item 007", "A7", {}, T::kEntityName, "code",
+       false, false},
+      // Numbers and qualifiers.
+      {"numbers", "acme 12", "acme 12", "Acme 13", {}, T::kEntityName, "name", true, false},
+      {"short code alias skips numbers", "ny", "ny 12", "New York 13", "NY", T::kLocation,
+       "state", false, false},
+      {"without the alias", "ny", "ny 12", "New York 13", {}, T::kLocation, "state", true,
+       false},
+      {"long alias text", "new york", "new york 12", "New York 13", "New York", T::kLocation,
+       "state", true, false},
+      {"qualifier pair", "tier 2", "tier 2", "Tier 3", {}, T::kCategory, "level", true, false},
+      {"qualifier mismatch", "gold", "gold tier 2", "Gold Tier 3 Lot 2", {}, T::kCategory,
+       "level", true, false},
+      {"bare qualifier", "premium", "premium tier 2", "Tier", {}, T::kCategory, "product type",
+       true, false},
+      {"no category word", "premium", "premium tier 2", "Tier", {}, T::kCategory, "status",
+       false, false},
+      {"not a category field", "premium", "premium tier 2", "Tier", {}, T::kEntityName, "type",
+       false, false},
+      {"designator", "unit 12b", "unit 12b", "Unit 12", {}, T::kEntityName, "name", true, false},
+      {"empty texts", "", "", "", {}, T::kEntityName, "name", false, false},
+  };
+  // clang-format on
+  for (const ConflictCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(candidate_conflicts_with_query(c.matched, c.context, c.value, c.alias.has_value(),
+                                             c.type, c.field),
+              c.conflicts);
+    const std::optional<std::string_view> alias =
+        c.alias ? std::optional<std::string_view>(*c.alias) : std::nullopt;
+    EXPECT_EQ(has_uncovered_query_token(c.matched, c.context, c.value, c.type, c.field, alias),
+              c.uncovered);
+  }
+}
+
+}  // namespace
+}  // namespace vk::db

@@ -1,0 +1,260 @@
+// The prepared per-candidate road of a catalog resolve against the plain definitions: random
+// texts, fields, preferences and alias records drawn from words that reach every rule.
+#include "db/resolve/candidate_evaluation.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+#include <string>
+
+#include "core/normalize/identifier.hpp"
+#include "core/normalize/normalize.hpp"
+#include "tests/cpp/reference/catalog_candidate.hpp"
+#include "tests/cpp/reference/random_text.hpp"
+
+namespace vk::db {
+namespace {
+
+// clang-format off
+constexpr auto kWords = std::to_array<std::string_view>({
+    "acme", "Acme", "ACME", "corp", "Corp.", "widgets", "widgits", "wdigets", "the", "a", "of",
+    "fc", "FC", "porto", "ny", "NY", "new", "york", "tier", "Tier", "2", "02", "two", "ii", "3",
+    "class", "type", "007", "7", "A7", "A007", "12b", "unit", "route", "66", "customer",
+    "customers", "vendor", "name", "team", "city", "springfield", "oregon", "ticker", "sku",
+    "code", "ABC", "abc", "holdings", "vs", "opponent", "home", "venue", "aka", "old", "fake",
+    "ghost", "retail", "industry", "stores", "find", "show", "caf\xC3\xA9", "Caf\xC3\xA9",
+    "\xE4\xB8\xAD\xE5\x9B\xBD", "ORD-004512", "004512", "4512", "Alpha", "Beta", "Gamma", "abg",
+    "us", "US", "United", "States", "#1", "x-y", "b", "c", "iv", "co", "inc", "jonson",
+    "johnson", "stret", "street", "st", "regi\xC3\xB3n", "orders", "holdngs", "custmer",
+    "oponent"});
+// clang-format on
+
+// Words and a near spelling of each.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kNearSpellings = {{
+    {"widgets", "widgits"},
+    {"johnson", "jonson"},
+    {"street", "stret"},
+    {"holdings", "holdngs"},
+    {"customer", "custmer"},
+    {"opponent", "oponent"},
+    {"springfield", "springfeld"},
+}};
+
+constexpr auto kTables =
+    std::to_array<std::string_view>({"customers", "games", "teams", "firms", "stores", "shops",
+                                     "orders", "order items", "regions", "Accounts"});
+constexpr auto kFields = std::to_array<std::string_view>(
+    {"name", "customer name", "opponent", "home team", "AKA", "old city", "industry",
+     "product type", "status", "code", "ticker", "symbol", "region", "venue", "issuer", "Cust_Nm"});
+
+// Join paths along a chain of the tables above, in list order.
+std::vector<std::string> chain_paths(std::string_view from, std::string_view to) {
+  const auto position = [](std::string_view name) {
+    const std::string key = normalize_identifier(name);
+    for (std::size_t i = 0; i < kTables.size(); ++i) {
+      if (normalize_identifier(kTables[i]) == key) return static_cast<int>(i);
+    }
+    return -1;
+  };
+  const int a = position(from);
+  const int b = position(to);
+  if (a < 0 || b < 0 || a == b) return {};
+  std::vector<std::string> path;
+  for (int i = std::min(a, b); i < std::max(a, b); ++i) {
+    path.push_back(join_edge_text(kTables[i], "id", kTables[i + 1], "ref"));
+  }
+  return path;
+}
+
+class Draw {
+ public:
+  explicit Draw(unsigned seed) : rng_(seed) {}
+
+  std::size_t below(std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_);
+  }
+  bool chance(int percent) { return below(100) < static_cast<std::size_t>(percent); }
+
+  std::string text(std::size_t max_words) {
+    std::string out;
+    const std::size_t n = below(max_words + 1);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i > 0) out += chance(10) ? ", " : " ";
+      out += kWords[below(kWords.size())];
+    }
+    return out;
+  }
+  // The text with some words in a near spelling.
+  std::string misspelt(std::string_view text) {
+    std::string out;
+    for (std::string_view word : unicode::whitespace_tokens(text)) {
+      if (!out.empty()) out += ' ';
+      std::string_view chosen = word;
+      for (const auto& [a, b] : kNearSpellings) {
+        if (word == a && chance(60)) chosen = b;
+        if (word == b && chance(60)) chosen = a;
+      }
+      out += chosen;
+    }
+    return out;
+  }
+
+  template <std::size_t N>
+  std::string_view pick(const std::array<std::string_view, N>& list) {
+    return list[below(N)];
+  }
+  SemanticType type() { return static_cast<SemanticType>(below(10)); }
+
+  std::optional<std::string> maybe_name(int percent, std::string_view name) {
+    if (!chance(percent)) return std::nullopt;
+    return normalize_identifier(name);
+  }
+
+  CatalogPreferences preferences() {
+    CatalogPreferences p;
+    p.preferred_table = maybe_name(30, pick(kTables));
+    p.preferred_field = maybe_name(30, pick(kFields));
+    if (chance(30)) p.preferred_semantic_type = type();
+    for (std::size_t i = below(5); i > 0; --i) {
+      ContextValue v;
+      v.table = maybe_name(50, pick(kTables));
+      v.field = maybe_name(40, pick(kFields));
+      if (chance(40)) v.value = normalize_text(text(2));
+      if (v.value && v.value->empty()) v.value.reset();
+      if (chance(40) || (!v.table && !v.field)) v.semantic_type = type();
+      p.context_values.push_back(std::move(v));
+    }
+    return p;
+  }
+
+ private:
+  std::mt19937 rng_;
+};
+
+// Records under the candidate's (value, alias) pair, each alias spelled differently but with the
+// same normal form, as wrapping a catalog files them.
+void file_alias_records(Draw& draw, const ResolverCandidate& c, FieldIndexEntry& entry) {
+  if (!c.matched_alias || draw.chance(30)) return;
+  const std::string v = normalize_text(c.name);
+  const std::string a = normalize_text(*c.matched_alias);
+  if (v.empty() || a.empty()) return;
+  std::vector<FieldAlias>& records = entry.alias_evidence[{v, a}];
+  for (std::size_t i = 1 + draw.below(3); i > 0; --i) {
+    std::string spelling = draw.chance(50) ? *c.matched_alias : a;
+    records.push_back({spelling, "metadata", draw.below(300), {}, {}});
+  }
+}
+
+TEST(CandidateEvaluation, PreparedRoadEqualsPlainDefinitions) {
+  Draw draw(20261215);
+  int kept = 0;
+  int dropped = 0;
+  for (int round = 0; round < 4000; ++round) {
+    std::string matched = draw.text(4);
+    std::string context =
+        draw.chance(50) ? matched : draw.text(2) + " " + matched + " " + draw.text(3);
+    const CatalogCallTexts texts(matched, context);
+    const CatalogPreferences preferences = draw.preferences();
+    for (int f = 0; f < 3; ++f) {
+      FieldIndexEntry entry;
+      entry.table = draw.pick(kTables);
+      entry.field = draw.pick(kFields);
+      entry.semantic_type = draw.type();
+      std::vector<ResolverCandidate> candidates(4);
+      for (ResolverCandidate& c : candidates) {
+        c.name = draw.chance(30) ? draw.misspelt(matched + " " + draw.text(1)) : draw.text(4);
+        c.raw_score = static_cast<double>(draw.below(2000)) / 997.0;
+        if (draw.chance(40)) c.matched_alias = draw.chance(40) ? matched : draw.text(3);
+        file_alias_records(draw, c, entry);
+      }
+      const FieldCandidateEvaluator evaluator(texts, entry, preferences, chain_paths);
+      for (const ResolverCandidate& c : candidates) {
+        SCOPED_TRACE("matched '" + matched + "', context '" + context + "', value '" + c.name +
+                     "', alias '" + c.matched_alias.value_or("-") + "', field '" + entry.field +
+                     "' of '" + entry.table + "', type " +
+                     std::string(stored_name(entry.semantic_type)));
+        const std::optional<std::string_view> alias =
+            c.matched_alias ? std::optional<std::string_view>(*c.matched_alias) : std::nullopt;
+        const bool conflicts = reference::candidate_conflicts_with_query(
+            matched, context, c.name, alias.has_value(), entry.semantic_type, entry.field);
+        const bool uncovered = reference::has_uncovered_query_token(
+            matched, context, c.name, entry.semantic_type, entry.field, alias);
+        EXPECT_EQ(candidate_conflicts_with_query(matched, context, c.name, alias.has_value(),
+                                                 entry.semantic_type, entry.field),
+                  conflicts);
+        EXPECT_EQ(has_uncovered_query_token(matched, context, c.name, entry.semantic_type,
+                                            entry.field, alias),
+                  uncovered);
+        const bool drop = conflicts || nonexistent_mention_conflict(context, c.name) || uncovered;
+        const std::optional<CandidateEvidence> ev = evaluator.evaluate(c);
+        ASSERT_EQ(ev.has_value(), !drop);
+        if (drop) {
+          ++dropped;
+          continue;
+        }
+        ++kept;
+        const PreferenceEvidence preference = preference_boost(
+            preferences, chain_paths, entry.table, entry.field, entry.semantic_type);
+        const ContextValueEvidence context_values =
+            reference::context_value_boost(preferences.context_values, chain_paths, entry.table,
+                                           entry.field, entry.semantic_type, c.name);
+        const QueryContextEvidence query_context =
+            query_context_boost(context, entry.table, entry.field, entry.semantic_type);
+        const std::vector<FieldAlias> records = lookup_matched_alias_evidence(entry, c.name, alias);
+        const double alias_boost = alias_evidence_boost(records, matched);
+        EXPECT_EQ(ev->preference, preference);
+        EXPECT_EQ(ev->context_value_evidence, context_values);
+        EXPECT_EQ(ev->query_context, query_context);
+        EXPECT_EQ(ev->matched_alias_evidence, records);
+        EXPECT_EQ(ev->alias_evidence_boost, alias_boost);
+        const RankingBoosts boosts{preference.context_preference_boost,
+                                   context_values.context_value_boost,
+                                   query_context.query_context_boost, alias_boost};
+        const double score = reference::score_catalog_candidate(
+            c, entry.semantic_type, entry.table, entry.field, boosts, matched, context);
+        EXPECT_EQ(ev->ranking_score, score);
+        EXPECT_EQ(score_catalog_candidate(c, entry.semantic_type, entry.table, entry.field, boosts,
+                                          matched, context),
+                  score);
+      }
+    }
+  }
+  // Both roads of the comparison must be exercised.
+  EXPECT_GT(kept, 5000);
+  EXPECT_GT(dropped, 2000);
+}
+
+TEST(CandidateEvaluation, NamesSimilarEqualsPlainDefinition) {
+  vk::testing::RandomText random(11);
+  int similar = 0;
+  for (const std::u32string& alphabet : vk::testing::alphabets()) {
+    for (int i = 0; i < 5000; ++i) {
+      const std::u32string a = random.text(alphabet, 12);
+      const std::u32string b =
+          random.engine()() % 2 ? random.mutate(a, alphabet) : random.text(alphabet, 12);
+      const std::string x = encode_utf8(a);
+      const std::string y = encode_utf8(b);
+      const bool expected = reference::names_similar(x, y);
+      ASSERT_EQ(names_similar(x, y), expected) << x << " / " << y;
+      similar += expected;
+    }
+  }
+  EXPECT_GT(similar, 5000);
+}
+
+TEST(CandidateEvaluation, FuzzyTokenSimilarityEqualsPlainDefinition) {
+  Draw draw(7);
+  int rewarded = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string x = draw.text(4);
+    const std::string y = draw.chance(70) ? draw.misspelt(x + " " + draw.text(1)) : draw.text(4);
+    const double expected = reference::fuzzy_token_similarity(x, y);
+    ASSERT_EQ(fuzzy_token_similarity(x, y), expected) << x << " / " << y;
+    rewarded += expected > 0.0;
+  }
+  EXPECT_GT(rewarded, 100);
+}
+
+}  // namespace
+}  // namespace vk::db

@@ -1,0 +1,348 @@
+// Plain versions of the per-candidate steps of a catalog-wide resolve: the conflict tests, the
+// evidence and the ranking score, each written the way its definition reads, normalising its
+// inputs on every call and computing every term in full. The library prepares the work per call
+// and per field and skips tests that cannot fire; tests/cpp/db/resolve compares the two.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/base/utf8.hpp"
+#include "core/normalize/identifier.hpp"
+#include "core/normalize/key_variants.hpp"
+#include "core/normalize/normalize.hpp"
+#include "core/scoring/conflicts.hpp"
+#include "core/scoring/evidence_words.hpp"
+#include "core/similarity/distances.hpp"
+#include "core/unicode/unicode.hpp"
+#include "db/resolve/candidate_conflicts.hpp"
+#include "db/resolve/catalog_evidence.hpp"
+#include "db/resolve/catalog_text.hpp"
+#include "db/resolve/ranking_score.hpp"
+
+namespace vk::reference {
+
+using db::SemanticType;
+
+inline std::vector<std::string> words(std::string_view text) {
+  std::vector<std::string> out;
+  for (std::string_view t : unicode::whitespace_tokens(text)) out.emplace_back(t);
+  return out;
+}
+
+inline bool has(const std::vector<std::string>& list, std::string_view w) {
+  return std::find(list.begin(), list.end(), w) != list.end();
+}
+
+template <class List>
+bool in_list(const List& list, std::string_view w) {
+  return std::find(list.begin(), list.end(), w) != list.end();
+}
+
+inline std::vector<std::string> content_tokens(std::string_view text) {
+  std::vector<std::string> out;
+  for (std::string& t : words(text)) {
+    if (t != "a" && t != "an" && t != "the") out.push_back(std::move(t));
+  }
+  return out;
+}
+
+inline std::vector<std::string> significant_tokens(std::string_view text) {
+  std::vector<std::string> out;
+  for (std::string& t : content_tokens(text)) {
+    if (utf8_length(t) < 3 && !in_list(db::kShortSignificantTokens, t)) continue;
+    if (in_list(db::kConflictStopWords, t)) continue;
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+
+inline bool names_similar(std::string_view a, std::string_view b) {
+  if (a == b || a.starts_with(b) || b.starts_with(a)) return true;
+  const std::u32string x = decode_utf8(a);
+  const std::u32string y = decode_utf8(b);
+  const double longer = static_cast<double>(std::max(x.size(), y.size()));
+  if (x.size() >= 4 && y.size() >= 4) {
+    std::size_t p = 0;
+    while (p < x.size() && p < y.size() && x[p] == y[p]) ++p;
+    if (static_cast<double>(p) / longer >= 0.7) return true;
+  }
+  const auto digits = [](std::string_view t) {
+    return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (digits(a) || digits(b)) return false;
+  if (x.size() < 4 || y.size() < 4) return false;
+  return 1.0 - static_cast<double>(levenshtein(x, y)) / longer >= 0.8;
+}
+
+inline bool covered(std::string_view token, const std::vector<std::string>& value_tokens,
+                    const std::vector<std::string>& alias_tokens) {
+  if (utf8_length(token) < 3) return has(value_tokens, token);
+  for (const std::string& t : value_tokens) {
+    if (names_similar(token, t)) return true;
+  }
+  for (const std::string& t : alias_tokens) {
+    if (names_similar(token, t)) return true;
+  }
+  return false;
+}
+
+inline bool candidate_conflicts_with_query(std::string_view matched, std::string_view context,
+                                           std::string_view value, bool has_alias,
+                                           SemanticType type, std::string_view field_name) {
+  const std::string r = normalize_text(matched);
+  const std::string f = normalize_text(context);
+  const std::string c = normalize_text(value);
+  bool short_code = false;
+  if (const std::vector<std::string> t = words(r); has_alias && !t.empty() && t.size() <= 2) {
+    std::string joined;
+    for (const std::string& w : t) joined += w;
+    short_code = joined.find_first_of("0123456789") != std::string::npos || utf8_length(joined) < 6;
+  }
+  if (qualifier_pair_conflict(r, c)) return true;
+  if (!short_code) {
+    if (meaningful_token_conflict(f, c)) return true;
+    if (numeric_token_conflict(f, c)) return true;
+  }
+  if (type == SemanticType::kCode) {
+    const std::vector<std::string> fr = digit_runs(f);
+    const std::vector<std::string> cr = digit_runs(c);
+    if (!fr.empty() && !cr.empty()) {
+      for (const std::string& run : fr) {
+        if (run.size() < 2 || run[0] != '0' || has(cr, run)) continue;
+        for (const std::string& other : cr) {
+          if (strip_leading_zeros(run) == strip_leading_zeros(other)) return true;
+        }
+      }
+    }
+  }
+  if (qualifier_number_mismatch(f, c)) return true;
+  if (type == SemanticType::kCategory) {
+    for (const std::string& w : words(normalize_identifier(field_name))) {
+      if (in_list(db::kCategoryClassWords, w)) return bare_qualifier_conflict(f, c);
+    }
+  }
+  return false;
+}
+
+inline bool has_uncovered_query_token(std::string_view matched, std::string_view context,
+                                      std::string_view value, SemanticType type,
+                                      std::string_view field_name,
+                                      std::optional<std::string_view> alias) {
+  const std::string s = normalize_text(matched);
+  const std::string f = normalize_text(context);
+  const std::string v = normalize_text(value);
+  if (s.empty() || v.empty()) return false;
+  const std::vector<std::string> context_tokens = significant_tokens(f);
+  if (context_tokens.size() < 2) return false;
+  const std::vector<std::string> value_tokens = content_tokens(v);
+  const std::vector<std::string> alias_tokens =
+      alias ? content_tokens(normalize_text(*alias)) : std::vector<std::string>{};
+  if (value_tokens.empty() && alias_tokens.empty()) return false;
+  bool explains = false;
+  for (const std::string& t : significant_tokens(s)) {
+    explains = explains || covered(t, value_tokens, alias_tokens);
+  }
+  if (!explains) return false;
+  const std::vector<std::string> name_tokens = words(normalize_identifier(field_name));
+  const std::span<const std::string_view> kind_words = db::uncovered_kind_words(type);
+  for (const std::string& t : context_tokens) {
+    if (has(name_tokens, t) || in_list(kind_words, t)) continue;
+    if (!covered(t, value_tokens, alias_tokens)) return true;
+  }
+  return false;
+}
+
+inline double fuzzy_token_similarity(std::string_view x, std::string_view y) {
+  std::vector<std::string> a = content_tokens(normalize_text(x));
+  std::vector<std::string> b = content_tokens(normalize_text(y));
+  if (a.size() < 2 || b.size() < 2) return 0.0;
+  int exact = 0;
+  int close = 0;
+  double sum = 0.0;
+  for (const std::string& p : a) {
+    double best = 0.0;
+    for (const std::string& q : b) {
+      const double sim =
+          p == q ? 1.0
+                 : 1.0 - static_cast<double>(damerau_levenshtein(p, q)) /
+                             static_cast<double>(std::max(utf8_length(p), utf8_length(q)));
+      best = std::max(best, sim);
+    }
+    if (best >= 0.999) {
+      ++exact;
+    } else if (best >= 0.78) {
+      ++close;
+    }
+    sum += best;
+  }
+  const double n = static_cast<double>(a.size());
+  return exact > 0 && close > 0 && sum / n >= 0.75 ? 0.4 * sum / n : 0.0;
+}
+
+inline std::vector<std::string> small_tokens(std::string_view text) {
+  std::vector<std::string> out;
+  for (std::string& t : words(text)) {
+    if (!in_list(db::kSmallStopTokens, t)) out.push_back(std::move(t));
+  }
+  return out;
+}
+
+inline double score_catalog_candidate(const ResolverCandidate& candidate, SemanticType t,
+                                      std::string_view table, std::string_view field,
+                                      const db::RankingBoosts& b, std::string_view s,
+                                      std::string_view c) {
+  const std::string& v = candidate.name;
+  const std::string ns = normalize_text(s);
+  const std::string nc = normalize_text(c);
+  const std::string nv = normalize_text(v);
+  const bool numeric_s = db::is_numeric_like(s);
+  double score = candidate.raw_score;
+  if (!candidate.matched_alias) {
+    if (nv == s) score = score + 0.25;
+    if (t == SemanticType::kEntityName && !ns.empty() && db::has_acronym_token(c, ns) &&
+        db::has_acronym_token(v, ns)) {
+      score = score + 1.5;
+    }
+  } else {
+    double k = 0.0;
+    if (t == SemanticType::kEntityName || t == SemanticType::kLocation) {
+      k = numeric_s ? 1.15 : 0.7;
+      const bool lower =
+          std::any_of(c.begin(), c.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; });
+      const bool upper =
+          std::any_of(c.begin(), c.end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; });
+      if (nc == s && numeric_s && lower && !upper) k = k - 1.15;
+      if (db::has_code_word(c)) k = k - 0.7;
+    }
+    double w = 0.0;
+    const std::string na = normalize_text(*candidate.matched_alias);
+    if (!ns.empty() && !na.empty() && ns != na) {
+      const std::vector<std::string> t1 = small_tokens(ns);
+      const std::vector<std::string> t2 = small_tokens(na);
+      if (!t1.empty() && !t2.empty()) {
+        std::size_t m = 0;
+        for (const std::string& x : t2) m += has(t1, x);
+        std::string initials;
+        std::string joined;
+        for (const std::string& x : t2) {
+          std::size_t i = 0;
+          append_utf8(initials, decode_utf8_at(x, i));
+        }
+        for (const std::string& x : t1) joined += x;
+        if (m == t2.size()) {
+          w = 0.0;
+        } else if (m == 0 && t2.size() != 1) {
+          w = t1.size() <= t2.size() && initials == joined ? -14.0 : 0.0;
+        } else {
+          w = m > 0 && t1.size() < t2.size() ? -0.45 : 0.0;
+        }
+      }
+    }
+    score = score - 0.1 + k + w;
+  }
+  const std::size_t n = words(s).size();
+  double o = 0.0;
+  const std::vector<std::string> st = content_tokens(ns);
+  const std::vector<std::string> vt = content_tokens(nv);
+  if (!st.empty() && !vt.empty()) {
+    std::size_t found = 0;
+    for (const std::string& x : vt) found += has(st, x);
+    const std::u32string a = decode_utf8(st[0]);
+    const std::u32string z = decode_utf8(vt[0]);
+    std::size_t p = 0;
+    while (p < a.size() && p < z.size() && a[p] == z[p]) ++p;
+    const double longer = static_cast<double>(std::max(a.size(), z.size()));
+    o = 0.25 * static_cast<double>(found) / static_cast<double>(vt.size()) +
+        0.12 * static_cast<double>(p) / longer;
+  }
+  const double f = std::max(fuzzy_token_similarity(s, v), fuzzy_token_similarity(c, v));
+  const std::string it = normalize_identifier(table);
+  const std::string iff = normalize_identifier(field);
+  const std::vector<std::string> field_words = words(iff);
+  double g = 0.0;
+  if (t == SemanticType::kEntityName) {
+    bool shared = false;
+    for (std::string_view x : db::collect_content_tokens(it))
+      shared = shared || has(field_words, x);
+    g = shared ? 0.18 : (iff == "title" || iff == "label" || iff == "name") ? 0.08 : 0.0;
+  }
+  double h = 0.0;
+  if (t == SemanticType::kEntityName || t == SemanticType::kLocation ||
+      t == SemanticType::kCategory) {
+    std::string squeezed;
+    for (char ch : iff) {
+      if (ch != ' ') squeezed += ch;
+    }
+    const bool alias_field = in_list(db::kAliasFieldWords, squeezed) || db::has_alias_marker(iff);
+    if (alias_field && !db::contains_phrase(nc, iff) && !db::has_alias_marker(nc)) h = -0.55;
+  }
+  double u = 0.0;
+  if (t == SemanticType::kCategory) {
+    const std::size_t fc = words(nc).size();
+    const std::size_t ps = words(ns).size();
+    bool class_word = false;
+    for (const std::string& x : field_words)
+      class_word = class_word || in_list(db::kCategoryClassWords, x);
+    if (fc >= 2 && ps >= 1 && ps < 3 && ps < fc && class_word && !db::contains_phrase(nc, iff) &&
+        !db::contains_phrase(nc, it)) {
+      u = -(8.0 * static_cast<double>(fc - ps) / static_cast<double>(fc) + 8.0);
+    }
+  }
+  return ((((((((f + ((score + 0.03 * static_cast<double>(std::min<std::size_t>(n, 6))) + o)) + g) +
+               h) +
+              u) +
+             b.context_preference_boost) +
+            b.context_value_boost) +
+           b.query_context_boost) +
+          b.alias_evidence_boost);
+}
+
+// context_value_boost as defined: one pass over the entries, the value included.
+inline db::ContextValueEvidence context_value_boost(const std::vector<db::ContextValue>& values,
+                                                    db::JoinPathTexts join_path_texts,
+                                                    std::string_view table, std::string_view field,
+                                                    SemanticType type, std::string_view value) {
+  db::ContextValueEvidence ev;
+  if (values.empty()) return ev;
+  const std::string t = normalize_identifier(table);
+  const std::string f = normalize_identifier(field);
+  const std::string v = normalize_text(value);
+  ev.context_value_count = values.size();
+  double boost = 0.0;
+  for (const db::ContextValue& e : values) {
+    if (e.table) {
+      if (*e.table == t) {
+        ++ev.context_value_table_matches;
+      } else if (const std::vector<std::string> path = join_path_texts(*e.table, table);
+                 !path.empty()) {
+        ++ev.context_value_table_join_matches;
+        boost += path.size() == 1 ? 0.65 : path.size() == 2 ? 0.4 : 0.25;
+        for (const std::string& x : path) {
+          if (!has(ev.context_value_table_join_paths, x))
+            ev.context_value_table_join_paths.push_back(x);
+        }
+      }
+    }
+    if (e.field && *e.field == f) ++ev.context_value_field_matches;
+    if (e.semantic_type && *e.semantic_type == type) ++ev.context_value_semantic_type_matches;
+    if (e.value && *e.value == v) ++ev.context_value_exact_value_matches;
+  }
+  const auto term = [](std::uint64_t n, double first, double each) {
+    return first + each * static_cast<double>(std::min<std::uint64_t>(n - 1, 3));
+  };
+  if (ev.context_value_table_matches > 0) boost += term(ev.context_value_table_matches, 1.25, 0.25);
+  if (ev.context_value_field_matches > 0) boost += term(ev.context_value_field_matches, 0.75, 0.15);
+  if (ev.context_value_semantic_type_matches > 0) {
+    boost += term(ev.context_value_semantic_type_matches, 0.25, 0.05);
+  }
+  if (ev.context_value_exact_value_matches > 0) boost += 0.15;
+  ev.context_value_boost = boost;
+  return ev;
+}
+
+}  // namespace vk::reference

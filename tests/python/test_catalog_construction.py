@@ -1,0 +1,259 @@
+"""Building a DatasetCatalog from SQLite, CSV and records: arguments, checks, the build settings,
+the table sources' rules and every message a caller can meet."""
+import os
+import pathlib
+
+import pytest
+
+from conftest import GEO_SCRIPT, catalog_json, sqlite_db, write
+import velkorin
+from velkorin import DatasetCatalog
+
+
+@pytest.fixture
+def geo_path(tmp_path):
+    return sqlite_db(tmp_path / "geo.db", GEO_SCRIPT)
+
+
+def table_names(catalog):
+    return [t["name"] for t in catalog.tables()]
+
+
+def columns(catalog):
+    return [f["name"] for f in catalog.fields()]
+
+
+# --- the three sources ------------------------------------------------------------------------
+
+def test_sqlite_entries_give_equal_catalogs(geo_path):
+    by_function = velkorin.index_sqlite(str(geo_path))
+    by_method = DatasetCatalog.from_sqlite(pathlib.Path(geo_path))
+    assert by_function.to_bytes() == by_method.to_bytes()
+    assert by_function.database_path == by_method.database_path == str(geo_path)
+    assert table_names(by_function) == ["cities", "countries"]
+
+
+def test_sqlite_path_is_opened_by_its_raw_bytes(tmp_path):
+    raw = os.fsencode(tmp_path) + b"/caf\xe9.db"  # not UTF-8
+    sqlite_db(raw, GEO_SCRIPT)
+    catalog = velkorin.index_sqlite(os.fsdecode(raw))  # surrogate escapes carry the byte
+    assert catalog.table_count() == 2
+    assert sorted(os.listdir(os.fsencode(tmp_path))) == [b"caf\xe9.db"]  # no second file made
+    assert catalog.database_path == str(tmp_path) + "/caf\ufffd.db"
+
+
+def test_sqlite_path_that_cannot_be_opened_fails_at_once(tmp_path):
+    with pytest.raises(ValueError, match=r"^connection error: timed out waiting for connection"):
+        velkorin.index_sqlite(str(tmp_path / "missing" / "x.db"))
+
+
+def test_csv_entries_and_table_names(tmp_path):
+    path = write(tmp_path, "Country Name;ISO Code\nFrance;FR\nGermany;DE\nJapan;JP\n",
+                 name="World Countries.csv")
+    auto = velkorin.index_csv(str(path), delimiter="  AUTO ")
+    assert auto.to_bytes() == DatasetCatalog.from_csv(path, delimiter=";").to_bytes()
+    assert auto.database_path == str(path)
+    assert table_names(auto) == ["World Countries"]
+    assert columns(auto) == ["Country Name", "ISO Code"]
+    named = velkorin.index_csv(path, delimiter=";", table_name=" Nations ", normalize_headers=True)
+    assert table_names(named) == ["Nations"]
+    assert columns(named) == ["country_name", "iso_code"]
+    snake = velkorin.index_csv(path, delimiter=";", normalize_table_name=True)
+    assert table_names(snake) == ["world_countries"]
+
+
+def test_headerless_csv_and_its_errors(tmp_path):
+    path = write(tmp_path, "Oslo,NO\nBergen,NO\n")
+    catalog = velkorin.index_csv(path, has_headers=False)
+    assert columns(catalog) == ["column_1", "column_2"]
+    empty = write(tmp_path, "", name="empty.csv")
+    with pytest.raises(ValueError, match=r"^schema error: headerless CSV '.*empty\.csv' requires "
+                                         r"at least one data row to infer columns$"):
+        velkorin.index_csv(empty, has_headers=False)
+
+
+@pytest.mark.parametrize("text, kwargs, message", [
+    ("a,b\n1,2\n", {"delimiter": ",,"}, r"^delimiter must be exactly one UTF-8 byte$"),
+    ("a,b\n1,2\n", {"delimiter": "\u00e9"}, r"^delimiter must be exactly one UTF-8 byte$"),
+    ("a,b\n1,2,3\n", {}, r"^csv error: .*found record with 3 fields, but the previous record has "
+                         r"2 fields$"),
+    ("a,b\n\xff,2\n".encode("latin-1"), {}, r"^csv error: "),
+])
+def test_csv_errors(tmp_path, text, kwargs, message):
+    with pytest.raises(ValueError, match=message):
+        velkorin.index_csv(write(tmp_path, text), **kwargs)
+
+
+def test_csv_file_that_cannot_be_read(tmp_path):
+    missing = str(tmp_path / "missing.csv")
+    with pytest.raises(ValueError, match=r"^io error: No such file or directory \(os error 2\)$"):
+        velkorin.index_csv(missing, delimiter="auto")
+    with pytest.raises(ValueError, match=r"^csv error: No such file or directory"):
+        velkorin.index_csv(missing)
+
+
+@pytest.mark.parametrize("entry", [velkorin.index_sqlite, velkorin.index_csv,
+                                   DatasetCatalog.load])
+def test_paths_are_str_or_path_like_giving_str(entry):
+    with pytest.raises(TypeError, match=r"^argument 'path': "):
+        entry(b"data.db")
+    with pytest.raises(TypeError, match=r"^argument 'path': "):
+        entry(None)
+
+
+def test_records_entries_give_equal_catalogs():
+    rows = [{"city": "Oslo", "country": "Norway"}, {"city": "Bergen", "country": "Norway"},
+            {"city": "Lyon", "country": "France"}]
+    by_function = velkorin.index_records(rows)
+    by_method = DatasetCatalog.from_records(iter(rows))  # any iterable, read once
+    assert by_function.to_bytes() == by_method.to_bytes()
+    assert by_function.database_path is None
+    assert table_names(by_function) == ["records"]
+
+
+# --- build settings and checks ----------------------------------------------------------------
+
+def test_build_settings_stored_in_the_catalog():
+    rows = [{"name": "Oslo"}]
+    config = catalog_json(velkorin.index_records(rows).to_bytes())["config"]
+    assert (config["sample_limit"], config["resolver_sample_limit"]) == (1000, 25000)
+    assert config["alias_mining_distinct_threshold"] == 256
+    config = catalog_json(velkorin.index_records(rows, sample_limit=7,
+                                                 resolver_sample_limit=9).to_bytes())["config"]
+    assert (config["sample_limit"], config["resolver_sample_limit"]) == (7, 9)
+
+
+@pytest.mark.parametrize("kwargs, error, message", [
+    ({"sample_limit": 0}, ValueError, r"^sample_limit must be greater than 0$"),
+    ({"resolver_sample_limit": 0}, ValueError, r"^resolver_sample_limit must be greater than 0$"),
+    ({"sample_limit": 0, "resolver_sample_limit": 0}, ValueError,
+     r"^sample_limit must be greater than 0$"),
+    ({"sample_limit": 0, "aliases": 5}, ValueError, r"^aliases must be an iterable of dicts"),
+    ({"sample_limit": -1}, OverflowError, r"^argument 'sample_limit': -1 is out of range"),
+    ({"exact_distinct_limit": 2**64}, OverflowError, r"^argument 'exact_distinct_limit'"),
+    ({"sample_limit": None}, TypeError, r"^argument 'sample_limit': expected int, got NoneType$"),
+    ({"table_name": None}, TypeError, r"^argument 'table_name': expected str, got NoneType$"),
+    ({"normalize_names": 1}, TypeError, r"^argument 'normalize_names': expected bool, got int$"),
+    ({"sample_limit": 0, "records": None}, ValueError, r"^sample_limit must be greater than 0$"),
+])
+def test_argument_checks_in_order(kwargs, error, message):
+    records = kwargs.pop("records", [{"a": "x"}])
+    with pytest.raises(error, match=message):
+        velkorin.index_records(records, **kwargs)
+
+
+def test_exact_distinct_limit_bounds_distinct_counting():
+    rows = [{"code": f"C{i:03}"} for i in range(30)]
+
+    def total(limit):
+        (field,) = velkorin.index_records(rows, exact_distinct_limit=limit,
+                                          sample_limit=10).fields()
+        return field["coverage"]["total_distinct_values"]
+
+    assert total(0) == total(1000000) == 30  # 0: no limit
+    assert total(1) is None  # gives up at the first distinct value
+
+
+# --- records ----------------------------------------------------------------------------------
+
+@pytest.mark.parametrize("table_name, normalize, expected", [
+    ("  ", False, "records"),
+    ("!!!", True, "records"),
+    ("!!!", False, "!!!"),
+    (" Cust Orders ", True, "customer_orders"),
+    (" Cust Orders ", False, "Cust Orders"),
+])
+def test_records_table_name(table_name, normalize, expected):
+    catalog = velkorin.index_records([{"a": "x"}], table_name=table_name, normalize_names=normalize)
+    assert table_names(catalog) == [expected]
+
+
+def test_records_column_names():
+    rows = [{"Name": "Oslo"}, {"name ": "Bergen", 1: "x"}]
+    assert columns(velkorin.index_records(rows)) == ["Name", "name", "1"]
+    assert columns(velkorin.index_records(rows, normalize_names=True)) == ["name", "1"]
+    assert columns(velkorin.index_records([{"cust nm": "Acme"}], normalize_names=True)) == [
+        "customer_name"]
+
+
+def test_records_values_become_texts():
+    rows = [{"size": "small"}, {"size": 2.5}, {"size": True}, {"size": None}, {"other": "x"}]
+    size = velkorin.index_records(rows * 2).field("records", "size", include_values=True)
+    assert size["value_counts"] == [{"value": "2.5", "count": 2}, {"value": "True", "count": 2},
+                                    {"value": "small", "count": 2}]
+    assert size["stats"]["null_count"] == 4  # None, and the records without the key
+
+
+class Boom(Exception):
+    pass
+
+
+class BadStr:
+    def __str__(self):
+        raise Boom("no text")
+
+
+def raising_generator():
+    yield {"a": "x"}
+    raise Boom("stopped")
+
+
+@pytest.mark.parametrize("records, kwargs, message", [
+    (None, {}, r"^records must not be None$"),
+    (5, {}, r"^records must be an iterable of dict records$"),
+    ([], {}, r"^records must contain at least one dict record$"),
+    ([{}], {}, r"^records must contain at least one column$"),
+    ("ab", {}, r"^record 0 must be a dict$"),
+    ([{"a": "x"}, ["a"]], {}, r"^record 1 must be a dict$"),
+    ([{None: "x"}], {}, r"^record 0 has invalid column key: ValueError: value must not be None$"),
+    ([{BadStr(): "x"}], {}, r"^record 0 has invalid column key: Boom: no text$"),
+    ([{" ": "x"}], {}, r"^record 0 has an empty column name$"),
+    ([{"!!": "x"}], {"normalize_names": True}, r"^record 0 column '!!' normalizes to an empty name$"),
+    ([{"a": "x", " a": "y"}], {}, r"^record 0 has duplicate column 'a' after normalization$"),
+    ([{"a": "x"}, {"A b": 1, "a_b": 2}], {"normalize_names": True},
+     r"^record 1 has duplicate column 'a_b' after normalization$"),
+])
+def test_records_errors(records, kwargs, message):
+    with pytest.raises(ValueError, match=message):
+        velkorin.index_records(records, **kwargs)
+
+
+@pytest.mark.parametrize("records", [[{"a": BadStr()}], raising_generator()])
+def test_callers_own_exceptions_pass_unchanged(records):
+    with pytest.raises(Boom):
+        velkorin.index_records(records)
+
+
+@pytest.mark.parametrize("mutation, message", [
+    (lambda d: d.__setitem__("zzz", "new"), "dictionary changed size during iteration"),
+    (lambda d: (d.pop("a"), d.__setitem__("c", "x")), "dictionary keys changed during iteration"),
+])
+def test_record_changed_while_it_is_read_is_a_panic(mutation, message):
+    record = {}
+
+    class Mutating:
+        def __str__(self):
+            mutation(record)
+            return "text"
+
+    record["a"] = Mutating()
+    record["b"] = "x"
+    with pytest.raises(BaseException) as info:
+        velkorin.index_records([record])
+    assert type(info.value).__name__ == "PanicException"
+    assert not isinstance(info.value, Exception)
+    assert str(info.value) == message
+
+
+@pytest.mark.parametrize("column, lends", [("login_url", True), ("login_url_token", False)])
+def test_secret_columns_lend_no_aliases(column, lends):
+    # A web-address column lends its domains to the names beside it, unless its name marks a
+    # secret: then none of its texts may reach the catalog.
+    names = ["Acme Supplies", "Globex Corporation", "Initech Systems", "Umbrella Group"]
+    rows = [{"company_name": n, column: f"https://{n.split()[0].lower()}.com/reset?t=TKN{i}"}
+            for i, n in enumerate(names)]
+    catalog = velkorin.index_records(rows * 3)
+    company = catalog.field("records", "company_name", include_values=True)
+    sources = {a["source_field"] for e in company["value_aliases"] for a in e["aliases"]}
+    assert (column in sources) == lends
+    assert catalog.field("records", column, include_values=True)["value_counts"] == [] or lends
