@@ -15,6 +15,7 @@
 #include "db/aliases/organization_aliases.hpp"
 #include "db/aliases/person_names.hpp"
 #include "db/model/catalog_model.hpp"
+#include "tests/cpp/db/aliases/alias_test_util.hpp"
 
 namespace vk::db::testing {
 
@@ -133,15 +134,6 @@ inline std::string fill(std::string_view form, const std::string& name) {
   return out;
 }
 
-inline FieldProfile profile(std::string name, SemanticType type) {
-  FieldProfile f;
-  f.table = "t";
-  f.name = std::move(name);
-  f.semantic_type = type;
-  f.eligibility.resolvable = true;
-  return f;
-}
-
 template <class Make>
 std::vector<ValueCount> draw_values(Draw& d, std::size_t n, Make make) {
   std::vector<ValueCount> values;
@@ -226,20 +218,21 @@ inline std::vector<RealisticField> realistic_fields(std::size_t n) {
   using namespace realistic_detail;
   Draw d(20261215);
   std::vector<RealisticField> fields;
-  fields.push_back({"organisations", profile("vendor_name", SemanticType::kEntityName),
+  fields.push_back({"organisations", field_named("vendor_name", SemanticType::kEntityName),
                     draw_values(d, n, organisation)});
+  fields.push_back({"people", field_named("employee_name", SemanticType::kEntityName),
+                    draw_values(d, n, person)});
+  fields.push_back({"products", field_named("product_name", SemanticType::kEntityName),
+                    draw_values(d, n, product)});
   fields.push_back(
-      {"people", profile("employee_name", SemanticType::kEntityName), draw_values(d, n, person)});
-  fields.push_back(
-      {"products", profile("product_name", SemanticType::kEntityName), draw_values(d, n, product)});
-  fields.push_back({"places", profile("city", SemanticType::kLocation), draw_values(d, n, place)});
-  fields.push_back({"statuses", profile("ticket_status", SemanticType::kCategory),
+      {"places", field_named("city", SemanticType::kLocation), draw_values(d, n, place)});
+  fields.push_back({"statuses", field_named("ticket_status", SemanticType::kCategory),
                     draw_values(d, n, status_or_category)});
-  fields.push_back({"categories", profile("product_category", SemanticType::kCategory),
+  fields.push_back({"categories", field_named("product_category", SemanticType::kCategory),
                     draw_values(d, n, status_or_category)});
-  fields.push_back({"country_codes", profile("country_iso", SemanticType::kCode),
+  fields.push_back({"country_codes", field_named("country_iso", SemanticType::kCode),
                     draw_values(d, n / 4, country_code)});
-  fields.push_back({"region_codes", profile("state_code", SemanticType::kCode),
+  fields.push_back({"region_codes", field_named("state_code", SemanticType::kCode),
                     draw_values(d, n / 4, region_code)});
 
   // Aliases recorded on the fields, as catalog building leaves them: generator output under
