@@ -14,6 +14,14 @@
 namespace vk::db {
 namespace {
 
+// Up to `max_pieces - 1` pieces drawn from `pieces`, joined.
+std::string random_text(std::mt19937& rng, const std::vector<std::string>& pieces,
+                        std::size_t max_pieces) {
+  std::string text;
+  for (std::size_t n = rng() % max_pieces; n > 0; --n) text += pieces[rng() % pieces.size()];
+  return text;
+}
+
 // The filtered set answers as the plain scan of its list: every word, its neighbours by one
 // byte and by length, words of 31 bytes and more (which share one length bit), and random texts
 // over the bytes the words begin with.
@@ -72,8 +80,7 @@ TEST(NormalFormOfWord, EqualsNormalizeText) {
                                              "\xe2\x85\xab"};
   std::mt19937 rng(5);
   for (int round = 0; round < 20000; ++round) {
-    std::string word;
-    for (std::size_t n = rng() % 10; n > 0; --n) word += alphabet[rng() % alphabet.size()];
+    const std::string word = random_text(rng, alphabet, 10);
     EXPECT_EQ(profile_text::normal_form_of_word(word), normalize_text(word)) << word;
   }
 }
@@ -96,8 +103,7 @@ TEST(ForEachWhitespaceToken, EqualsWhitespaceTokens) {
                                              "\xff"};
   std::mt19937 rng(7);
   for (int round = 0; round < 20000; ++round) {
-    std::string text;
-    for (std::size_t n = rng() % 12; n > 0; --n) text += alphabet[rng() % alphabet.size()];
+    const std::string text = random_text(rng, alphabet, 12);
     std::vector<std::string_view> tokens;
     profile_text::for_each_whitespace_token(text, [&](std::string_view t) { tokens.push_back(t); });
     EXPECT_EQ(tokens, unicode::whitespace_tokens(text)) << round;
