@@ -1,6 +1,7 @@
 #include "db/aliases/alias_evidence.hpp"
 
 #include <algorithm>
+#include <array>
 #include <tuple>
 
 #include "absl/container/flat_hash_map.h"
@@ -51,13 +52,15 @@ void insert_normalized(EvidenceMap& evidence, std::string_view value_normal, std
   evidence.insert({value_normal, alias_normal, value, trimmed, source_field, count, from, to});
 }
 
-// Whether `word` is the first word of a doing-business-as phrase.
-bool begins_dba_phrase(std::string_view word) noexcept {
-  for (std::string_view phrase : kDbaPhrases) {
-    if (phrase.substr(0, phrase.find(' ')) == word) return true;
+// The first word of every doing-business-as phrase.
+constexpr auto kDbaPhraseFirstWords = [] {
+  std::array<std::string_view, kDbaPhrases.size()> words{};
+  for (std::size_t i = 0; i < kDbaPhrases.size(); ++i) {
+    words[i] = kDbaPhrases[i].substr(0, kDbaPhrases[i].find(' '));
   }
-  return false;
-}
+  return words;
+}();
+constexpr profile_text::WordSet kDbaPhraseFirstWordSet(kDbaPhraseFirstWords);
 
 }  // namespace
 
@@ -201,7 +204,7 @@ std::vector<std::string> embedded_aliases(std::string_view value, std::string_vi
   bool may_have_any = value.find('(') != std::string_view::npos;
   if (!may_have_any) {
     profile_text::for_each_whitespace_token(normal, [&](std::string_view word) {
-      may_have_any = may_have_any || begins_dba_phrase(word);
+      may_have_any = may_have_any || kDbaPhraseFirstWordSet.contains(word);
     });
   }
   if (!may_have_any) return {};
