@@ -1,11 +1,13 @@
 // A TableSource that forwards every operation to another and adds up the time each takes: the
 // time spent in the source (for SQLite: preparing, stepping and reading rows) plus turning its
-// rows into records. For the timing programs only.
+// rows into records. It lets as many operations run at once as the source it wraps, and then
+// sums their times over the threads that ran them. For the timing programs only.
 #pragma once
 
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -65,6 +67,7 @@ class TimedSource final : public TableSource {
                                                          std::uint64_t limit) const override {
     return timed("value_alias_pairs", v, [&] { return inner_.value_alias_pairs(t, v, a, limit); });
   }
+  std::size_t concurrent_reads() const override { return inner_.concurrent_reads(); }
 
  private:
   template <class F>
@@ -72,6 +75,7 @@ class TimedSource final : public TableSource {
     const Clock::time_point start = Clock::now();
     auto result = f();
     const double spent = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const std::lock_guard<std::mutex> lock(mutex_);
     source_ms += spent;
     ++calls;
     auto& [op_ms, op_calls] = by_operation[std::string(op) + ", stage " + std::to_string(stage)];
@@ -85,6 +89,7 @@ class TimedSource final : public TableSource {
   }
 
   const TableSource& inner_;
+  mutable std::mutex mutex_;  // guards the totals
 };
 
 }  // namespace vk::db::bench

@@ -228,6 +228,10 @@ const std::string& SqlitePool::path() const noexcept {
   return state_->path;
 }
 
+std::size_t SqlitePool::max_connections() const noexcept {
+  return state_->settings.max_connections;
+}
+
 Result<SqlitePool::Connection> SqlitePool::checkout() const {
   detail::PoolState& pool = *state_;
   const Clock::time_point deadline = Clock::now() + pool.settings.connection_timeout;

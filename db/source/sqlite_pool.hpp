@@ -92,6 +92,9 @@ class SqlitePool {
   // The path as given to open_pool (raw bytes).
   const std::string& path() const noexcept;
 
+  // The most connections the pool holds at once: as many checkouts as this never wait.
+  std::size_t max_connections() const noexcept;
+
  private:
   friend Result<SqlitePool> open_pool(std::string path, const PoolSettings& settings);
   explicit SqlitePool(std::shared_ptr<detail::PoolState> state) : state_(std::move(state)) {}
