@@ -30,6 +30,7 @@
 
 #include "db/base/db_error.hpp"
 #include "db/build/build_options.hpp"
+#include "db/build/build_source.hpp"
 #include "db/build/field_aliases.hpp"
 #include "db/model/catalog_model.hpp"
 #include "db/source/table_source.hpp"
@@ -39,6 +40,14 @@ namespace vk::db {
 // Takes the table and its foreign keys over; reads the config and the source. Adds the time of
 // step 1 and of steps 2 to 7 to `timings` when given.
 Result<TableProfile> profile_table(const TableSource& source, SourceTable table,
+                                   std::vector<SourceForeignKey> foreign_keys,
+                                   const CatalogBuildConfig& config,
+                                   BuildTimings* timings = nullptr);
+// The same through a build's own BuildSource (build_source.hpp), which it tells the questions
+// it is about to ask: the columns' opening questions before step 1, each field's resolver
+// re-sample (field_resolvers.hpp) once the field is profiled, and the pair samples before
+// step 3. The walk, and so the profile and the first error, stay as above.
+Result<TableProfile> profile_table(const BuildSource& source, SourceTable table,
                                    std::vector<SourceForeignKey> foreign_keys,
                                    const CatalogBuildConfig& config,
                                    BuildTimings* timings = nullptr);
