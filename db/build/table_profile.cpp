@@ -213,9 +213,7 @@ Result<TableProfile> profile(const TableSource& source, const BuildSource* ahead
                              std::vector<SourceForeignKey> foreign_keys,
                              const CatalogBuildConfig& config, BuildTimings* timings) {
   Stopwatch watch(timings);
-  if (ahead != nullptr && ahead->reads_ahead()) {
-    ahead->ask_ahead(opening_questions(table.name, table.columns, config));
-  }
+  if (ahead != nullptr) ask_table_ahead(*ahead, table, config);
   const ResolverLimits limits = resolver_limits(config);
   TableProfile profile{std::move(table.name), {}};
   std::vector<FieldProfile>& fields = profile.fields;
@@ -240,6 +238,11 @@ Result<TableProfile> profile(const TableSource& source, const BuildSource* ahead
 }
 
 }  // namespace
+
+void ask_table_ahead(const BuildSource& source, const SourceTable& table,
+                     const CatalogBuildConfig& config) {
+  if (source.reads_ahead()) source.ask_ahead(opening_questions(table.name, table.columns, config));
+}
 
 Result<TableProfile> profile_table(const TableSource& source, SourceTable table,
                                    std::vector<SourceForeignKey> foreign_keys,

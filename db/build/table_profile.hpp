@@ -52,6 +52,11 @@ Result<TableProfile> profile_table(const BuildSource& source, SourceTable table,
                                    const CatalogBuildConfig& config,
                                    BuildTimings* timings = nullptr);
 
+// Asks `source` ahead for the questions profile_field opens the table's columns with (when the
+// source reads ahead): the build asks them for the next tables while it profiles this one.
+void ask_table_ahead(const BuildSource& source, const SourceTable& table,
+                     const CatalogBuildConfig& config);
+
 // One accepted pair: the value field takes aliases from the alias field (positions in the
 // table's field list, always different).
 struct AliasColumnPair {
