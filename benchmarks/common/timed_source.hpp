@@ -26,9 +26,8 @@ class TimedSource final : public TableSource {
 
   mutable double source_ms = 0.0;
   mutable int calls = 0;
-  // Milliseconds and calls by operation and stage ("top_values, stage 2").
+  // Milliseconds and calls by operation.
   mutable std::map<std::string, std::pair<double, int>> by_operation;
-  int stage = 1;
   bool verbose = false;
 
   Result<std::vector<std::string>> list_tables() const override {
@@ -78,7 +77,7 @@ class TimedSource final : public TableSource {
     const std::lock_guard<std::mutex> lock(mutex_);
     source_ms += spent;
     ++calls;
-    auto& [op_ms, op_calls] = by_operation[std::string(op) + ", stage " + std::to_string(stage)];
+    auto& [op_ms, op_calls] = by_operation[op];
     op_ms += spent;
     ++op_calls;
     if (verbose) {

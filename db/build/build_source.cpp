@@ -90,12 +90,14 @@ BuildSource::BuildSource(const TableSource& source, unsigned threads) : source_(
       std::min<std::size_t>(build_threads(threads), source.concurrent_reads());
   if (readers <= 1) return;
   readers_.reserve(readers);
+  most_held_ = kHeldPerReader * readers;
   try {
     for (std::size_t i = 0; i < readers; ++i) readers_.emplace_back([this] { read(); });
   } catch (...) {
     // No further thread could be started: the ones running do the reading.
+    const std::lock_guard<std::mutex> lock(mutex_);
+    most_held_ = kHeldPerReader * readers_.size();
   }
-  most_held_ = kHeldPerReader * readers_.size();
 }
 
 BuildSource::~BuildSource() {

@@ -49,6 +49,17 @@ bool mines_aliases(const FieldProfile& w, const CatalogBuildConfig& config) {
   }
 }
 
+std::vector<SourceQuestion> pair_questions(const FieldProfile& value,
+                                           std::span<const AliasColumnCandidate> candidates,
+                                           std::uint64_t pair_rows) {
+  std::vector<SourceQuestion> questions;
+  for (const AliasColumnCandidate& candidate : candidates) {
+    questions.push_back({SourceQuestion::Kind::kValueAliasPairs, value.table, value.name,
+                         candidate.field->name, pair_rows});
+  }
+  return questions;
+}
+
 const TableProfile* find_table(const CatalogModel& catalog, std::string_view name) {
   for (const TableProfile& t : catalog.tables) {
     if (t.name == name) return &t;
@@ -61,14 +72,7 @@ Result<void> mine_resolver_aliases(FieldProfile& w, const TableProfile& table,
                                    const CatalogBuildConfig& config) {
   const std::vector<AliasColumnCandidate> candidates =
       alias_column_candidates(table.fields, w, config);
-  if (source.reads_ahead()) {
-    std::vector<SourceQuestion> pairs;
-    for (const AliasColumnCandidate& candidate : candidates) {
-      pairs.push_back({SourceQuestion::Kind::kValueAliasPairs, w.table, w.name,
-                       candidate.field->name, pair_rows});
-    }
-    source.ask_ahead(pairs);
-  }
+  if (source.reads_ahead()) source.ask_ahead(pair_questions(w, candidates, pair_rows));
   FieldAliasIndexes indexes(w);
   for (const AliasColumnCandidate& candidate : candidates) {
     const FieldProfile& c = *candidate.field;
@@ -269,6 +273,19 @@ void ask_resample_ahead(const BuildSource& source, const FieldProfile& field,
   const QuestionProbe probe;
   (void)sample_distinct_values(probe, field.table, field.name, limits.values);
   source.ask_ahead(probe.asked());
+}
+
+void ask_mining_ahead(const BuildSource& source, std::span<const FieldProfile> table_fields,
+                      const CatalogBuildConfig& config) {
+  if (!source.reads_ahead()) return;
+  const ResolverLimits limits = resolver_limits(config);
+  for (const FieldProfile& field : table_fields) {
+    if (field.value_counts.empty() || !field.stats.truncated || !mines_aliases(field, config)) {
+      continue;
+    }
+    source.ask_ahead(pair_questions(field, alias_column_candidates(table_fields, field, config),
+                                    limits.pair_rows));
+  }
 }
 
 }  // namespace vk::db

@@ -70,6 +70,14 @@ bool samples_again(const FieldProfile& field, const ResolverLimits& limits) noex
 void ask_resample_ahead(const BuildSource& source, const FieldProfile& field,
                         const ResolverLimits& limits);
 
+// Asks `source` ahead for the pair samples of step 2 of every field of one table (its stored,
+// profiled fields, in column order) that will mine whatever its final list: a field with
+// stored values whose `stats.truncated` is set and that mines by its type and name. Its
+// candidates are the same for the working copy as for the stored field, as the rules read
+// neither's value list. (A field that mines only because its list grew is asked when reached.)
+void ask_mining_ahead(const BuildSource& source, std::span<const FieldProfile> table_fields,
+                      const CatalogBuildConfig& config);
+
 // The fields of `table_fields` (one table, column order) the value field `value` may mine
 // aliases from at resolver time, in column order: the pairing rules of table profiling with the
 // value field fixed, without their limits on truncation and sampled distinct values. A field

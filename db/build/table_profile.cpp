@@ -208,7 +208,8 @@ namespace {
 
 // Profiles the table; with `ahead` (the build's own source, which `source` then is), asks its
 // questions ahead: the columns' opening questions before step 1, each field's resolver re-sample
-// once it is profiled, and the pair samples before step 3.
+// once it is profiled, the resolver-time pair samples after step 1, and the pair samples before
+// step 3.
 Result<TableProfile> profile(const TableSource& source, const BuildSource* ahead, SourceTable table,
                              std::vector<SourceForeignKey> foreign_keys,
                              const CatalogBuildConfig& config, BuildTimings* timings) {
@@ -225,6 +226,7 @@ Result<TableProfile> profile(const TableSource& source, const BuildSource* ahead
     fields.push_back(std::move(field));
   }
   watch.lap(&BuildTimings::field_profiles);
+  if (ahead != nullptr) ask_mining_ahead(*ahead, fields, config);
 
   ContactColumns is_contact(fields);
   const std::vector<AliasColumnPair> pairs = pairs_of(fields, config, is_contact);

@@ -45,8 +45,9 @@ Result<TableProfile> profile_table(const TableSource& source, SourceTable table,
                                    BuildTimings* timings = nullptr);
 // The same through a build's own BuildSource (build_source.hpp), which it tells the questions
 // it is about to ask: the columns' opening questions before step 1, each field's resolver
-// re-sample (field_resolvers.hpp) once the field is profiled, and the pair samples before
-// step 3. The walk, and so the profile and the first error, stay as above.
+// re-sample (field_resolvers.hpp) once the field is profiled, the resolver-time pair samples
+// after step 1, and the pair samples before step 3. The walk, and so the profile and the first
+// error, stay as above.
 Result<TableProfile> profile_table(const BuildSource& source, SourceTable table,
                                    std::vector<SourceForeignKey> foreign_keys,
                                    const CatalogBuildConfig& config,
