@@ -81,13 +81,15 @@ class TimedSource final : public TableSource {
     op_ms += spent;
     ++op_calls;
     if (verbose) {
-      std::printf("    %-18s %-16.*s %9.1f ms\n", op, static_cast<int>(what.size()), what.data(),
-                  spent);
+      const double began = std::chrono::duration<double, std::milli>(start - created_).count();
+      std::printf("    %-18s %-16.*s %9.1f ms, from %8.1f ms\n", op, static_cast<int>(what.size()),
+                  what.data(), spent, began);
     }
     return result;
   }
 
   const TableSource& inner_;
+  const Clock::time_point created_ = Clock::now();
   mutable std::mutex mutex_;  // guards the totals
 };
 

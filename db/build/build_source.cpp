@@ -10,8 +10,9 @@ namespace vk::db {
 namespace {
 
 constexpr unsigned kMaxThreads = 8;
-// Questions asked ahead that may be running or answered and not yet taken, per reader.
-constexpr std::size_t kHeldPerReader = 2;
+// Rows that the answers asked ahead, running or answered and not yet taken, may hold, per
+// reader: a question counts the rows its limit allows (a count or a distinct count, 1).
+constexpr std::uint64_t kHeldRowsPerReader = 100'000;
 
 using Kind = SourceQuestion::Kind;
 
@@ -33,6 +34,11 @@ SourceQuestion question(Kind kind, std::string_view table, std::string_view colu
 template <class T, class Answer>
 Result<T> answer_of(Answer answer) {
   return std::get<Result<T>>(std::move(answer));
+}
+
+// Whether an answer to the question holds up to `limit` rows.
+bool holds_rows(Kind kind) {
+  return kind == Kind::kTopValues || kind == Kind::kValueAliasPairs;
 }
 
 }  // namespace
@@ -90,13 +96,13 @@ BuildSource::BuildSource(const TableSource& source, unsigned threads) : source_(
       std::min<std::size_t>(build_threads(threads), source.concurrent_reads());
   if (readers <= 1) return;
   readers_.reserve(readers);
-  most_held_ = kHeldPerReader * readers;
+  most_held_ = kHeldRowsPerReader * readers;
   try {
     for (std::size_t i = 0; i < readers; ++i) readers_.emplace_back([this] { read(); });
   } catch (...) {
     // No further thread could be started: the ones running do the reading.
     const std::lock_guard<std::mutex> lock(mutex_);
-    most_held_ = kHeldPerReader * readers_.size();
+    most_held_ = kHeldRowsPerReader * readers_.size();
   }
 }
 
@@ -115,7 +121,8 @@ void BuildSource::read() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     work_.wait(lock, [&] {
-      return closing_ || !urgent_.empty() || (!ahead_.empty() && held_ < most_held_);
+      return closing_ || !urgent_.empty() ||
+             (!ahead_.empty() && (held_ == 0 || held_ + ahead_.front()->rows <= most_held_));
     });
     if (closing_) return;
     Task* task;
@@ -126,7 +133,7 @@ void BuildSource::read() {
       task = ahead_.front();
       ahead_.pop_front();
       task->held = true;
-      ++held_;
+      held_ += task->rows;
     }
     task->state = State::kRunning;
     lock.unlock();
@@ -144,6 +151,9 @@ void BuildSource::read() {
 BuildSource::Memo::iterator BuildSource::add_entry(const SourceQuestion& question_asked) const {
   const Memo::iterator added = memo_.try_emplace(question_asked).first;
   Entry& entry = added->second;
+  const bool has_rows = holds_rows(question_asked.kind);
+  entry.task.rows =
+      has_rows ? std::max<std::uint64_t>(1, std::min(question_asked.limit, most_held_)) : 1;
   entry.task.run = [this, &q = added->first, &entry] {
     Answer answer = ask(q);
     // A list that fills its limit was cut: the distinct count is the profiler's next question.
@@ -218,7 +228,7 @@ BuildSource::Answer BuildSource::take(SourceQuestion q) const {
   wait_done(lock, entry.task);
   if (entry.task.held) {
     entry.task.held = false;
-    --held_;
+    held_ -= entry.task.rows;
     work_.notify_one();
   }
   if (kept) return entry.answer;

@@ -23,8 +23,9 @@
 // it (the serial build). With more, every call the walk makes, asked ahead or not, runs on a
 // reader, its own calls before those asked ahead, so no more operations run at once than the
 // source allows (a SQLite pool never makes one wait for a connection). Questions asked ahead
-// start only while fewer than twice the readers' number are running or answered and not yet
-// taken, so the answers held are bounded by that number times the questions' limits.
+// start in order, and only while the rows their limits allow, summed over those running or
+// answered and not yet taken, stay within 100,000 per reader (a count counts as one row; one
+// question alone may always start): the answers held are bounded by that, whatever is asked.
 //
 // The walk sees exactly the answers a serial build sees, since the same question gets the same
 // answer on any thread, and so meets the same first error, whatever ran ahead. A question asked
@@ -145,7 +146,8 @@ class BuildSource final : public TableSource {
   struct Task {
     std::function<void()> run;
     State state = State::kWaiting;
-    bool held = false;  // started ahead and not yet taken: counts in held_
+    std::uint64_t rows = 1;  // the most rows its answer holds, as counted in held_
+    bool held = false;       // started ahead and not yet taken: counts in held_
     std::exception_ptr failure;
   };
 
@@ -177,8 +179,8 @@ class BuildSource final : public TableSource {
   mutable Memo memo_;                     // node-based: a running task's entry stays where it is
   mutable std::deque<Task*> urgent_;      // the walk's own calls
   mutable std::deque<Task*> ahead_;       // asked ahead, in order
-  mutable std::size_t held_ = 0;          // asked ahead, running or answered, not yet taken
-  std::size_t most_held_ = 0;
+  mutable std::uint64_t held_ = 0;  // rows of those asked ahead, running or answered, not taken
+  std::uint64_t most_held_ = 0;
   bool closing_ = false;
 };
 

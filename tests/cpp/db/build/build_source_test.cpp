@@ -171,24 +171,35 @@ TEST(BuildSource, AnAnswerIsHandedOutOnceAndQuestionsNotAskedAheadRunToo) {
   }
 }
 
-// Answers asked ahead and not yet taken are bounded (twice the readers), so memory is bounded
-// by the questions' limits, whatever is asked ahead; the rest start as answers are taken.
+// Answers asked ahead and not yet taken are bounded by the rows their limits allow (100,000 per
+// reader), so memory is bounded whatever is asked ahead; the rest start as answers are taken.
 TEST(BuildSource, AnswersHeldAheadAreBounded) {
   const auto records = testing::make_records_source(letters_table());
   GaugeSource gauge(*records, 2);
   const BuildSource source(gauge, 2);
   std::vector<SourceQuestion> questions;
-  for (int limit = 1; limit <= 20; ++limit) {
-    questions.push_back({Kind::kValueAliasPairs, "t", "a", "b", static_cast<std::uint64_t>(limit)});
+  for (std::uint64_t rows = 90'000; rows < 90'010; ++rows) {
+    questions.push_back({Kind::kValueAliasPairs, "t", "a", "b", rows});
   }
   source.ask_ahead(questions);
   std::this_thread::sleep_for(100ms);
-  EXPECT_LE(gauge.total_calls(), 4u);
+  EXPECT_LE(gauge.total_calls(), 2u);
   for (const SourceQuestion& q : questions) {
     EXPECT_EQ(source.value_alias_pairs("t", "a", "b", q.limit).value(),
               records->value_alias_pairs("t", "a", "b", q.limit).value());
   }
-  EXPECT_EQ(gauge.total_calls(), 20u);
+  EXPECT_EQ(gauge.total_calls(), 10u);
+
+  // Counts weigh one row each: many run ahead at once.
+  GaugeSource counts(*records, 2);
+  const BuildSource counted(counts, 2);
+  std::vector<SourceQuestion> small;
+  for (const std::string& c : letters_table().columns) small.push_back(field_counts_of(c));
+  counted.ask_ahead(small);
+  for (int waited = 0; waited < 200 && counts.total_calls() < small.size(); ++waited) {
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_EQ(counts.total_calls(), small.size());
 }
 
 // A source that throws on a reader: the exception reaches the walk that takes the answer, and
