@@ -1,9 +1,25 @@
 #!/usr/bin/env python3
 """DatasetCatalog from Python over the 1,000,000-row benchmark database (make_bench_db.py):
 index_sqlite, then to_bytes / from_bytes and save / load of the catalog it built, with sizes,
-times, estimated_memory_bytes and the process's resident memory before and after.
+times, estimated_memory_bytes and the process's resident memory before and after; then resolving
+across the whole catalog, beside what a caller would otherwise write with RapidFuzz.
 
     python benchmarks/catalog_bench.py [--db build/bench-data/bench.db] [--repeat 3]
+                                       [--catalog FILE] [--queries 300] [--baseline-queries 60]
+                                       [--sentences 100] [--baseline-sentences 4]
+
+--catalog FILE loads the catalog from FILE when it exists (no build timings) and otherwise saves
+the one built there, for repeated runs of the resolve part.
+
+Resolving (fixed seed; benchmark-only extra: pip install rapidfuzz). Query kinds, over the values
+the catalog's resolvers hold (every resolvable field, read with field_values_response): exact
+values, aliases the catalog recorded for a value, one-edit typos of values and unknown made-up
+names; and 20-word sentences of request words ("show", "orders", "of", "customer", ...) around
+one two-word value. Then resolve_anywhere over texts of 10 to 10,000 words (--growth). velkorin: DatasetCatalog.resolve (top_n 5) and resolve_anywhere (top_n 10,
+max_span_tokens 6). The baseline: process.extract(query, choices, scorer=WRatio, limit=5) over the
+distinct values of every resolvable field (choices through utils.default_process once), and for a
+sentence over every window of up to 6 of its words. Printed per kind and method: p50 and p99
+latency and the share whose top answer is the expected value.
 
 The database is generated first when it is missing (fixed seed). Building is timed once per
 repeat on a fresh catalog; loading repeats on the bytes and the file of the last one. Resident
@@ -14,6 +30,7 @@ import argparse
 import gc
 import os
 import pathlib
+import random
 import statistics
 import sys
 import tempfile
@@ -45,10 +62,166 @@ def show(label, times, extra=""):
     return best
 
 
+SYLLABLES = ["zo", "qua", "vex", "ly", "pim", "dru", "kest", "oon", "yaf", "glo"]
+# Request words that the candidate conflict tests pass over in a sentence (stop words, articles
+# and words under three letters): any other word of the text that a value leaves unexplained
+# drops the value ("show all orders of ..." finds nothing through "all").
+REQUEST_WORDS = ["show", "me", "rows", "the", "orders", "of", "customer", "for", "in", "and",
+                 "from", "with", "list", "find", "records", "to", "a", "by", "on", "or", "get",
+                 "client", "vendor", "search"]
+
+
+def percentile(times, q):
+    ordered = sorted(times)
+    return ordered[min(len(ordered) - 1, int(q * len(ordered)))]
+
+
+def typo(rng, value):
+    words = value.split()
+    long_words = [i for i, w in enumerate(words) if len(w) >= 5]
+    if not long_words:
+        return None
+    i = rng.choice(long_words)
+    w = list(words[i])
+    j = rng.randrange(1, len(w) - 1)
+    edit = rng.randrange(3)
+    if edit == 0:
+        w[j] = rng.choice("aeioulnrst".replace(w[j].lower(), ""))
+    elif edit == 1:
+        del w[j]
+    else:
+        w[j], w[j + 1] = w[j + 1], w[j]
+    words[i] = "".join(w)
+    return " ".join(words)
+
+
+def make_queries(rng, catalog, n):
+    """(kind, text, expected top value or None) per query, the choices of the baseline."""
+    values, aliases = [], []
+    for f in catalog.fields(resolvable=True):
+        response = catalog.field_values_response(f["table"], f["name"], include_aliases=True,
+                                                 limit=10**9, include_resolver_values=True,
+                                                 resolver_limit=10**9)
+        values += response["resolver_values"]
+        aliases += [(a["alias"], v["value"]) for v in response["values"] for a in v["aliases"]]
+    choices = sorted(set(values))
+    two_words = [v for v in choices if len(v.split()) == 2 and v.replace(" ", "").isalpha()]
+    queries = [("exact", v, v) for v in rng.sample(choices, n)]
+    queries += [("alias", a, v) for a, v in rng.sample(aliases, min(n, len(aliases)))]
+    typos = []
+    while len(typos) < n:
+        v = rng.choice(choices)
+        t = typo(rng, v)
+        if t and t != v:
+            typos.append(("typo", t, v))
+    queries += typos
+    known = set(choices)
+    while len([q for q in queries if q[0] == "unknown"]) < n:
+        name = " ".join("".join(rng.choice(SYLLABLES) for _ in range(3)).capitalize()
+                        for _ in range(2))
+        if name not in known:
+            queries.append(("unknown", name, None))
+    sentences = []
+    for _ in range(n):
+        words = [rng.choice(REQUEST_WORDS) for _ in range(18)]
+        value = rng.choice(two_words)
+        at = rng.randrange(19)
+        sentences.append(("sentence", " ".join(words[:at] + [value] + words[at:]), value))
+    return queries + sentences, choices
+
+
+def resolve_benchmark(catalog, args):
+    from rapidfuzz import fuzz, process, utils
+
+    rng = random.Random(20261216)
+    queries, choices = make_queries(rng, catalog, max(args.queries, args.sentences))
+    processed = [utils.default_process(c) for c in choices]
+    print(f"\nresolving: {len(choices):,} distinct values of the resolvable fields as the "
+          f"baseline's choices")
+
+    def vk_resolve(text):
+        return [c["value"] for c in catalog.resolve(text)]
+
+    def vk_anywhere(text):
+        return [c["value"] for c in catalog.resolve_anywhere(text)]
+
+    def rf_extract(text):
+        hits = process.extract(utils.default_process(text), processed, scorer=fuzz.WRatio,
+                               limit=5, processor=None)
+        return [choices[i] for _, _, i in hits]
+
+    def rf_windows(text):
+        words = text.split()
+        best = []
+        for length in range(min(6, len(words)), 0, -1):
+            for start in range(len(words) - length + 1):
+                window = " ".join(words[start:start + length])
+                best += process.extract(utils.default_process(window), processed,
+                                        scorer=fuzz.WRatio, limit=5, processor=None)
+        best.sort(key=lambda hit: -hit[1])
+        return [choices[i] for _, _, i in best[:10]]
+
+    def run(method, items):
+        times, right = [], 0
+        for _, text, expected in items:
+            start = time.perf_counter()
+            answer = method(text)
+            times.append(time.perf_counter() - start)
+            right += bool(answer) and answer[0] == expected
+        return times, right
+
+    print(f"{'kind':9} {'method':34} {'calls':>6} {'p50 us':>10} {'p99 us':>10} {'top-1':>7}")
+    p50 = {}
+    for kind in ("exact", "alias", "typo", "unknown", "sentence"):
+        items = [q for q in queries if q[0] == kind]
+        if kind == "sentence":
+            methods = [("velkorin resolve_anywhere", vk_anywhere, items[:args.sentences]),
+                       ("rapidfuzz WRatio, windows of <= 6", rf_windows,
+                        items[:args.baseline_sentences])]
+        else:
+            methods = [("velkorin resolve", vk_resolve, items[:args.queries]),
+                       ("rapidfuzz WRatio", rf_extract, items[:args.baseline_queries])]
+        for name, method, subset in methods:
+            times, right = run(method, subset)
+            p50[(kind, name.split()[0])] = statistics.median(times)
+            top1 = "-" if kind == "unknown" else f"{100 * right / len(subset):.1f}%"
+            print(f"{kind:9} {name:34} {len(subset):6} {statistics.median(times) * 1e6:10.1f} "
+                  f"{percentile(times, 0.99) * 1e6:10.1f} {top1:>7}")
+    typo_ratio = p50[("typo", "velkorin")] / p50[("typo", "rapidfuzz")]
+    sentence_ratio = p50[("sentence", "velkorin")] / p50[("sentence", "rapidfuzz")]
+    print(f"aims: typo <= 1/10 of the baseline: {typo_ratio:.3f} of it "
+          f"({'met' if typo_ratio <= 0.1 else 'missed'}); 20-word sentence <= 1/20: "
+          f"{sentence_ratio:.4f} of it ({'met' if sentence_ratio <= 0.05 else 'missed'})")
+
+
+def growth_benchmark(catalog, args):
+    """resolve_anywhere over texts of 10 to 10,000 words: the benchmark's sentences one after
+    the other (a value every 19 request words), so the windows stay mostly distinct."""
+    rng = random.Random(7)
+    queries, _ = make_queries(rng, catalog, 600)
+    words = " ".join(text for kind, text, _ in queries if kind == "sentence").split()
+    print(f"\nresolve_anywhere by text length (max_span_tokens 6, top_n 10)")
+    print(f"{'words':>7} {'ms':>10} {'us per word':>12}")
+    for count in args.growth:
+        text = " ".join(words[:count])
+        start = time.perf_counter()
+        catalog.resolve_anywhere(text)
+        took = time.perf_counter() - start
+        print(f"{count:7,} {took * 1e3:10.1f} {took * 1e6 / count:12.1f}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--db", default="build/bench-data/bench.db")
     parser.add_argument("--repeat", type=int, default=3)
+    parser.add_argument("--catalog")
+    parser.add_argument("--queries", type=int, default=300)
+    parser.add_argument("--baseline-queries", type=int, default=60)
+    parser.add_argument("--sentences", type=int, default=100)
+    parser.add_argument("--baseline-sentences", type=int, default=4)
+    parser.add_argument("--growth", type=lambda t: [int(x) for x in t.split(",") if x],
+                        default=[10, 100, 1000, 10000],
+                        help="text lengths in words for resolve_anywhere (empty: skip)")
     args = parser.parse_args()
     db = pathlib.Path(args.db)
     if not db.exists():
@@ -56,7 +229,19 @@ def main():
         print(f"generating {db} ...")
         make_bench_db.generate(str(db))
     print(f"database {db} ({db.stat().st_size / 2**20:.1f} MiB), velkorin {velkorin.__version__}")
+    if args.catalog and pathlib.Path(args.catalog).exists():
+        catalog = velkorin.DatasetCatalog.load(args.catalog)
+        print(f"catalog loaded from {args.catalog}")
+    else:
+        catalog = build_and_snapshot(db, args)
+        if args.catalog:
+            catalog.save(args.catalog)
+    resolve_benchmark(catalog, args)
+    growth_benchmark(catalog, args)
 
+
+def build_and_snapshot(db, args):
+    """index_sqlite timed, then the snapshot round trips; returns the first catalog built."""
     gc.collect()
     before = rss_bytes()
     start = time.perf_counter()
@@ -85,6 +270,7 @@ def main():
     print(f"building / from_bytes: {build / from_bytes:.1f}x   building / load: {build / load:.1f}x")
     print(f"estimated_memory_bytes {catalog.estimated_memory_bytes() / 2**20:.1f} MiB   "
           f"resident memory growth over the first build {grown / 2**20:.1f} MiB")
+    return catalog
 
 
 if __name__ == "__main__":

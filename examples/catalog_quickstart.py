@@ -69,3 +69,26 @@ print("\nResolvable fields by kind:", summary["resolvable_semantic_type_counts"]
 print(f"Values known to the resolvers: {summary['known_resolver_value_count']} of "
       f"{summary['known_total_distinct_values']} distinct values "
       f"(coverage {summary['known_resolver_coverage_ratio']:.0%})")
+
+print("\nResolving text across the whole catalog (top candidate: table.field = value, score):")
+for query in ["Germny", "Zurch", "Viena",          # misspelt
+              "Deutschland", "Holland", "yen",     # aliased or a second name
+              "jpn", "USD", "Swiss Franc"]:        # codes and names of other tables
+    best = catalog.resolve(query, top_n=1)
+    shown = (f"{best[0]['path']} = {best[0]['value']!r} ({best[0]['ranking_score']:.2f}, "
+             f"{best[0]['match_kind']})" if best else "nothing")
+    print(f"  {query!r:15} -> {shown}")
+
+print("\nFinding values inside a sentence with resolve_anywhere:")
+for sentence in ["show customers in Sao Paulo", "show orders of customer Vienna",
+                 "list country Japan", "shipments for Zurich during 2019"]:
+    for hit in catalog.resolve_anywhere(sentence, top_n=2):
+        print(f"  {sentence!r:36} {hit['matched_text']!r:12} -> {hit['table']}.{hit['field']} "
+              f"= {hit['value']!r} ({hit['ranking_score']:.2f})")
+
+response = catalog.resolve_response("Germny")
+if response["ambiguous"]:
+    a = response["ambiguity"]
+    print(f"\n'Germny' is ambiguous ({', '.join(a['kinds'])}): {a['top_path']} = "
+          f"{a['top_value']!r} against {a['runner_up_path']} = {a['runner_up_value']!r}, "
+          f"{a['ranking_score_gap']:.2f} apart")

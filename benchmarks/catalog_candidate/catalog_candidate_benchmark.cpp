@@ -184,11 +184,11 @@ void BM_Prepared(benchmark::State& state) {
   const FieldIndexEntry entry = customer_field(s);
   const CatalogPreferences prefs = preferences();
   const CatalogCallTexts texts(s.matched, s.context);
-  const FieldCandidateEvaluator evaluator(texts, entry, prefs, join_texts);
+  const FieldCandidateEvaluator evaluator(texts.context, entry, prefs, join_texts);
   std::size_t i = 0;
   std::size_t kept = 0;
   for (auto _ : state) {
-    const std::optional<CandidateEvidence> ev = evaluator.evaluate(s.candidates[i]);
+    const std::optional<CandidateEvidence> ev = evaluator.evaluate(texts.matched, s.candidates[i]);
     kept += ev.has_value();
     benchmark::DoNotOptimize(ev);
     i = (i + 1) % s.candidates.size();
@@ -241,7 +241,7 @@ void BM_PrepareField(benchmark::State& state) {
   const CatalogPreferences prefs = preferences();
   const CatalogCallTexts texts(s.matched, s.context);
   for (auto _ : state) {
-    const FieldCandidateEvaluator evaluator(texts, entry, prefs, join_texts);
+    const FieldCandidateEvaluator evaluator(texts.context, entry, prefs, join_texts);
     benchmark::DoNotOptimize(evaluator);
   }
 }
@@ -254,7 +254,7 @@ void BM_PrepareFieldCached(benchmark::State& state) {
   const CatalogCallTexts texts(s.matched, s.context);
   JoinPathCache paths(schema());
   for (auto _ : state) {
-    const FieldCandidateEvaluator evaluator(texts, entry, prefs, paths);
+    const FieldCandidateEvaluator evaluator(texts.context, entry, prefs, paths);
     benchmark::DoNotOptimize(evaluator);
   }
 }

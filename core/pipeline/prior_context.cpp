@@ -6,6 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "core/index/postings.hpp"
+#include "core/normalize/normalize.hpp"
+
 namespace vk {
 
 ArgumentResult<void> check_non_negative(double value, std::string_view name) {
@@ -40,7 +43,10 @@ ArgumentResult<std::optional<PriorContext>> merge_prior_context(
                   std::make_move_iterator(call_priors->end()));
   }
   if (priors.empty()) return std::optional<PriorContext>();
+  const bool stored_only = stored && (!call_priors || call_priors->empty());
   VK_ASSIGN_OR_RETURN(PriorContext context, parse_resolve_options(std::move(priors), options));
+  // The same priors as the stored context's: its lookup describes them too.
+  if (stored_only) context.lookup = stored->lookup;
   return std::optional<PriorContext>(std::move(context));
 }
 
@@ -48,7 +54,21 @@ std::optional<PriorContext> default_prior_context(std::vector<Prior> priors) {
   if (priors.empty()) return std::nullopt;
   PriorContext context;
   context.priors = std::move(priors);
+  context.lookup = std::make_shared<const PriorLookup>(context.priors);
   return context;
+}
+
+PriorLookup::PriorLookup(const std::vector<Prior>& priors) {
+  for (std::size_t i = 0; i < priors.size(); ++i) {
+    std::string key = normalize_text(priors[i].value);
+    if (!key.empty()) positions_[std::move(key)].push_back(i);
+  }
+}
+
+std::span<const std::size_t> PriorLookup::positions(std::string_view normal_form) const {
+  const auto it = positions_.find(lookup_key(normal_form));
+  if (it == positions_.end()) return {};
+  return it->second;
 }
 
 }  // namespace vk

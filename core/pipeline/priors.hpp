@@ -8,10 +8,16 @@
 // Field order is the stored order of the resolver snapshot format (core/pipeline/snapshot.hpp).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "absl/container/flat_hash_map.h"
 
 namespace vk {
 
@@ -29,6 +35,22 @@ struct Prior {
   friend bool operator==(const Prior&, const Prior&) = default;
 };
 
+// The priors of a context filed by the normal form of their values (normalize_text, all four
+// steps; empty forms are not filed), for a context that finishes many answers: finishing then
+// looks each candidate's name up instead of normalising every prior for every answer. Built once
+// from the context's priors; it describes exactly that list.
+class PriorLookup {
+ public:
+  explicit PriorLookup(const std::vector<Prior>& priors);
+
+  // The positions in the list of the priors whose value has this normal form, ascending; empty
+  // when there are none.
+  std::span<const std::size_t> positions(std::string_view normal_form) const;
+
+ private:
+  absl::flat_hash_map<std::string, std::vector<std::size_t>> positions_;
+};
+
 // The priors and context of one resolve call. A call with no priors at all (stored or given)
 // hands no context; a context made from stored priors alone has no years and the default margins.
 struct PriorContext {
@@ -42,8 +64,16 @@ struct PriorContext {
   // Both finite and >= 0 (checked by whoever builds the context).
   double raw_score_margin = 0.5;
   double max_raw_score_boost = 0.75;
+  // Optional: the priors filed by normal form (PriorLookup). Whoever sets it keeps it describing
+  // `priors`; copies share it. Derived data, so equality ignores it.
+  std::shared_ptr<const PriorLookup> lookup;
 
-  friend bool operator==(const PriorContext&, const PriorContext&) = default;
+  friend bool operator==(const PriorContext& a, const PriorContext& b) {
+    return a.priors == b.priors && a.context_year == b.context_year &&
+           a.context_start_year == b.context_start_year &&
+           a.context_end_year == b.context_end_year && a.raw_score_margin == b.raw_score_margin &&
+           a.max_raw_score_boost == b.max_raw_score_boost;
+  }
 };
 
 // One alias of a catalog field's resolver with where it came from. The core only writes and reads

@@ -1,7 +1,9 @@
 #include "core/scoring/finish.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <utility>
 
 #include "absl/container/flat_hash_map.h"
@@ -81,15 +83,35 @@ void apply_priors(std::vector<ResolverCandidate>& candidates, const PriorContext
     window.emplace(*context.context_year, *context.context_year);
   }
 
+  // The score a prior gives a candidate: that of the last prior of the candidate's normal form
+  // that applies in the window and is above 0 once clamped to [0, 1].
+  const auto clamped = [](double score) {
+    return std::isfinite(score) ? std::clamp(score, 0.0, 1.0) : 0.0;
+  };
+  if (context.lookup) {
+    for (ResolverCandidate& c : candidates) {
+      if (best - c.raw_score > margin) continue;
+      const std::span<const std::size_t> positions =
+          context.lookup->positions(normalize_text(c.name));
+      for (auto it = positions.rbegin(); it != positions.rend(); ++it) {
+        const Prior& prior = context.priors[*it];
+        const double score = clamped(prior.score);
+        if (!prior_applies(prior, window) || !(score > 0.0)) continue;
+        const double boost = score * max_boost;
+        if (boost > 0.0) {
+          c.raw_score += boost;
+          c.prior_boost = boost;
+        }
+        break;
+      }
+    }
+    return;
+  }
+
   absl::flat_hash_map<std::string, double> table;
   for (const Prior& prior : context.priors) {
     if (!prior_applies(prior, window)) continue;
-    double score = prior.score;
-    if (!std::isfinite(score)) {
-      score = 0.0;
-    } else {
-      score = std::clamp(score, 0.0, 1.0);
-    }
+    const double score = clamped(prior.score);
     if (!(score > 0.0)) continue;
     std::string key = normalize_text(prior.value);
     if (key.empty()) continue;

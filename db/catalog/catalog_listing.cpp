@@ -125,15 +125,20 @@ std::string_view resolver_coverage_status(std::optional<std::uint64_t> total, st
   return n < *total ? "partial" : "full";
 }
 
-std::string_view readiness_status(const FieldProfile& field, std::uint64_t n) {
-  if (!field.eligibility.resolvable) return "skipped";
+std::string_view readiness_status(bool resolvable, std::uint64_t n) {
+  if (!resolvable) return "skipped";
   return is_backed(n) ? "resolver_backed" : "resolver_unbacked";
 }
 
-std::vector<std::string_view> field_readiness_reasons(const FieldProfile& field, std::uint64_t n) {
+std::string_view readiness_status(const FieldProfile& field, std::uint64_t n) {
+  return readiness_status(field.eligibility.resolvable, n);
+}
+
+std::vector<std::string_view> readiness_reasons(bool resolvable, std::uint64_t n,
+                                                std::optional<std::uint64_t> total, bool truncated,
+                                                bool high_cardinality) {
   std::vector<std::string_view> reasons;
-  const std::optional<std::uint64_t> total = field.coverage.total_distinct_values;
-  if (!field.eligibility.resolvable) {
+  if (!resolvable) {
     reasons.push_back("skipped_by_profiler");
   } else if (is_backed(n)) {
     reasons.push_back("persisted_resolver_available");
@@ -150,9 +155,14 @@ std::vector<std::string_view> field_readiness_reasons(const FieldProfile& field,
     reasons.push_back("persisted_resolver_missing");
     if (!total) reasons.push_back("distinct_total_unknown");
   }
-  if (field.coverage.truncated) reasons.push_back("profile_sample_truncated");
-  if (field.stats.high_cardinality) reasons.push_back("high_cardinality");
+  if (truncated) reasons.push_back("profile_sample_truncated");
+  if (high_cardinality) reasons.push_back("high_cardinality");
   return reasons;
+}
+
+std::vector<std::string_view> field_readiness_reasons(const FieldProfile& field, std::uint64_t n) {
+  return readiness_reasons(field.eligibility.resolvable, n, field.coverage.total_distinct_values,
+                           field.coverage.truncated, field.stats.high_cardinality);
 }
 
 bool FieldFilter::passes(const FieldProfile& field, const ResolverCountMap& map) const {

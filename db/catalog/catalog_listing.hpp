@@ -54,12 +54,16 @@ std::optional<std::uint64_t> known_missing(std::optional<std::uint64_t> total, s
 std::string_view resolver_coverage_status(std::optional<std::uint64_t> total, std::uint64_t n);
 
 // "resolver_backed", "resolver_unbacked" (resolvable, n is 0) or "skipped" (not resolvable).
+std::string_view readiness_status(bool resolvable, std::uint64_t n);
 std::string_view readiness_status(const FieldProfile& field, std::uint64_t n);
 
 // One to four words: the resolver's state ("persisted_resolver_available" and a coverage word,
 // "persisted_resolver_missing" with "distinct_total_unknown" when T is unknown, or
-// "skipped_by_profiler"), then "profile_sample_truncated" (coverage flag) and
-// "high_cardinality" (statistic).
+// "skipped_by_profiler" when not resolvable), then "profile_sample_truncated" (the coverage
+// flag) and "high_cardinality" (the statistic).
+std::vector<std::string_view> readiness_reasons(bool resolvable, std::uint64_t n,
+                                                std::optional<std::uint64_t> total, bool truncated,
+                                                bool high_cardinality);
 std::vector<std::string_view> field_readiness_reasons(const FieldProfile& field, std::uint64_t n);
 
 // The three-valued filters of the listings; an absent member is not given.

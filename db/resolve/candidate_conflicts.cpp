@@ -5,12 +5,14 @@
 
 #include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
+#include "core/index/postings.hpp"
 #include "core/normalize/identifier.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/normalize/qualifier_numbers.hpp"
 #include "core/scoring/evidence_words.hpp"
 #include "core/similarity/distances.hpp"
+#include "core/unicode/unicode.hpp"
 #include "db/resolve/catalog_text.hpp"
 
 namespace vk::db {
@@ -65,6 +67,38 @@ std::vector<std::string> owned(const std::vector<std::string_view>& views) {
 
 bool contains(const std::vector<std::string_view>& tokens, std::string_view token) noexcept {
   return std::find(tokens.begin(), tokens.end(), token) != tokens.end();
+}
+
+// numeric_token_conflict of the context (which has digits) and a candidate: the candidate has
+// digit runs and none of them, without leading zeros, is one of the context's.
+bool numeric_conflict(const ConflictContext& context, std::string_view value_norm) {
+  const std::vector<std::string> runs = digit_runs(value_norm);
+  if (runs.empty()) return false;
+  return std::none_of(runs.begin(), runs.end(), [&](const std::string& run) {
+    return context.numbers.contains(lookup_key(detail::without_leading_zeros(run)));
+  });
+}
+
+// qualifier_number_mismatch of the context and a candidate: some qualifier word of the
+// candidate's pairs takes another number in the context's pairs.
+bool qualifier_mismatch(const ConflictContext& context, std::string_view value_norm) {
+  for (const QualifierNumber& q : qualifier_number_pairs(value_norm)) {
+    const auto it = context.pair_numbers.find(q.word);
+    if (it == context.pair_numbers.end()) continue;
+    for (const std::string& number : it->second) {
+      if (number != q.number) return true;
+    }
+  }
+  return false;
+}
+
+// bare_qualifier_conflict of the context and a candidate: the candidate is one token whose
+// qualifier word the context pairs with a number.
+bool bare_qualifier(const ConflictContext& context, std::string_view value_norm) {
+  const std::vector<std::string_view> tokens = unicode::whitespace_tokens(value_norm);
+  if (tokens.size() != 1) return false;
+  const std::optional<std::string_view> word = canonical_qualifier_word(tokens[0]);
+  return word && context.pair_numbers.contains(lookup_key(*word));
 }
 
 }  // namespace
@@ -125,11 +159,32 @@ bool query_token_covered(std::string_view token, const std::vector<std::string_v
   return false;
 }
 
-ConflictText::ConflictText(std::string_view matched_text, std::string_view context_text)
-    : matched(normalize_text(matched_text)),
-      context(normalize_text(context_text)),
-      matched_query(matched),
-      context_query(context) {
+ConflictContext::ConflictContext(std::string_view context_text)
+    : text(normalize_text(context_text)), query(text) {
+  numeric_test_live = !query.numbers.empty();
+  designator_test_live = !query.designators.empty();
+  qualifier_test_live = !query.pairs.empty();
+  numbers.insert(query.numbers.begin(), query.numbers.end());
+  for (const QualifierNumber& pair : query.pairs) {
+    std::vector<std::string>& seen = pair_numbers[pair.word];
+    if (std::find(seen.begin(), seen.end(), pair.number) == seen.end()) {
+      seen.push_back(pair.number);
+    }
+  }
+  for (std::string& run : digit_runs(text)) {
+    if (run.size() < 2 || run[0] != '0') continue;
+    std::vector<std::string>& runs = zero_runs[std::string(detail::without_leading_zeros(run))];
+    if (std::find(runs.begin(), runs.end(), run) == runs.end()) runs.push_back(std::move(run));
+  }
+  significant = owned(significant_tokens(text));
+}
+
+ConflictText::ConflictText(std::string_view matched_text, const ConflictContext& context,
+                           UncoveredScope uncovered_scope)
+    : context(&context),
+      uncovered_scope(uncovered_scope),
+      matched(normalize_text(matched_text)),
+      matched_query(matched) {
   const std::vector<std::string_view> matched_tokens = normal_form_tokens(matched);
   if (!matched_tokens.empty() && matched_tokens.size() <= 2) {
     // The normal form joins its tokens with single spaces, so the concatenation is the text
@@ -138,85 +193,86 @@ ConflictText::ConflictText(std::string_view matched_text, std::string_view conte
     matched_short_code_shape = has_ascii_digit(matched) || chars < 6;
   }
   pair_test_live = !matched_query.pairs.empty() || !matched_query.numbers.empty();
-  numeric_test_live = !context_query.numbers.empty();
-  designator_test_live = !context_query.designators.empty();
-  qualifier_test_live = !context_query.pairs.empty();
-  for (std::string& run : digit_runs(context)) {
-    if (run.size() < 2 || run[0] != '0') continue;
-    std::string stripped(detail::without_leading_zeros(run));
-    zero_runs.emplace_back(std::move(run), std::move(stripped));
-  }
   matched_significant = owned(significant_tokens(matched));
-  context_significant = owned(significant_tokens(context));
 }
 
-ConflictField::ConflictField(const ConflictText& text, SemanticType type,
+ConflictField::ConflictField(const ConflictContext& context, SemanticType type,
                              std::string_view field_name)
-    : code_field(type == SemanticType::kCode) {
+    : code_field(type == SemanticType::kCode), kind_words_(uncovered_kind_words(type)) {
   const std::string ident = normalize_identifier(field_name);
-  const std::vector<std::string_view> name_tokens = normal_form_tokens(ident);
+  name_tokens_ = owned(normal_form_tokens(ident));
   if (type == SemanticType::kCategory) {
-    bare_qualifier_test = std::any_of(name_tokens.begin(), name_tokens.end(),
-                                      [](auto t) { return is_one_of(t, kCategoryClassWords); });
+    bare_qualifier_test = std::any_of(name_tokens_.begin(), name_tokens_.end(),
+                                      [](auto& t) { return is_one_of(t, kCategoryClassWords); });
   }
-  if (text.context_significant.size() < 2) return;
-  const std::span<const std::string_view> kind_words = uncovered_kind_words(type);
-  for (const std::string& token : text.context_significant) {
-    if (contains(name_tokens, token) || is_one_of(token, kind_words)) continue;
-    must_cover.push_back(token);
+  if (context.significant.size() < 2) return;
+  absl::flat_hash_set<std::string_view> seen;
+  for (const std::string& token : context.significant) {
+    if (exempt(token)) continue;
+    if (seen.insert(token).second) must_cover.push_back(token);
   }
+}
+
+bool ConflictField::exempt(std::string_view token) const {
+  return std::find(name_tokens_.begin(), name_tokens_.end(), token) != name_tokens_.end() ||
+         is_one_of(token, kind_words_);
 }
 
 bool candidate_conflicts_with_query(const ConflictText& text, const ConflictField& field,
                                     std::string_view value_norm, bool has_matched_alias) {
-  const std::string& context = text.context;
+  const ConflictContext& context = *text.context;
   if (text.pair_test_live && qualifier_pair_conflict(text.matched_query, value_norm)) return true;
   const bool short_code = has_matched_alias && text.matched_short_code_shape;
   if (!short_code) {
-    if (text.designator_test_live && meaningful_token_conflict(text.context_query, value_norm)) {
+    if (context.designator_test_live && meaningful_token_conflict(context.query, value_norm)) {
       return true;
     }
-    if (text.numeric_test_live && numeric_token_conflict(context, value_norm)) return true;
+    if (context.numeric_test_live && numeric_conflict(context, value_norm)) return true;
   }
-  if (field.code_field && !text.zero_runs.empty()) {
+  if (field.code_field && !context.zero_runs.empty()) {
     const std::vector<std::string> value_runs = digit_runs(value_norm);
-    for (const auto& [run, stripped] : text.zero_runs) {
-      if (std::find(value_runs.begin(), value_runs.end(), run) != value_runs.end()) continue;
-      for (const std::string& v : value_runs) {
-        if (detail::without_leading_zeros(v) == stripped) return true;
+    for (const std::string& v : value_runs) {
+      const auto it = context.zero_runs.find(lookup_key(detail::without_leading_zeros(v)));
+      if (it == context.zero_runs.end()) continue;
+      for (const std::string& run : it->second) {
+        if (std::find(value_runs.begin(), value_runs.end(), run) == value_runs.end()) return true;
       }
     }
   }
-  if (text.qualifier_test_live && qualifier_number_mismatch(context, value_norm)) return true;
-  if (field.bare_qualifier_test) {
-    return text.qualifier_test_live && bare_qualifier_conflict(context, value_norm);
-  }
-  return false;
+  if (!context.qualifier_test_live) return false;
+  if (qualifier_mismatch(context, value_norm)) return true;
+  return field.bare_qualifier_test && bare_qualifier(context, value_norm);
 }
 
 bool has_uncovered_query_token(const ConflictText& text, const ConflictField& field,
                                std::string_view value_norm,
                                std::optional<std::string_view> alias_norm) {
-  if (field.must_cover.empty() || text.matched.empty() || value_norm.empty()) return false;
+  const bool span_scope = text.uncovered_scope == UncoveredScope::kMatchedText;
+  if (span_scope ? text.matched_significant.size() < 2 : field.must_cover.empty()) return false;
+  if (text.matched.empty() || value_norm.empty()) return false;
   const std::vector<std::string_view> value_tokens = content_tokens(value_norm);
   const std::vector<std::string_view> alias_tokens =
       alias_norm ? content_tokens(*alias_norm) : std::vector<std::string_view>{};
   if (value_tokens.empty() && alias_tokens.empty()) return false;
-  const bool explains_matched = std::any_of(
-      text.matched_significant.begin(), text.matched_significant.end(),
-      [&](const std::string& t) { return query_token_covered(t, value_tokens, alias_tokens); });
-  if (!explains_matched) return false;
-  for (const std::string& token : field.must_cover) {
-    if (!query_token_covered(token, value_tokens, alias_tokens)) return true;
+  const auto covered = [&](const std::string& t) {
+    return query_token_covered(t, value_tokens, alias_tokens);
+  };
+  if (!std::any_of(text.matched_significant.begin(), text.matched_significant.end(), covered)) {
+    return false;
   }
-  return false;
+  if (span_scope) {
+    return std::any_of(text.matched_significant.begin(), text.matched_significant.end(),
+                       [&](const std::string& t) { return !field.exempt(t) && !covered(t); });
+  }
+  return !std::all_of(field.must_cover.begin(), field.must_cover.end(), covered);
 }
 
 bool candidate_conflicts_with_query(std::string_view matched_text, std::string_view context_text,
                                     std::string_view value, bool has_matched_alias,
                                     SemanticType type, std::string_view field_name) {
-  const ConflictText text(matched_text, context_text);
-  const ConflictField field(text, type, field_name);
+  const ConflictContext context(context_text);
+  const ConflictText text(matched_text, context);
+  const ConflictField field(context, type, field_name);
   return candidate_conflicts_with_query(text, field, normalize_text(value), has_matched_alias);
 }
 
@@ -224,8 +280,9 @@ bool has_uncovered_query_token(std::string_view matched_text, std::string_view c
                                std::string_view value, SemanticType type,
                                std::string_view field_name,
                                std::optional<std::string_view> matched_alias) {
-  const ConflictText text(matched_text, context_text);
-  const ConflictField field(text, type, field_name);
+  const ConflictContext context(context_text);
+  const ConflictText text(matched_text, context);
+  const ConflictField field(context, type, field_name);
   std::optional<std::string> alias_norm;
   if (matched_alias) alias_norm = normalize_text(*matched_alias);
   return has_uncovered_query_token(

@@ -13,12 +13,20 @@
 // and its name as stored. Every text is normalised (normalize_text, all four steps) before it
 // is read; tokens are the whitespace tokens of the normal forms.
 //
-// A resolve asks both tests for many candidates of many fields with the same two texts, so the
-// work is split by what it depends on: ConflictText once per call (normal forms, tokens, and
-// which of the number tests can fire at all), ConflictField once per field of that call, and
-// the tests per candidate over the value's normal form. The functions with the plain
-// arguments prepare both and give the same answers (compared on random inputs in
+// A resolve asks both tests for many candidates of many fields, and a span search for many
+// matched texts under one context text, so the work is split by what it depends on:
+// ConflictContext once per call (the context's normal form, tokens, numbers and pairs),
+// ConflictText once per matched text, ConflictField once per field of the call, and the tests
+// per candidate over the value's normal form. A candidate's cost does not grow with the length
+// of the context beyond the tokens it must cover. The functions with the plain arguments
+// prepare everything and give the same answers (compared on random inputs in
 // tests/cpp/db/resolve).
+//
+// A span search holds a candidate to its span's words in has_uncovered_query_token, not to the
+// whole sentence's (UncoveredScope::kMatchedText): in 'show orders of customer acme corp in
+// 2019' the span 'acme corp' says nothing of 2019, so 'ACME Corp' must not be dropped for
+// leaving it unexplained, or no value inside a sentence with another significant word could
+// ever be found. Everything else still reads the whole sentence.
 #pragma once
 
 #include <array>
@@ -29,6 +37,8 @@
 #include <utility>
 #include <vector>
 
+#include "absl/container/flat_hash_map.h"
+#include "absl/container/flat_hash_set.h"
 #include "core/scoring/conflicts.hpp"
 #include "db/model/catalog_model.hpp"
 
@@ -71,40 +81,68 @@ bool names_similar(std::string_view a, std::string_view b);
 bool query_token_covered(std::string_view token, const std::vector<std::string_view>& value_tokens,
                          const std::vector<std::string_view>& alias_tokens);
 
-// The two texts of one call, prepared for the tests. Built once; read by the tests.
-struct ConflictText {
-  ConflictText(std::string_view matched_text, std::string_view context_text);
+// The context text of one call (the whole text the caller passed), prepared once for every
+// candidate of every field and, in a span search, of every span: its normal form, the sides of
+// the number tests it takes part in, and its significant tokens. The number tests of a candidate
+// then look its few numbers and pairs up here instead of walking the context again.
+struct ConflictContext {
+  explicit ConflictContext(std::string_view context_text);
 
-  std::string matched;  // normal form of the matched text
-  std::string context;  // normal form of the context text
-  // One or two tokens whose concatenation holds an ASCII digit or has fewer than 6 characters.
-  bool matched_short_code_shape = false;
-  // The query sides of the qualifier-pair test (the matched text) and the designator test (the
-  // context text).
-  ConflictQuery matched_query;
-  ConflictQuery context_query;
+  std::string text;     // normal form
+  ConflictQuery query;  // the designator test's side
   // Whether each number test can answer true at all; false proves its answer false.
-  bool pair_test_live = false;        // the matched text has qualifier pairs or digits
-  bool designator_test_live = false;  // the context text has number designators
-  bool numeric_test_live = false;     // the context text has digits
-  bool qualifier_test_live = false;   // the context text has qualifier pairs
-  // The context's digit runs of at least 2 digits that begin with "0", each with its form
+  bool designator_test_live = false;  // the context has number designators
+  bool numeric_test_live = false;     // the context has digits
+  bool qualifier_test_live = false;   // the context has qualifier pairs
+  // The context's digit runs without leading zeros (numeric_token_conflict).
+  absl::flat_hash_set<std::string> numbers;
+  // The numbers each qualifier word takes in the context's pairs, distinct
+  // (qualifier_number_mismatch and bare_qualifier_conflict).
+  absl::flat_hash_map<std::string, std::vector<std::string>> pair_numbers;
+  // The context's distinct digit runs of at least 2 digits that begin with "0", by their form
   // without leading zeros.
-  std::vector<std::pair<std::string, std::string>> zero_runs;
-  std::vector<std::string> matched_significant;
-  std::vector<std::string> context_significant;
+  absl::flat_hash_map<std::string, std::vector<std::string>> zero_runs;
+  std::vector<std::string> significant;
 };
 
-// What the tests read of one field for one call.
+// Which significant words has_uncovered_query_token holds against a candidate: the context
+// text's (a resolve of the whole text) or the matched text's (a span of a span search).
+enum class UncoveredScope { kContext, kMatchedText };
+
+// The matched text of one resolve (the query, or one span of a span search) beside its call's
+// context. The context must outlive it.
+struct ConflictText {
+  ConflictText(std::string_view matched_text, const ConflictContext& context,
+               UncoveredScope uncovered_scope = UncoveredScope::kContext);
+
+  const ConflictContext* context;
+  UncoveredScope uncovered_scope;
+  std::string matched;  // normal form of the matched text
+  // One or two tokens whose concatenation holds an ASCII digit or has fewer than 6 characters.
+  bool matched_short_code_shape = false;
+  ConflictQuery matched_query;  // the qualifier-pair test's side
+  bool pair_test_live = false;  // the matched text has qualifier pairs or digits
+  std::vector<std::string> matched_significant;
+};
+
+// What the tests read of one field under one call's context; the same for every matched text.
 struct ConflictField {
-  ConflictField(const ConflictText& text, SemanticType type, std::string_view field_name);
+  ConflictField(const ConflictContext& context, SemanticType type, std::string_view field_name);
 
   bool code_field = false;
   bool bare_qualifier_test = false;  // a Category field whose name holds a category word
-  // The context's significant tokens that are neither words of the field's name nor kind words
-  // of its type, in order: the ones a candidate must cover. Empty when the context has fewer
+  // The context's distinct significant tokens that are neither words of the field's name nor
+  // kind words of its type, in order of first appearance: the ones a candidate must cover (the
+  // test's answer does not depend on their order or repeats). Empty when the context has fewer
   // than two significant tokens, since then nothing is held against a candidate.
   std::vector<std::string> must_cover;
+  // Whether a significant token is never held against the field's candidates: a word of the
+  // field's name or a kind word of its type.
+  bool exempt(std::string_view token) const;
+
+ private:
+  std::vector<std::string> name_tokens_;
+  std::span<const std::string_view> kind_words_;
 };
 
 // value_norm and alias_norm are normal forms.

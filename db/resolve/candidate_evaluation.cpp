@@ -7,49 +7,56 @@
 
 namespace vk::db {
 
-CatalogCallTexts::CatalogCallTexts(std::string_view matched_text, std::string_view context_text)
-    : conflicts(matched_text, context_text),
-      scoring(matched_text, context_text),
-      context_mentions_nonexistent(mentions_nonexistent(conflicts.context)) {}
+CatalogContextTexts::CatalogContextTexts(std::string_view context_text)
+    : conflicts(context_text),
+      scoring(context_text),
+      mentions_nonexistent(vk::mentions_nonexistent(conflicts.text)) {}
+
+CatalogMatchedTexts::CatalogMatchedTexts(std::string_view matched_text,
+                                         const CatalogContextTexts& context,
+                                         UncoveredScope uncovered_scope)
+    : context(&context),
+      conflicts(matched_text, context.conflicts, uncovered_scope),
+      scoring(matched_text, context.scoring) {}
 
 CandidateTexts::CandidateTexts(const ResolverCandidate& candidate)
     : value(normalize_text(candidate.name)) {
   if (candidate.matched_alias) alias = normalize_text(*candidate.matched_alias);
 }
 
-FieldCandidateEvaluator::FieldCandidateEvaluator(const CatalogCallTexts& texts,
+FieldCandidateEvaluator::FieldCandidateEvaluator(const CatalogContextTexts& context,
                                                  const FieldIndexEntry& entry,
                                                  const CatalogPreferences& preferences,
                                                  JoinPathTexts join_path_texts)
-    : texts_(&texts),
-      entry_(&entry),
-      conflict_field_(texts.conflicts, entry.semantic_type, entry.field),
-      scoring_field_(texts.scoring, entry.semantic_type, entry.table, entry.field),
+    : entry_(&entry),
+      conflict_field_(context.conflicts, entry.semantic_type, entry.field),
+      scoring_field_(context.scoring, entry.semantic_type, entry.table, entry.field),
       preference_(preference_boost(preferences, join_path_texts, entry.table, entry.field,
                                    entry.semantic_type)),
       context_values_(preferences.context_values, join_path_texts, entry.table, entry.field,
                       entry.semantic_type),
-      query_context_(query_context_boost_normalized(texts.conflicts.context, entry.table,
+      query_context_(query_context_boost_normalized(context.conflicts.text, entry.table,
                                                     entry.field, entry.semantic_type)) {}
 
-bool FieldCandidateEvaluator::conflicts(const CandidateTexts& candidate_texts,
+bool FieldCandidateEvaluator::conflicts(const CatalogMatchedTexts& texts,
+                                        const CandidateTexts& candidate_texts,
                                         const ResolverCandidate& candidate) const {
-  if (candidate_conflicts_with_query(texts_->conflicts, conflict_field_, candidate_texts.value,
+  if (candidate_conflicts_with_query(texts.conflicts, conflict_field_, candidate_texts.value,
                                      candidate.matched_alias.has_value())) {
     return true;
   }
   // nonexistent_mention_conflict over the normal forms already at hand.
-  if (texts_->context_mentions_nonexistent && !mentions_nonexistent(candidate_texts.value)) {
+  if (texts.context->mentions_nonexistent && !mentions_nonexistent(candidate_texts.value)) {
     return true;
   }
   const std::optional<std::string_view> alias =
       candidate_texts.alias ? std::optional<std::string_view>(*candidate_texts.alias)
                             : std::nullopt;
-  return has_uncovered_query_token(texts_->conflicts, conflict_field_, candidate_texts.value,
-                                   alias);
+  return has_uncovered_query_token(texts.conflicts, conflict_field_, candidate_texts.value, alias);
 }
 
-CandidateEvidence FieldCandidateEvaluator::evidence(const CandidateTexts& candidate_texts,
+CandidateEvidence FieldCandidateEvaluator::evidence(const CatalogMatchedTexts& texts,
+                                                    const CandidateTexts& candidate_texts,
                                                     const ResolverCandidate& candidate) const {
   CandidateEvidence ev;
   ev.preference = preference_;
@@ -62,7 +69,7 @@ CandidateEvidence FieldCandidateEvaluator::evidence(const CandidateTexts& candid
   }
   // Every record under the key has the key's alias as its normal form, so the records that
   // count are all of them or none.
-  const std::string& matched = texts_->scoring.matched_norm;
+  const std::string& matched = texts.scoring.matched_norm;
   if (!matched.empty() && !ev.matched_alias_evidence.empty() && candidate_texts.alias &&
       *candidate_texts.alias == matched) {
     std::uint64_t count = 0;
@@ -74,17 +81,17 @@ CandidateEvidence FieldCandidateEvaluator::evidence(const CandidateTexts& candid
                              ev.context_value_evidence.context_value_boost,
                              ev.query_context.query_context_boost, ev.alias_evidence_boost};
   ev.ranking_score = score_catalog_candidate(
-      texts_->scoring, scoring_field_, candidate, candidate_texts.value,
+      texts.scoring, scoring_field_, candidate, candidate_texts.value,
       candidate_texts.alias ? std::string_view(*candidate_texts.alias) : std::string_view(),
       boosts);
   return ev;
 }
 
 std::optional<CandidateEvidence> FieldCandidateEvaluator::evaluate(
-    const ResolverCandidate& candidate) const {
+    const CatalogMatchedTexts& texts, const ResolverCandidate& candidate) const {
   const CandidateTexts candidate_texts(candidate);
-  if (conflicts(candidate_texts, candidate)) return std::nullopt;
-  return evidence(candidate_texts, candidate);
+  if (conflicts(texts, candidate_texts, candidate)) return std::nullopt;
+  return evidence(texts, candidate_texts, candidate);
 }
 
 CatalogCandidate build_catalog_candidate(const FieldIndexEntry& entry,

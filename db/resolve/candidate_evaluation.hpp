@@ -5,15 +5,19 @@
 // first true drops the candidate), then for a kept candidate its evidence (preference, context
 // values, query context, matched alias records and their boost) and its ranking score.
 //
-// A resolve runs this for every candidate of every eligible field with the same texts, so the
-// work is prepared in three layers:
-//   CatalogCallTexts          once per call: the matched and context texts (normal forms,
-//                             tokens, the call-level parts of the tests and the score);
-//   FieldCandidateEvaluator   once per field of that call: the field's conflict data, its
+// A resolve runs this for every candidate of every eligible field with the same texts, and a
+// span search for every span of one text, so the work is prepared in four layers:
+//   CatalogContextTexts       once per call: the context text (the whole text of the call:
+//                             normal form, tokens, the context's side of the tests and of the
+//                             score);
+//   CatalogMatchedTexts       once per matched text (the query, or one span);
+//   FieldCandidateEvaluator   once per field of the call: the field's conflict data, its
 //                             preference and query-context evidence, the context-value evidence
 //                             but for the value match, and the score terms of the field;
-//   evaluate()                per candidate: one normalisation of the value (and alias) and the
-//                             rest.
+//   evaluate()                per candidate and matched text: one normalisation of the value
+//                             (and alias) and the rest.
+// Nothing per matched text or per candidate walks the whole context, so a span search over a
+// long text costs in proportion to its spans and candidates.
 // The results equal those of the plain functions of candidate_conflicts.hpp,
 // catalog_evidence.hpp and ranking_score.hpp called one by one (tests/cpp/db/resolve compares
 // them on random inputs).
@@ -44,13 +48,34 @@ struct CandidateEvidence {
   double ranking_score = 0.0;
 };
 
-// The matched text and the context text of one call, prepared once.
-struct CatalogCallTexts {
-  CatalogCallTexts(std::string_view matched_text, std::string_view context_text);
+// The context text of one call, prepared once.
+struct CatalogContextTexts {
+  explicit CatalogContextTexts(std::string_view context_text);
 
+  ConflictContext conflicts;
+  ScoringContext scoring;
+  bool mentions_nonexistent = false;
+};
+
+// One matched text beside its call's context, which must outlive it.
+struct CatalogMatchedTexts {
+  CatalogMatchedTexts(std::string_view matched_text, const CatalogContextTexts& context,
+                      UncoveredScope uncovered_scope = UncoveredScope::kContext);
+
+  const CatalogContextTexts* context;
   ConflictText conflicts;
   ScoringText scoring;
-  bool context_mentions_nonexistent = false;
+};
+
+// The matched text and the context text of one resolve, prepared together (the context owned).
+struct CatalogCallTexts {
+  CatalogCallTexts(std::string_view matched_text, std::string_view context_text)
+      : context(context_text), matched(matched_text, context) {}
+  CatalogCallTexts(const CatalogCallTexts&) = delete;
+  CatalogCallTexts& operator=(const CatalogCallTexts&) = delete;
+
+  CatalogContextTexts context;
+  CatalogMatchedTexts matched;
 };
 
 // The normal forms of one candidate's value and matched alias.
@@ -63,22 +88,24 @@ struct CandidateTexts {
 
 class FieldCandidateEvaluator {
  public:
-  // texts and preferences must outlive the evaluator; the entry is read here only.
-  FieldCandidateEvaluator(const CatalogCallTexts& texts, const FieldIndexEntry& entry,
+  // context and preferences must outlive the evaluator; the entry is read here only.
+  FieldCandidateEvaluator(const CatalogContextTexts& context, const FieldIndexEntry& entry,
                           const CatalogPreferences& preferences, JoinPathTexts join_path_texts);
 
   // The three conflict tests; true drops the candidate.
-  bool conflicts(const CandidateTexts& candidate_texts, const ResolverCandidate& candidate) const;
+  bool conflicts(const CatalogMatchedTexts& texts, const CandidateTexts& candidate_texts,
+                 const ResolverCandidate& candidate) const;
 
   // Evidence and ranking score of a kept candidate (its raw score as it stands now).
-  CandidateEvidence evidence(const CandidateTexts& candidate_texts,
+  CandidateEvidence evidence(const CatalogMatchedTexts& texts,
+                             const CandidateTexts& candidate_texts,
                              const ResolverCandidate& candidate) const;
 
-  // Both: nothing for a dropped candidate.
-  std::optional<CandidateEvidence> evaluate(const ResolverCandidate& candidate) const;
+  // Both: nothing for a dropped candidate. `texts` must be of the evaluator's context.
+  std::optional<CandidateEvidence> evaluate(const CatalogMatchedTexts& texts,
+                                            const ResolverCandidate& candidate) const;
 
  private:
-  const CatalogCallTexts* texts_;
   const FieldIndexEntry* entry_;
   ConflictField conflict_field_;
   ScoringField scoring_field_;

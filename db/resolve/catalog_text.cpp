@@ -5,6 +5,7 @@
 
 #include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
+#include "core/index/postings.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/similarity/distances.hpp"
 #include "core/unicode/unicode.hpp"
@@ -18,10 +19,6 @@ double length_bound(std::size_t x, std::size_t y) noexcept {
   const double longer = static_cast<double>(std::max(x, y));
   const double shorter = static_cast<double>(std::min(x, y));
   return 1.0 - (longer - shorter) / longer;
-}
-
-bool all_shorter_than(const std::vector<std::u32string>& tokens, std::size_t n) noexcept {
-  return std::all_of(tokens.begin(), tokens.end(), [n](const auto& t) { return t.size() < n; });
 }
 
 template <class Keep>
@@ -68,20 +65,18 @@ bool is_numeric_like(std::string_view text) {
   return chars < 6;
 }
 
+bool is_acronym_token(std::string_view token) noexcept {
+  std::size_t letters = 0;
+  for (char c : token) {
+    if (is_ascii_lower(c)) return false;
+    letters += is_ascii_upper(c);
+  }
+  return letters >= 2 && letters <= 8;
+}
+
 bool has_acronym_token(std::string_view text, std::string_view key) {
   for (std::string_view token : unicode::whitespace_tokens(text)) {
-    std::size_t letters = 0;
-    bool all_capitals = true;
-    for (char c : token) {
-      if (is_ascii_upper(c)) {
-        ++letters;
-      } else if (is_ascii_lower(c)) {
-        all_capitals = false;
-        break;
-      }
-    }
-    if (!all_capitals || letters < 2 || letters > 8) continue;
-    if (normalize_text(token) == key) return true;
+    if (is_acronym_token(token) && normalize_text(token) == key) return true;
   }
   return false;
 }
@@ -129,45 +124,75 @@ bool has_code_word(std::string_view text) {
 }
 
 double fuzzy_token_similarity(std::string_view x, std::string_view y) {
-  const auto decoded = [](std::string_view text) {
-    const std::string norm = normalize_text(text);
-    std::vector<std::u32string> out;
-    for (std::string_view t : split_tokens(norm)) out.push_back(decode_utf8(t));
-    return out;
-  };
-  return fuzzy_token_similarity(decoded(x), decoded(y));
+  const std::string a = normalize_text(x);
+  const std::string b = normalize_text(y);
+  return fuzzy_token_similarity(FuzzyTokens(split_tokens(a)), split_tokens(b));
 }
 
-double fuzzy_token_similarity(const std::vector<std::u32string>& a,
-                              const std::vector<std::u32string>& b) {
-  if (a.size() < 2 || b.size() < 2) return 0.0;
+FuzzyTokens::FuzzyTokens(const std::vector<std::string_view>& tokens) {
+  tokens_.reserve(tokens.size());
+  absl::flat_hash_map<std::size_t, std::size_t> lengths;
+  for (std::string_view t : tokens) {
+    tokens_.push_back(decode_utf8(t));
+    ++counts_[std::string(t)];
+    ++lengths[tokens_.back().size()];
+    any_long_ = any_long_ || tokens_.back().size() >= kFuzzyExactOnlyWhenEqual;
+  }
+  lengths_.assign(lengths.begin(), lengths.end());
+  std::sort(lengths_.begin(), lengths_.end());
+}
+
+std::size_t FuzzyTokens::count(std::string_view token) const {
+  const auto it = counts_.find(lookup_key(token));
+  return it == counts_.end() ? 0 : it->second;
+}
+
+double fuzzy_token_similarity(const FuzzyTokens& a, const std::vector<std::string_view>& b_text) {
+  if (a.size() < 2 || b_text.size() < 2) return 0.0;
   const double n = static_cast<double>(a.size());
-  if (all_shorter_than(a, kFuzzyExactOnlyWhenEqual) &&
-      all_shorter_than(b, kFuzzyExactOnlyWhenEqual)) {
+  const auto b_long = [](std::string_view t) { return t.size() >= kFuzzyExactOnlyWhenEqual; };
+  if (!a.any_long() && std::none_of(b_text.begin(), b_text.end(), b_long)) {
     // Below that length only equal tokens reach 0.999. So without an equal pair the answer is 0,
     // and the length bounds of the other tokens decide whether a close token and the mean are
-    // within reach before any distance is computed.
-    bool equal = false;
+    // within reach before any distance is computed: tokens of A equal to a token of B reach 1,
+    // the others at most the best length bound over B. (A token of fewer than
+    // kFuzzyExactOnlyWhenEqual bytes has fewer characters too.)
+    std::size_t equal = 0;
+    for (std::size_t i = 0; i < b_text.size(); ++i) {
+      const auto earlier = b_text.begin() + static_cast<std::ptrdiff_t>(i);
+      if (std::find(b_text.begin(), earlier, b_text[i]) == earlier) equal += a.count(b_text[i]);
+    }
+    if (equal == 0) return 0.0;
+    std::vector<std::pair<std::size_t, std::size_t>> b_tokens;  // (characters, equal A tokens)
+    b_tokens.reserve(b_text.size());
+    for (std::size_t i = 0; i < b_text.size(); ++i) {
+      const auto earlier = b_text.begin() + static_cast<std::ptrdiff_t>(i);
+      const bool repeated = std::find(b_text.begin(), earlier, b_text[i]) != earlier;
+      b_tokens.emplace_back(utf8_length(b_text[i]), repeated ? 0 : a.count(b_text[i]));
+    }
     bool close_possible = false;
-    double bound_sum = 0.0;
-    for (const std::u32string& x : a) {
-      if (std::find(b.begin(), b.end(), x) != b.end()) {
-        equal = true;
-        bound_sum += 1.0;
-        continue;
-      }
+    double bound_sum = static_cast<double>(equal);
+    for (const auto& [length, count] : a.lengths_) {
+      std::size_t others = count;
       double bound = 0.0;
-      for (const std::u32string& y : b) bound = std::max(bound, length_bound(x.size(), y.size()));
+      for (const auto& [y, equal_tokens] : b_tokens) {
+        if (y == length) others -= equal_tokens;
+        bound = std::max(bound, length_bound(length, y));
+      }
+      if (others == 0) continue;
       close_possible = close_possible || bound >= 0.78;
-      bound_sum += bound;
+      bound_sum += static_cast<double>(others) * bound;
     }
     // The margin covers rounding: the sum of the bests never exceeds the sum of the bounds.
-    if (!equal || !close_possible || bound_sum < 0.75 * n - 1e-9 * n) return 0.0;
+    if (!close_possible || bound_sum < 0.75 * n - 1e-9 * n) return 0.0;
   }
+  std::vector<std::u32string> b;
+  b.reserve(b_text.size());
+  for (std::string_view t : b_text) b.push_back(decode_utf8(t));
   std::size_t exact = 0;
   std::size_t close = 0;
   double sum = 0.0;
-  for (const std::u32string& x : a) {
+  for (const std::u32string& x : a.tokens()) {
     double best = 0.0;
     for (const std::u32string& y : b) {
       if (x == y) {

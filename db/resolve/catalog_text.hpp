@@ -17,7 +17,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "absl/container/flat_hash_map.h"
 
 namespace vk::db {
 
@@ -78,8 +81,11 @@ bool contains_phrase(std::string_view text, std::string_view phrase);
 // fewer than 6 characters in its tokens together.
 bool is_numeric_like(std::string_view text);
 
-// Some whitespace token of the (unnormalised) text has 2 to 8 ASCII letters, all capitals
-// (other characters are not looked at), and its normal form equals `key`.
+// A token with 2 to 8 ASCII letters, all capitals (other characters are not looked at).
+bool is_acronym_token(std::string_view token) noexcept;
+
+// Some whitespace token of the (unnormalised) text is an acronym token whose normal form equals
+// `key`.
 bool has_acronym_token(std::string_view text, std::string_view key);
 
 // Some whitespace token of the text is an alias marker word.
@@ -113,9 +119,38 @@ double fuzzy_token_similarity(std::string_view x, std::string_view y);
 // equal (1 - 1/999 is below it).
 inline constexpr std::size_t kFuzzyExactOnlyWhenEqual = 1000;
 
-// fuzzy_token_similarity over token lists already split (A from x, B from y). Decides from
-// token equality and lengths alone, without a distance, when the answer must be 0.
-double fuzzy_token_similarity(const std::vector<std::u32string>& a,
-                              const std::vector<std::u32string>& b);
+// The A side of fuzzy_token_similarity, prepared once for many B sides: the tokens decoded, in
+// order, and what the quick bounds read, the number of tokens equal to a text and the number of
+// tokens of each length. With these, a B side that shares no token with A, or whose lengths
+// keep the mean best under 0.75, costs a few lookups per B token however long A is.
+class FuzzyTokens {
+ public:
+  // `tokens` are split_tokens of a normal form.
+  explicit FuzzyTokens(const std::vector<std::string_view>& tokens);
+
+  std::size_t size() const noexcept { return tokens_.size(); }
+  const std::vector<std::u32string>& tokens() const noexcept { return tokens_; }
+  // How many tokens are `token` (UTF-8).
+  std::size_t count(std::string_view token) const;
+  // Whether some token has kFuzzyExactOnlyWhenEqual characters or more.
+  bool any_long() const noexcept { return any_long_; }
+
+  friend bool operator==(const FuzzyTokens& a, const FuzzyTokens& b) {
+    return a.tokens_ == b.tokens_;
+  }
+
+ private:
+  friend double fuzzy_token_similarity(const FuzzyTokens&, const std::vector<std::string_view>&);
+
+  std::vector<std::u32string> tokens_;
+  absl::flat_hash_map<std::string, std::size_t> counts_;
+  std::vector<std::pair<std::size_t, std::size_t>> lengths_;  // (characters, tokens), ascending
+  bool any_long_ = false;
+};
+
+// fuzzy_token_similarity with A prepared and B the split_tokens of norm(y) (UTF-8). Decides from
+// token equality and lengths alone, without a distance, when the answer must be 0; only then
+// are B's tokens decoded.
+double fuzzy_token_similarity(const FuzzyTokens& a, const std::vector<std::string_view>& b);
 
 }  // namespace vk::db

@@ -12,13 +12,6 @@
 namespace vk::db {
 namespace {
 
-std::vector<std::u32string> decoded(const std::vector<std::string_view>& tokens) {
-  std::vector<std::u32string> out;
-  out.reserve(tokens.size());
-  for (std::string_view t : tokens) out.push_back(decode_utf8(t));
-  return out;
-}
-
 bool has_ascii_lower(std::string_view text) noexcept {
   return std::any_of(text.begin(), text.end(), [](char c) { return is_ascii_lower(c); });
 }
@@ -31,26 +24,6 @@ std::size_t common_prefix(std::u32string_view a, std::string_view b) noexcept {
   std::size_t j = 0;
   while (chars < a.size() && j < b.size() && a[chars] == decode_utf8_at(b, j)) ++chars;
   return chars;
-}
-
-bool any_long(const std::vector<std::string>& tokens) noexcept {
-  return std::any_of(tokens.begin(), tokens.end(),
-                     [](const std::string& t) { return t.size() >= kFuzzyExactOnlyWhenEqual; });
-}
-
-// Whether the fuzzy term can be above 0 before the value's tokens are decoded: with short
-// tokens only, it needs a value token equal to a token of the matched or the context text.
-bool fuzzy_term_possible(const ScoringText& text, const std::vector<std::string_view>& value) {
-  if (text.long_split_token) return true;
-  for (std::string_view v : value) {
-    if (v.size() >= kFuzzyExactOnlyWhenEqual) return true;
-    const auto equal = [v](const std::string& t) { return t == v; };
-    if (std::any_of(text.matched_split_tokens.begin(), text.matched_split_tokens.end(), equal) ||
-        std::any_of(text.context_split_tokens.begin(), text.context_split_tokens.end(), equal)) {
-      return true;
-    }
-  }
-  return false;
 }
 
 // The alias token term w of an alias match.
@@ -89,20 +62,29 @@ double token_term(const ScoringText& text, const std::vector<std::string_view>& 
 
 }  // namespace
 
-ScoringText::ScoringText(std::string_view matched_text, std::string_view context_text)
-    : matched(matched_text),
+ScoringContext::ScoringContext(std::string_view context_text)
+    : norm(normalize_text(context_text)), fuzzy(split_tokens(norm)) {
+  token_count = normal_form_tokens(norm).size();
+  code_word = has_code_word(context_text);
+  lower_case_only = has_ascii_lower(context_text) && !has_ascii_upper(context_text);
+  for (std::string_view token : unicode::whitespace_tokens(context_text)) {
+    if (is_acronym_token(token)) acronym_keys.insert(normalize_text(token));
+  }
+}
+
+ScoringText::ScoringText(std::string_view matched_text, const ScoringContext& context)
+    : context(&context),
+      matched(matched_text),
       matched_norm(normalize_text(matched_text)),
-      context_norm(normalize_text(context_text)) {
+      matched_fuzzy(split_tokens(matched_norm)) {
   matched_token_count = unicode::whitespace_tokens(matched_text).size();
-  context_acronym = !matched_norm.empty() && has_acronym_token(context_text, matched_norm);
+  matched_norm_token_count = normal_form_tokens(matched_norm).size();
+  context_acronym = !matched_norm.empty() && context.acronym_keys.contains(matched_norm);
 
   const bool numeric_like = is_numeric_like(matched_text);
   double k = numeric_like ? 1.15 : 0.7;
-  if (context_norm == matched_text && numeric_like && has_ascii_lower(context_text) &&
-      !has_ascii_upper(context_text)) {
-    k = k - 1.15;
-  }
-  if (has_code_word(context_text)) k = k - 0.7;
+  if (context.norm == matched_text && numeric_like && context.lower_case_only) k = k - 1.15;
+  if (context.code_word) k = k - 0.7;
   alias_kind_term = k;
 
   for (std::string_view t : tokenize_small(matched_norm)) {
@@ -112,16 +94,11 @@ ScoringText::ScoringText(std::string_view matched_text, std::string_view context
   const std::vector<std::string_view> split = split_tokens(matched_norm);
   matched_split_tokens.assign(split.begin(), split.end());
   if (!split.empty()) matched_first_split_token = decode_utf8(split[0]);
-  const std::vector<std::string_view> context_split = split_tokens(context_norm);
-  context_split_tokens.assign(context_split.begin(), context_split.end());
-  matched_fuzzy_tokens = decoded(split);
-  context_fuzzy_tokens = decoded(context_split);
-  context_fuzzy_is_matched = context_fuzzy_tokens == matched_fuzzy_tokens;
-  long_split_token = any_long(matched_split_tokens) || any_long(context_split_tokens);
+  context_fuzzy_is_matched = context.fuzzy == matched_fuzzy;
 }
 
-ScoringField::ScoringField(const ScoringText& text, SemanticType type, std::string_view table_name,
-                           std::string_view field_name)
+ScoringField::ScoringField(const ScoringContext& context, SemanticType type,
+                           std::string_view table_name, std::string_view field_name)
     : type(type) {
   const bool entity = type == SemanticType::kEntityName;
   const bool location = type == SemanticType::kLocation;
@@ -148,20 +125,16 @@ ScoringField::ScoringField(const ScoringText& text, SemanticType type, std::stri
   std::erase(squeezed, ' ');
   const bool alias_field =
       is_one_of(std::string_view(squeezed), kAliasFieldWords) || has_alias_marker(field);
-  if (alias_field && !contains_phrase(text.context_norm, field) &&
-      !has_alias_marker(text.context_norm)) {
+  if (alias_field && !contains_phrase(context.norm, field) && !has_alias_marker(context.norm)) {
     alias_field_term = -0.55;
   }
 
   if (category) {
-    const std::size_t fc = normal_form_tokens(text.context_norm).size();
-    const std::size_t ps = normal_form_tokens(text.matched_norm).size();
     const bool class_word = std::any_of(field_tokens.begin(), field_tokens.end(),
                                         [](auto t) { return is_one_of(t, kCategoryClassWords); });
-    if (fc >= 2 && ps >= 1 && ps < 3 && ps < fc && class_word &&
-        !contains_phrase(text.context_norm, field) && !contains_phrase(text.context_norm, table)) {
-      category_span_term = -(8.0 * static_cast<double>(fc - ps) / static_cast<double>(fc) + 8.0);
-    }
+    category_span_term = context.token_count >= 2 && class_word &&
+                         !contains_phrase(context.norm, field) &&
+                         !contains_phrase(context.norm, table);
   }
 }
 
@@ -187,19 +160,19 @@ double score_catalog_candidate(const ScoringText& text, const ScoringField& fiel
   std::erase_if(value_tokens, [](std::string_view t) { return is_one_of(t, kArticles); });
   const double o = token_term(text, value_tokens);
 
-  double f = 0.0;
-  if (value_tokens.size() >= 2 &&
-      (text.matched_fuzzy_tokens.size() >= 2 || text.context_fuzzy_tokens.size() >= 2) &&
-      fuzzy_term_possible(text, value_tokens)) {
-    const std::vector<std::u32string> value_fuzzy = decoded(value_tokens);
-    f = fuzzy_token_similarity(text.matched_fuzzy_tokens, value_fuzzy);
-    if (!text.context_fuzzy_is_matched) {
-      f = std::max(f, fuzzy_token_similarity(text.context_fuzzy_tokens, value_fuzzy));
-    }
+  double f = fuzzy_token_similarity(text.matched_fuzzy, value_tokens);
+  if (!text.context_fuzzy_is_matched) {
+    f = std::max(f, fuzzy_token_similarity(text.context->fuzzy, value_tokens));
   }
 
-  return ((((((((f + ((score + 0.03 * n) + o)) + field.naming_term) + field.alias_field_term) +
-              field.category_span_term) +
+  double u = 0.0;
+  const std::size_t fc = text.context->token_count;
+  const std::size_t ps = text.matched_norm_token_count;
+  if (field.category_span_term && ps >= 1 && ps < 3 && ps < fc) {
+    u = -(8.0 * static_cast<double>(fc - ps) / static_cast<double>(fc) + 8.0);
+  }
+
+  return ((((((((f + ((score + 0.03 * n) + o)) + field.naming_term) + field.alias_field_term) + u) +
              boosts.context_preference_boost) +
             boosts.context_value_boost) +
            boosts.query_context_boost) +
@@ -210,8 +183,9 @@ double score_catalog_candidate(const ResolverCandidate& candidate, SemanticType 
                                std::string_view table_name, std::string_view field_name,
                                const RankingBoosts& boosts, std::string_view matched_text,
                                std::string_view context_text) {
-  const ScoringText text(matched_text, context_text);
-  const ScoringField field(text, type, table_name, field_name);
+  const ScoringContext context(context_text);
+  const ScoringText text(matched_text, context);
+  const ScoringField field(context, type, table_name, field_name);
   const std::string value_norm = normalize_text(candidate.name);
   const std::string alias_norm =
       candidate.matched_alias ? normalize_text(*candidate.matched_alias) : std::string();

@@ -30,10 +30,12 @@
 //   ((((((((f + ((score + 0.03 x min(n, 6)) + o)) + g) + h) + u) + b1) + b2) + b3) + b4).
 //
 // Everything except the value, its alias and its raw score is the same for every candidate of a
-// field, so ScoringText holds what depends on the call's texts and ScoringField what depends on
-// the field as well; score_catalog_candidate over them does the per-candidate rest. The form
-// with plain arguments prepares both; tests/cpp/db/resolve compares the two with a plain
-// transcription of the definition on random inputs.
+// field, so ScoringContext holds what depends on the call's context text, ScoringText what
+// depends on the matched text as well, and ScoringField what depends on the field under the
+// context; score_catalog_candidate over them does the per-candidate rest, whose cost does not
+// grow with the length of the context. The form with plain arguments prepares all three;
+// tests/cpp/db/resolve compares the two with a plain transcription of the definition on random
+// inputs.
 #pragma once
 
 #include <cstddef>
@@ -42,8 +44,10 @@
 #include <string_view>
 #include <vector>
 
+#include "absl/container/flat_hash_set.h"
 #include "core/scoring/finish.hpp"
 #include "db/model/catalog_model.hpp"
+#include "db/resolve/catalog_text.hpp"
 
 namespace vk::db {
 
@@ -55,38 +59,55 @@ struct RankingBoosts {
   double alias_evidence_boost = 0.0;
 };
 
-// The matched and context texts of one call, prepared for scoring. Owns copies of everything.
-struct ScoringText {
-  ScoringText(std::string_view matched_text, std::string_view context_text);
+// The context text of one call (the whole text the caller passed), prepared once for every
+// candidate of every field and, in a span search, of every span.
+struct ScoringContext {
+  explicit ScoringContext(std::string_view context_text);
 
-  std::string matched;                  // as given
-  std::string matched_norm;             // S
-  std::string context_norm;             // norm(c)
-  std::size_t matched_token_count = 0;  // n: whitespace tokens of the matched text as given
+  std::string norm;             // norm(c)
+  std::size_t token_count = 0;  // Fc: whitespace tokens of norm(c)
+  bool code_word = false;       // has_code_word(c)
+  // c holds an ASCII lower-case letter and no ASCII capital.
+  bool lower_case_only = false;
+  // The normal forms of c's acronym tokens (has_acronym_token).
+  absl::flat_hash_set<std::string> acronym_keys;
+  FuzzyTokens fuzzy;  // split_tokens(norm(c))
+};
+
+// The matched text of one resolve (the query, or one span of a span search) beside its call's
+// context. Owns copies of everything but the context, which must outlive it.
+struct ScoringText {
+  ScoringText(std::string_view matched_text, const ScoringContext& context);
+
+  const ScoringContext* context;
+  std::string matched;                       // as given
+  std::string matched_norm;                  // S
+  std::size_t matched_token_count = 0;       // n: whitespace tokens of the matched text as given
+  std::size_t matched_norm_token_count = 0;  // Ps: whitespace tokens of S
   // Without an alias: the context holds an acronym token for the matched text.
   bool context_acronym = false;
   // With an alias, for EntityName and Location fields: the kind term k.
   double alias_kind_term = 0.0;
-  std::vector<std::string> matched_small_tokens;     // tokenize_small(S)
-  std::string matched_small_joined;                  // their concatenation
-  std::vector<std::string> matched_split_tokens;     // split_tokens(S)
-  std::u32string matched_first_split_token;          // decoded S[0]
-  std::vector<std::string> context_split_tokens;     // split_tokens(norm(c))
-  std::vector<std::u32string> matched_fuzzy_tokens;  // split_tokens(S), decoded
-  std::vector<std::u32string> context_fuzzy_tokens;  // split_tokens(norm(c)), decoded
-  bool context_fuzzy_is_matched = false;             // the two lists are equal: the fuzzy term once
-  bool long_split_token = false;  // a token of kFuzzyExactOnlyWhenEqual bytes or more
+  std::vector<std::string> matched_small_tokens;  // tokenize_small(S)
+  std::string matched_small_joined;               // their concatenation
+  std::vector<std::string> matched_split_tokens;  // split_tokens(S)
+  std::u32string matched_first_split_token;       // decoded S[0]
+  FuzzyTokens matched_fuzzy;                      // split_tokens(S)
+  bool context_fuzzy_is_matched = false;  // the two token lists are equal: the fuzzy term once
 };
 
-// The terms of one field under one call that do not depend on the candidate.
+// The terms of one field under one call's context; the same for every matched text.
 struct ScoringField {
-  ScoringField(const ScoringText& text, SemanticType type, std::string_view table_name,
+  ScoringField(const ScoringContext& context, SemanticType type, std::string_view table_name,
                std::string_view field_name);
 
   SemanticType type;
-  double naming_term = 0.0;         // g
-  double alias_field_term = 0.0;    // h
-  double category_span_term = 0.0;  // u
+  double naming_term = 0.0;       // g
+  double alias_field_term = 0.0;  // h
+  // u applies to matched texts of 1 to 2 tokens and fewer than the context's: a Category field
+  // whose name holds a class word, neither its name nor its table's named by a context of two
+  // tokens or more.
+  bool category_span_term = false;
 };
 
 // value_norm is the normal form of candidate.name; alias_norm that of candidate.matched_alias

@@ -27,6 +27,23 @@ def run_python(code, *options, timeout=60):
                           capture_output=True, text=True, timeout=timeout)
 
 
+def run_limited(code, extra_mib):
+    """Runs `code` (dedented) in a fresh interpreter whose address space may grow by `extra_mib`
+    past its start (RLIMIT_AS), so an allocation that grows with the square of an input fails
+    there instead of exhausting the machine; returns the finished process."""
+    prelude = textwrap.dedent(f"""
+        import resource
+        def vm_bytes():
+            for line in open("/proc/self/status"):
+                if line.startswith("VmSize:"):
+                    return int(line.split()[1]) * 1024
+        limit = vm_bytes() + {extra_mib} * 1024 * 1024
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+    """)
+    return subprocess.run([sys.executable, "-c", prelude + textwrap.dedent(code)],
+                          capture_output=True, text=True, timeout=300)
+
+
 def sqlite_db(path, script):
     """A SQLite database file at `path` made by running `script`; returns the path."""
     import sqlite3

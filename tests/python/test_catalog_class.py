@@ -16,8 +16,14 @@ FROM_CSV = ("(path, *, table_name=None, delimiter=',', has_headers=True, normali
 FROM_RECORDS = ("(records, *, table_name='records', normalize_names=False, sample_limit=1000, "
                 "resolver_sample_limit=None, exact_distinct_limit=1000000, aliases=None)")
 FILTERS = "resolvable=None, semantic_type=None, resolver_backed=None"
-# The method table in table order (the resolve family joins it later), with the signatures
-# inspect shows (string defaults in single quotes; the stored texts use double quotes).
+SHARED = ("include_explanations=False, min_raw_score=None, context_year=None, "
+          "context_start_year=None, context_end_year=None, priors=None, raw_score_margin=0.5, "
+          "max_raw_score_boost=0.75, preferred_table=None, preferred_field=None, "
+          "preferred_semantic_type=None, context_values=None, semantic_type=None)")
+RESOLVE = "table=None, field=None, top_n=5, " + SHARED
+ANYWHERE = "top_n=10, table=None, field=None, max_span_tokens=6, " + SHARED
+# The method table in table order, with the signatures inspect shows (string defaults in single
+# quotes; the stored texts use double quotes).
 METHODS = {
     "from_sqlite": FROM_SQLITE,
     "from_csv": FROM_CSV,
@@ -45,6 +51,14 @@ METHODS = {
     "field_values_response": ("(table, field, include_aliases=False, limit=None, "
                               "include_resolver_values=False, resolver_limit=None)"),
     "to_dict": "(include_values=False)",
+    "resolve": "(text, " + RESOLVE,
+    "resolve_response": "(text, " + RESOLVE,
+    "resolve_many": "(texts, " + RESOLVE,
+    "resolve_many_response": "(texts, " + RESOLVE,
+    "resolve_anywhere": "(text, " + ANYWHERE,
+    "resolve_anywhere_response": "(text, " + ANYWHERE,
+    "resolve_anywhere_many": "(texts, " + ANYWHERE,
+    "resolve_anywhere_many_response": "(texts, " + ANYWHERE,
 }
 STATIC = ["from_sqlite", "from_csv", "from_records", "from_bytes", "load", "from_file"]
 

@@ -2,30 +2,14 @@
 child process whose address space is limited (RLIMIT_AS), so an allocation that grows with the
 square of a text fails there instead of exhausting the machine."""
 import random
-import subprocess
 import sys
-import textwrap
 
 import pytest
 
+from conftest import run_limited
 from velkorin import EntityResolver
 
 resource = pytest.importorskip("resource")
-
-
-def run_limited(code, extra_mib):
-    """Runs `code` in a child whose address space may grow by `extra_mib` past its start."""
-    prelude = textwrap.dedent(f"""
-        import resource
-        def vm_bytes():
-            for line in open("/proc/self/status"):
-                if line.startswith("VmSize:"):
-                    return int(line.split()[1]) * 1024
-        limit = vm_bytes() + {extra_mib} * 1024 * 1024
-        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
-    """)
-    return subprocess.run([sys.executable, "-c", prelude + textwrap.dedent(code)],
-                          capture_output=True, text=True, timeout=300)
 
 
 @pytest.mark.skipif(not sys.platform.startswith("linux"), reason="needs /proc/self/status")

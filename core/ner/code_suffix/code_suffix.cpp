@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "absl/container/flat_hash_set.h"
 #include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
 #include "core/normalize/key_variants.hpp"
@@ -93,20 +94,28 @@ bool code_words_match(std::string_view a, std::string_view b) {
 }
 
 std::vector<std::string> code_mention_context(std::string_view text, std::string_view code) {
-  std::vector<std::string> context;
   const std::string code_norm = normalize_text(code);
-  if (!looks_like_code(code_norm)) return context;
+  if (!looks_like_code(code_norm)) return {};
   const std::string text_norm = normalize_text(text);
   const std::vector<std::string_view> words = unicode::whitespace_tokens(text_norm);
+  std::vector<std::size_t> positions;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (words[i] == code_norm) positions.push_back(i);
+  }
+  return code_mention_context(words, positions);
+}
+
+std::vector<std::string> code_mention_context(const std::vector<std::string_view>& words,
+                                              std::span<const std::size_t> positions) {
+  std::vector<std::string> context;
+  absl::flat_hash_set<std::string_view> seen;
   const std::size_t n = words.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (words[i] != code_norm) continue;
+  for (const std::size_t i : positions) {
     const std::size_t first = i >= 5 ? i - 5 : 0;
     const std::size_t end = std::min(n, i + 4);
     for (std::size_t j = first; j < end; ++j) {
       if (j == i || is_one_of(words[j], kCodeContextStopWords)) continue;
-      if (std::find(context.begin(), context.end(), words[j]) != context.end()) continue;
-      context.emplace_back(words[j]);
+      if (seen.insert(words[j]).second) context.emplace_back(words[j]);
     }
   }
   return context;

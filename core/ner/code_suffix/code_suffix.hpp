@@ -16,7 +16,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +64,11 @@ bool code_words_match(std::string_view a, std::string_view b);
 // The words of norm(text) within 5 before and 3 after each occurrence of norm(code), in order of
 // first appearance, stop words and repeats skipped. Empty unless norm(code) looks like a code.
 std::vector<std::string> code_mention_context(std::string_view text, std::string_view code);
+
+// The same over the words of norm(text), already split, given every position (ascending) at
+// which the code's normal form stands among them. The views must point into one text.
+std::vector<std::string> code_mention_context(const std::vector<std::string_view>& words,
+                                              std::span<const std::size_t> positions);
 
 // The strength of a mention of `code` (normalised) as a code of one value: the value as stored
 // must hold "-", an ASCII letter and an ASCII digit, and a token of its normal form must be the

@@ -83,5 +83,15 @@ PyObject* py_field_values(PyObject* self, const Args<4>& a);
 PyObject* py_field_values_response(PyObject* self, const Args<6>& a);
 PyObject* py_to_dict(PyObject* self, const Args<1>& a);
 
+// resolve.cpp: the resolve family.
+PyObject* py_resolve(PyObject* self, const Args<17>& a);
+PyObject* py_resolve_response(PyObject* self, const Args<17>& a);
+PyObject* py_resolve_many(PyObject* self, const Args<17>& a);
+PyObject* py_resolve_many_response(PyObject* self, const Args<17>& a);
+PyObject* py_resolve_anywhere(PyObject* self, const Args<18>& a);
+PyObject* py_resolve_anywhere_response(PyObject* self, const Args<18>& a);
+PyObject* py_resolve_anywhere_many(PyObject* self, const Args<18>& a);
+PyObject* py_resolve_anywhere_many_response(PyObject* self, const Args<18>& a);
+
 }  // namespace catalog
 }  // namespace vk::py

@@ -11,30 +11,6 @@
 namespace vk::py {
 namespace {
 
-PyObject* count(std::uint64_t n) {
-  return PyLong_FromUnsignedLongLong(n);
-}
-PyObject* optional_count(std::optional<std::uint64_t> n) {
-  return n ? count(*n) : Py_NewRef(Py_None);
-}
-PyObject* optional_real(std::optional<double> x) {
-  return x ? PyFloat_FromDouble(*x) : Py_NewRef(Py_None);
-}
-PyObject* optional_year(std::optional<std::int32_t> y) {
-  return y ? PyLong_FromLong(*y) : Py_NewRef(Py_None);
-}
-PyObject* optional_text(const std::optional<std::string>& s) {
-  return s ? text(*s) : Py_NewRef(Py_None);
-}
-PyObject* bool_object(bool b) {
-  return PyBool_FromLong(b ? 1 : 0);
-}
-
-template <class Texts>
-PyObject* text_list(const Texts& texts) {
-  return list_of(texts, [](std::string_view s) { return text(s); });
-}
-
 // A per-semantic-type dict, keys in the map's order (ascending byte order of the names).
 template <class Map, class ToValue>
 PyObject* type_dict(const Map& map, ToValue to_value) {
@@ -48,13 +24,7 @@ PyObject* type_dict(const Map& map, ToValue to_value) {
   return dict.release();
 }
 PyObject* counts_dict(const db::TypeCounts& counts) {
-  return type_dict(counts, count);
-}
-
-PyObject* semantic_type_name(db::SemanticType type) {
-  const DictKeys* keys = dict_keys();
-  if (keys == nullptr) return nullptr;
-  return Py_NewRef(keys->semantic_types[static_cast<std::size_t>(type)]);
+  return type_dict(counts, count_object);
 }
 
 PyObject* stats_dict(const db::FieldStats& stats) {
@@ -66,7 +36,7 @@ PyObject* stats_dict(const db::FieldStats& stats) {
     PyObject* value = nullptr;
     switch (m.kind) {
       case db::StatKind::kCount:
-        value = count(stats.*m.count);
+        value = count_object(stats.*m.count);
         break;
       case db::StatKind::kOptionalCount:
         value = optional_count(stats.*m.optional_count);
@@ -88,8 +58,8 @@ PyObject* stats_dict(const db::FieldStats& stats) {
 
 PyObject* coverage_dict(const db::ValueSampleCoverage& c) {
   return DictBuilder()
-      .put(Key::kSampleLimit, count(c.sample_limit))
-      .put(Key::kSampledDistinctValues, count(c.sampled_distinct_values))
+      .put(Key::kSampleLimit, count_object(c.sample_limit))
+      .put(Key::kSampledDistinctValues, count_object(c.sampled_distinct_values))
       .put(Key::kTotalDistinctValues, optional_count(c.total_distinct_values))
       .put(Key::kCoverageRatio,
            optional_real(db::known_ratio(c.total_distinct_values, c.sampled_distinct_values)))
@@ -103,18 +73,17 @@ PyObject* alias_record_dict(const db::FieldAlias& a) {
   return DictBuilder()
       .put_text(Key::kAlias, a.alias)
       .put_text(Key::kSourceField, a.source_field)
-      .put(Key::kCount, count(a.count))
+      .put(Key::kCount, count_object(a.count))
       .put(Key::kValidFromYear, optional_year(a.valid_from_year))
       .put(Key::kValidToYear, optional_year(a.valid_to_year))
       .release();
 }
 
-PyObject* alias_records(const std::vector<db::FieldAlias>& aliases) {
-  return list_of(aliases, alias_record_dict);
-}
-
 PyObject* value_count_pair_dict(const db::ValueCount& vc) {
-  return DictBuilder().put_text(Key::kValue, vc.value).put(Key::kCount, count(vc.count)).release();
+  return DictBuilder()
+      .put_text(Key::kValue, vc.value)
+      .put(Key::kCount, count_object(vc.count))
+      .release();
 }
 
 PyObject* value_aliases_dict(const db::FieldValueAliases& va) {
@@ -150,30 +119,34 @@ DictBuilder& put_resolver_coverage(DictBuilder& d, const db::FieldProfile& field
 // The counts of a table dict and of the summary, from field_count to truncated_field_count.
 DictBuilder& put_field_counts(DictBuilder& d, const db::FieldGroupCounts& c,
                               std::uint64_t resolver_field_count) {
-  return d.put(Key::kFieldCount, count(c.field_count))
-      .put(Key::kResolvableFieldCount, count(c.resolvable_field_count))
-      .put(Key::kResolverFieldCount, count(resolver_field_count))
-      .put(Key::kResolverBackedFieldCount, count(c.resolver_backed_field_count))
-      .put(Key::kUnbackedResolvableFieldCount, count(c.unbacked_resolvable_field_count))
-      .put(Key::kSkippedFieldCount, count(c.skipped_field_count))
+  return d.put(Key::kFieldCount, count_object(c.field_count))
+      .put(Key::kResolvableFieldCount, count_object(c.resolvable_field_count))
+      .put(Key::kResolverFieldCount, count_object(resolver_field_count))
+      .put(Key::kResolverBackedFieldCount, count_object(c.resolver_backed_field_count))
+      .put(Key::kUnbackedResolvableFieldCount, count_object(c.unbacked_resolvable_field_count))
+      .put(Key::kSkippedFieldCount, count_object(c.skipped_field_count))
       .put(Key::kSemanticTypeCounts, counts_dict(c.semantic_type_counts))
       .put(Key::kResolvableSemanticTypeCounts, counts_dict(c.resolvable_semantic_type_counts))
       .put(Key::kResolverBackedSemanticTypeCounts,
            counts_dict(c.resolver_backed_semantic_type_counts))
       .put(Key::kUnbackedResolvableSemanticTypeCounts,
            counts_dict(c.unbacked_resolvable_semantic_type_counts))
-      .put(Key::kHighCardinalityFieldCount, count(c.high_cardinality_field_count))
-      .put(Key::kTruncatedFieldCount, count(c.truncated_field_count));
+      .put(Key::kHighCardinalityFieldCount, count_object(c.high_cardinality_field_count))
+      .put(Key::kTruncatedFieldCount, count_object(c.truncated_field_count));
 }
 
 DictBuilder& put_known_coverage(DictBuilder& d, const db::KnownCoverage& k) {
-  return d.put(Key::kKnownTotalDistinctValues, count(k.total_distinct_values))
-      .put(Key::kKnownResolverValueCount, count(k.resolver_value_count))
-      .put(Key::kKnownResolverMissingDistinctValues, count(k.missing_distinct_values))
+  return d.put(Key::kKnownTotalDistinctValues, count_object(k.total_distinct_values))
+      .put(Key::kKnownResolverValueCount, count_object(k.resolver_value_count))
+      .put(Key::kKnownResolverMissingDistinctValues, count_object(k.missing_distinct_values))
       .put(Key::kKnownResolverCoverageRatio, optional_real(k.coverage_ratio));
 }
 
 }  // namespace
+
+PyObject* alias_records(const std::vector<db::FieldAlias>& aliases) {
+  return list_of(aliases, alias_record_dict);
+}
 
 PyObject* field_to_dict(const db::FieldProfile& field, bool include_values,
                         const db::ResolverCountMap& map) {
@@ -193,7 +166,7 @@ PyObject* field_to_dict(const db::FieldProfile& field, bool include_values,
       .put_bool(Key::kResolverBacked, n != 0)
       .put_text(Key::kReadinessStatus, db::readiness_status(field, n))
       .put(Key::kReadinessReasons, text_list(db::field_readiness_reasons(field, n)))
-      .put(Key::kResolverValueCount, count(n));
+      .put(Key::kResolverValueCount, count_object(n));
   put_resolver_coverage(d, field, n)
       .put_float(Key::kEligibilityScore, field.eligibility.score)
       .put(Key::kReasons, text_list(field.eligibility.reasons))
@@ -228,10 +201,10 @@ PyObject* summary_to_dict(const db::WrappedCatalog& catalog) {
   DictBuilder d;
   d.put(Key::kDatabasePath, optional_text(catalog.database_path))
       .put(Key::kFormatVersion, PyLong_FromUnsignedLong(s.format_version))
-      .put(Key::kTableCount, count(s.table_count));
+      .put(Key::kTableCount, count_object(s.table_count));
   put_field_counts(d, s.fields, s.resolver_field_count)
-      .put(Key::kIndexedValueCount, count(s.indexed_value_count))
-      .put(Key::kPersistedValueCount, count(s.persisted_value_count));
+      .put(Key::kIndexedValueCount, count_object(s.indexed_value_count))
+      .put(Key::kPersistedValueCount, count_object(s.persisted_value_count));
   put_known_coverage(d, s.fields.known)
       .put(Key::kKnownTotalDistinctValuesBySemanticType,
            counts_dict(s.known_total_distinct_values_by_semantic_type))
@@ -241,7 +214,7 @@ PyObject* summary_to_dict(const db::WrappedCatalog& catalog) {
            counts_dict(s.known_resolver_missing_distinct_values_by_semantic_type))
       .put(Key::kKnownResolverCoverageRatioBySemanticType,
            type_dict(s.known_resolver_coverage_ratio_by_semantic_type, PyFloat_FromDouble))
-      .put(Key::kEstimatedMemoryBytes, count(s.estimated_memory_bytes));
+      .put(Key::kEstimatedMemoryBytes, count_object(s.estimated_memory_bytes));
   return d.release();
 }
 
@@ -258,7 +231,7 @@ PyObject* value_list(const db::FieldProfile& field, bool include_aliases,
     PyObject* aliases = it == first.end() ? PyList_New(0) : alias_records(it->second->aliases);
     return DictBuilder()
         .put_text(Key::kValue, vc.value)
-        .put(Key::kCount, count(vc.count))
+        .put(Key::kCount, count_object(vc.count))
         .put(Key::kAliases, aliases)
         .release();
   });
@@ -279,13 +252,13 @@ PyObject* values_response_dict(const db::FieldProfile& field, PyObject* values,
       .put(Key::kPath, path_text(field))
       .put(Key::kSemanticType, semantic_type_name(field.semantic_type))
       .put_bool(Key::kResolverBacked, n != 0)
-      .put(Key::kResolverValueCount, count(n));
+      .put(Key::kResolverValueCount, count_object(n));
   put_resolver_coverage(d, field, n)
-      .put(Key::kRetainedValueCount, count(retained))
-      .put(Key::kReturnedValueCount, count(returned))
-      .put(Key::kOmittedValueCount, count(retained > returned ? retained - returned : 0))
-      .put(Key::kSampleLimit, count(c.sample_limit))
-      .put(Key::kSampledDistinctValues, count(c.sampled_distinct_values))
+      .put(Key::kRetainedValueCount, count_object(retained))
+      .put(Key::kReturnedValueCount, count_object(returned))
+      .put(Key::kOmittedValueCount, count_object(retained > returned ? retained - returned : 0))
+      .put(Key::kSampleLimit, count_object(c.sample_limit))
+      .put(Key::kSampledDistinctValues, count_object(c.sampled_distinct_values))
       .put(Key::kTotalDistinctValues, optional_count(c.total_distinct_values))
       .put(Key::kCoverageRatio,
            optional_real(db::known_ratio(c.total_distinct_values, c.sampled_distinct_values)))
@@ -293,9 +266,9 @@ PyObject* values_response_dict(const db::FieldProfile& field, PyObject* values,
            optional_count(db::known_missing(c.total_distinct_values, c.sampled_distinct_values)))
       .put_bool(Key::kTruncated, c.truncated)
       .put(Key::kValues, owned.release())
-      .put(Key::kResolverValuesReturnedCount, count(resolver_returned))
+      .put(Key::kResolverValuesReturnedCount, count_object(resolver_returned))
       .put(Key::kResolverValuesOmittedCount,
-           count(n > resolver_returned ? n - resolver_returned : 0))
+           count_object(n > resolver_returned ? n - resolver_returned : 0))
       .put(Key::kResolverValues, text_list(response.resolver_values));
   return d.release();
 }

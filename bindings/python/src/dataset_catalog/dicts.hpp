@@ -27,6 +27,9 @@ PyObject* table_to_dict(const db::TableProfile& table, bool include_fields, bool
                         const db::ResolverCountMap& map);
 PyObject* summary_to_dict(const db::WrappedCatalog& catalog);
 
+// The alias record dicts {alias, source_field, count, valid_from_year, valid_to_year}, in order.
+PyObject* alias_records(const std::vector<db::FieldAlias>& aliases);
+
 // The value dicts of field_values: {value, count} for the first `limit` value counts (all
 // without a limit), each with its `aliases` list when `include_aliases`.
 PyObject* value_list(const db::FieldProfile& field, bool include_aliases,

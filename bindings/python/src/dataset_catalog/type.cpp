@@ -66,12 +66,39 @@ constexpr char kFieldValuesResponseSig[] =
     "include_resolver_values=False, resolver_limit=None)" VK_SIG_END;
 constexpr char kToDictSig[] = "to_dict($self, include_values=False)" VK_SIG_END;
 
+// The resolve family's parameters after the text (or texts).
+#define VK_RESOLVE_SHARED_PARAMS                                                        \
+  "include_explanations=False, min_raw_score=None, context_year=None, "                 \
+  "context_start_year=None, context_end_year=None, priors=None, raw_score_margin=0.5, " \
+  "max_raw_score_boost=0.75, preferred_table=None, preferred_field=None, "              \
+  "preferred_semantic_type=None, context_values=None, semantic_type=None)"
+#define VK_RESOLVE_PARAMS "table=None, field=None, top_n=5, " VK_RESOLVE_SHARED_PARAMS
+#define VK_RESOLVE_ANYWHERE_PARAMS \
+  "top_n=10, table=None, field=None, max_span_tokens=6, " VK_RESOLVE_SHARED_PARAMS
+
+constexpr char kResolveSig[] = "resolve($self, text, " VK_RESOLVE_PARAMS VK_SIG_END;
+constexpr char kResolveResponseSig[] =
+    "resolve_response($self, text, " VK_RESOLVE_PARAMS VK_SIG_END;
+constexpr char kResolveManySig[] = "resolve_many($self, texts, " VK_RESOLVE_PARAMS VK_SIG_END;
+constexpr char kResolveManyResponseSig[] =
+    "resolve_many_response($self, texts, " VK_RESOLVE_PARAMS VK_SIG_END;
+constexpr char kResolveAnywhereSig[] =
+    "resolve_anywhere($self, text, " VK_RESOLVE_ANYWHERE_PARAMS VK_SIG_END;
+constexpr char kResolveAnywhereResponseSig[] =
+    "resolve_anywhere_response($self, text, " VK_RESOLVE_ANYWHERE_PARAMS VK_SIG_END;
+constexpr char kResolveAnywhereManySig[] =
+    "resolve_anywhere_many($self, texts, " VK_RESOLVE_ANYWHERE_PARAMS VK_SIG_END;
+constexpr char kResolveAnywhereManyResponseSig[] =
+    "resolve_anywhere_many_response($self, texts, " VK_RESOLVE_ANYWHERE_PARAMS VK_SIG_END;
+
 #undef VK_FROM_SQLITE_PARAMS
 #undef VK_FROM_CSV_PARAMS
 #undef VK_FROM_RECORDS_PARAMS
+#undef VK_RESOLVE_SHARED_PARAMS
+#undef VK_RESOLVE_PARAMS
+#undef VK_RESOLVE_ANYWHERE_PARAMS
 #undef VK_SIG_END
 
-// The resolve family joins this table with its bodies.
 PyMethodDef dataset_catalog_methods[] = {
     static_method<kFromSqliteSig, catalog::py_from_sqlite>("from_sqlite"),
     static_method<kFromCsvSig, catalog::py_from_csv>("from_csv"),
@@ -101,6 +128,18 @@ PyMethodDef dataset_catalog_methods[] = {
     fast_method<kFieldValuesResponseSig, catalog::py_field_values_response>(
         "field_values_response"),
     fast_method<kToDictSig, catalog::py_to_dict>("to_dict"),
+    fast_method<kResolveSig, catalog::py_resolve>("resolve"),
+    fast_method<kResolveResponseSig, catalog::py_resolve_response>("resolve_response"),
+    fast_method<kResolveManySig, catalog::py_resolve_many>("resolve_many"),
+    fast_method<kResolveManyResponseSig, catalog::py_resolve_many_response>(
+        "resolve_many_response"),
+    fast_method<kResolveAnywhereSig, catalog::py_resolve_anywhere>("resolve_anywhere"),
+    fast_method<kResolveAnywhereResponseSig, catalog::py_resolve_anywhere_response>(
+        "resolve_anywhere_response"),
+    fast_method<kResolveAnywhereManySig, catalog::py_resolve_anywhere_many>(
+        "resolve_anywhere_many"),
+    fast_method<kResolveAnywhereManyResponseSig, catalog::py_resolve_anywhere_many_response>(
+        "resolve_anywhere_many_response"),
     {nullptr, nullptr, 0, nullptr},
 };
 

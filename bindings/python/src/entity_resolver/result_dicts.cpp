@@ -6,24 +6,6 @@
 namespace vk::py {
 namespace {
 
-PyObject* explanation_to_dict(const ScoreExplanation& e) {
-  PyObject* rows = list_of(e.metrics, [](const ExplanationRow& row) {
-    return DictBuilder()
-        .put_text(Key::kMetric, row.metric)
-        .put_float(Key::kValue, row.value)
-        .put_float(Key::kWeight, row.weight)
-        .put_float(Key::kContribution, row.contribution)
-        .release();
-  });
-  if (rows == nullptr) return nullptr;
-  return DictBuilder()
-      .put(Key::kMetrics, rows)
-      .put_float(Key::kMultiBonus, e.multi_bonus)
-      .put_float(Key::kRawScore, e.raw_score)
-      .put_float(Key::kFinalScore, e.final_score)
-      .release();
-}
-
 PyObject* ambiguity_to_dict(const AmbiguitySummary& a) {
   return DictBuilder()
       .put_text(Key::kTopCandidate, a.top_candidate)
@@ -36,16 +18,6 @@ PyObject* ambiguity_to_dict(const AmbiguitySummary& a) {
 }
 
 }  // namespace
-
-PyObject* metrics_to_dict(const MetricVector& m) {
-  const DictKeys* k = dict_keys();
-  if (k == nullptr) return nullptr;
-  const auto values = m.values();
-  DictBuilder d;
-  for (std::size_t i = 0; i < values.size(); ++i)
-    d.put(k->metrics[i], PyFloat_FromDouble(values[i]));
-  return d.release();
-}
 
 PyObject* resolver_candidate_to_dict(const ResolverCandidate& c, bool features) {
   DictBuilder d;

@@ -9,7 +9,7 @@
 //   response   query, candidates, all_candidates, ambiguous, ambiguity (None or
 //              {top_candidate, runner_up_candidate, raw_score_gap, confidence_gap,
 //               candidates_within_margin, raw_score_margin})
-//   features   the twelve metrics in MetricVector order
+//   features   the twelve metrics in MetricVector order (frame/dicts.hpp)
 #pragma once
 
 #define PY_SSIZE_T_CLEAN
@@ -20,7 +20,6 @@
 
 namespace vk::py {
 
-PyObject* metrics_to_dict(const MetricVector& metrics);
 PyObject* resolver_candidate_to_dict(const ResolverCandidate& candidate, bool features);
 PyObject* resolve_response_to_dict(const ResolveResponse& response, bool features);
 // The response's candidates as a list of candidate dicts.

@@ -40,6 +40,59 @@ PyObject* text(std::string_view s) {
   return PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), "replace");
 }
 
+PyObject* count_object(std::uint64_t n) {
+  return PyLong_FromUnsignedLongLong(n);
+}
+PyObject* optional_count(std::optional<std::uint64_t> n) {
+  return n ? count_object(*n) : Py_NewRef(Py_None);
+}
+PyObject* optional_real(std::optional<double> x) {
+  return x ? PyFloat_FromDouble(*x) : Py_NewRef(Py_None);
+}
+PyObject* optional_year(std::optional<std::int32_t> y) {
+  return y ? PyLong_FromLong(*y) : Py_NewRef(Py_None);
+}
+PyObject* optional_text(const std::optional<std::string>& s) {
+  return s ? text(*s) : Py_NewRef(Py_None);
+}
+PyObject* bool_object(bool b) {
+  return PyBool_FromLong(b ? 1 : 0);
+}
+
+PyObject* semantic_type_name(db::SemanticType type) {
+  const DictKeys* keys = dict_keys();
+  if (keys == nullptr) return nullptr;
+  return Py_NewRef(keys->semantic_types[static_cast<std::size_t>(type)]);
+}
+
+PyObject* metrics_to_dict(const MetricVector& m) {
+  const DictKeys* k = dict_keys();
+  if (k == nullptr) return nullptr;
+  const auto values = m.values();
+  DictBuilder d;
+  for (std::size_t i = 0; i < values.size(); ++i)
+    d.put(k->metrics[i], PyFloat_FromDouble(values[i]));
+  return d.release();
+}
+
+PyObject* explanation_to_dict(const ScoreExplanation& e) {
+  PyObject* rows = list_of(e.metrics, [](const ExplanationRow& row) {
+    return DictBuilder()
+        .put_text(Key::kMetric, row.metric)
+        .put_float(Key::kValue, row.value)
+        .put_float(Key::kWeight, row.weight)
+        .put_float(Key::kContribution, row.contribution)
+        .release();
+  });
+  if (rows == nullptr) return nullptr;
+  return DictBuilder()
+      .put(Key::kMetrics, rows)
+      .put_float(Key::kMultiBonus, e.multi_bonus)
+      .put_float(Key::kRawScore, e.raw_score)
+      .put_float(Key::kFinalScore, e.final_score)
+      .release();
+}
+
 DictBuilder::DictBuilder() : keys_(dict_keys()) {
   if (keys_ != nullptr) dict_ = PyRef::steal(PyDict_New());
 }

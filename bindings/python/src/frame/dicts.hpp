@@ -10,9 +10,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "bindings/python/src/frame/py_ref.hpp"
+#include "core/scoring/explanation.hpp"
 #include "core/similarity/metrics.hpp"
 #include "db/model/catalog_model.hpp"
 #include "db/model/field_stats.hpp"
@@ -127,7 +130,101 @@ namespace vk::py {
     "known_resolver_missing_distinct_values_by_semantic_type")                                   \
   X(kKnownResolverCoverageRatioBySemanticType, "known_resolver_coverage_ratio_by_semantic_type") \
   X(kEstimatedMemoryBytes, "estimated_memory_bytes")                                             \
-  X(kTables, "tables")
+  X(kTables, "tables")                                                                           \
+  X(kFieldReasons, "field_reasons")                                                              \
+  X(kFieldReadinessStatus, "field_readiness_status")                                             \
+  X(kFieldReadinessReasons, "field_readiness_reasons")                                           \
+  X(kFieldSampleLimit, "field_sample_limit")                                                     \
+  X(kFieldSampledDistinctValues, "field_sampled_distinct_values")                                \
+  X(kFieldTotalDistinctValues, "field_total_distinct_values")                                    \
+  X(kFieldCoverageRatio, "field_coverage_ratio")                                                 \
+  X(kFieldMissingDistinctValues, "field_missing_distinct_values")                                \
+  X(kFieldResolverValueCount, "field_resolver_value_count")                                      \
+  X(kFieldResolverCoverageStatus, "field_resolver_coverage_status")                              \
+  X(kFieldResolverCoverageRatio, "field_resolver_coverage_ratio")                                \
+  X(kFieldResolverMissingDistinctValues, "field_resolver_missing_distinct_values")               \
+  X(kFieldSampledValueRowCount, "field_sampled_value_row_count")                                 \
+  X(kFieldMaxValueCount, "field_max_value_count")                                                \
+  X(kFieldMaxValueFrequency, "field_max_value_frequency")                                        \
+  X(kFieldSingletonValueRatio, "field_singleton_value_ratio")                                    \
+  X(kFieldRowCount, "field_row_count")                                                           \
+  X(kFieldNullCount, "field_null_count")                                                         \
+  X(kFieldEmptyRowCount, "field_empty_row_count")                                                \
+  X(kFieldNonEmptyRowCount, "field_non_empty_row_count")                                         \
+  X(kFieldNullRate, "field_null_rate")                                                           \
+  X(kFieldEmptyRate, "field_empty_rate")                                                         \
+  X(kFieldUniquenessRatio, "field_uniqueness_ratio")                                             \
+  X(kFieldAvgChars, "field_avg_chars")                                                           \
+  X(kFieldMinChars, "field_min_chars")                                                           \
+  X(kFieldMaxChars, "field_max_chars")                                                           \
+  X(kFieldAvgTokens, "field_avg_tokens")                                                         \
+  X(kFieldBooleanLikeRatio, "field_boolean_like_ratio")                                          \
+  X(kFieldNumericLikeRatio, "field_numeric_like_ratio")                                          \
+  X(kFieldTemporalLikeRatio, "field_temporal_like_ratio")                                        \
+  X(kFieldCodeLikeRatio, "field_code_like_ratio")                                                \
+  X(kFieldIdentifierLikeRatio, "field_identifier_like_ratio")                                    \
+  X(kFieldLocationLikeRatio, "field_location_like_ratio")                                        \
+  X(kFieldEntityLikeRatio, "field_entity_like_ratio")                                            \
+  X(kFieldPersonLikeRatio, "field_person_like_ratio")                                            \
+  X(kFieldNamedThingLikeRatio, "field_named_thing_like_ratio")                                   \
+  X(kFieldTruncated, "field_truncated")                                                          \
+  X(kFieldHighCardinality, "field_high_cardinality")                                             \
+  X(kFieldNormalizedCollisionCount, "field_normalized_collision_count")                          \
+  X(kFieldNormalizedCollisionValueCount, "field_normalized_collision_value_count")               \
+  X(kFieldMaxNormalizedCollisionSize, "field_max_normalized_collision_size")                     \
+  X(kFieldTokenSignatureCollisionCount, "field_token_signature_collision_count")                 \
+  X(kFieldTokenSignatureCollisionValueCount, "field_token_signature_collision_value_count")      \
+  X(kFieldMaxTokenSignatureCollisionSize, "field_max_token_signature_collision_size")            \
+  X(kFieldAliasCollisionCount, "field_alias_collision_count")                                    \
+  X(kFieldAliasCollisionValueCount, "field_alias_collision_value_count")                         \
+  X(kFieldMaxAliasCollisionSize, "field_max_alias_collision_size")                               \
+  X(kFieldEmptyValueCount, "field_empty_value_count")                                            \
+  X(kSampledValueCount, "sampled_value_count")                                                   \
+  X(kSampledValueFrequency, "sampled_value_frequency")                                           \
+  X(kMatchedText, "matched_text")                                                                \
+  X(kRankingScore, "ranking_score")                                                              \
+  X(kRankingScoreGap, "ranking_score_gap")                                                       \
+  X(kPreferredTableMatch, "preferred_table_match")                                               \
+  X(kPreferredTableJoinMatch, "preferred_table_join_match")                                      \
+  X(kPreferredTableJoinHops, "preferred_table_join_hops")                                        \
+  X(kPreferredTableJoinPath, "preferred_table_join_path")                                        \
+  X(kPreferredFieldMatch, "preferred_field_match")                                               \
+  X(kPreferredSemanticTypeMatch, "preferred_semantic_type_match")                                \
+  X(kContextPreferenceBoost, "context_preference_boost")                                         \
+  X(kContextValueCount, "context_value_count")                                                   \
+  X(kContextValueTableMatches, "context_value_table_matches")                                    \
+  X(kContextValueTableJoinMatches, "context_value_table_join_matches")                           \
+  X(kContextValueTableJoinPaths, "context_value_table_join_paths")                               \
+  X(kContextValueFieldMatches, "context_value_field_matches")                                    \
+  X(kContextValueSemanticTypeMatches, "context_value_semantic_type_matches")                     \
+  X(kContextValueExactValueMatches, "context_value_exact_value_matches")                         \
+  X(kContextValueBoost, "context_value_boost")                                                   \
+  X(kQueryContextTableMatch, "query_context_table_match")                                        \
+  X(kQueryContextFieldMatch, "query_context_field_match")                                        \
+  X(kQueryContextRoleMatch, "query_context_role_match")                                          \
+  X(kQueryContextSemanticTypeMatch, "query_context_semantic_type_match")                         \
+  X(kQueryContextBoost, "query_context_boost")                                                   \
+  X(kQueryContextCues, "query_context_cues")                                                     \
+  X(kAliasEvidenceBoost, "alias_evidence_boost")                                                 \
+  X(kAmbiguityKind, "ambiguity_kind")                                                            \
+  X(kAmbiguityKinds, "ambiguity_kinds")                                                          \
+  X(kAmbiguityGroupSize, "ambiguity_group_size")                                                 \
+  X(kAmbiguityRank, "ambiguity_rank")                                                            \
+  X(kAmbiguityMargin, "ambiguity_margin")                                                        \
+  X(kMatchKind, "match_kind")                                                                    \
+  X(kMatchedAliasEvidence, "matched_alias_evidence")                                             \
+  X(kMatchedAliasSourceField, "matched_alias_source_field")                                      \
+  X(kMatchedAliasCount, "matched_alias_count")                                                   \
+  X(kMatchedAliasValidFromYear, "matched_alias_valid_from_year")                                 \
+  X(kMatchedAliasValidToYear, "matched_alias_valid_to_year")                                     \
+  X(kCandidateCount, "candidate_count")                                                          \
+  X(kKind, "kind")                                                                               \
+  X(kKinds, "kinds")                                                                             \
+  X(kTopValue, "top_value")                                                                      \
+  X(kTopPath, "top_path")                                                                        \
+  X(kRunnerUpValue, "runner_up_value")                                                           \
+  X(kRunnerUpPath, "runner_up_path")                                                             \
+  X(kRankingScoreMargin, "ranking_score_margin")
 
 enum class Key : std::uint8_t {
 #define VK_KEY_ENUMERATOR(e, text) e,
@@ -157,6 +254,22 @@ const DictKeys* dict_keys();
 
 // A new str from UTF-8 text (invalid sequences replaced, which valid text never has).
 PyObject* text(std::string_view s);
+
+// Values of result dicts, each a new reference (nullptr with the interpreter's error): counts as
+// int, optional values as None when absent, lists of texts as lists of str.
+PyObject* count_object(std::uint64_t n);
+PyObject* optional_count(std::optional<std::uint64_t> n);
+PyObject* optional_real(std::optional<double> x);
+PyObject* optional_year(std::optional<std::int32_t> y);
+PyObject* optional_text(const std::optional<std::string>& s);
+PyObject* bool_object(bool b);
+// A semantic type by its shown name ("entity_name").
+PyObject* semantic_type_name(db::SemanticType type);
+// The twelve metrics in MetricVector order, each a float under its name.
+PyObject* metrics_to_dict(const MetricVector& metrics);
+// {metrics: [{metric, value, weight, contribution} per row], multi_bonus, raw_score,
+// final_score}.
+PyObject* explanation_to_dict(const ScoreExplanation& explanation);
 
 // Builds one dict. Each `put` steals its value; after the first failure the rest are skipped and
 // `release` returns nullptr with the exception set.
@@ -188,6 +301,11 @@ PyObject* list_of(const Items& items, ToItem to_item) {
     PyList_SET_ITEM(list.get(), i++, item);
   }
   return list.release();
+}
+
+template <class Texts>
+PyObject* text_list(const Texts& texts) {
+  return list_of(texts, [](std::string_view s) { return text(s); });
 }
 
 }  // namespace vk::py

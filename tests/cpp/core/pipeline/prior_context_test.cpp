@@ -76,6 +76,12 @@ TEST(PriorContext, MergeKeepsStoredPriorsFirstAndChecksOnlyWithPriors) {
   EXPECT_EQ(c.priors[0].value, "a");
   EXPECT_EQ(c.priors[1].value, "b");
   EXPECT_EQ(c.context_year, 2020);
+  EXPECT_EQ(c.lookup, nullptr);  // other priors than the stored ones: not filed
+
+  // The stored priors alone keep the stored context's filing by normal form.
+  auto same = merge_prior_context(stored, std::vector<Prior>{}, call);
+  ASSERT_TRUE(same.has_value() && same.value().has_value());
+  EXPECT_EQ(same.value()->lookup, stored->lookup);
 
   auto refused = merge_prior_context(stored, std::nullopt, bad);
   ASSERT_FALSE(refused.has_value());
@@ -90,6 +96,9 @@ TEST(PriorContext, DefaultContext) {
   EXPECT_EQ(c->context_year, std::nullopt);
   EXPECT_EQ(c->raw_score_margin, 0.5);
   EXPECT_EQ(c->max_raw_score_boost, 0.75);
+  ASSERT_NE(c->lookup, nullptr);  // filed by normal form, for the many answers it finishes
+  EXPECT_EQ(c->lookup->positions("x").size(), 1u);
+  EXPECT_TRUE(c->lookup->positions("y").empty());
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <random>
 
 namespace vk {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
 
 ResolverCandidate candidate(std::string name, double raw, std::string alias = {}) {
   ResolverCandidate c;
@@ -201,15 +204,60 @@ TEST(BuildResolveResponse, Priors) {
     context.context_end_year = c.end;
     context.raw_score_margin = c.margin;
     context.max_raw_score_boost = c.boost;
-    const ResolveResponse r = finish(c.candidates, 10, &context);
-    for (std::size_t i = 0; i < c.candidates.size(); ++i) {
-      const auto it = std::find_if(r.candidates.begin(), r.candidates.end(),
-                                   [&](const auto& x) { return x.name == c.candidates[i].name; });
-      ASSERT_NE(it, r.candidates.end());
-      EXPECT_EQ(it->prior_boost, c.expected_boost[i]) << c.candidates[i].name;
-      EXPECT_EQ(it->raw_score, c.candidates[i].raw_score + c.expected_boost[i].value_or(0.0));
+    // The same with the priors filed by normal form beforehand.
+    for (const bool filed : {false, true}) {
+      if (filed) context.lookup = std::make_shared<const PriorLookup>(context.priors);
+      const ResolveResponse r = finish(c.candidates, 10, &context);
+      for (std::size_t i = 0; i < c.candidates.size(); ++i) {
+        const auto it = std::find_if(r.candidates.begin(), r.candidates.end(),
+                                     [&](const auto& x) { return x.name == c.candidates[i].name; });
+        ASSERT_NE(it, r.candidates.end());
+        EXPECT_EQ(it->prior_boost, c.expected_boost[i]) << c.candidates[i].name;
+        EXPECT_EQ(it->raw_score, c.candidates[i].raw_score + c.expected_boost[i].value_or(0.0));
+      }
     }
   }
+}
+
+// Priors filed by normal form (PriorLookup) finish every answer as the priors read one by one:
+// random priors with repeated and empty normal forms, years, scores out of range and NaN.
+TEST(BuildResolveResponse, PriorLookupEqualsReadingEveryPrior) {
+  std::mt19937 rng(21);
+  const char* names[] = {"Acme", "ACME", "acme!", "Beta", "beta co", "", "--", "Gamma"};
+  const double scores[] = {0.5, 1.0, 2.0, -1.0, 0.0, kNaN, 0.25, kInf, -kInf};
+  const std::optional<std::int32_t> years[] = {std::nullopt, 2000, 2010, 2020};
+  const double boosts[] = {0.75, 0.5, 0.0, 1.0};
+  int boosted = 0;
+  for (int round = 0; round < 2000; ++round) {
+    PriorContext plain;
+    for (std::size_t i = rng() % 8; i > 0; --i) {
+      plain.priors.push_back(
+          {names[rng() % 8], scores[rng() % 9], years[rng() % 4], years[rng() % 4]});
+    }
+    plain.context_year = years[rng() % 4];
+    if (rng() % 2 == 0) {  // a window of years, either way round
+      plain.context_start_year = years[rng() % 4];
+      plain.context_end_year = years[rng() % 4];
+    }
+    plain.raw_score_margin = 0.25 * static_cast<double>(rng() % 5);
+    plain.max_raw_score_boost = boosts[rng() % 4];
+    std::vector<ResolverCandidate> in;
+    for (std::size_t i = 2 + rng() % 4; i > 0; --i) {
+      in.push_back(candidate(names[rng() % 8], 1.0 + 0.125 * static_cast<double>(rng() % 8)));
+    }
+    PriorContext filed = plain;
+    filed.lookup = std::make_shared<const PriorLookup>(filed.priors);
+    const ResolveResponse a = finish(in, 10, &plain);
+    const ResolveResponse b = finish(in, 10, &filed);
+    ASSERT_EQ(a.candidates.size(), b.candidates.size());
+    for (std::size_t i = 0; i < a.candidates.size(); ++i) {
+      EXPECT_EQ(a.candidates[i].name, b.candidates[i].name);
+      EXPECT_EQ(a.candidates[i].prior_boost, b.candidates[i].prior_boost);
+      EXPECT_EQ(a.candidates[i].raw_score, b.candidates[i].raw_score);
+      boosted += a.candidates[i].prior_boost.has_value();
+    }
+  }
+  EXPECT_GT(boosted, 300);  // the cases reach the boosting road often
 }
 
 TEST(BuildResolveResponse, PriorBoostReordersAndIsExplained) {

@@ -154,9 +154,20 @@ TEST(CandidateEvaluation, PreparedRoadEqualsPlainDefinitions) {
     std::string matched = draw.text(4);
     std::string context =
         draw.chance(50) ? matched : draw.text(2) + " " + matched + " " + draw.text(3);
-    const CatalogCallTexts texts(matched, context);
+    // One context serves several matched texts, as in a span search: the round's own, and a
+    // span of the context's normal form.
+    const CatalogContextTexts prepared_context(context);
+    const std::vector<std::string_view> words = normal_form_tokens(prepared_context.scoring.norm);
+    std::string span;
+    if (!words.empty()) {
+      const std::size_t first = draw.below(words.size());
+      const std::size_t last = first + draw.below(std::min<std::size_t>(3, words.size() - first));
+      span = std::string(words[first].data(), words[last].data() + words[last].size());
+    }
     const CatalogPreferences preferences = draw.preferences();
-    for (int f = 0; f < 3; ++f) {
+    for (int f = 0; f < 6; ++f) {
+      if (f == 3) matched = span;
+      const CatalogMatchedTexts texts(matched, prepared_context);
       FieldIndexEntry entry;
       entry.table = draw.pick(kTables);
       entry.field = draw.pick(kFields);
@@ -168,7 +179,7 @@ TEST(CandidateEvaluation, PreparedRoadEqualsPlainDefinitions) {
         if (draw.chance(40)) c.matched_alias = draw.chance(40) ? matched : draw.text(3);
         file_alias_records(draw, c, entry);
       }
-      const FieldCandidateEvaluator evaluator(texts, entry, preferences, chain_paths);
+      const FieldCandidateEvaluator evaluator(prepared_context, entry, preferences, chain_paths);
       for (const ResolverCandidate& c : candidates) {
         SCOPED_TRACE("matched '" + matched + "', context '" + context + "', value '" + c.name +
                      "', alias '" + c.matched_alias.value_or("-") + "', field '" + entry.field +
@@ -187,7 +198,7 @@ TEST(CandidateEvaluation, PreparedRoadEqualsPlainDefinitions) {
                                             entry.field, alias),
                   uncovered);
         const bool drop = conflicts || nonexistent_mention_conflict(context, c.name) || uncovered;
-        const std::optional<CandidateEvidence> ev = evaluator.evaluate(c);
+        const std::optional<CandidateEvidence> ev = evaluator.evaluate(texts, c);
         ASSERT_EQ(ev.has_value(), !drop);
         if (drop) {
           ++dropped;
@@ -221,8 +232,8 @@ TEST(CandidateEvaluation, PreparedRoadEqualsPlainDefinitions) {
     }
   }
   // Both roads of the comparison must be exercised.
-  EXPECT_GT(kept, 5000);
-  EXPECT_GT(dropped, 2000);
+  EXPECT_GT(kept, 10000);
+  EXPECT_GT(dropped, 4000);
 }
 
 TEST(CandidateEvaluation, NamesSimilarEqualsPlainDefinition) {

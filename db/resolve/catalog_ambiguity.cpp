@@ -1,0 +1,46 @@
+#include "db/resolve/catalog_ambiguity.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "core/normalize/normalize.hpp"
+#include "core/scoring/cross_field.hpp"
+
+namespace vk::db {
+
+CatalogAmbiguity group_catalog_ambiguity(const std::vector<CatalogCandidate>& candidates) {
+  CatalogAmbiguity a;
+  if (candidates.empty()) return a;
+  const CatalogCandidate& leader = candidates.front();
+  a.top_ranking_score = leader.ranking_score;
+  const std::string leader_value = normalize_text(leader.resolver_candidate.name);
+  const std::string leader_matched = normalize_text(leader.matched_text);
+
+  const auto member = [&](const CatalogCandidate& c) {
+    if (leader.ranking_score - c.ranking_score <= kCatalogAmbiguityMargin) return true;
+    if (c.table == leader.table && c.field == leader.field) return false;
+    if (leader_value.empty() || normalize_text(c.resolver_candidate.name) != leader_value) {
+      return false;
+    }
+    return normalize_text(c.matched_text) == leader_matched &&
+           std::abs(leader.resolver_candidate.raw_score - c.resolver_candidate.raw_score) <=
+               kCatalogAmbiguityMargin;
+  };
+
+  std::vector<AmbiguityGroupEntry> entries;
+  entries.reserve(candidates.size());
+  a.in_group.reserve(candidates.size());
+  a.group_ranks.reserve(candidates.size());
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const CatalogCandidate& c = candidates[i];
+    const bool in = i == 0 || member(c);
+    a.in_group.push_back(in);
+    a.group_ranks.push_back(in ? ++a.group_size : 0);
+    entries.push_back({c.resolver_candidate.name, c.table, c.field, c.ranking_score, in});
+  }
+  a.kinds = check_cross_field_ambiguity(entries, kCatalogAmbiguityMargin);
+  a.ambiguous = a.group_size > 1;
+  return a;
+}
+
+}  // namespace vk::db

@@ -1,0 +1,335 @@
+#include "db/resolve/catalog_rerank.hpp"
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "absl/container/flat_hash_map.h"
+#include "absl/container/flat_hash_set.h"
+#include "core/base/stable_sort.hpp"
+#include "core/base/utf8.hpp"
+#include "core/normalize/identifier.hpp"
+#include "core/normalize/normalize.hpp"
+#include "core/unicode/unicode.hpp"
+#include "db/resolve/catalog_text.hpp"
+
+namespace vk::db {
+namespace {
+
+// Words of a field name that make it the name-bearing field of its table.
+constexpr auto kNameKindWords = std::to_array<std::string_view>(
+    {"name",    "fund",    "team",     "item",     "plan",     "title",    "label",   "venue",
+     "player",  "vendor",  "module",   "entity",   "company",  "account",  "product", "service",
+     "package", "advisor", "customer", "offering", "facility", "procedure"});
+static_assert(kNameKindWords.size() == 22);
+
+// Words of a field name that give the field a role beside the table's name field.
+constexpr auto kContextRoleWords = std::to_array<std::string_view>(
+    {"home", "away", "city", "type", "tier", "state", "issuer", "region", "league", "sector",
+     "family", "status", "country", "opponent", "province", "division", "industry", "category",
+     "conference"});
+static_assert(kContextRoleWords.size() == 19);
+
+// A kind of thing a field can hold: named by one of `names` inside the field's (or table's)
+// identifier form, and recognised in a text by one of `tokens`.
+struct KindGroup {
+  std::span<const std::string_view> names;
+  std::span<const std::string_view> tokens;
+};
+
+constexpr auto kVenueNames = std::to_array<std::string_view>({"venue"});
+constexpr auto kVenueTokens =
+    std::to_array<std::string_view>({"arena", "stadium", "venue", "park", "garden"});
+constexpr auto kFundNames = std::to_array<std::string_view>({"fund"});
+constexpr auto kFundTokens = std::to_array<std::string_view>({"fund", "etf", "trust"});
+constexpr auto kTeamNames = std::to_array<std::string_view>({"team"});
+constexpr auto kTeamTokens = std::to_array<std::string_view>({"team", "club", "fc"});
+constexpr auto kPlayerNames = std::to_array<std::string_view>({"player"});
+constexpr auto kPlayerTokens = std::to_array<std::string_view>({"player", "athlete"});
+constexpr auto kOfferingNames =
+    std::to_array<std::string_view>({"product", "offering", "item", "service", "procedure"});
+constexpr auto kOfferingTokens = std::to_array<std::string_view>(
+    {"product", "offering", "item", "service", "procedure", "package", "plan", "module"});
+
+constexpr std::array<KindGroup, 5> kKindGroups = {{
+    {kVenueNames, kVenueTokens},
+    {kFundNames, kFundTokens},
+    {kTeamNames, kTeamTokens},
+    {kPlayerNames, kPlayerTokens},
+    {kOfferingNames, kOfferingTokens},
+}};
+
+bool names_contain(std::string_view ident, const KindGroup& group) {
+  return std::any_of(group.names.begin(), group.names.end(),
+                     [&](std::string_view w) { return ident.find(w) != std::string_view::npos; });
+}
+
+bool has_kind_token(const std::vector<std::string_view>& text_tokens, const KindGroup& group) {
+  return std::any_of(text_tokens.begin(), text_tokens.end(),
+                     [&](std::string_view t) { return is_one_of(t, group.tokens); });
+}
+
+bool has_role_word_ident(std::string_view ident) {
+  for (std::string_view t : normal_form_tokens(ident)) {
+    if (is_one_of(t, kContextRoleWords)) return true;
+  }
+  return false;
+}
+
+bool names_related_ident(SemanticType type, std::string_view table_ident,
+                         std::string_view field_ident) {
+  if (type != SemanticType::kEntityName || has_role_word_ident(field_ident)) return false;
+  const std::vector<std::string_view> field_tokens = normal_form_tokens(field_ident);
+  for (std::string_view t : field_tokens) {
+    if (is_one_of(t, kNameKindWords)) return true;
+  }
+  for (std::string_view t : collect_content_tokens(table_ident)) {
+    if (std::find(field_tokens.begin(), field_tokens.end(), t) != field_tokens.end()) return true;
+  }
+  return false;
+}
+
+// value_matches_kind (no table) and values_match_kind over a normalised text and identifier
+// forms.
+bool kind_match(std::string_view text_norm, const std::string_view* table_ident,
+                std::string_view field_ident) {
+  if (table_ident != nullptr && contains_phrase(text_norm, *table_ident)) return true;
+  if (contains_phrase(text_norm, field_ident)) return true;
+  const std::vector<std::string_view> tokens = normal_form_tokens(text_norm);
+  for (const KindGroup& group : kKindGroups) {
+    const bool named = names_contain(field_ident, group) ||
+                       (table_ident != nullptr && names_contain(*table_ident, group));
+    if (named && has_kind_token(tokens, group)) return true;
+  }
+  return false;
+}
+
+std::size_t token_count(std::string_view text) {
+  return unicode::whitespace_tokens(text).size();
+}
+
+// What the rules read of one field, computed once per (table, field) of the list.
+struct FieldFacts {
+  std::string table_ident;
+  std::string field_ident;
+  bool names_related = false;
+  bool role_word = false;  // has_context_role_word(field)
+};
+
+// What the rules read of one candidate.
+struct CandidateFacts {
+  const FieldFacts* field = nullptr;
+  std::string value_norm;
+  std::string matched_norm;
+  std::size_t matched_tokens = 0;
+  bool partial_name_match = false;
+  bool name_field_twin = false;
+  bool exact_code_match = false;
+};
+
+}  // namespace
+
+bool has_context_role_word(std::string_view text) {
+  return has_role_word_ident(normalize_identifier(text));
+}
+
+bool names_related(SemanticType type, std::string_view table, std::string_view field) {
+  if (type != SemanticType::kEntityName) return false;
+  return names_related_ident(type, normalize_identifier(table), normalize_identifier(field));
+}
+
+bool value_matches_kind(std::string_view text, std::string_view field) {
+  return kind_match(normalize_text(text), nullptr, normalize_identifier(field));
+}
+
+bool values_match_kind(std::string_view text, std::string_view table, std::string_view field) {
+  const std::string table_ident = normalize_identifier(table);
+  const std::string_view table_view = table_ident;
+  return kind_match(normalize_text(text), &table_view, normalize_identifier(field));
+}
+
+std::size_t shared_token_count(std::string_view a, std::string_view b) {
+  const std::string a_norm = normalize_text(a);
+  const std::vector<std::string_view> a_tokens = split_tokens(a_norm);
+  if (a_tokens.empty()) return 0;
+  const std::string b_norm = normalize_text(b);
+  std::size_t count = 0;
+  for (std::string_view y : split_tokens(b_norm)) {
+    count += std::any_of(a_tokens.begin(), a_tokens.end(), [y](std::string_view x) {
+      if (x == y) return true;
+      return x.size() >= 4 && y.size() >= 4 && (x.starts_with(y) || y.starts_with(x));
+    });
+  }
+  return count;
+}
+
+bool is_latin_script_value(std::string_view value) {
+  std::size_t i = 0;
+  while (i < value.size()) {
+    const char32_t c = decode_utf8_at(value, i);
+    if (c < 0x80 || !unicode::is_alphabetic(c)) continue;
+    const bool latin = (c >= 0xC0 && c <= 0x24F) || (c >= 0x1E00 && c <= 0x1EFF);
+    if (!latin) return false;
+  }
+  return true;
+}
+
+bool compare_catalog_candidates(const CatalogCandidate& a, const CatalogCandidate& b) {
+  const std::array<std::pair<double, double>, 3> scores = {{
+      {a.ranking_score, b.ranking_score},
+      {a.resolver_candidate.raw_score, b.resolver_candidate.raw_score},
+      {a.resolver_candidate.confidence, b.resolver_candidate.confidence},
+  }};
+  for (const auto& [x, y] : scores) {
+    if (x > y) return true;
+    if (x < y) return false;
+  }
+  if (a.table != b.table) return a.table < b.table;
+  if (a.field != b.field) return a.field < b.field;
+  return a.resolver_candidate.name < b.resolver_candidate.name;
+}
+
+namespace {
+
+void apply_penalties(std::vector<CatalogCandidate>& candidates) {
+  // Field facts, once per (table, field).
+  absl::flat_hash_map<std::pair<std::string_view, std::string_view>, std::size_t> field_index;
+  std::vector<FieldFacts> fields;
+  std::vector<std::size_t> field_of(candidates.size());
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const CatalogCandidate& c = candidates[i];
+    const auto [it, added] = field_index.try_emplace(
+        std::pair<std::string_view, std::string_view>(c.table, c.field), fields.size());
+    if (added) {
+      FieldFacts& f = fields.emplace_back();
+      f.table_ident = normalize_identifier(c.table);
+      f.field_ident = normalize_identifier(c.field);
+      f.role_word = has_role_word_ident(f.field_ident);
+    }
+    field_of[i] = it->second;
+  }
+  std::vector<CandidateFacts> facts(candidates.size());
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const CatalogCandidate& c = candidates[i];
+    CandidateFacts& x = facts[i];
+    x.field = &fields[field_of[i]];
+    x.value_norm = normalize_text(c.resolver_candidate.name);
+    x.matched_norm = normalize_text(c.matched_text);
+    x.matched_tokens = token_count(c.matched_text);
+  }
+  // names_related depends on the semantic type as well; the fields of one (table, field) share
+  // it in every catalog, but a list may hold any records, so it is taken per candidate.
+  std::vector<char> related(candidates.size());
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    related[i] = names_related_ident(candidates[i].semantic_type, facts[i].field->table_ident,
+                                     facts[i].field->field_ident);
+  }
+
+  // The flags, from the list as handed in.
+  absl::flat_hash_map<std::string_view, std::size_t> related_by_value;  // names_related count
+  absl::flat_hash_set<std::pair<std::string_view, std::string_view>> exact_codes;  // table, text
+  std::size_t partial_count = 0;
+  std::size_t longest_partial = 0;  // most matched-text tokens of a partial name match
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const CatalogCandidate& c = candidates[i];
+    CandidateFacts& x = facts[i];
+    x.partial_name_match = related[i] && is_latin_script_value(c.resolver_candidate.name) &&
+                           x.matched_tokens < normal_form_tokens(x.value_norm).size() &&
+                           shared_token_count(c.matched_text, c.resolver_candidate.name) != 0;
+    if (x.partial_name_match) {
+      ++partial_count;
+      longest_partial = std::max(longest_partial, x.matched_tokens);
+    }
+    if (related[i]) ++related_by_value[x.value_norm];
+    const std::string_view table_ident = x.field->table_ident;
+    x.exact_code_match = c.semantic_type == SemanticType::kCode &&
+                         !c.resolver_candidate.matched_alias && x.value_norm == x.matched_norm &&
+                         kind_match(x.matched_norm, &table_ident, x.field->field_ident);
+    if (x.exact_code_match) exact_codes.emplace(c.table, x.matched_norm);
+  }
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const auto it = related_by_value.find(facts[i].value_norm);
+    const std::size_t others = it == related_by_value.end() ? 0 : it->second - related[i];
+    facts[i].name_field_twin = others > 0;
+  }
+
+  // The rules, in order, for each candidate against the others. A candidate's own flags never
+  // satisfy the tests that name another candidate: an exact code match is a Code field (rule A
+  // wants another type), a partial match never has more tokens than itself (rule B), and the
+  // counts above leave the candidate itself out.
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    CatalogCandidate& c = candidates[i];
+    const CandidateFacts& x = facts[i];
+    const bool alias = c.resolver_candidate.matched_alias.has_value();
+    const SemanticType type = c.semantic_type;
+    const auto value_kind = [&] {
+      return kind_match(x.matched_norm, nullptr, x.field->field_ident);
+    };
+
+    if (alias && type != SemanticType::kCode &&
+        exact_codes.contains(
+            std::pair<std::string_view, std::string_view>(c.table, x.matched_norm)) &&
+        !value_kind()) {
+      c.ranking_score += kCodeCollisionPenalty;
+    }
+    if (longest_partial > x.matched_tokens && type == SemanticType::kLocation && alias &&
+        x.matched_tokens <= 2 && !value_kind()) {
+      c.ranking_score += kShortPlaceAliasPenalty;
+    }
+    if (partial_count - (x.partial_name_match ? 1 : 0) > 0) {
+      if (type != SemanticType::kCode && x.value_norm == x.matched_norm &&
+          !is_numeric_like(c.matched_text) && token_count(c.resolver_candidate.name) <= 2 &&
+          (type != SemanticType::kEntityName || x.field->role_word)) {
+        c.ranking_score += kShortFullValuePenalty;
+      }
+      if (alias) {
+        const std::string_view table_ident = x.field->table_ident;
+        const bool recorded = !x.matched_norm.empty() &&
+                              std::any_of(c.matched_alias_evidence.begin(),
+                                          c.matched_alias_evidence.end(), [&](const FieldAlias& r) {
+                                            return normalize_text(r.alias) == x.matched_norm;
+                                          });
+        if (!recorded && !kind_match(x.matched_norm, &table_ident, x.field->field_ident)) {
+          c.ranking_score += shared_token_count(c.matched_text, c.resolver_candidate.name) > 0
+                                 ? kUnsupportedAliasPenalty
+                                 : kUnsupportedForeignAliasPenalty;
+        }
+      }
+    }
+    if (x.name_field_twin && x.matched_norm != x.value_norm && !related[i]) {
+      c.ranking_score += kNameFieldTwinPenalty;
+    }
+  }
+}
+
+}  // namespace
+
+void rerank_catalog_candidates(std::vector<CatalogCandidate>& candidates, std::uint64_t top_n,
+                               bool rerank) {
+  if (rerank && !candidates.empty()) apply_penalties(candidates);
+  stable_merge_sort(candidates, compare_catalog_candidates);
+
+  // Which candidates stay is settled before any is moved: the keys view the candidates' texts.
+  using Key = std::tuple<std::string_view, std::string_view, std::string_view>;
+  std::vector<char> first(candidates.size());
+  {
+    absl::flat_hash_set<Key> seen;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+      const CatalogCandidate& c = candidates[i];
+      first[i] = seen.emplace(c.table, c.field, c.resolver_candidate.name).second;
+    }
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if (!first[i]) continue;
+    if (kept != i) candidates[kept] = std::move(candidates[i]);
+    ++kept;
+  }
+  const std::size_t limit = top_n < kept ? static_cast<std::size_t>(top_n) : kept;
+  candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(limit), candidates.end());
+}
+
+}  // namespace vk::db

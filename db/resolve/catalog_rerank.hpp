@@ -1,0 +1,83 @@
+// db/resolve/catalog_rerank.hpp
+//
+// Cross-field reranking: the last step of a catalog-wide resolve, which turns the candidates of
+// every eligible field into one answer.
+//
+// rerank_catalog_candidates(candidates, top_n, rerank):
+//   1. when `rerank` is set, lowers the ranking score of candidates whose match another
+//      candidate of the list explains better (flags from the list as handed in; penalties
+//      accumulate):
+//        A  -2.5   an alias hit of a non-Code field beside an exact code hit of the same table
+//                  for the same text;
+//        B  -14    a short Location alias beside a longer partial name match;
+//        C  -14    a short full-value hit of a field that is not a name field beside a partial
+//                  name match;
+//        D  -0.45 or -14  an alias the field has no record of and whose kind it does not fit,
+//                  beside a partial name match (-0.45 when the value shares a token with the
+//                  text);
+//        E  -0.75  a value that a name field of the list also holds, hit through another text;
+//   2. sorts stably by compare_catalog_candidates: ranking score, raw score, confidence
+//      descending (an equal or incomparable pair falls through to the next key, so a NaN
+//      score never decides), then table, field, value ascending byte-wise;
+//   3. keeps the first candidate of each (table, field, value), compared as bytes;
+//   4. cuts the list to top_n.
+//
+// Only ranking_score changes. The flags and the "another candidate has ..." tests are found
+// through hash maps, so the rerank of k candidates costs O(k) text work plus the sort; nothing
+// is sized by top_n. The sort is the shared NaN-safe merge sort (core/base/stable_sort.hpp).
+//
+// Texts: norm(x) is normalize_text with all four steps, ident(x) normalize_identifier; a token
+// count is the number of White_Space-separated pieces of the text as stored unless said
+// otherwise.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "db/model/catalog_model.hpp"
+#include "db/resolve/catalog_candidate.hpp"
+
+namespace vk::db {
+
+// Penalties, added to ranking_score.
+inline constexpr double kCodeCollisionPenalty = -2.5;
+inline constexpr double kShortPlaceAliasPenalty = -14.0;
+inline constexpr double kShortFullValuePenalty = -14.0;
+inline constexpr double kUnsupportedAliasPenalty = -0.45;  // the value shares a token
+inline constexpr double kUnsupportedForeignAliasPenalty = -14.0;
+inline constexpr double kNameFieldTwinPenalty = -0.75;
+
+// A whitespace token of ident(text) is a context role word ("home", "city", "type", ...).
+bool has_context_role_word(std::string_view text);
+
+// The field is the name-bearing field of its table: EntityName, no context role word in the
+// field's name, and a word of ident(field) that is a kind word ("name", "company", ...) or a
+// content token of ident(table) (collect_content_tokens).
+bool names_related(SemanticType type, std::string_view table, std::string_view field);
+
+// The text fits the kind of thing the field holds: norm(text) contains ident(field) as a phrase
+// (contains_phrase), or a kind group named in ident(field) ("venue", "fund", "team", "player",
+// the offerings) has one of its words among the tokens of norm(text).
+bool value_matches_kind(std::string_view text, std::string_view field);
+
+// The same with the table's name tried as well (phrase first on the table, then the field).
+bool values_match_kind(std::string_view text, std::string_view table, std::string_view field);
+
+// The tokens of split_tokens(norm(b)), repeats counted, for which some token of
+// split_tokens(norm(a)) is equal, or (both at least 4 bytes) a byte prefix of it or has it as a
+// prefix. 0 when a has no such token.
+std::size_t shared_token_count(std::string_view a, std::string_view b);
+
+// Every Alphabetic character of the value is an ASCII letter or lies in U+00C0..U+024F or
+// U+1E00..U+1EFF (Unicode 16.0). Non-alphabetic characters are not examined.
+bool is_latin_script_value(std::string_view value);
+
+// a goes before b.
+bool compare_catalog_candidates(const CatalogCandidate& a, const CatalogCandidate& b);
+
+void rerank_catalog_candidates(std::vector<CatalogCandidate>& candidates, std::uint64_t top_n,
+                               bool rerank);
+
+}  // namespace vk::db

@@ -1,0 +1,184 @@
+#include "db/resolve/catalog_resolve.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/ner/code_suffix/code_suffix.hpp"
+#include "core/normalize/identifier.hpp"
+#include "core/pipeline/prior_context.hpp"
+#include "core/scoring/anchor.hpp"
+#include "core/scoring/conflicts.hpp"
+#include "core/scoring/resolve.hpp"
+#include "db/resolve/catalog_rerank.hpp"
+
+namespace vk::db {
+namespace {
+
+const PriorContext* context_or_null(const std::optional<PriorContext>& context) {
+  return context ? &*context : nullptr;
+}
+
+ExplanationSetting explanation_flag(bool on) {
+  return on ? ExplanationSetting::kOn : ExplanationSetting::kOff;
+}
+
+}  // namespace
+
+std::vector<const FieldIndexEntry*> eligible_field_indexes(
+    const std::vector<FieldIndexEntry>& entries, std::optional<std::string_view> table,
+    std::optional<std::string_view> field, std::optional<SemanticType> semantic_type) {
+  std::optional<std::string> table_ident;
+  std::optional<std::string> field_ident;
+  if (table) table_ident = normalize_identifier(*table);
+  if (field) field_ident = normalize_identifier(*field);
+  std::vector<const FieldIndexEntry*> out;
+  for (const FieldIndexEntry& entry : entries) {
+    if (table_ident && normalize_identifier(entry.table) != *table_ident) continue;
+    if (field_ident && normalize_identifier(entry.field) != *field_ident) continue;
+    if (semantic_type && entry.semantic_type != *semantic_type) continue;
+    out.push_back(&entry);
+  }
+  return out;
+}
+
+ArgumentResult<std::optional<PriorContext>> field_prior_context(
+    const FieldIndexEntry& entry, const CatalogResolveOptions& options) {
+  PriorOptions years;
+  years.context_year = options.context_year;
+  years.context_start_year = options.context_start_year;
+  years.context_end_year = options.context_end_year;
+  years.raw_score_margin = options.raw_score_margin;
+  years.max_raw_score_boost = options.max_raw_score_boost;
+  return merge_prior_context(entry.default_prior_context, options.priors, years);
+}
+
+CatalogResolveCall::CatalogResolveCall(const WrappedCatalog& catalog, std::string_view context_text,
+                                       const CatalogResolveOptions& options)
+    : options_(&options), context_(context_text), join_paths_(catalog.runtime) {}
+
+ArgumentResult<std::unique_ptr<CatalogResolveCall>> CatalogResolveCall::start(
+    const WrappedCatalog& catalog, std::string_view context_text,
+    const CatalogResolveOptions& options) {
+  if (options.top_n == 0) return ArgumentError{"top_n must be greater than 0"};
+  const auto as_view = [](const std::optional<std::string>& s) {
+    return s ? std::optional<std::string_view>(*s) : std::nullopt;
+  };
+  const std::vector<const FieldIndexEntry*> entries = eligible_field_indexes(
+      catalog.entries, as_view(options.table), as_view(options.field), options.semantic_type);
+  // The prior contexts come before the context text is prepared: a refused one ends the call
+  // before any work.
+  const bool adds_nothing = (!options.priors || options.priors->empty()) && !options.context_year &&
+                            !options.context_start_year && !options.context_end_year &&
+                            options.raw_score_margin == 0.5 && options.max_raw_score_boost == 0.75;
+  std::vector<Field> fields;
+  fields.reserve(entries.size());
+  for (const FieldIndexEntry* entry : entries) {
+    Field& field = fields.emplace_back();
+    field.entry = entry;
+    if (adds_nothing) {
+      // field_prior_context would copy the stored priors into an equal context.
+      field.prior_context = context_or_null(entry->default_prior_context);
+      continue;
+    }
+    VK_ASSIGN_OR_RETURN(std::optional<PriorContext> prior_context,
+                        field_prior_context(*entry, options));
+    if (!prior_context) continue;
+    if (!prior_context->lookup) {
+      prior_context->lookup = std::make_shared<const PriorLookup>(prior_context->priors);
+    }
+    field.owned_prior_context = std::make_unique<PriorContext>(std::move(*prior_context));
+    field.prior_context = field.owned_prior_context.get();
+  }
+  std::unique_ptr<CatalogResolveCall> call(new CatalogResolveCall(catalog, context_text, options));
+  call->fields_ = std::move(fields);
+  return call;
+}
+
+const FieldCandidateEvaluator& CatalogResolveCall::evaluator(Field& field) {
+  if (!field.evaluator) {
+    field.evaluator = std::make_unique<FieldCandidateEvaluator>(context_, *field.entry,
+                                                                options_->preferences, join_paths_);
+  }
+  return *field.evaluator;
+}
+
+void CatalogResolveCall::keep(Field& field, const CatalogMatchedTexts& matched,
+                              ResolverCandidate candidate, std::vector<CatalogCandidate>& out) {
+  std::optional<CandidateEvidence> evidence = evaluator(field).evaluate(matched, candidate);
+  if (!evidence) return;
+  out.push_back(build_catalog_candidate(*field.entry, std::move(candidate), matched.scoring.matched,
+                                        std::move(*evidence)));
+}
+
+void CatalogResolveCall::resolve(std::string_view resolve_text, const CatalogMatchedTexts& matched,
+                                 CatalogResolveMode mode, std::vector<CatalogCandidate>& out) {
+  const CatalogResolveOptions& o = *options_;
+  for (Field& field : fields_) {
+    const MappingPipeline& pipeline = *field.entry->pipeline;
+    const PriorContext* prior_context = field.prior_context;
+    const ExplanationSetting explain = explanation_flag(o.include_explanations);
+    ResolveResponse response;
+    switch (mode) {
+      case CatalogResolveMode::kExactOnly:
+        response = resolve_exact_match(pipeline, resolve_text, o.top_n, explain, o.min_raw_score,
+                                       prior_context);
+        break;
+      case CatalogResolveMode::kTokenLookup:
+        response = resolve_token_lookup(pipeline, resolve_text, o.top_n, explain, o.min_raw_score,
+                                        prior_context);
+        break;
+      case CatalogResolveMode::kFullCascade:
+        // resolve_queries of a one-text request is resolve_query of that text.
+        response = resolve_query(pipeline, resolve_text, o.top_n, nullptr, o.min_raw_score, nullptr,
+                                 explain, prior_context);
+        break;
+    }
+    for (ResolverCandidate& candidate : response.candidates) {
+      keep(field, matched, std::move(candidate), out);
+    }
+  }
+}
+
+void CatalogResolveCall::resolve_code_mention(const CatalogMatchedTexts& matched,
+                                              const std::vector<std::string>& context_words,
+                                              std::vector<CatalogCandidate>& out) {
+  const std::string& span = matched.scoring.matched;
+  for (Field& field : fields_) {
+    const FieldIndexEntry& entry = *field.entry;
+    ResolveResponse response =
+        resolve_anchor(*entry.pipeline, span, options_->top_n, field.prior_context);
+    for (ResolverCandidate& candidate : response.candidates) {
+      const CandidateTexts texts(candidate);
+      const std::optional<double> strength =
+          match_code_suffix(span, candidate.name, texts.value, entry.table_tokens,
+                            entry.normalized_field, entry.field_tokens, context_words);
+      if (!strength) continue;
+      if (qualifier_pair_conflict(matched.conflicts.matched_query, texts.value)) continue;
+      const FieldCandidateEvaluator& e = evaluator(field);
+      if (e.conflicts(matched, texts, candidate)) continue;
+      candidate.raw_score = candidate.raw_score + *strength;
+      candidate.confidence =
+          std::max(candidate.confidence, std::min(0.78 + 0.04 * *strength, 0.93));
+      CandidateEvidence evidence = e.evidence(matched, texts, candidate);
+      out.push_back(
+          build_catalog_candidate(entry, std::move(candidate), span, std::move(evidence)));
+    }
+  }
+}
+
+ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog(
+    const WrappedCatalog& catalog, std::string_view resolve_text, std::string_view matched_text,
+    std::string_view context_text, const CatalogResolveOptions& options, CatalogResolveMode mode,
+    bool rerank) {
+  VK_ASSIGN_OR_RETURN(std::unique_ptr<CatalogResolveCall> call,
+                      CatalogResolveCall::start(catalog, context_text, options));
+  std::vector<CatalogCandidate> candidates;
+  if (call->has_fields()) {
+    const CatalogMatchedTexts matched(matched_text, call->context());
+    call->resolve(resolve_text, matched, mode, candidates);
+  }
+  rerank_catalog_candidates(candidates, options.top_n, rerank);
+  return candidates;
+}
+
+}  // namespace vk::db

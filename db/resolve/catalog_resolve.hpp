@@ -1,0 +1,120 @@
+// db/resolve/catalog_resolve.hpp
+//
+// resolve_catalog: one text against a whole catalog. For every field index entry the call's
+// filters allow, in entry order:
+//   1. the field's prior context: its stored priors, then the call's, under the call's years and
+//      margins; none when there are no priors at all (then the margins are not checked);
+//   2. the field's resolver answers the resolve text in the call's mode (the exact pass alone,
+//      the token and code lookup alone, or the whole cascade), with top_n, the explanation flag,
+//      min_raw_score and that prior context;
+//   3. each resolver candidate, in the resolver's order, is dropped at the first conflict test
+//      that holds (candidate_conflicts_with_query, nonexistent_mention_conflict,
+//      has_uncovered_query_token);
+//   4. a kept candidate gets its evidence and ranking score and becomes a CatalogCandidate with
+//      its field's identity and statistics.
+// Then rerank_catalog_candidates (catalog_rerank.hpp) adjusts the scores when asked, sorts,
+// de-duplicates and cuts the list to top_n. Failures are ArgumentErrors, raised by the binding
+// as ValueError: "top_n must be greater than 0" before anything else, and a field's prior
+// context refused by parse_resolve_options ("raw_score_margin must be a finite non-negative
+// number", then the same for max_raw_score_boost), which ends the call with no partial list.
+//
+// The three texts are taken as the caller passes them: the resolve text is what the resolvers
+// see, the matched text stands for it in the tests and the evidence and is stored in every
+// candidate, and the context text is the whole text of the call. The resolve methods pass their
+// text as all three; the span search passes each span as the first two and the call's text as
+// the third.
+//
+// CatalogResolveCall is the work of one call that does not depend on the text being resolved,
+// shared by every text a span search resolves: the eligible entries with their prior contexts,
+// the context text prepared once (candidate_evaluation.hpp), the join paths asked once per pair
+// of tables, and each field's evaluator, built the first time that field keeps a candidate.
+// Nothing outlives the call; the catalog is only read (a field's pipeline may build its lookup
+// tables on first use).
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/base/argument_error.hpp"
+#include "core/pipeline/priors.hpp"
+#include "db/catalog/field_index_entry.hpp"
+#include "db/catalog/wrapped_catalog.hpp"
+#include "db/resolve/candidate_evaluation.hpp"
+#include "db/resolve/catalog_candidate.hpp"
+#include "db/resolve/catalog_evidence.hpp"
+
+namespace vk::db {
+
+// The entries whose table and field names have the identifier forms of the filters (each
+// filter normalised once, each entry's names at each comparison) and whose semantic type is the
+// filter's; every entry passes an absent filter. In entry order.
+std::vector<const FieldIndexEntry*> eligible_field_indexes(
+    const std::vector<FieldIndexEntry>& entries, std::optional<std::string_view> table,
+    std::optional<std::string_view> field, std::optional<SemanticType> semantic_type);
+
+// The prior context of one field for a call (see above).
+ArgumentResult<std::optional<PriorContext>> field_prior_context(
+    const FieldIndexEntry& entry, const CatalogResolveOptions& options);
+
+ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog(const WrappedCatalog& catalog,
+                                                              std::string_view resolve_text,
+                                                              std::string_view matched_text,
+                                                              std::string_view context_text,
+                                                              const CatalogResolveOptions& options,
+                                                              CatalogResolveMode mode, bool rerank);
+
+class CatalogResolveCall {
+ public:
+  // Checks top_n, selects the eligible entries and settles their prior contexts (the first
+  // refused one is the error). `catalog`, `context_text` and `options` must outlive the call.
+  static ArgumentResult<std::unique_ptr<CatalogResolveCall>> start(
+      const WrappedCatalog& catalog, std::string_view context_text,
+      const CatalogResolveOptions& options);
+
+  bool has_fields() const noexcept { return !fields_.empty(); }
+  const CatalogContextTexts& context() const noexcept { return context_; }
+
+  // Resolves one text against every eligible field in `mode` (steps 2 to 4 above) and appends
+  // the kept candidates to `out`: field after field in entry order, each field's in its
+  // resolver's order. `matched` holds the matched text, prepared under this call's context.
+  void resolve(std::string_view resolve_text, const CatalogMatchedTexts& matched,
+               CatalogResolveMode mode, std::vector<CatalogCandidate>& out);
+
+  // The code-mention road of a span that looks like a code (core/ner/code_suffix), given the
+  // words around it in the call's text (not empty): every eligible field's resolver looks the
+  // span up as an anchor; a candidate whose value holds the number as a code of this field, with
+  // a strength s from the context words, that passes the qualifier-pair test and the three
+  // conflict tests, gets raw_score + s and confidence max(confidence, min(0.78 + 0.04 s, 0.93))
+  // before its evidence and score. Appends the kept candidates to `out` in field order.
+  void resolve_code_mention(const CatalogMatchedTexts& matched,
+                            const std::vector<std::string>& context_words,
+                            std::vector<CatalogCandidate>& out);
+
+ private:
+  struct Field {
+    const FieldIndexEntry* entry;
+    // The field's prior context: the entry's stored one when the call adds nothing to it (no
+    // priors, no years, the default margins), else one settled for the call, its priors filed
+    // by normal form once for the call's many answers. Null for none.
+    const PriorContext* prior_context;
+    std::unique_ptr<PriorContext> owned_prior_context;
+    std::unique_ptr<FieldCandidateEvaluator> evaluator;  // built on first need
+  };
+
+  CatalogResolveCall(const WrappedCatalog& catalog, std::string_view context_text,
+                     const CatalogResolveOptions& options);
+  const FieldCandidateEvaluator& evaluator(Field& field);
+  void keep(Field& field, const CatalogMatchedTexts& matched, ResolverCandidate candidate,
+            std::vector<CatalogCandidate>& out);
+
+  const CatalogResolveOptions* options_;
+  CatalogContextTexts context_;
+  JoinPathCache join_paths_;
+  std::vector<Field> fields_;
+};
+
+}  // namespace vk::db

@@ -1,0 +1,276 @@
+#include "db/resolve/span_search.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "absl/container/flat_hash_map.h"
+#include "absl/container/flat_hash_set.h"
+#include "core/ner/code_suffix/code_suffix.hpp"
+#include "core/normalize/key_variants.hpp"
+#include "core/normalize/normalize.hpp"
+#include "db/resolve/catalog_rerank.hpp"
+#include "db/resolve/catalog_resolve.hpp"
+#include "db/resolve/catalog_text.hpp"
+
+namespace vk::db {
+namespace {
+
+constexpr auto kSpanStopWords = std::to_array<std::string_view>(
+    {"a",   "an",  "as",  "at",  "by",   "in",   "of",   "on",   "or",      "to",
+     "and", "for", "not", "the", "from", "into", "real", "with", "missing", "unknown"});
+static_assert(kSpanStopWords.size() == 20);
+
+constexpr auto kRoleKeywords = std::to_array<std::string_view>(
+    {"org",       "sku",       "away",        "city",     "code",     "fund",     "home",
+     "host",      "item",      "plan",        "site",     "team",     "type",     "buyer",
+     "class",     "owner",     "state",       "venue",    "client",   "clinic",   "issuer",
+     "market",    "module",    "region",      "sector",   "seller",   "status",   "symbol",
+     "ticker",    "vendor",    "account",     "company",  "country",  "package",  "patient",
+     "product",   "service",   "visitor",     "assignee", "business", "category", "customer",
+     "facility",  "industry",  "location",    "merchant", "opponent", "province", "supplier",
+     "portfolio", "procedure", "organization"});
+static_assert(kRoleKeywords.size() == 52);
+
+// Within a batch the result is compacted (sorted, de-duplicated, cut) once it holds this many
+// candidates beyond top_n, and the bound then doubles with what stays, so compacting costs
+// O(log) sorts per candidate. Compacting early keeps exactly the candidates and order the
+// batch's end would keep when scores are numbers: the order is a strict weak order then, and a
+// candidate cut or repeated among the first ones is cut or repeated among all of them.
+constexpr std::size_t kCompactionSlack = 1024;
+
+std::size_t floor_log2(std::size_t x) {
+  return static_cast<std::size_t>(std::bit_width(x)) - 1;
+}
+
+// The early stop after a batch of `batch_words` words, on the reranked result.
+bool convincing(const std::vector<CatalogCandidate>& result, std::size_t batch_words) {
+  if (batch_words < 2 || result.empty()) return false;
+  const CatalogCandidate& top = result.front();
+  const ResolverCandidate& r = top.resolver_candidate;
+  if (normal_form_tokens(top.matched_text).size() < 2) return false;
+  if (normalize_text(r.name) == top.matched_text) return true;
+  if (r.matched_alias && normalize_text(*r.matched_alias) == top.matched_text) return true;
+  if (r.features.exact >= 1.0) return true;
+  return batch_words != 2 && r.raw_score >= 12.0;
+}
+
+// The result list of one call and the bound at which it is compacted within a batch.
+class SpanResult {
+ public:
+  explicit SpanResult(std::uint64_t top_n)
+      : top_n_(top_n),
+        base_(static_cast<std::size_t>(
+                  std::min<std::uint64_t>(top_n, std::numeric_limits<std::uint32_t>::max())) +
+              kCompactionSlack),
+        bound_(base_) {}
+
+  void append(std::vector<CatalogCandidate>& candidates) {
+    for (CatalogCandidate& c : candidates) list_.push_back(std::move(c));
+    candidates.clear();
+    if (list_.size() >= bound_) {
+      rerank(false);
+      bound_ = std::max(base_, 2 * list_.size());
+    }
+  }
+  void rerank(bool on) { rerank_catalog_candidates(list_, top_n_, on); }
+  std::vector<CatalogCandidate>& list() { return list_; }
+
+ private:
+  std::uint64_t top_n_;
+  std::size_t base_;
+  std::size_t bound_;
+  std::vector<CatalogCandidate> list_;
+};
+
+}  // namespace
+
+bool is_span_stopword(std::string_view word) {
+  return is_one_of(word, kSpanStopWords);
+}
+
+bool is_role_keyword(std::string_view word) {
+  return is_one_of(word, kRoleKeywords);
+}
+
+bool is_role_word(std::string_view word) {
+  if (is_role_keyword(word)) return true;
+  if (word.ends_with("s") && is_role_keyword(word.substr(0, word.size() - 1))) return true;
+  if (word.ends_with("es") && is_role_keyword(word.substr(0, word.size() - 2))) return true;
+  if (word.ends_with("ies")) {
+    std::string singular(word.substr(0, word.size() - 3));
+    singular += 'y';
+    if (is_role_keyword(singular)) return true;
+  }
+  return false;
+}
+
+SpanSchedule::SpanSchedule(std::string_view normal_form, std::uint64_t max_span_tokens)
+    : words_(normal_form_tokens(normal_form)) {
+  const std::size_t n = words_.size();
+  longest_ = static_cast<std::size_t>(std::min<std::uint64_t>(n, max_span_tokens));
+  if (longest_ == 0) return;
+  next_core_count_ = longest_ - 1;
+  next_length_ = longest_;
+  role_.reserve(n);
+  stop_.reserve(n);
+  for (std::string_view w : words_) {
+    role_.push_back(is_role_word(w));
+    stop_.push_back(is_span_stopword(w));
+  }
+  // Classes of single words, then of runs of 2^(k+1) words as pairs of classes of 2^k.
+  {
+    absl::flat_hash_map<std::string_view, std::uint64_t> ids;
+    std::vector<std::uint64_t>& level = ranks_.emplace_back();
+    level.reserve(n);
+    for (std::string_view w : words_) level.push_back(ids.try_emplace(w, ids.size()).first->second);
+  }
+  for (std::size_t k = 0; (std::size_t{2} << k) <= longest_; ++k) {
+    const std::size_t half = std::size_t{1} << k;
+    const std::size_t count = n - 2 * half + 1;
+    absl::flat_hash_map<Key, std::uint64_t> ids;
+    std::vector<std::uint64_t> level;
+    level.reserve(count);
+    const std::vector<std::uint64_t>& below = ranks_[k];
+    for (std::size_t i = 0; i < count; ++i) {
+      level.push_back(ids.try_emplace(Key(below[i], below[i + half]), ids.size()).first->second);
+    }
+    ranks_.push_back(std::move(level));
+  }
+}
+
+SpanSchedule::Key SpanSchedule::key(std::size_t start, std::size_t length) const {
+  // Two runs of 2^j words, 2^j <= length < 2^(j+1), cover the window from both ends.
+  const std::size_t j = floor_log2(length);
+  const std::vector<std::uint64_t>& level = ranks_[j];
+  return {level[start], level[start + length - (std::size_t{1} << j)]};
+}
+
+std::string_view SpanSchedule::text(std::size_t start, std::size_t length) const {
+  const std::string_view first = words_[start];
+  const std::string_view last = words_[start + length - 1];
+  return {first.data(), static_cast<std::size_t>(last.data() + last.size() - first.data())};
+}
+
+// A window w[s, s+L) of 3 <= L <= M words drops k leading role words (stopping at the first
+// other word, and at L - 2) and then trailing role words while more than 2 remain; what is left,
+// w[a, b) with c = b - a words, is its core when something was dropped. Going the other way, a
+// run w[a, b) of 2 <= c < M words is the core of some window exactly when:
+//   - when w[a] is no role word: w[a - 1] or w[b] is a role word (a window one word longer,
+//     whose extra word is dropped, has it as core; and any window with this core has such a
+//     neighbour), and w[b - 1] is no role word unless c is 2 (else it would be dropped too);
+//   - when w[a] is a role word: c is 2 and w[a - 1] is a role word (only the cap of L - 2 stops
+//     the leading count at a, which leaves exactly 2 words and no trailing ones).
+// A core is kept only when neither its first nor its last word is a span stop word.
+// tests/cpp/db/resolve compares this with the windows taken one by one.
+std::vector<std::size_t> SpanSchedule::core_starts(std::size_t c) const {
+  std::vector<std::size_t> starts;
+  const std::size_t n = words_.size();
+  for (std::size_t a = 0; a + c <= n; ++a) {
+    const std::size_t b = a + c;
+    if (stop_[a] || stop_[b - 1]) continue;
+    const bool role_before = a > 0 && role_[a - 1];
+    bool core = false;
+    if (!role_[a]) {
+      core = (c == 2 || !role_[b - 1]) && (role_before || (b < n && role_[b]));
+    } else {
+      core = c == 2 && role_before;
+    }
+    if (core) starts.push_back(a);
+  }
+  return starts;
+}
+
+bool SpanSchedule::next(std::vector<std::string_view>& batch, std::size_t& word_count) {
+  batch.clear();
+  while (next_core_count_ >= 2) {
+    const std::size_t c = next_core_count_--;
+    absl::flat_hash_set<Key> seen;
+    for (const std::size_t a : core_starts(c)) {
+      if (seen.insert(key(a, c)).second) batch.push_back(text(a, c));
+    }
+    if (batch.empty()) continue;
+    std::sort(batch.begin(), batch.end());
+    word_count = c;
+    return true;
+  }
+  while (next_length_ >= 1) {
+    const std::size_t length = next_length_--;
+    absl::flat_hash_set<Key> scheduled;  // this length's cores, then its windows as taken
+    if (length >= 2 && length < longest_) {
+      for (const std::size_t a : core_starts(length)) scheduled.insert(key(a, length));
+    }
+    for (std::size_t s = 0; s + length <= words_.size(); ++s) {
+      if (scheduled.insert(key(s, length)).second) batch.push_back(text(s, length));
+    }
+    if (batch.empty()) continue;
+    word_count = length;
+    return true;
+  }
+  return false;
+}
+
+ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
+    const WrappedCatalog& catalog, std::string_view text, const CatalogResolveOptions& options) {
+  const std::string normal_form = normalize_text(text);
+  SpanSchedule schedule(normal_form, options.max_span_tokens);
+  if (schedule.longest() == 0) return std::vector<CatalogCandidate>{};
+  VK_ASSIGN_OR_RETURN(std::unique_ptr<CatalogResolveCall> call,
+                      CatalogResolveCall::start(catalog, text, options));
+  // Without fields nothing is found, and nothing can fail any more.
+  if (!call->has_fields()) return std::vector<CatalogCandidate>{};
+
+  // Where each word that looks like a code stands, for the code-mention road.
+  absl::flat_hash_map<std::string_view, std::vector<std::size_t>> code_positions;
+  const std::vector<std::string_view>& words = schedule.words();
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (looks_like_code(words[i])) code_positions[words[i]].push_back(i);
+  }
+
+  SpanResult result(options.top_n);
+  std::vector<CatalogCandidate> found;
+  // resolve_catalog of one span in one mode, reranking off: whether it found anything.
+  const auto resolve = [&](std::string_view span, const CatalogMatchedTexts& matched,
+                           CatalogResolveMode mode) {
+    call->resolve(span, matched, mode, found);
+    rerank_catalog_candidates(found, options.top_n, false);
+    return !found.empty();
+  };
+
+  std::vector<std::string_view> batch;
+  std::size_t batch_words = 0;
+  while (schedule.next(batch, batch_words)) {
+    for (const std::string_view span : batch) {
+      // The span's own words are what a candidate must explain (candidate_conflicts.hpp).
+      const CatalogMatchedTexts matched(span, call->context(), UncoveredScope::kMatchedText);
+      const std::vector<std::string_view> span_words = normal_form_tokens(span);
+      const bool code_like_word =
+          std::any_of(span_words.begin(), span_words.end(), is_code_like_token);
+      if ((span_words.size() >= 3 && resolve(span, matched, CatalogResolveMode::kExactOnly)) ||
+          (span_words.size() >= 2 && code_like_word &&
+           resolve(span, matched, CatalogResolveMode::kTokenLookup))) {
+        result.append(found);
+        continue;
+      }
+      resolve(span, matched, CatalogResolveMode::kFullCascade);
+      result.append(found);
+      if (looks_like_code(span)) {
+        const std::vector<std::string> context =
+            code_mention_context(words, code_positions.find(span)->second);
+        if (context.empty()) continue;
+        call->resolve_code_mention(matched, context, found);
+        rerank_catalog_candidates(found, options.top_n, false);
+        result.append(found);
+      }
+    }
+    result.rerank(false);
+    if (convincing(result.list(), batch_words)) break;
+  }
+  result.rerank(true);
+  return std::move(result.list());
+}
+
+}  // namespace vk::db

@@ -1,0 +1,97 @@
+// db/resolve/span_search.hpp
+//
+// resolve_catalog_spans: the catalog values named inside a longer text ("show orders of
+// customer acme corp in 2019"). The text's normal form is cut into words w[0..n), and with
+// M = min(n, max_span_tokens) the spans are resolved in batches, each batch holding distinct
+// span texts of one word count, every text at most once per call:
+//   1. role-stripped cores, for each count from M - 1 down to 2: of every window of 3 to M
+//      words, the part left after dropping leading role words (at most length - 2 of them) and
+//      then trailing ones while more than 2 words remain, when something was dropped and the
+//      part neither starts nor ends with a span stop word; each batch sorted byte-wise;
+//   2. windows, for each length from M down to 1, in text order, skipping texts already
+//      scheduled.
+// A span of 3 or more words is first resolved with the exact pass alone; a span of 2 or more
+// words holding a code-like word with the token and code lookup alone; a span that found
+// nothing so far with the whole cascade; and a single word of 3 or more ASCII digits also
+// through the code-mention road (catalog_resolve.hpp) when the words around it in the text
+// give context. Each span's candidates are its resolve_catalog list (reranking off); after each
+// batch the result is sorted, de-duplicated and cut to top_n (reranking off), and the search
+// stops once a batch of 2 or more words leaves a leader whose matched text has 2 or more words
+// and whose value or matched alias has that normal form, whose exact metric is 1, or (batches
+// other than 2 words) whose raw score is at least 12. The result is reranked (on) and cut last.
+// Every candidate's matched_text is its span, in normal form.
+//
+// A role word is a role keyword ("customer", "vendor", "city", ...) or one with "s", "es" or
+// "ies" -> "y" as its plural ending.
+//
+// Cost. Nothing is sized by max_span_tokens (any u64) or by top_n. The windows of one length
+// are compared through rank tables over the words (the class of each window of 2^k words, for
+// 2^k <= M), so deciding whether a window is new costs O(1) whatever its length, and the cores
+// of one count are found in one pass over the words. Only one batch's spans are held at a time:
+// memory is O(n log M) for the ranks plus the text, the batch and the result, and the result is
+// compacted (sorted, de-duplicated, cut) whenever it grows past a bound within a batch, which
+// changes nothing for scores that are numbers. The time is that of the spans resolved: at most
+// n x M windows and the cores, far fewer after an early stop.
+//
+// Failures: resolve_catalog's (top_n of 0, a field's refused prior context), which end the
+// call with no partial list. A text without words, or a max_span_tokens of 0, gives an empty
+// list without looking at anything else.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/base/argument_error.hpp"
+#include "db/catalog/wrapped_catalog.hpp"
+#include "db/resolve/catalog_candidate.hpp"
+
+namespace vk::db {
+
+bool is_span_stopword(std::string_view word);
+bool is_role_keyword(std::string_view word);
+// A role keyword, or its plural by "s", "es" or "ies" (for a keyword ending in "y").
+bool is_role_word(std::string_view word);
+
+ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
+    const WrappedCatalog& catalog, std::string_view text, const CatalogResolveOptions& options);
+
+// The batches of one text, made one at a time (steps 1 and 2 above). Batches come in order:
+// the core batches by descending count, then the window batches by descending length; a count
+// or length without new texts gives no batch.
+class SpanSchedule {
+ public:
+  // `normal_form` is the text's normal form (normalize_text, all four steps); it must outlive
+  // the schedule, whose spans are views of it.
+  SpanSchedule(std::string_view normal_form, std::uint64_t max_span_tokens);
+
+  const std::vector<std::string_view>& words() const noexcept { return words_; }
+  // M: the longest span, in words; 0 when there is nothing to resolve.
+  std::size_t longest() const noexcept { return longest_; }
+
+  // Fills `batch` with the next batch's span texts and `word_count` with their word count;
+  // false when every batch has been handed out.
+  bool next(std::vector<std::string_view>& batch, std::size_t& word_count);
+
+ private:
+  using Key = std::pair<std::uint64_t, std::uint64_t>;
+  Key key(std::size_t start, std::size_t length) const;
+  std::string_view text(std::size_t start, std::size_t length) const;
+  // The starts of the windows' cores of `count` words, in text order, repeats of a position
+  // once (the same text may stand at several).
+  std::vector<std::size_t> core_starts(std::size_t count) const;
+
+  std::vector<std::string_view> words_;
+  std::vector<char> role_;  // is_role_word per word
+  std::vector<char> stop_;  // is_span_stopword per word
+  // ranks_[k][i]: the class of the 2^k words from i; two runs of 2^k words have one class
+  // exactly when they are the same words. Levels up to the largest 2^k <= M.
+  std::vector<std::vector<std::uint64_t>> ranks_;
+  std::size_t longest_ = 0;
+  std::size_t next_core_count_ = 0;  // 0 or 1: the cores are done
+  std::size_t next_length_ = 0;      // 0: the windows are done
+};
+
+}  // namespace vk::db

@@ -1,0 +1,262 @@
+#include "db/resolve/catalog_rerank.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/cpp/reference/catalog_rerank.hpp"
+
+namespace vk::db {
+namespace {
+
+CatalogCandidate candidate(std::string table, std::string field, SemanticType type,
+                           std::string value, std::string matched,
+                           std::optional<std::string> alias = std::nullopt) {
+  CatalogCandidate c;
+  c.table = std::move(table);
+  c.field = std::move(field);
+  c.semantic_type = type;
+  c.resolver_candidate.name = std::move(value);
+  c.resolver_candidate.matched_alias = std::move(alias);
+  c.matched_text = std::move(matched);
+  c.ranking_score = 10.0;
+  return c;
+}
+
+// The ranking score changes of a list after the rerank with a large top_n, in input order.
+std::vector<double> penalties(std::vector<CatalogCandidate> list) {
+  std::vector<CatalogCandidate> ranked = list;
+  for (std::size_t i = 0; i < ranked.size(); ++i) ranked[i].resolver_candidate.raw_score = -1.0 * i;
+  rerank_catalog_candidates(ranked, 1000, true);
+  std::vector<double> out;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    for (const CatalogCandidate& r : ranked) {
+      if (r.resolver_candidate.raw_score == -1.0 * i) out.push_back(r.ranking_score - 10.0);
+    }
+  }
+  return out;
+}
+
+constexpr SemanticType kEntity = SemanticType::kEntityName;
+constexpr SemanticType kPlace = SemanticType::kLocation;
+constexpr SemanticType kCode = SemanticType::kCode;
+constexpr SemanticType kCategory = SemanticType::kCategory;
+
+TEST(CatalogRerank, PenaltyRules) {
+  // A one-word text naming part of a company's name gives that candidate the partial name
+  // match flag; the rules below are held against the others.
+  const CatalogCandidate springfield_co =
+      candidate("companies", "name", kEntity, "Springfield Holdings", "springfield");
+  struct Case {
+    const char* name;
+    std::vector<CatalogCandidate> list;
+    std::vector<double> expected;
+  };
+  CatalogCandidate recorded =
+      candidate("firms", "name", kEntity, "Sprngfld Inc", "springfield", "Springfield");
+  recorded.matched_alias_evidence = {{"Springfield", "metadata", 3, {}, {}}};
+  const std::vector<Case> cases = {
+      {"A: an alias hit beside an exact code hit of the same table",
+       {candidate("funds", "symbol", kCode, "ACME ETF", "acme etf"),
+        candidate("funds", "manager", kEntity, "Acme Exchange", "Acme ETF", "acme etf")},
+       {0.0, -2.5}},
+      {"A: not when the alias text fits the field's kind",
+       {candidate("funds", "symbol", kCode, "ACME ETF", "acme etf"),
+        candidate("funds", "fund", kEntity, "Acme Exchange", "acme etf", "acme etf")},
+       {0.0, 0.0}},
+      {"B and D: a short place alias beside a longer partial name match",
+       {candidate("companies", "name", kEntity, "New York Life", "new york"),
+        candidate("cities", "name", kPlace, "New York", "ny", "NY")},
+       {0.0, -14.0 + -14.0}},
+      {"B: not beside a partial match of as many tokens",
+       {candidate("companies", "name", kEntity, "Yorkshire Life", "york"),
+        candidate("cities", "name", kPlace, "New York", "york", "York")},
+       {0.0, -0.45}},
+      {"C: a short full-value hit of a place beside a partial name match",
+       {springfield_co, candidate("cities", "name", kPlace, "Springfield", "springfield")},
+       {0.0, -14.0}},
+      {"C: a name field without a role word is spared, one with 'home' is not",
+       {springfield_co, candidate("teams", "name", kEntity, "Springfield", "springfield"),
+        candidate("games", "home team", kEntity, "Springfield", "springfield")},
+       {0.0, 0.0, -14.0}},
+      {"C: numeric-like texts, three-token values and Code fields are spared",
+       {springfield_co, candidate("cities", "name", kPlace, "Ohio", "ohio"),
+        candidate("cities", "name", kPlace, "Springfield Park East", "springfield park east"),
+        candidate("cities", "code", kCode, "Springfield", "springfield")},
+       {0.0, 0.0, 0.0, 0.0}},
+      {"D: an unrecorded alias costs 0.45 with a shared token, 14 without; a recorded one nothing",
+       {springfield_co,
+        candidate("firms", "name", kEntity, "Springfield Ltd", "springfield", "Springfld"),
+        candidate("firms", "name", kEntity, "Acme Ltd", "springfield", "Springfld"), recorded},
+       {0.0, -0.45, -14.0, 0.0}},
+      {"E: a value a name field also holds, reached through another text",
+       {candidate("companies", "name", kEntity, "Acme Corp", "acme corp"),
+        candidate("orders", "code", kCode, "Acme Corp", "ac", "AC")},
+       {0.0, -0.75}},
+      {"no penalty for a candidate alone",
+       {candidate("cities", "name", kPlace, "Paris", "p", "P")},
+       {0.0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<double> actual = penalties(c.list);
+    ASSERT_EQ(actual.size(), c.expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i) EXPECT_NEAR(actual[i], c.expected[i], 1e-12);
+  }
+}
+
+TEST(CatalogRerank, OrderDedupeAndCut) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<CatalogCandidate> list;
+  const auto add = [&](std::string table, std::string value, double ranking, double raw,
+                       double confidence = 0.5) {
+    CatalogCandidate c = candidate(std::move(table), "name", kCategory, value, value);
+    c.ranking_score = ranking;
+    c.resolver_candidate.raw_score = raw;
+    c.resolver_candidate.confidence = confidence;
+    list.push_back(std::move(c));
+  };
+  add("t", "nan ranking, best raw", nan, 9.0);
+  add("t", "b", 5.0, 1.0);
+  add("t", "a", 5.0, 1.0);
+  add("ta", "a", 5.0, 1.0);
+  add("t", "c", 5.0, 2.0);
+  add("t", "c", 5.0, 2.0, 0.4);  // repeat of a key, ordered after its twin: dropped
+  add("t", "C", 5.0, 2.0);       // another key
+  add("t", "d", 6.0, 0.0);
+  add("t", "c", 4.0, 2.0);  // repeat of a key: dropped
+
+  std::vector<CatalogCandidate> all = list;
+  rerank_catalog_candidates(all, std::numeric_limits<std::uint64_t>::max(), false);
+  std::vector<std::string> order;
+  for (const CatalogCandidate& c : all) order.push_back(c.table + "." + c.resolver_candidate.name);
+  EXPECT_EQ(order, (std::vector<std::string>{"t.nan ranking, best raw", "t.d", "t.C", "t.c", "t.a",
+                                             "t.b", "ta.a"}));
+  EXPECT_EQ(all[3].resolver_candidate.confidence, 0.5);  // the better-ordered repeat stays
+  EXPECT_TRUE(std::isnan(all[0].ranking_score));         // not reranked: scores unchanged
+
+  std::vector<CatalogCandidate> cut = list;
+  rerank_catalog_candidates(cut, 2, false);
+  ASSERT_EQ(cut.size(), 2u);
+  EXPECT_EQ(cut[1].resolver_candidate.name, "d");
+
+  std::vector<CatalogCandidate> empty;
+  rerank_catalog_candidates(empty, 5, true);
+  EXPECT_TRUE(empty.empty());
+}
+
+// Candidates equal in every sort key keep their input order, so of repeated keys the first
+// handed in stays.
+TEST(CatalogRerank, FullTiesKeepInputOrder) {
+  std::vector<CatalogCandidate> list = {candidate("t", "f", kPlace, "Paris", "paris"),
+                                        candidate("t", "f", kPlace, "Paris", "paris city")};
+  rerank_catalog_candidates(list, 5, false);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].matched_text, "paris");
+}
+
+TEST(CatalogRerank, Predicates) {
+  struct Latin {
+    const char* value;
+    bool latin;
+  };
+  for (const Latin& c :
+       std::vector<Latin>{{"Acme 42 \xC3\x97 x", true},
+                          {"Caf\xC3\xA9", true},
+                          {"\xC5\x98\x65ka", true},
+                          {"\xE1\xBA\xA0n", true},
+                          {"\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1", false},
+                          {"\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0", false},
+                          {"\xE6\x9D\xB1\xE4\xBA\xAC", false},
+                          {"x\xC2\xAA", false},
+                          {"x\xC2\xB5", false},
+                          {"x\xC2\xBA", false}}) {
+    EXPECT_EQ(is_latin_script_value(c.value), c.latin) << c.value;
+  }
+
+  EXPECT_TRUE(names_related(kEntity, "teams", "name"));
+  EXPECT_TRUE(names_related(kEntity, "orders", "order_ref"));  // a content word of the table
+  EXPECT_FALSE(names_related(kEntity, "games", "home team"));  // a role word
+  EXPECT_FALSE(names_related(kPlace, "cities", "name"));
+  EXPECT_FALSE(names_related(kEntity, "orders", "reference"));
+  EXPECT_TRUE(has_context_role_word("Home_Team"));
+  EXPECT_FALSE(has_context_role_word("homes"));
+
+  EXPECT_TRUE(value_matches_kind("Old Trafford Stadium", "venue_name"));
+  EXPECT_FALSE(value_matches_kind("Old Trafford Stadium", "name"));
+  EXPECT_TRUE(value_matches_kind("the customer name", "Cust_Nm"));  // the field as a phrase
+  EXPECT_TRUE(values_match_kind("acme etf", "funds", "symbol"));    // the table's kind
+  EXPECT_FALSE(value_matches_kind("acme etf", "symbol"));
+  EXPECT_TRUE(values_match_kind("list of funds", "Funds", "x"));  // the table as a phrase
+
+  EXPECT_EQ(shared_token_count("the acme", "Acme Acme Corp"), 2u);
+  EXPECT_EQ(shared_token_count("springfield", "Spring Field"), 1u);  // prefix, both >= 4 bytes
+  EXPECT_EQ(shared_token_count("new", "Newark"), 0u);                // "new" is too short
+  EXPECT_EQ(shared_token_count("the", "the acme"), 0u);
+}
+
+TEST(CatalogRerank, PenaltiesEqualPlainDefinition) {
+  std::mt19937 rng(20261216);
+  const auto below = [&](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+  };
+  const std::vector<std::pair<std::string, std::string>> fields = {
+      {"companies", "name"}, {"teams", "team_name"}, {"games", "home team"},
+      {"funds", "symbol"},   {"cities", "city"},     {"stadiums", "venue"},
+      {"orders", "code"},    {"products", "type"},   {"customers", "customer"}};
+  const std::vector<SemanticType> types = {kEntity, kEntity, kPlace, kCode, kCategory};
+  const std::vector<std::string> words = {
+      "Acme", "acme", "ETF",         "fund",        "New",
+      "York", "ny",   "Springfield", "Spring",      "Field",
+      "club", "fc",   "stadium",     "Caf\xC3\xA9", "\xCE\x91\xCE\xB8",
+      "42",   "home", "city",        "the"};
+  const auto text = [&](std::size_t max_words) {
+    std::string out;
+    for (std::size_t n = 1 + below(max_words); n > 0; --n) {
+      if (!out.empty()) out += ' ';
+      out += words[below(words.size())];
+    }
+    return out;
+  };
+  int changed = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<CatalogCandidate> list;
+    for (std::size_t i = 1 + below(6); i > 0; --i) {
+      const auto& [table, field] = fields[below(fields.size())];
+      std::string value = text(3);
+      std::string matched = below(2) ? value.substr(0, value.find(' ')) : text(2);
+      std::optional<std::string> alias;
+      if (below(2)) alias = below(2) ? matched : text(2);
+      CatalogCandidate c =
+          candidate(table, field, types[below(types.size())], value, matched, alias);
+      if (alias && below(3) == 0) c.matched_alias_evidence = {{*alias, "metadata", 2, {}, {}}};
+      c.ranking_score = static_cast<double>(below(5));
+      list.push_back(std::move(c));
+    }
+    std::vector<CatalogCandidate> expected = list;
+    reference::apply_rerank_penalties(expected);
+    rerank_catalog_candidates(expected, 100, false);  // only sorts and dedupes
+    std::vector<CatalogCandidate> actual = list;
+    rerank_catalog_candidates(actual, 100, true);
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+      EXPECT_EQ(actual[i].ranking_score, expected[i].ranking_score);
+      EXPECT_EQ(actual[i].matched_text, expected[i].matched_text);
+      EXPECT_EQ(actual[i].resolver_candidate.name, expected[i].resolver_candidate.name);
+    }
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+      // Scores start as whole numbers from 0 to 4; every rule makes them fractional or negative.
+      const double score = actual[i].ranking_score;
+      changed += score < 0.0 || score != std::floor(score);
+    }
+  }
+  EXPECT_GT(changed, 500);  // the rules fire often enough to be compared
+}
+
+}  // namespace
+}  // namespace vk::db

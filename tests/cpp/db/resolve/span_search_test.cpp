@@ -1,0 +1,263 @@
+#include "db/resolve/span_search.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/normalize/normalize.hpp"
+#include "core/scoring/anchor.hpp"
+#include "db/resolve/catalog_resolve.hpp"
+#include "db/resolve/catalog_text.hpp"
+#include "tests/cpp/db/resolve/catalog_fixture.hpp"
+
+namespace vk::db {
+namespace {
+
+using Batches = std::vector<std::vector<std::string>>;
+
+Batches schedule_of(std::string_view text, std::uint64_t max_span_tokens) {
+  const std::string norm = normalize_text(text);
+  SpanSchedule schedule(norm, max_span_tokens);
+  Batches out;
+  std::vector<std::string_view> batch;
+  std::size_t words = 0;
+  while (schedule.next(batch, words)) {
+    out.emplace_back(batch.begin(), batch.end());
+    for (std::string_view span : batch) {
+      EXPECT_EQ(normal_form_tokens(span).size(), words) << span;
+    }
+  }
+  return out;
+}
+
+// The batches as their definition reads: every window of every length cut to its core, the
+// cores filed by word count, then the windows, with one set of scheduled texts.
+Batches reference_schedule(std::string_view text, std::uint64_t max_span_tokens) {
+  const std::string norm = normalize_text(text);
+  std::vector<std::string> w;
+  for (std::string_view t : normal_form_tokens(norm)) w.emplace_back(t);
+  const std::size_t n = w.size();
+  const std::size_t m = static_cast<std::size_t>(std::min<std::uint64_t>(n, max_span_tokens));
+  const auto join = [&](std::size_t from, std::size_t to) {
+    std::string out;
+    for (std::size_t i = from; i < to; ++i) out += (i > from ? " " : "") + w[i];
+    return out;
+  };
+  std::map<std::size_t, std::vector<std::string>> filed;
+  for (std::size_t length = m; length >= 3; --length) {
+    for (std::size_t s = 0; s + length <= n; ++s) {
+      std::size_t k = 0;
+      while (k < length - 2 && is_role_word(w[s + k])) ++k;
+      std::size_t e = length;
+      while (e - k > 2 && is_role_word(w[s + e - 1])) --e;
+      if (k == 0 && e == length) continue;
+      if (is_span_stopword(w[s + k]) || is_span_stopword(w[s + e - 1])) continue;
+      filed[e - k].push_back(join(s + k, s + e));
+    }
+  }
+  Batches out;
+  std::set<std::string> scheduled;
+  for (auto it = filed.rbegin(); it != filed.rend(); ++it) {
+    std::vector<std::string> texts = it->second;
+    std::sort(texts.begin(), texts.end());
+    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+    std::vector<std::string> batch;
+    for (const std::string& t : texts) {
+      if (scheduled.insert(t).second) batch.push_back(t);
+    }
+    if (!batch.empty()) out.push_back(batch);
+  }
+  for (std::size_t length = m; length >= 1; --length) {
+    std::vector<std::string> batch;
+    for (std::size_t s = 0; s + length <= n; ++s) {
+      if (scheduled.insert(join(s, s + length)).second) batch.push_back(join(s, s + length));
+    }
+    if (!batch.empty()) out.push_back(batch);
+  }
+  return out;
+}
+
+TEST(SpanSchedule, WorkedCases) {
+  EXPECT_EQ(
+      schedule_of("Customer ACME Corp", 6),
+      (Batches{
+          {"acme corp"}, {"customer acme corp"}, {"customer acme"}, {"customer", "acme", "corp"}}));
+  // Stop words only limit cores: 'of acme' is no core, but every window is scheduled.
+  EXPECT_EQ(
+      schedule_of("customer of acme", 6),
+      (Batches{{"customer of acme"}, {"customer of", "of acme"}, {"customer", "of", "acme"}}));
+  EXPECT_EQ(schedule_of("acme acme", 6), (Batches{{"acme acme"}, {"acme"}}));
+  // Plural role words, and the leading count stopping two words before the end.
+  EXPECT_EQ(schedule_of("customers acme corp", 6)[0], (std::vector<std::string>{"acme corp"}));
+  EXPECT_EQ(schedule_of("companies acme corp", 6)[0], (std::vector<std::string>{"acme corp"}));
+  EXPECT_EQ(schedule_of("vendor account acme", 6)[0], (std::vector<std::string>{"account acme"}));
+  EXPECT_EQ(schedule_of("acme corp, customer", 1),
+            (Batches{{"acme", "corp", "customer"}}));  // no cores for single words
+  EXPECT_TRUE(schedule_of("", 6).empty());
+  EXPECT_TRUE(schedule_of("?! --", 6).empty());
+  EXPECT_TRUE(schedule_of("acme", 0).empty());
+}
+
+TEST(SpanSchedule, EqualsPlainDefinition) {
+  const std::vector<std::string> words = {
+      "acme",     "corp", "customer", "customers", "vendor", "companies",
+      "statuses", "of",   "the",      "and",       "city",   "springfield",
+      "x",        "acme", "unknown",  "types",     "homes",  "buyer"};
+  std::mt19937 rng(5);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const std::size_t n = rng() % 12;
+    for (std::size_t i = 0; i < n; ++i) text += words[rng() % words.size()] + " ";
+    for (const std::uint64_t m : {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{3},
+                                  std::uint64_t{6}, std::numeric_limits<std::uint64_t>::max()}) {
+      ASSERT_EQ(schedule_of(text, m), reference_schedule(text, m)) << text << " / " << m;
+    }
+  }
+}
+
+TEST(SpanSchedule, RoleWords) {
+  for (const char* w : {"customer", "customers", "statuses", "companies", "cities", "classes"}) {
+    EXPECT_TRUE(is_role_word(w)) << w;
+  }
+  for (const char* w : {"custom", "customs", "acme", "s", ""}) EXPECT_FALSE(is_role_word(w)) << w;
+  EXPECT_TRUE(is_span_stopword("unknown"));
+  EXPECT_FALSE(is_span_stopword("acme"));
+}
+
+using testing::catalog_of;
+using testing::shown;
+
+const WrappedCatalog& shop() {
+  static const WrappedCatalog catalog = catalog_of({
+      {"companies", "name", SemanticType::kEntityName, {"ACME Corp", "Globex", "Initech"}},
+      {"sales orders", "order number", SemanticType::kCode, {"ORD-004512", "ORD-004513"}},
+      {"cities", "city", SemanticType::kLocation, {"Springfield", "Shelbyville"}},
+  });
+  return catalog;
+}
+
+ArgumentResult<std::vector<CatalogCandidate>> spans(std::string_view text,
+                                                    std::uint64_t max_span_tokens = 6,
+                                                    std::uint64_t top_n = 10) {
+  CatalogResolveOptions o;
+  o.top_n = top_n;
+  o.max_span_tokens = max_span_tokens;
+  return resolve_catalog_spans(shop(), text, o);
+}
+
+TEST(ResolveCatalogSpans, StopsAtAConvincingLongSpan) {
+  ArgumentResult<std::vector<CatalogCandidate>> r = spans("Customer ACME Corp");
+  ASSERT_TRUE(r) << r.error().message;
+  // The core 'acme corp' is the first batch; its exact hit ends the search.
+  EXPECT_EQ(shown(*r), (std::vector<std::string>{"companies.name=ACME Corp<-acme corp"}));
+
+  // A span is held to its own words, not to the rest of the sentence: significant words
+  // around it ('deliveries', '2019') do not drop the value it explains.
+  for (const char* text : {"show orders of customer ACME Corp", "deliveries of ACME Corp",
+                           "show orders of customer acme corp in 2019"}) {
+    r = spans(text);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(shown(*r), (std::vector<std::string>{"companies.name=ACME Corp<-acme corp"})) << text;
+  }
+  // Inside a span, a significant word the value leaves unexplained drops it: 'springfield
+  // oregon' does not give Springfield, the single word does.
+  r = spans("Springfield Oregon");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(shown(*r), (std::vector<std::string>{"cities.city=Springfield<-springfield"}));
+}
+
+TEST(ResolveCatalogSpans, NothingToSearch) {
+  for (const char* text : {"", "?! --"}) {
+    ArgumentResult<std::vector<CatalogCandidate>> r = spans(text, 6, 0);  // top_n not reached
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->empty());
+  }
+  ArgumentResult<std::vector<CatalogCandidate>> r = spans("Globex", 0);
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->empty());
+  r = spans("Globex", 6, 0);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message, "top_n must be greater than 0");
+
+  CatalogResolveOptions bad;
+  bad.raw_score_margin = std::numeric_limits<double>::infinity();
+  bad.priors = std::vector<Prior>{{"Globex", 1.0, std::nullopt, std::nullopt}};
+  r = resolve_catalog_spans(shop(), "Globex", bad);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message, "raw_score_margin must be a finite non-negative number");
+}
+
+TEST(ResolveCatalogSpans, NumbersAsCodeMentions) {
+  // Single words only: '004512' is found through the code-mention road alone, raised by
+  // strength 4: the field's word 'order' next to the code word 'number', 'order' naming the
+  // table 'sales orders' as well.
+  ArgumentResult<std::vector<CatalogCandidate>> r = spans("order number 004512", 1);
+  ASSERT_TRUE(r);
+  ASSERT_EQ(shown(*r), (std::vector<std::string>{"sales orders.order number=ORD-004512<-004512"}));
+  const ResolveResponse anchor = resolve_anchor(*shop().entries[1].pipeline, "004512", 10, nullptr);
+  ASSERT_EQ(anchor.candidates.size(), 1u);
+  EXPECT_EQ((*r)[0].resolver_candidate.raw_score, anchor.candidates[0].raw_score + 4.0);
+
+  // Without words around it the number has no code context, and the cascade alone finds
+  // nothing; longer spans do not help when other words stay unexplained.
+  for (const char* text : {"004512", "please find order 004512 from acme now"}) {
+    r = spans(text);
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->empty()) << text;
+  }
+}
+
+// Within a batch the result is compacted once it grows past top_n and a slack; that keeps what
+// sorting, de-duplicating and cutting at the batch's end would keep. The two-letter words are
+// each the value of two fields and none is significant, so no word is held against another's
+// value: one batch of more than 1300 candidates (of types without penalties, so the final
+// rerank of a cut list and of the whole list agree).
+TEST(ResolveCatalogSpans, CompactingWithinABatchKeepsTheBest) {
+  std::vector<std::string> values;
+  std::string text;
+  for (char a = 'a'; a <= 'z'; ++a) {
+    for (char b = 'a'; b <= 'z'; ++b) {
+      const std::string v{a, b};
+      if (v == "fc" || v == "ii" || v == "iv" || v == "ix" || v == "vi") continue;
+      text += v + " ";
+      values.push_back(v);
+    }
+  }
+  const WrappedCatalog catalog = catalog_of({{"a", "kind", SemanticType::kCategory, values},
+                                             {"b", "place", SemanticType::kLocation, values}});
+  CatalogResolveOptions all;
+  all.max_span_tokens = 1;
+  all.top_n = std::numeric_limits<std::uint64_t>::max();
+  ArgumentResult<std::vector<CatalogCandidate>> everything =
+      resolve_catalog_spans(catalog, text, all);
+  ASSERT_TRUE(everything);
+  ASSERT_GE(everything->size(), 1300u);
+  CatalogResolveOptions few = all;
+  few.top_n = 10;
+  ArgumentResult<std::vector<CatalogCandidate>> best = resolve_catalog_spans(catalog, text, few);
+  ASSERT_TRUE(best);
+  everything->resize(10);
+  EXPECT_EQ(shown(*best), shown(*everything));
+}
+
+// A long text costs in proportion to its spans: with no eligible field it is cut into words and
+// nothing else, however long the spans may be.
+TEST(ResolveCatalogSpans, LongTextWithoutFields) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "customer acme corp 0045" + std::to_string(i % 97) + " ";
+  CatalogResolveOptions o;
+  o.max_span_tokens = std::numeric_limits<std::uint64_t>::max();
+  o.table = "nowhere";
+  ArgumentResult<std::vector<CatalogCandidate>> r = resolve_catalog_spans(shop(), text, o);
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->empty());
+}
+
+}  // namespace
+}  // namespace vk::db

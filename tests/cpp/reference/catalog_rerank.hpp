@@ -1,0 +1,93 @@
+// The penalties of the cross-field rerank written the way their definition reads: the three
+// flags of every candidate from the list as handed in, then each candidate compared with every
+// other one, rule after rule. The library finds the "another candidate has ..." tests through
+// hash maps; tests/cpp/db/resolve compares the two.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "core/normalize/normalize.hpp"
+#include "core/unicode/unicode.hpp"
+#include "db/resolve/catalog_candidate.hpp"
+#include "db/resolve/catalog_rerank.hpp"
+#include "db/resolve/catalog_text.hpp"
+
+namespace vk::reference {
+
+inline void apply_rerank_penalties(std::vector<db::CatalogCandidate>& list) {
+  using db::SemanticType;
+  const auto tokens = [](std::string_view s) { return unicode::whitespace_tokens(s).size(); };
+  const auto norm_equal = [](std::string_view a, std::string_view b) {
+    return normalize_text(a) == normalize_text(b);
+  };
+  const std::size_t k = list.size();
+  std::vector<bool> partial(k), twin(k), exact_code(k);
+  for (std::size_t i = 0; i < k; ++i) {
+    const db::CatalogCandidate& c = list[i];
+    const std::string& value = c.resolver_candidate.name;
+    partial[i] = db::names_related(c.semantic_type, c.table, c.field) &&
+                 db::is_latin_script_value(value) &&
+                 tokens(c.matched_text) < tokens(normalize_text(value)) &&
+                 db::shared_token_count(c.matched_text, value) != 0;
+    exact_code[i] = c.semantic_type == SemanticType::kCode && !c.resolver_candidate.matched_alias &&
+                    norm_equal(value, c.matched_text) &&
+                    db::values_match_kind(c.matched_text, c.table, c.field);
+  }
+  for (std::size_t i = 0; i < k; ++i) {
+    for (std::size_t j = 0; j < k; ++j) {
+      if (j != i && norm_equal(list[j].resolver_candidate.name, list[i].resolver_candidate.name) &&
+          db::names_related(list[j].semantic_type, list[j].table, list[j].field)) {
+        twin[i] = true;
+      }
+    }
+  }
+  for (std::size_t i = 0; i < k; ++i) {
+    db::CatalogCandidate& c = list[i];
+    const std::string& value = c.resolver_candidate.name;
+    const bool alias = c.resolver_candidate.matched_alias.has_value();
+    bool other_code = false;
+    bool other_longer_partial = false;
+    bool other_partial = false;
+    for (std::size_t j = 0; j < k; ++j) {
+      if (j == i) continue;
+      other_code = other_code || (exact_code[j] && list[j].table == c.table &&
+                                  norm_equal(list[j].matched_text, c.matched_text));
+      other_longer_partial = other_longer_partial ||
+                             (partial[j] && tokens(list[j].matched_text) > tokens(c.matched_text));
+      other_partial = other_partial || partial[j];
+    }
+    if (other_code && alias && c.semantic_type != SemanticType::kCode &&
+        !db::value_matches_kind(c.matched_text, c.field)) {
+      c.ranking_score += -2.5;
+    }
+    if (other_longer_partial && c.semantic_type == SemanticType::kLocation && alias &&
+        tokens(c.matched_text) <= 2 && !db::value_matches_kind(c.matched_text, c.field)) {
+      c.ranking_score += -14.0;
+    }
+    if (other_partial) {
+      if (c.semantic_type != SemanticType::kCode && norm_equal(value, c.matched_text) &&
+          !db::is_numeric_like(c.matched_text) && tokens(value) <= 2 &&
+          (c.semantic_type != SemanticType::kEntityName || db::has_context_role_word(c.field))) {
+        c.ranking_score += -14.0;
+      }
+      if (alias && !db::values_match_kind(c.matched_text, c.table, c.field)) {
+        const std::string matched = normalize_text(c.matched_text);
+        bool recorded = false;
+        for (const db::FieldAlias& r : c.matched_alias_evidence) {
+          recorded = recorded || (!matched.empty() && normalize_text(r.alias) == matched);
+        }
+        if (!recorded) {
+          c.ranking_score += db::shared_token_count(c.matched_text, value) > 0 ? -0.45 : -14.0;
+        }
+      }
+    }
+    if (twin[i] && !norm_equal(c.matched_text, value) &&
+        !db::names_related(c.semantic_type, c.table, c.field)) {
+      c.ranking_score += -0.75;
+    }
+  }
+}
+
+}  // namespace vk::reference
