@@ -28,7 +28,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -36,9 +35,9 @@
 #include <vector>
 
 #include "absl/container/flat_hash_map.h"
-#include "absl/container/node_hash_map.h"
 #include "core/pipeline/priors.hpp"
 #include "db/aliases/place_tables.hpp"
+#include "db/aliases/text_arena.hpp"
 #include "db/aliases/unambiguous.hpp"
 #include "db/model/catalog_model.hpp"
 
@@ -71,22 +70,46 @@ struct EvidenceKeyView {
 bool operator<(const EvidenceKeyView& a, const EvidenceKeyView& b) noexcept;
 
 // The evidence of one field while it is gathered: one record per key. Records are hashed by
-// key for the merges; each distinct value normal form is kept once. Taking the records sorts
-// the distinct values once and then each value's few records, which costs far less than
-// sorting every record by its texts.
+// key for the merges, and their texts copied into one arena; each distinct value normal form is
+// kept once. Taking the records sorts the distinct values once and then each value's few
+// records, which costs far less than sorting every record by its texts, and only then makes
+// the records' own texts.
 class EvidenceMap {
  public:
   EvidenceMap() = default;
   EvidenceMap(const EvidenceMap&) = delete;
   EvidenceMap& operator=(const EvidenceMap&) = delete;
 
-  std::size_t size() const noexcept { return entries_.size(); }
-  bool contains(const EvidenceKeyView& key) const { return index_.contains(key); }
+  // One record with its key's normal forms: the value's (not empty) and the trimmed alias's.
+  struct Record {
+    std::string_view value_normal;
+    std::string_view alias_normal;
+    std::string_view value;
+    std::string_view alias;  // trimmed of White_Space
+    std::string_view source_field;
+    std::uint64_t count = 0;
+    std::optional<std::int32_t> valid_from_year;
+    std::optional<std::int32_t> valid_to_year;
 
-  // Stores `record` under its key (`value_normal`, `alias_normal` and the record's source and
-  // years), or adds its count to the record stored under that key (saturating at 2^64 - 1; the
-  // stored texts and years stay).
-  void insert(std::string_view value_normal, std::string alias_normal, AliasEvidence record);
+    EvidenceKeyView key() const noexcept {
+      return {value_normal, alias_normal, source_field, valid_from_year, valid_to_year};
+    }
+  };
+
+  std::size_t size() const noexcept { return entries_.size(); }
+
+  // Room for `records` records without growing.
+  void reserve(std::size_t records) {
+    entries_.reserve(records);
+    index_.reserve(records);
+  }
+  bool contains(const EvidenceKeyView& key) const { return index_.contains({key, hash(key)}); }
+
+  // Stores `record` under its key, or adds its count to the record stored under that key
+  // (saturating at 2^64 - 1; the stored texts and years stay).
+  void insert(const Record& record);
+  // Stores `record` when its key is new; otherwise leaves the map as it is. True when stored.
+  bool insert_new(const Record& record);
 
   // Every record, in ascending key order; the map is left empty.
   std::vector<AliasEvidence> take_sorted();
@@ -94,23 +117,35 @@ class EvidenceMap {
  private:
   struct Entry {
     std::uint32_t value_id;  // into values_
-    std::string_view value_normal;
-    std::string alias_normal;
-    AliasEvidence record;
-
-    EvidenceKeyView key() const noexcept {
-      return {value_normal, alias_normal, record.source_field, record.valid_from_year,
-              record.valid_to_year};
+    Record record;           // texts in texts_
+  };
+  // A key with its hash, computed once: probes and the index's growth reuse it.
+  struct HashedKey {
+    EvidenceKeyView key;
+    std::size_t hash;
+  };
+  struct HashedKeyHash {
+    std::size_t operator()(const HashedKey& k) const noexcept { return k.hash; }
+  };
+  struct HashedKeyEq {
+    bool operator()(const HashedKey& a, const HashedKey& b) const noexcept {
+      return a.hash == b.hash && a.key == b.key;
     }
   };
-  struct KeyHash {
-    std::size_t operator()(const EvidenceKeyView& k) const noexcept;
-  };
+  static std::size_t hash(const EvidenceKeyView& key) noexcept;
 
-  // Each distinct value normal form once, with its id (node-based: the texts stay in place).
-  absl::node_hash_map<std::string, std::uint32_t> values_;
-  std::deque<Entry> entries_;  // a deque keeps the texts the index views in place
-  absl::flat_hash_map<EvidenceKeyView, std::size_t, KeyHash> index_;
+  // Stores a new entry for `record`, whose key (with `hash`) is not in the map.
+  void store(const Record& record, std::size_t hash);
+
+  detail::TextArena texts_;
+  // Each distinct value normal form once (in texts_), with its id.
+  absl::flat_hash_map<std::string_view, std::uint32_t> values_;
+  std::vector<std::string_view> value_normals_;  // by id
+  std::vector<Entry> entries_;
+  absl::flat_hash_map<HashedKey, std::uint32_t, HashedKeyHash, HashedKeyEq> index_;  // entries_
+  // The value stored last: consecutive records of one value share its copies.
+  std::string_view last_value_;
+  std::uint32_t last_value_id_ = 0;
 };
 
 // Adds one record, or adds its count to the record of the same key. Nothing is added when the
@@ -149,6 +184,11 @@ struct NormalizedValueEntry {
 // built from `values` (it holds their normal forms).
 std::vector<NormalizedValueEntry> normalized_value_entries(std::span<const ValueCount> values,
                                                            const ValueSet& value_set);
+
+// name_variants of `value`, whose normal form is `normal`. A value without a "(" and without a
+// word that begins a doing-business-as phrase has none, which is known without normalising it
+// again.
+std::vector<std::string> embedded_aliases(std::string_view value, std::string_view normal);
 
 // The evidence of one field, in ascending key order; empty when the field is not resolvable
 // or no value has a normal form. `values` is the field's final value list (it may hold more

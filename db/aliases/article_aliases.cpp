@@ -27,7 +27,9 @@ std::optional<NormalizedCandidate> article_alias_candidate(std::string_view valu
                                                            std::string_view normalized_value) {
   PieceCursor cursor(value);
   const std::optional<std::string_view> first = next_article_token(cursor);
-  if (!first || !profile_text::is_one_of(kArticles, normalize_text(*first))) return std::nullopt;
+  if (!first || !profile_text::is_one_of(kArticles, profile_text::normal_form_of_word(*first))) {
+    return std::nullopt;
+  }
   std::string alias;
   std::size_t tokens = 1;
   while (const std::optional<std::string_view> token = next_article_token(cursor)) {
@@ -55,8 +57,14 @@ std::vector<GeneratedAlias> generate_article_aliases(std::span<const ValueCount>
 
 std::vector<GeneratedAlias> generate_article_aliases(std::span<const ValueCount> value_counts,
                                                      const ValueSet& value_set) {
-  return collect_normalized_candidates(
-      value_counts, value_set, ValueTest::kWider, [](auto value, auto normal, auto&& add) {
+  return article_candidate_map(value_counts, value_set).take_unambiguous_aliases();
+}
+
+AliasCollector article_candidate_map(std::span<const ValueCount> value_counts,
+                                     const ValueSet& value_set) {
+  return normalized_candidate_map(
+      value_counts, value_set, ValueTest::kWider,
+      [](std::size_t, auto value, auto normal, auto&& add) {
         if (const auto candidate = article_alias_candidate(value, normal)) {
           add(candidate->text, candidate->normal);
         }

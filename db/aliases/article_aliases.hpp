@@ -34,5 +34,9 @@ std::optional<NormalizedCandidate> article_alias_candidate(std::string_view valu
 std::vector<GeneratedAlias> generate_article_aliases(std::span<const ValueCount> value_counts);
 std::vector<GeneratedAlias> generate_article_aliases(std::span<const ValueCount> value_counts,
                                                      const ValueSet& value_set);
+// The candidate map behind generate_article_aliases, before its emitting step: the generator chain
+// drains it itself.
+AliasCollector article_candidate_map(std::span<const ValueCount> value_counts,
+                                     const ValueSet& value_set);
 
 }  // namespace vk::db

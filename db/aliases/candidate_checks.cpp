@@ -10,7 +10,8 @@ namespace vk::db::detail {
 AlphanumericCount count_alphanumeric(std::string_view text) noexcept {
   AlphanumericCount count;
   for (std::size_t i = 0; i < text.size();) {
-    const char32_t c = decode_utf8_at(text, i);
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const char32_t c = byte < 0x80 ? (++i, byte) : decode_utf8_at(text, i);
     count.alphanumeric += unicode::is_alphanumeric(c);
     count.letter = count.letter || unicode::is_alphabetic(c);
   }

@@ -37,6 +37,10 @@ class VariantList {
   // Accepts `text` with its normal form; false (and nothing added) when the form was seen.
   bool push(std::string text, std::string normal_form) {
     if (seen(normal_form)) return false;
+    if (texts_.empty()) {  // most values give a few
+      texts_.reserve(4);
+      seen_.reserve(4);
+    }
     texts_.push_back(std::move(text));
     seen_.push_back(std::move(normal_form));
     return true;
@@ -53,25 +57,25 @@ class VariantList {
 };
 
 // The basic form of the unambiguous-alias rule with `test`, over candidates whose normal forms
-// the generator computes itself: `propose(value, value_normal, add)` is called for every value
-// whose normal form is not empty and calls `add(candidate, candidate_normal)` for each of its
-// candidates in order. `value_set` must have been built from `values`. Count 1 each, in
-// ascending order of the candidates' normal forms.
+// the generator computes itself: `propose(i, value, value_normal, add)` is called for every
+// value whose normal form is not empty (`i` its position in `values`) and calls
+// `add(candidate, candidate_normal)` for each of its candidates in order. `value_set` must have
+// been built from `values`. Returns the candidate map, to be drained by an emitting step.
 template <class Propose>
-std::vector<GeneratedAlias> collect_normalized_candidates(std::span<const ValueCount> values,
-                                                          const ValueSet& value_set, ValueTest test,
-                                                          Propose&& propose) {
+AliasCollector normalized_candidate_map(std::span<const ValueCount> values,
+                                        const ValueSet& value_set, ValueTest test,
+                                        Propose&& propose) {
   check_value_set_input(value_set, values.size());
   AliasCollector collector(test, &value_set);
   for (std::size_t i = 0; i < values.size(); ++i) {
     const std::string_view normal = value_set.normal_form(i);
     if (normal.empty()) continue;
     const std::string_view value = values[i].value;
-    propose(value, normal, [&](std::string_view candidate, std::string_view candidate_normal) {
+    propose(i, value, normal, [&](std::string_view candidate, std::string_view candidate_normal) {
       collector.add_normalized(value, normal, candidate, candidate_normal);
     });
   }
-  return collector.take_unambiguous_aliases();
+  return collector;
 }
 
 }  // namespace vk::db

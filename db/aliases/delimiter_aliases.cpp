@@ -39,8 +39,8 @@ std::vector<std::string_view> split_on_delimiters(std::string_view value) {
   }
 }
 
-std::vector<GeneratedAlias> generate_delimiter_aliases(std::span<const ValueCount> value_counts,
-                                                       const ValueSet& value_set) {
+AliasCollector delimiter_candidate_map(std::span<const ValueCount> value_counts,
+                                       const ValueSet& value_set) {
   check_value_set_input(value_set, value_counts.size());
   AliasCollector collector(ValueTest::kWider, &value_set);
   struct Candidate {
@@ -67,7 +67,12 @@ std::vector<GeneratedAlias> generate_delimiter_aliases(std::span<const ValueCoun
     if (candidates.size() < kMinCandidates) continue;
     for (const Candidate& c : candidates) collector.add_normalized(value, normal, c.text, c.normal);
   }
-  return collector.take_unambiguous_aliases();
+  return collector;
+}
+
+std::vector<GeneratedAlias> generate_delimiter_aliases(std::span<const ValueCount> value_counts,
+                                                       const ValueSet& value_set) {
+  return delimiter_candidate_map(value_counts, value_set).take_unambiguous_aliases();
 }
 
 std::vector<GeneratedAlias> generate_delimiter_aliases(std::span<const ValueCount> value_counts) {

@@ -30,5 +30,9 @@ std::vector<std::string_view> split_on_delimiters(std::string_view value);
 std::vector<GeneratedAlias> generate_delimiter_aliases(std::span<const ValueCount> value_counts);
 std::vector<GeneratedAlias> generate_delimiter_aliases(std::span<const ValueCount> value_counts,
                                                        const ValueSet& value_set);
+// The candidate map behind generate_delimiter_aliases, before its emitting step: the generator
+// chain drains it itself.
+AliasCollector delimiter_candidate_map(std::span<const ValueCount> value_counts,
+                                       const ValueSet& value_set);
 
 }  // namespace vk::db

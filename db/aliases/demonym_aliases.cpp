@@ -70,9 +70,14 @@ std::span<const std::string_view> country_demonym(std::string_view text) {
   return {&kDemonymRows[*row].demonym, 1};
 }
 
+AliasCollector location_demonym_candidate_map(std::span<const ValueCount> values,
+                                              const ValueSet& value_set) {
+  return unambiguous_candidate_map(values, value_set, country_demonym, ValueTest::kPrefix);
+}
+
 std::vector<GeneratedAlias> generate_location_demonym_aliases(std::span<const ValueCount> values,
                                                               const ValueSet& value_set) {
-  return collect_unambiguous_aliases(values, value_set, country_demonym, ValueTest::kPrefix);
+  return location_demonym_candidate_map(values, value_set).take_unambiguous_aliases();
 }
 
 std::vector<GeneratedAlias> generate_location_demonym_aliases(std::span<const ValueCount> values) {

@@ -28,5 +28,9 @@ std::span<const std::string_view> country_demonym(std::string_view text);
 std::vector<GeneratedAlias> generate_location_demonym_aliases(std::span<const ValueCount> values);
 std::vector<GeneratedAlias> generate_location_demonym_aliases(std::span<const ValueCount> values,
                                                               const ValueSet& value_set);
+// The candidate map behind generate_location_demonym_aliases, before its emitting step: the
+// generator chain drains it itself.
+AliasCollector location_demonym_candidate_map(std::span<const ValueCount> values,
+                                              const ValueSet& value_set);
 
 }  // namespace vk::db

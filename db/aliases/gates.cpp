@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 #include <string>
 
 #include "core/normalize/identifier.hpp"
@@ -79,8 +80,12 @@ bool passes_share_gate(const ShareGate& gate, const FieldProfile& profile,
 
 }  // namespace
 
-ShareGateAnswers share_gate_answers(const FieldProfile& profile,
-                                    std::span<const ValueCount> values) {
+namespace {
+
+// The share gates over the values, `shape_of(i)` giving the shapes of values[i].
+template <class ShapeOf>
+ShareGateAnswers answer_share_gates(const FieldProfile& profile, std::span<const ValueCount> values,
+                                    ShapeOf&& shape_of) {
   ShareGateAnswers answers;
   if (!profile.eligibility.resolvable || profile.semantic_type != SemanticType::kEntityName) {
     return answers;
@@ -93,10 +98,10 @@ ShareGateAnswers share_gate_answers(const FieldProfile& profile,
   std::uint64_t person = 0;
   std::uint64_t named_thing = 0;
   std::uint64_t organization = 0;
-  for (const ValueCount& entry : values) {
-    if (profile_text::trim(entry.value).empty()) continue;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (profile_text::trim(values[i].value).empty()) continue;
     ++candidates;
-    const EntityShapes shapes = entity_shapes(entry.value);
+    const EntityShapes shapes = shape_of(i);
     person += shapes.person;
     named_thing += shapes.named_thing;
     organization += shapes.entity;
@@ -105,6 +110,20 @@ ShareGateAnswers share_gate_answers(const FieldProfile& profile,
   answers.named_thing = answers.named_thing || reaches(kNamedThingGate, named_thing, candidates);
   answers.organization = answers.organization || reaches(kEntityGate, organization, candidates);
   return answers;
+}
+
+}  // namespace
+
+ShareGateAnswers share_gate_answers(const FieldProfile& profile,
+                                    std::span<const ValueCount> values) {
+  return answer_share_gates(profile, values,
+                            [values](std::size_t i) { return entity_shapes(values[i].value); });
+}
+
+ShareGateAnswers share_gate_answers(const FieldProfile& profile, std::span<const ValueCount> values,
+                                    std::span<const EntityShapes> shapes) {
+  if (shapes.size() != values.size()) throw std::logic_error("shapes of other values");
+  return answer_share_gates(profile, values, [shapes](std::size_t i) { return shapes[i]; });
 }
 
 bool is_person_alias_field(const FieldProfile& profile, std::span<const ValueCount> values) {

@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "db/model/catalog_model.hpp"
+#include "db/profile/entity_values.hpp"
 
 namespace vk::db {
 
@@ -50,6 +51,10 @@ struct ShareGateAnswers {
 };
 ShareGateAnswers share_gate_answers(const FieldProfile& profile,
                                     std::span<const ValueCount> values);
+// The same from shapes judged beforehand: `shapes[i]` is entity_shapes of values[i]. Throws
+// std::logic_error when the two lists differ in length.
+ShareGateAnswers share_gate_answers(const FieldProfile& profile, std::span<const ValueCount> values,
+                                    std::span<const EntityShapes> shapes);
 
 // A Category field whose identifier form, with its spaces removed, ends with "status",
 // "state", "stage", "phase", "resolution" or "disposition" (inside a longer word too, so

@@ -31,63 +31,60 @@ bool is_location(const ChainInput& in) noexcept {
 constexpr auto kGeneratorChain = std::to_array<GeneratorSlot>({
     {"generated_delimiter_alias",
      [](ChainInput& in) { return in.profile().eligibility.resolvable; },
-     [](ChainInput& in) { return generate_delimiter_aliases(in.values(), in.value_set()); }},
+     [](ChainInput& in) { return delimiter_candidate_map(in.values(), in.value_set()); }},
     {"generated_spelling_variant_alias",
      [](ChainInput& in) {
        return is_entity(in) || is_location(in) || is_type(in, SemanticType::kCategory);
      },
-     [](ChainInput& in) {
-       return generate_spelling_variant_aliases(in.values(), in.value_set());
-     }},
+     [](ChainInput& in) { return spelling_variant_candidate_map(in.values(), in.value_set()); }},
     {"generated_status_alias",
      [](ChainInput& in) { return in.is_status_field(); },
-     [](ChainInput& in) { return generate_status_aliases(in.values(), in.value_set()); }},
+     [](ChainInput& in) { return status_candidate_map(in.values(), in.value_set()); }},
     {"generated_qualifier_alias",
      [](ChainInput& in) { return is_entity(in) || is_location(in); },
      [](ChainInput& in) {
-       return generate_qualifier_aliases(in.values(), is_location(in), in.value_set());
+       return qualifier_candidate_map(in.values(), is_location(in), in.value_set());
      }},
     {"generated_location_prefix_alias",
      [](ChainInput& in) { return is_location(in); },
-     [](ChainInput& in) { return generate_location_prefix_aliases(in.values(), in.value_set()); }},
+     [](ChainInput& in) { return location_prefix_candidate_map(in.values(), in.value_set()); }},
     {"generated_location_demonym_alias",
      [](ChainInput& in) { return is_location(in); },
-     [](ChainInput& in) {
-       return generate_location_demonym_aliases(in.values(), in.value_set());
-     }},
+     [](ChainInput& in) { return location_demonym_candidate_map(in.values(), in.value_set()); }},
     {"generated_location_name_abbreviation_alias",
      [](ChainInput& in) { return is_location(in); },
      [](ChainInput& in) {
-       return generate_location_name_abbreviation_aliases(in.values(), in.value_set());
+       return location_name_abbreviation_candidate_map(in.values(), in.value_set());
      }},
     {"generated_location_code_alias",
      [](ChainInput& in) { return in.location_code_kind().has_value(); },
      [](ChainInput& in) {
-       return generate_location_code_aliases(in.values(), *in.location_code_kind(),
-                                             in.value_set());
-     }},
+       return location_code_candidate_map(in.values(), *in.location_code_kind(), in.value_set());
+     },
+     AliasCount::kSumAtLeastOne},
     {"generated_organization_alias",
      [](ChainInput& in) { return in.is_organization_field(); },
-     [](ChainInput& in) { return generate_organization_aliases(in.values(), in.value_set()); }},
+     [](ChainInput& in) {
+       return organization_candidate_map(in.values(), in.value_set(), in.value_shapes());
+     }},
     {"generated_article_alias",
      [](ChainInput& in) { return is_entity(in); },
-     [](ChainInput& in) { return generate_article_aliases(in.values(), in.value_set()); }},
+     [](ChainInput& in) { return article_candidate_map(in.values(), in.value_set()); }},
     {"generated_inflection_alias",
      [](ChainInput& in) { return in.is_named_thing_field(); },
-     [](ChainInput& in) { return generate_inflection_aliases(in.values(), in.value_set()); }},
+     [](ChainInput& in) { return inflection_candidate_map(in.values(), in.value_set()); }},
     {"generated_initialism",
      [](ChainInput& in) { return is_entity(in); },
-     [](ChainInput& in) { return generate_initialism_aliases(in.values(), in.value_set()); }},
+     [](ChainInput& in) { return initialism_candidate_map(in.values(), in.value_set()); }},
     {"generated_person_alias",
      [](ChainInput& in) { return in.is_person_alias_field(); },
      [](ChainInput& in) {
-       return generate_person_aliases(in.values(), in.value_set(), in.person_name_forms());
+       return person_candidate_map(in.values(), in.value_set(), in.person_name_forms());
      }},
     {"generated_person_nickname_alias",
      [](ChainInput& in) { return in.is_person_alias_field(); },
      [](ChainInput& in) {
-       return generate_person_nickname_aliases(in.values(), in.value_set(),
-                                               in.person_name_forms());
+       return person_nickname_candidate_map(in.values(), in.value_set(), in.person_name_forms());
      }},
 });
 // clang-format on
@@ -98,8 +95,26 @@ static_assert(kGeneratorChain.size() == 14);
 ChainInput::ChainInput(const FieldProfile& profile, std::span<const ValueCount> values)
     : profile_(profile), values_(values), value_set_(values) {}
 
+std::span<const EntityShapes> ChainInput::value_shapes() {
+  if (!value_shapes_) {
+    value_shapes_.emplace();
+    value_shapes_->reserve(values_.size());
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+      value_shapes_->push_back(entity_shapes(values_[i].value, value_set_.normal_form(i)));
+    }
+  }
+  return *value_shapes_;
+}
+
 const ShareGateAnswers& ChainInput::share_gates() {
-  if (!share_gates_) share_gates_ = share_gate_answers(profile_, values_);
+  if (!share_gates_) {
+    // Only a resolvable EntityName field looks at its values; the shapes are judged once for
+    // the gates and the organisation and person generators behind them.
+    const bool entity_field =
+        profile_.eligibility.resolvable && profile_.semantic_type == SemanticType::kEntityName;
+    share_gates_ =
+        entity_field ? share_gate_answers(profile_, values_, value_shapes()) : ShareGateAnswers{};
+  }
   return *share_gates_;
 }
 
@@ -126,7 +141,9 @@ std::optional<LocationCodeKind> ChainInput::location_code_kind() {
 }
 
 const PersonNameForms& ChainInput::person_name_forms() {
-  if (!person_name_forms_) person_name_forms_ = person_name_forms_of(values_, value_set_);
+  if (!person_name_forms_) {
+    person_name_forms_ = person_name_forms_of(values_, value_set_, value_shapes());
+  }
   return *person_name_forms_;
 }
 

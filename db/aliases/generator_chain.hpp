@@ -44,7 +44,8 @@ namespace vk::db {
 // list (built once for every generator), and the answers of the gates, each computed at most
 // once: a gate is a pure function of the profile and the values, so the person gate that slots
 // 13 and 14 both ask is evaluated once, and the three share gates are answered by one pass
-// over the values (share_gate_answers).
+// over the values (share_gate_answers). The shapes of the values that the share gates judge
+// are kept for the organisation and person generators, which would judge them again.
 class ChainInput {
  public:
   ChainInput(const FieldProfile& profile, std::span<const ValueCount> values);
@@ -63,22 +64,36 @@ class ChainInput {
   // The person name forms of the values, made once for the person and nickname generators.
   const PersonNameForms& person_name_forms();
 
+  // entity_shapes of every value, by position, judged once for the share gates and the
+  // organisation and person generators.
+  std::span<const EntityShapes> value_shapes();
+
  private:
   const ShareGateAnswers& share_gates();
 
   const FieldProfile& profile_;
   std::span<const ValueCount> values_;
   ValueSet value_set_;
+  std::optional<std::vector<EntityShapes>> value_shapes_;
   std::optional<ShareGateAnswers> share_gates_;
   std::optional<bool> status_;
   std::optional<PersonNameForms> person_name_forms_;
   std::optional<std::optional<LocationCodeKind>> location_code_;
 };
 
+// One slot: its alias kind, its condition, and its generator as a candidate map with the
+// emitting step that drains it. generate() is the generator's own output (the map drained in
+// ascending order of the aliases' normal forms); the evidence builder reads the map instead,
+// with the normal forms it holds, and orders the evidence itself.
 struct GeneratorSlot {
   std::string_view kind;
   bool (*runs)(ChainInput& input);
-  std::vector<GeneratedAlias> (*generate)(ChainInput& input);
+  AliasCollector (*candidate_map)(ChainInput& input);
+  AliasCount count = AliasCount::kOne;
+
+  std::vector<GeneratedAlias> generate(ChainInput& input) const {
+    return candidate_map(input).take_aliases(count);
+  }
 };
 
 // The chain, slot 1 first.

@@ -89,7 +89,7 @@ std::optional<NormalizedCandidate> inflection_alias_candidate(std::string_view v
   }
   if (count < kMinTokens) return std::nullopt;
   const std::string_view last = tokens[count - 1];
-  if (!is_inflectable_word(normalize_text(last))) return std::nullopt;
+  if (!is_inflectable_word(profile_text::normal_form_of_word(last))) return std::nullopt;
   std::optional<std::string> toggled = toggle_plural(last);
   if (!toggled) return std::nullopt;
 
@@ -108,8 +108,14 @@ std::vector<GeneratedAlias> generate_inflection_aliases(std::span<const ValueCou
 
 std::vector<GeneratedAlias> generate_inflection_aliases(std::span<const ValueCount> value_counts,
                                                         const ValueSet& value_set) {
-  return collect_normalized_candidates(
-      value_counts, value_set, ValueTest::kPlain, [](auto value, auto normal, auto&& add) {
+  return inflection_candidate_map(value_counts, value_set).take_unambiguous_aliases();
+}
+
+AliasCollector inflection_candidate_map(std::span<const ValueCount> value_counts,
+                                        const ValueSet& value_set) {
+  return normalized_candidate_map(
+      value_counts, value_set, ValueTest::kPlain,
+      [](std::size_t, auto value, auto normal, auto&& add) {
         if (const auto candidate = inflection_alias_candidate(value, normal)) {
           add(candidate->text, candidate->normal);
         }

@@ -50,5 +50,9 @@ std::optional<NormalizedCandidate> inflection_alias_candidate(std::string_view v
 std::vector<GeneratedAlias> generate_inflection_aliases(std::span<const ValueCount> value_counts);
 std::vector<GeneratedAlias> generate_inflection_aliases(std::span<const ValueCount> value_counts,
                                                         const ValueSet& value_set);
+// The candidate map behind generate_inflection_aliases, before its emitting step: the generator
+// chain drains it itself.
+AliasCollector inflection_candidate_map(std::span<const ValueCount> value_counts,
+                                        const ValueSet& value_set);
 
 }  // namespace vk::db

@@ -27,8 +27,8 @@ std::vector<GeneratedAlias> generate_initialism_aliases(std::span<const ValueCou
   return generate_initialism_aliases(value_counts, ValueSet(value_counts));
 }
 
-std::vector<GeneratedAlias> generate_initialism_aliases(std::span<const ValueCount> value_counts,
-                                                        const ValueSet& value_set) {
+AliasCollector initialism_candidate_map(std::span<const ValueCount> value_counts,
+                                        const ValueSet& value_set) {
   check_value_set_input(value_set, value_counts.size());
   AliasCollector collector(ValueTest::kNone, nullptr);
   for (std::size_t i = 0; i < value_counts.size(); ++i) {
@@ -40,7 +40,12 @@ std::vector<GeneratedAlias> generate_initialism_aliases(std::span<const ValueCou
       collector.add(value, normal, *alias);
     }
   }
-  return collector.take_unambiguous_aliases();
+  return collector;
+}
+
+std::vector<GeneratedAlias> generate_initialism_aliases(std::span<const ValueCount> value_counts,
+                                                        const ValueSet& value_set) {
+  return initialism_candidate_map(value_counts, value_set).take_unambiguous_aliases();
 }
 
 }  // namespace vk::db

@@ -32,5 +32,9 @@ std::vector<GeneratedAlias> generate_initialism_aliases(std::span<const ValueCou
 // The same, reading the values' normal forms from `value_set` (built from `value_counts`).
 std::vector<GeneratedAlias> generate_initialism_aliases(std::span<const ValueCount> value_counts,
                                                         const ValueSet& value_set);
+// The candidate map behind generate_initialism_aliases, before its emitting step: the generator
+// chain drains it itself.
+AliasCollector initialism_candidate_map(std::span<const ValueCount> value_counts,
+                                        const ValueSet& value_set);
 
 }  // namespace vk::db

@@ -76,8 +76,8 @@ std::optional<std::string> abbreviation_candidate(std::string_view normal,
 
 }  // namespace
 
-std::vector<GeneratedAlias> generate_location_name_abbreviation_aliases(
-    std::span<const ValueCount> values, const ValueSet& value_set) {
+AliasCollector location_name_abbreviation_candidate_map(std::span<const ValueCount> values,
+                                                        const ValueSet& value_set) {
   check_value_set_input(value_set, values.size());
   AliasCollector collector(ValueTest::kWider, &value_set);
   std::vector<std::string_view> words;
@@ -88,7 +88,12 @@ std::vector<GeneratedAlias> generate_location_name_abbreviation_aliases(
       collector.add(values[i].value, normal, *candidate);
     }
   }
-  return collector.take_unambiguous_aliases();
+  return collector;
+}
+
+std::vector<GeneratedAlias> generate_location_name_abbreviation_aliases(
+    std::span<const ValueCount> values, const ValueSet& value_set) {
+  return location_name_abbreviation_candidate_map(values, value_set).take_unambiguous_aliases();
 }
 
 std::vector<GeneratedAlias> generate_location_name_abbreviation_aliases(

@@ -24,5 +24,9 @@ std::vector<GeneratedAlias> generate_location_name_abbreviation_aliases(
     std::span<const ValueCount> values);
 std::vector<GeneratedAlias> generate_location_name_abbreviation_aliases(
     std::span<const ValueCount> values, const ValueSet& value_set);
+// The candidate map behind generate_location_name_abbreviation_aliases, before its emitting step:
+// the generator chain drains it itself.
+AliasCollector location_name_abbreviation_candidate_map(std::span<const ValueCount> values,
+                                                        const ValueSet& value_set);
 
 }  // namespace vk::db

@@ -101,9 +101,8 @@ std::vector<std::string_view> drop_code_forms(std::span<const std::string_view> 
   return kept;
 }
 
-std::vector<GeneratedAlias> generate_location_code_aliases(std::span<const ValueCount> value_counts,
-                                                           LocationCodeKind kind,
-                                                           const ValueSet& value_set) {
+AliasCollector location_code_candidate_map(std::span<const ValueCount> value_counts,
+                                           LocationCodeKind kind, const ValueSet& value_set) {
   check_value_set_input(value_set, value_counts.size());
   AliasCollector collector(ValueTest::kPlain, &value_set);
   std::set<std::string, std::less<>> candidates;
@@ -131,7 +130,13 @@ std::vector<GeneratedAlias> generate_location_code_aliases(std::span<const Value
       }
     }
   }
-  return collector.take_counted_aliases();
+  return collector;
+}
+
+std::vector<GeneratedAlias> generate_location_code_aliases(std::span<const ValueCount> value_counts,
+                                                           LocationCodeKind kind,
+                                                           const ValueSet& value_set) {
+  return location_code_candidate_map(value_counts, kind, value_set).take_counted_aliases();
 }
 
 std::vector<GeneratedAlias> generate_location_code_aliases(std::span<const ValueCount> value_counts,

@@ -35,6 +35,10 @@ std::vector<GeneratedAlias> generate_location_code_aliases(std::span<const Value
 std::vector<GeneratedAlias> generate_location_code_aliases(std::span<const ValueCount> value_counts,
                                                            LocationCodeKind kind,
                                                            const ValueSet& value_set);
+// The candidate map behind generate_location_code_aliases, before its emitting step: the generator
+// chain drains it itself.
+AliasCollector location_code_candidate_map(std::span<const ValueCount> value_counts,
+                                           LocationCodeKind kind, const ValueSet& value_set);
 
 // Adds `text`, trimmed of White_Space, to `candidates` when its normal form is not empty, it is
 // alias-worthy, and it is neither boolean-, numeric- nor date-like.

@@ -76,8 +76,8 @@ bool is_place_feature_word(std::string_view word) noexcept {
   return profile_text::is_one_of(kPlaceFeatureWords, word);
 }
 
-std::vector<GeneratedAlias> generate_location_prefix_aliases(std::span<const ValueCount> values,
-                                                             const ValueSet& value_set) {
+AliasCollector location_prefix_candidate_map(std::span<const ValueCount> values,
+                                             const ValueSet& value_set) {
   check_value_set_input(value_set, values.size());
   AliasCollector collector(ValueTest::kWider, &value_set);
   std::vector<std::string> words;
@@ -89,7 +89,12 @@ std::vector<GeneratedAlias> generate_location_prefix_aliases(std::span<const Val
       collector.add(values[i].value, normal, *candidate);
     }
   }
-  return collector.take_unambiguous_aliases();
+  return collector;
+}
+
+std::vector<GeneratedAlias> generate_location_prefix_aliases(std::span<const ValueCount> values,
+                                                             const ValueSet& value_set) {
+  return location_prefix_candidate_map(values, value_set).take_unambiguous_aliases();
 }
 
 std::vector<GeneratedAlias> generate_location_prefix_aliases(std::span<const ValueCount> values) {

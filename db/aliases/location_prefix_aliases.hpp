@@ -25,6 +25,10 @@ namespace vk::db {
 std::vector<GeneratedAlias> generate_location_prefix_aliases(std::span<const ValueCount> values);
 std::vector<GeneratedAlias> generate_location_prefix_aliases(std::span<const ValueCount> values,
                                                              const ValueSet& value_set);
+// The candidate map behind generate_location_prefix_aliases, before its emitting step: the
+// generator chain drains it itself.
+AliasCollector location_prefix_candidate_map(std::span<const ValueCount> values,
+                                             const ValueSet& value_set);
 
 // The word is exactly one of the 18 lower-case place-feature words ("city", "town", "state",
 // "county", "province", "municipality", ...); no case folding ('City' gives false).

@@ -1,7 +1,9 @@
 #include "db/aliases/organization_aliases.hpp"
 
 #include <array>
+#include <iterator>
 
+#include "absl/container/inlined_vector.h"
 #include "core/base/utf8.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/unicode/unicode.hpp"
@@ -13,8 +15,6 @@
 
 namespace vk::db {
 namespace {
-
-using profile_text::is_one_of;
 
 // clang-format off
 constexpr auto kLegalFormTokens = std::to_array<std::string_view>({
@@ -39,6 +39,10 @@ constexpr auto kNameParticles = std::to_array<std::string_view>({
 });
 static_assert(kNameParticles.size() == 15);
 // clang-format on
+
+constexpr profile_text::WordSet kLegalFormTokenSet(kLegalFormTokens);
+constexpr profile_text::WordSet kOrganizationTypeWordSet(kOrganizationTypeWords);
+constexpr profile_text::WordSet kNameParticleSet(kNameParticles);
 
 constexpr std::size_t kMinAliasChars = 2;
 constexpr std::size_t kMinAlphanumericChars = 3;
@@ -65,25 +69,89 @@ std::string join_tokens(std::span<const OrganizationToken> words) {
   return joined;
 }
 
+bool is_ascii(std::string_view text) noexcept {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// push_organization_variant of a candidate already trimmed, whose normal form is `normal`.
+void push_normalized(VariantList& variants, std::string_view normalized_value,
+                     std::string_view trimmed, std::string normal) {
+  if (normal.empty() || normal == normalized_value) return;
+  const std::size_t chars = utf8_length(normal);
+  if (chars < kMinAliasChars) return;  // is_alias_worthy
+  if (detail::count_alphanumeric(normal).alphanumeric < kMinAlphanumericChars) return;
+  // The words of a normal form are joined by single spaces.
+  std::size_t words = 0;
+  std::string_view only_word;
+  bool all_generic = true;
+  detail::any_word(normal, [&](std::string_view word) {
+    ++words;
+    only_word = word;
+    all_generic = all_generic && is_generic_organization_word(word);
+    return false;
+  });
+  if (words == 0) return;
+  if (words == 1) {
+    if (is_generic_organization_word(only_word)) return;
+    if (chars == kCapitalNeededChars && !has_uppercase(trimmed)) return;
+  }
+  if (all_generic) return;
+  variants.push(std::string(trimmed), std::move(normal));
+}
+
+// Offers the words joined with single spaces. ASCII words normalise one by one, so the normal
+// form of their join is the join of their normal forms (none of which is empty).
+void push_joined(VariantList& variants, std::string_view normalized_value,
+                 std::span<const OrganizationToken> words) {
+  const std::string joined = join_tokens(words);
+  const std::string_view trimmed = profile_text::trim(joined);
+  if (trimmed.size() != joined.size() || !is_ascii(joined)) {
+    push_normalized(variants, normalized_value, trimmed, normalize_text(trimmed));
+    return;
+  }
+  std::string normal;
+  normal.reserve(joined.size());
+  for (const OrganizationToken& word : words) {
+    if (!normal.empty()) normal += ' ';
+    normal += word.normal;
+  }
+  push_normalized(variants, normalized_value, joined, std::move(normal));
+}
+
 // The next token with its normal form, or nothing at the end of the text.
 std::optional<OrganizationToken> next_token(PieceCursor& cursor) {
   while (const std::optional<std::string_view> piece =
              next_trimmed_token(cursor, kOrganizationTokenTrim)) {
-    std::string normal = normalize_text(*piece);
+    std::string normal = profile_text::normal_form_of_word(*piece);
     if (normal.empty() || normal == "and") continue;
     return OrganizationToken{*piece, std::move(normal)};
   }
   return std::nullopt;
 }
 
+// The tokens of one value, kept in place: a value has a few.
+using TokenList = absl::InlinedVector<OrganizationToken, 8>;
+
+TokenList token_list(std::string_view value) {
+  TokenList tokens;
+  PieceCursor cursor(value);
+  while (std::optional<OrganizationToken> token = next_token(cursor)) {
+    tokens.push_back(std::move(*token));
+  }
+  return tokens;
+}
+
 }  // namespace
 
 bool is_legal_form_token(std::string_view word) noexcept {
-  return is_one_of(kLegalFormTokens, word);
+  return kLegalFormTokenSet.contains(word);
 }
 
 bool is_organization_type_word(std::string_view word) noexcept {
-  return is_one_of(kOrganizationTypeWords, word);
+  return kOrganizationTypeWordSet.contains(word);
 }
 
 bool has_letter(std::string_view text) noexcept {
@@ -99,12 +167,8 @@ std::optional<std::string_view> next_organization_token(PieceCursor& cursor) {
 }
 
 std::vector<OrganizationToken> organization_tokens(std::string_view value) {
-  std::vector<OrganizationToken> tokens;
-  PieceCursor cursor(value);
-  while (std::optional<OrganizationToken> token = next_token(cursor)) {
-    tokens.push_back(std::move(*token));
-  }
-  return tokens;
+  const TokenList tokens = token_list(value);
+  return {std::make_move_iterator(tokens.begin()), std::make_move_iterator(tokens.end())};
 }
 
 std::span<const OrganizationToken> strip_trailing_organization_words(
@@ -118,51 +182,39 @@ std::span<const OrganizationToken> strip_trailing_organization_words(
 void push_joined_organization_variant(VariantList& variants, std::string_view normalized_value,
                                       std::span<const OrganizationToken> words) {
   if (words.empty()) return;
-  push_organization_variant(variants, normalized_value, join_tokens(words));
+  push_joined(variants, normalized_value, words);
   if (words.size() >= 2 && words.front().normal == "the") {
-    push_organization_variant(variants, normalized_value, join_tokens(words.subspan(1)));
+    push_joined(variants, normalized_value, words.subspan(1));
   }
 }
 
 void push_organization_variant(VariantList& variants, std::string_view normalized_value,
                                std::string_view candidate) {
   const std::string_view trimmed = profile_text::trim(candidate);
-  std::string normal = normalize_text(trimmed);
-  if (normal.empty() || normal == normalized_value) return;
-  const std::size_t chars = utf8_length(normal);
-  if (chars < kMinAliasChars) return;  // is_alias_worthy
-  if (detail::count_alphanumeric(normal).alphanumeric < kMinAlphanumericChars) return;
-  const std::vector<std::string_view> words = unicode::whitespace_tokens(normal);
-  if (words.empty()) return;
-  if (words.size() == 1) {
-    if (is_generic_organization_word(words.front())) return;
-    if (chars == kCapitalNeededChars && !has_uppercase(trimmed)) return;
-  }
-  bool all_generic = true;
-  for (std::string_view word : words)
-    all_generic = all_generic && is_generic_organization_word(word);
-  if (all_generic) return;
-  variants.push(std::string(trimmed), std::move(normal));
+  push_normalized(variants, normalized_value, trimmed, normalize_text(trimmed));
 }
 
 namespace {
 
-// The variants of one value whose normal form is `normalized_value`.
-VariantList organization_variant_list(std::string_view value, std::string_view normalized_value) {
+// The variants of one value whose normal form is `normalized_value` and whose is_entity_like
+// answer is `entity_like`.
+VariantList organization_variant_list(std::string_view value, std::string_view normalized_value,
+                                      bool entity_like) {
   VariantList variants;
-  if (!is_entity_like(value)) return variants;
-  const std::vector<OrganizationToken> tokens = organization_tokens(value);
+  if (!entity_like) return variants;
+  const TokenList tokens = token_list(value);
   if (tokens.size() < kMinTokens) return variants;
 
   const auto w0 = strip_trailing_organization_words(tokens, false);
   push_joined_organization_variant(variants, normalized_value, w0);
   const auto w1 = strip_trailing_organization_words(w0, true);
-  push_joined_organization_variant(variants, normalized_value, w1);
+  // The same words again would offer the same candidates, which are taken or refused already.
+  if (w1.size() != w0.size()) push_joined_organization_variant(variants, normalized_value, w1);
 
   if (w1.size() >= 2) {
     bool has_particle = false;
     for (const OrganizationToken& word : w1) {
-      has_particle = has_particle || is_one_of(kNameParticles, word.normal);
+      has_particle = has_particle || kNameParticleSet.contains(word.normal);
     }
     const std::string& last = w1.back().normal;
     if (!has_particle && !last.empty() && !is_legal_form_token(last) &&
@@ -177,7 +229,8 @@ VariantList organization_variant_list(std::string_view value, std::string_view n
 }  // namespace
 
 std::vector<std::string> organization_name_variants(std::string_view value) {
-  return organization_variant_list(value, normalize_text(value)).take_texts();
+  return organization_variant_list(value, normalize_text(value), is_entity_like(value))
+      .take_texts();
 }
 
 std::vector<GeneratedAlias> generate_organization_aliases(
@@ -187,13 +240,32 @@ std::vector<GeneratedAlias> generate_organization_aliases(
 
 std::vector<GeneratedAlias> generate_organization_aliases(std::span<const ValueCount> value_counts,
                                                           const ValueSet& value_set) {
-  return collect_normalized_candidates(
-      value_counts, value_set, ValueTest::kWider, [](auto value, auto normal, auto&& add) {
-        const VariantList variants = organization_variant_list(value, normal);
-        for (std::size_t v = 0; v < variants.texts().size(); ++v) {
-          add(variants.texts()[v], variants.normal_forms()[v]);
-        }
-      });
+  std::vector<EntityShapes> shapes;
+  shapes.reserve(value_counts.size());
+  for (std::size_t i = 0; i < value_counts.size(); ++i) {
+    shapes.push_back(entity_shapes(value_counts[i].value, value_set.normal_form(i)));
+  }
+  return generate_organization_aliases(value_counts, value_set, shapes);
+}
+
+std::vector<GeneratedAlias> generate_organization_aliases(std::span<const ValueCount> value_counts,
+                                                          const ValueSet& value_set,
+                                                          std::span<const EntityShapes> shapes) {
+  return organization_candidate_map(value_counts, value_set, shapes).take_unambiguous_aliases();
+}
+
+AliasCollector organization_candidate_map(std::span<const ValueCount> value_counts,
+                                          const ValueSet& value_set,
+                                          std::span<const EntityShapes> shapes) {
+  check_value_set_input(value_set, shapes.size());
+  return normalized_candidate_map(value_counts, value_set, ValueTest::kWider,
+                                  [shapes](std::size_t i, auto value, auto normal, auto&& add) {
+                                    const VariantList variants =
+                                        organization_variant_list(value, normal, shapes[i].entity);
+                                    for (std::size_t v = 0; v < variants.texts().size(); ++v) {
+                                      add(variants.texts()[v], variants.normal_forms()[v]);
+                                    }
+                                  });
 }
 
 }  // namespace vk::db

@@ -32,6 +32,7 @@
 #include "db/aliases/candidates.hpp"
 #include "db/aliases/trimmed_tokens.hpp"
 #include "db/aliases/unambiguous.hpp"
+#include "db/profile/entity_values.hpp"
 
 namespace vk::db {
 
@@ -85,5 +86,15 @@ std::vector<std::string> organization_name_variants(std::string_view value);
 std::vector<GeneratedAlias> generate_organization_aliases(std::span<const ValueCount> value_counts);
 std::vector<GeneratedAlias> generate_organization_aliases(std::span<const ValueCount> value_counts,
                                                           const ValueSet& value_set);
+// The same with the values' entity_shapes judged beforehand (`shapes[i]` of value i), as the
+// generator chain has them from the share gates.
+std::vector<GeneratedAlias> generate_organization_aliases(std::span<const ValueCount> value_counts,
+                                                          const ValueSet& value_set,
+                                                          std::span<const EntityShapes> shapes);
+// The candidate map behind generate_organization_aliases, before its emitting step: the generator
+// chain drains it itself.
+AliasCollector organization_candidate_map(std::span<const ValueCount> value_counts,
+                                          const ValueSet& value_set,
+                                          std::span<const EntityShapes> shapes);
 
 }  // namespace vk::db

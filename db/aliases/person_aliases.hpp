@@ -26,6 +26,7 @@
 #include "db/aliases/person_names.hpp"
 #include "db/aliases/unambiguous.hpp"
 #include "db/model/catalog_model.hpp"
+#include "db/profile/entity_values.hpp"
 
 namespace vk::db {
 
@@ -33,11 +34,15 @@ namespace vk::db {
 // that normalises to nothing or gives no name parts): what both generators start from, made
 // once when both run.
 struct PersonNameForms {
-  std::vector<std::optional<NameParts>> parts;
+  std::vector<std::optional<PersonName>> names;
   std::vector<VariantList> forms;
 };
 PersonNameForms person_name_forms_of(std::span<const ValueCount> value_counts,
                                      const ValueSet& value_set);
+// The same with the values' entity_shapes judged beforehand (`shapes[i]` of value i).
+PersonNameForms person_name_forms_of(std::span<const ValueCount> value_counts,
+                                     const ValueSet& value_set,
+                                     std::span<const EntityShapes> shapes);
 
 // The person name forms of every value (person_name_variants). `value_set` and `forms` must
 // have been built from `value_counts`.
@@ -45,6 +50,10 @@ std::vector<GeneratedAlias> generate_person_aliases(std::span<const ValueCount> 
 std::vector<GeneratedAlias> generate_person_aliases(std::span<const ValueCount> value_counts,
                                                     const ValueSet& value_set,
                                                     const PersonNameForms& forms);
+// The candidate map behind generate_person_aliases, before its emitting step: the generator chain
+// drains it itself.
+AliasCollector person_candidate_map(std::span<const ValueCount> value_counts,
+                                    const ValueSet& value_set, const PersonNameForms& forms);
 
 // Offers the nickname forms of one value's name parts to push_name_variant. The first part's
 // normal form F must have at least 3 ASCII letters and no other character and not be a
@@ -54,11 +63,18 @@ std::vector<GeneratedAlias> generate_person_aliases(std::span<const ValueCount> 
 // Nothing when a part normalises to nothing.
 void nickname_variants(VariantList& variants, std::string_view normalized_value,
                        const NameParts& parts);
+void nickname_variants(VariantList& variants, std::string_view normalized_value,
+                       const PersonName& name);
 
 std::vector<GeneratedAlias> generate_person_nickname_aliases(
     std::span<const ValueCount> value_counts);
 std::vector<GeneratedAlias> generate_person_nickname_aliases(
     std::span<const ValueCount> value_counts, const ValueSet& value_set,
     const PersonNameForms& forms);
+// The candidate map behind generate_person_nickname_aliases, before its emitting step: the
+// generator chain drains it itself.
+AliasCollector person_nickname_candidate_map(std::span<const ValueCount> value_counts,
+                                             const ValueSet& value_set,
+                                             const PersonNameForms& forms);
 
 }  // namespace vk::db

@@ -1,7 +1,10 @@
 #include "db/aliases/person_names.hpp"
 
+#include <algorithm>
 #include <array>
+#include <initializer_list>
 
+#include "absl/container/inlined_vector.h"
 #include "core/base/utf8.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/unicode/unicode.hpp"
@@ -27,30 +30,86 @@ constexpr std::size_t kMinSurnameAloneChars = 3;
 constexpr std::size_t kMinSurnameInitialChars = 2;
 constexpr std::size_t kMinAliasChars = 2;
 
-// Drops one leading title, then every trailing name suffix; then the parts, when they pass.
-std::optional<NameParts> finish_parts(std::vector<std::string> given,
-                                      std::optional<std::string> surname) {
-  if (!given.empty() && is_person_title(normalize_text(given.front()))) {
-    given.erase(given.begin());
-  }
-  while (!given.empty() && is_person_name_suffix(normalize_text(given.back()))) given.pop_back();
-  if (surname) given.push_back(std::move(*surname));
-  if (!is_person_name_parts(std::span<const std::string>(given))) return std::nullopt;
-  return given;
+// One piece of a reading, with its normal form.
+struct Part {
+  std::string text;
+  std::string normal;
+};
+using PartList = absl::InlinedVector<Part, 6>;
+
+Part make_part(std::string text) {
+  std::string normal = profile_text::normal_form_of_word(text);
+  return {std::move(text), std::move(normal)};
 }
 
-// The readings without the is_person_like test, which person_name_parts makes once.
-std::optional<NameParts> comma_reading(std::string_view value) {
+// whitespace_tokens_trimmed with the normal form of each piece.
+PartList trimmed_parts(std::string_view text) {
+  PartList parts;
+  profile_text::for_each_whitespace_token(text, [&parts](std::string_view piece) {
+    if (std::optional<std::string> core = trim_to_alphanumeric(piece)) {
+      parts.push_back(make_part(std::move(*core)));
+    }
+  });
+  return parts;
+}
+
+// Drops one leading title, then every trailing name suffix; then the parts, when they pass.
+std::optional<PersonName> finish_parts(PartList given, std::optional<Part> surname) {
+  if (!given.empty() && is_person_title(given.front().normal)) given.erase(given.begin());
+  while (!given.empty() && is_person_name_suffix(given.back().normal)) given.pop_back();
+  if (surname) given.push_back(std::move(*surname));
+  PersonName name;
+  name.parts.reserve(given.size());
+  name.normal_parts.reserve(given.size());
+  for (Part& part : given) {
+    name.parts.push_back(std::move(part.text));
+    name.normal_parts.push_back(std::move(part.normal));
+  }
+  if (!are_person_name_normal_parts(name.normal_parts)) return std::nullopt;
+  return name;
+}
+
+// The readings without the is_person_like test, which person_name makes once.
+std::optional<PersonName> comma_reading(std::string_view value) {
   const std::size_t comma = value.find(',');
   if (comma == std::string_view::npos) return std::nullopt;
   if (value.find(',', comma + 1) != std::string_view::npos) return std::nullopt;
   std::optional<std::string> surname = trim_to_alphanumeric(value.substr(0, comma));
   if (!surname) return std::nullopt;
-  return finish_parts(whitespace_tokens_trimmed(value.substr(comma + 1)), std::move(surname));
+  return finish_parts(trimmed_parts(value.substr(comma + 1)), make_part(std::move(*surname)));
 }
 
-std::optional<NameParts> plain_reading(std::string_view value) {
-  return finish_parts(whitespace_tokens_trimmed(value), std::nullopt);
+std::optional<PersonName> plain_reading(std::string_view value) {
+  return finish_parts(trimmed_parts(value), std::nullopt);
+}
+
+bool is_ascii(std::string_view text) noexcept {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// Whether `text` is ASCII in normal form: runs of a-z and 0-9 joined by single spaces. Such a
+// text is its own normal form.
+bool is_ascii_normal_form(std::string_view text) noexcept {
+  if (text.empty() || text.front() == ' ' || text.back() == ' ') return false;
+  char previous = 'a';
+  for (char c : text) {
+    const bool word_char = profile_text::is_ascii_lower(c) || profile_text::is_ascii_digit(c);
+    if (!word_char && !(c == ' ' && previous != ' ')) return false;
+    previous = c;
+  }
+  return true;
+}
+
+// Offers a candidate whose normal form is known: the checks of push_name_variant after its
+// normalisation. `candidate` has no White_Space at either end.
+void push_normalized_name_variant(VariantList& variants, std::string_view normalized_value,
+                                  std::string_view candidate, std::string normal) {
+  if (normal.empty() || normal == normalized_value) return;
+  if (utf8_length(normal) < kMinAliasChars) return;  // is_alias_worthy, on the form at hand
+  variants.push(std::string(candidate), std::move(normal));
 }
 
 // The first Alphabetic character of `text`, or nothing.
@@ -60,6 +119,34 @@ std::optional<char32_t> first_letter(std::string_view text) noexcept {
     if (unicode::is_alphabetic(c)) return c;
   }
   return std::nullopt;
+}
+
+// push_name_variant of a candidate made of pieces joined with single spaces, given the pieces'
+// normal forms. When the candidate is ASCII without white space at its ends and no piece's
+// normal form is empty, its normal form is those forms joined with single spaces (ASCII text
+// normalises word by word), so it is not normalised again.
+template <class PieceNormals>
+void push_joined_name_variant(VariantList& variants, std::string_view normalized_value,
+                              std::string_view candidate, const PieceNormals& piece_normals) {
+  bool plain = is_ascii(candidate) && profile_text::trim(candidate).size() == candidate.size();
+  for (std::string_view piece : piece_normals) plain = plain && !piece.empty();
+  if (!plain) {
+    push_name_variant(variants, normalized_value, candidate);
+    return;
+  }
+  std::string normal;
+  for (std::string_view piece : piece_normals) {
+    if (!normal.empty()) normal += ' ';
+    normal += piece;
+  }
+  push_normalized_name_variant(variants, normalized_value, candidate, std::move(normal));
+}
+
+void push_joined_name_variant(VariantList& variants, std::string_view normalized_value,
+                              std::string_view candidate,
+                              std::initializer_list<std::string_view> piece_normals) {
+  push_joined_name_variant<std::initializer_list<std::string_view>>(variants, normalized_value,
+                                                                    candidate, piece_normals);
 }
 
 }  // namespace
@@ -76,54 +163,103 @@ std::vector<std::string> whitespace_tokens_trimmed(std::string_view text) {
 
 std::optional<NameParts> parse_comma_person_name(std::string_view value) {
   if (!is_person_like(value)) return std::nullopt;
-  return comma_reading(value);
+  if (std::optional<PersonName> name = comma_reading(value)) return std::move(name->parts);
+  return std::nullopt;
 }
 
 std::optional<NameParts> strip_person_title_and_suffix(std::string_view value) {
   if (!is_person_like(value)) return std::nullopt;
-  return plain_reading(value);
+  if (std::optional<PersonName> name = plain_reading(value)) return std::move(name->parts);
+  return std::nullopt;
 }
 
 std::optional<NameParts> person_name_parts(std::string_view value) {
-  if (!is_person_like(value)) return std::nullopt;
-  if (std::optional<NameParts> parts = comma_reading(value)) return parts;
+  return person_name_parts(value, is_person_like(value));
+}
+
+std::optional<NameParts> person_name_parts(std::string_view value, bool person_like) {
+  if (std::optional<PersonName> name = person_name(value, person_like)) {
+    return std::move(name->parts);
+  }
+  return std::nullopt;
+}
+
+std::optional<PersonName> person_name(std::string_view value, bool person_like) {
+  if (!person_like) return std::nullopt;
+  if (std::optional<PersonName> name = comma_reading(value)) return name;
   return plain_reading(value);
 }
 
 std::vector<std::string> person_name_variants(std::string_view value) {
-  const std::optional<NameParts> parts = person_name_parts(value);
-  if (!parts) return {};
+  const std::optional<PersonName> name = person_name(value, is_person_like(value));
+  if (!name) return {};
   VariantList variants;
-  person_name_forms(variants, normalize_text(value), *parts);
+  person_name_forms(variants, normalize_text(value), *name);
   return variants.take_texts();
+}
+
+PersonName with_normal_parts(const NameParts& parts) {
+  PersonName name{parts, {}};
+  name.normal_parts.reserve(parts.size());
+  for (const std::string& part : parts) {
+    name.normal_parts.push_back(profile_text::normal_form_of_word(part));
+  }
+  return name;
 }
 
 void person_name_forms(VariantList& variants, std::string_view normalized_value,
                        const NameParts& parts) {
+  person_name_forms(variants, normalized_value, with_normal_parts(parts));
+}
+
+void person_name_forms(VariantList& variants, std::string_view normalized_value,
+                       const PersonName& name) {
+  const NameParts& parts = name.parts;
   if (parts.empty()) return;
   const std::string& first = parts.front();
   const std::string& surname = parts.back();
+  const std::string& first_normal = name.normal_parts.front();
+  const std::string& surname_normal = name.normal_parts.back();
 
   std::string joined = first;
   for (std::size_t i = 1; i < parts.size(); ++i) (joined += ' ') += parts[i];
-  push_name_variant(variants, normalized_value, joined);
+  push_joined_name_variant(variants, normalized_value, joined, name.normal_parts);
 
-  if (parts.size() > 2) push_name_variant(variants, normalized_value, first + ' ' + surname);
+  if (parts.size() > 2) {
+    push_joined_name_variant(variants, normalized_value, first + ' ' + surname,
+                             {first_normal, surname_normal});
+  }
 
-  const std::string surname_normal = normalize_text(surname);
   const std::size_t surname_chars = utf8_length(surname_normal);
   if (surname_chars >= kMinSurnameAloneChars &&
       !profile_text::is_one_of(kShortWords, surname_normal)) {
-    push_name_variant(variants, normalized_value, surname);
+    push_joined_name_variant(variants, normalized_value, surname, {surname_normal});
   }
 
   if (surname_chars >= kMinSurnameInitialChars) {
     if (const std::optional<char32_t> letter = first_letter(first)) {
       std::u32string initial;
       unicode::append_uppercase(*letter, initial);
-      push_name_variant(variants, normalized_value, encode_utf8(initial) + ". " + surname);
+      const std::string initial_text = encode_utf8(initial);
+      // ASCII letters normalise to their lower case.
+      const bool ascii_letters = std::all_of(initial_text.begin(), initial_text.end(), [](char c) {
+        return profile_text::is_ascii_letter(c);
+      });
+      const std::string initial_normal =
+          ascii_letters ? profile_text::ascii_lower(initial_text) : normalize_text(initial_text);
+      push_joined_name_variant(variants, normalized_value, initial_text + ". " + surname,
+                               {initial_normal, surname_normal});
     }
   }
+}
+
+void push_normal_name_variant(VariantList& variants, std::string_view normalized_value,
+                              std::string_view candidate) {
+  if (!is_ascii_normal_form(candidate)) {
+    push_name_variant(variants, normalized_value, candidate);
+    return;
+  }
+  push_normalized_name_variant(variants, normalized_value, candidate, std::string(candidate));
 }
 
 void push_name_variant(VariantList& variants, std::string_view normalized_value,

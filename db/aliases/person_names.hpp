@@ -41,6 +41,16 @@ std::optional<NameParts> strip_person_title_and_suffix(std::string_view value);
 
 // The name parts of one value: the comma reading, else the plain reading, else nothing.
 std::optional<NameParts> person_name_parts(std::string_view value);
+// The same for a value whose is_person_like answer is known: `person_like`.
+std::optional<NameParts> person_name_parts(std::string_view value, bool person_like);
+
+// The name parts of one value with the normal form of each part, normalised once for the
+// readings, the forms and the nickname forms.
+struct PersonName {
+  NameParts parts;
+  NameParts normal_parts;  // normalize_text of each part, at the same positions
+};
+std::optional<PersonName> person_name(std::string_view value, bool person_like);
 
 // The written forms of one value as stored (not normalised), in the order made: empty when the
 // value gives no name parts.
@@ -54,11 +64,21 @@ std::vector<std::string> person_name_variants(std::string_view value);
 // surname ('J. Smith', 'É. Zola', 'SS. Ng' for a first part 'ßo').
 void person_name_forms(VariantList& variants, std::string_view normalized_value,
                        const NameParts& parts);
+void person_name_forms(VariantList& variants, std::string_view normalized_value,
+                       const PersonName& name);
+
+// The parts of `parts` with their normal forms.
+PersonName with_normal_parts(const NameParts& parts);
 
 // Appends `candidate`, trimmed of White_Space, unless its normal form is empty, equals
 // `normalized_value` (the whole value's normal form), has fewer than 2 characters, or was
 // taken before.
 void push_name_variant(VariantList& variants, std::string_view normalized_value,
                        std::string_view candidate);
+
+// push_name_variant of a candidate that is likely a normal form already (made of normal forms):
+// when it is ASCII text in normal form it is taken as its own normal form.
+void push_normal_name_variant(VariantList& variants, std::string_view normalized_value,
+                              std::string_view candidate);
 
 }  // namespace vk::db

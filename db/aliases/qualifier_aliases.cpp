@@ -53,6 +53,8 @@ static_assert(kRomanNumerals.size() == 10);
 
 constexpr auto kOrdinalEndings = std::to_array<std::string_view>({"st", "nd", "rd", "th"});
 static_assert(kOrdinalEndings.size() == 4);
+static_assert(std::all_of(kOrdinalEndings.begin(), kOrdinalEndings.end(),
+                          [](std::string_view e) { return e.size() == 2; }));
 // clang-format on
 
 constexpr std::size_t kMaxSuffixWords = 3;
@@ -120,13 +122,19 @@ std::optional<std::string_view> dash_or_colon_rule(std::string_view t) {
 // Rule 3: the text before a trailing version token, or before a version keyword and its
 // number in either order.
 std::optional<std::string_view> token_rule(std::string_view t) {
-  const std::vector<ByteSpan> tokens = split_on_whitespace(t);
-  if (tokens.size() < 2) return std::nullopt;
-  const ByteSpan last = tokens.back();
-  const ByteSpan before_last = tokens[tokens.size() - 2];
-  const std::string_view l = t.substr(last.start, last.end - last.start);
-  const std::string_view p = t.substr(before_last.start, before_last.end - before_last.start);
-  if (is_version_token(l)) return trim_qualifier_separators(t.substr(0, last.start));
+  // The last two White_Space-separated tokens.
+  std::string_view p;
+  std::string_view l;
+  std::size_t count = 0;
+  profile_text::for_each_whitespace_token(t, [&](std::string_view token) {
+    p = l;
+    l = token;
+    ++count;
+  });
+  if (count < 2) return std::nullopt;
+  const std::size_t last_start = static_cast<std::size_t>(l.data() - t.data());
+  const std::size_t before_last_start = static_cast<std::size_t>(p.data() - t.data());
+  if (is_version_token(l)) return trim_qualifier_separators(t.substr(0, last_start));
   const bool keyword_then_number =
       is_version_qualifier(l) &&
       profile_text::is_one_of(kLeadingVersionKeywords, normalize_text(p));
@@ -134,7 +142,7 @@ std::optional<std::string_view> token_rule(std::string_view t) {
       !keyword_then_number && is_version_qualifier(p) &&
       profile_text::is_one_of(kTrailingVersionKeywords, normalize_text(l));
   if (keyword_then_number || number_then_keyword) {
-    return trim_qualifier_separators(t.substr(0, before_last.start));
+    return trim_qualifier_separators(t.substr(0, before_last_start));
   }
   return std::nullopt;
 }
@@ -201,13 +209,19 @@ bool is_version_qualifier(std::string_view token) {
   }
   if (number && pieces >= 1 && pieces <= kMaxNumberPieces) return true;
 
-  const std::string lower = profile_text::ascii_lower(s);
-  if (lower.size() > 2 && all_ascii_digits(std::string_view(lower).substr(0, lower.size() - 2))) {
-    for (std::string_view ending : kOrdinalEndings) {
-      if (lower.ends_with(ending)) return true;
+  // The ordinal and roman forms compare with ASCII letters lower-cased.
+  const auto equals_ascii_ci = [](std::string_view text, std::string_view lower) {
+    return text.size() == lower.size() && profile_text::starts_with_ascii_ci(text, lower);
+  };
+  if (s.size() > 2 && all_ascii_digits(s.substr(0, s.size() - 2))) {
+    for (std::string_view ending : kOrdinalEndings) {  // two letters each
+      if (equals_ascii_ci(s.substr(s.size() - 2), ending)) return true;
     }
   }
-  return profile_text::is_one_of(kRomanNumerals, lower);
+  for (std::string_view numeral : kRomanNumerals) {
+    if (equals_ascii_ci(s, numeral)) return true;
+  }
+  return false;
 }
 
 void push_qualifier_variant(std::vector<std::string>& variants, std::vector<std::string>& seen,
@@ -220,8 +234,8 @@ void push_qualifier_variant(std::vector<std::string>& variants, std::vector<std:
   variants.emplace_back(candidate);
 }
 
-std::vector<GeneratedAlias> generate_qualifier_aliases(std::span<const ValueCount> value_counts,
-                                                       bool location, const ValueSet& value_set) {
+AliasCollector qualifier_candidate_map(std::span<const ValueCount> value_counts, bool location,
+                                       const ValueSet& value_set) {
   check_value_set_input(value_set, value_counts.size());
   AliasCollector collector(ValueTest::kWider, &value_set);
   std::vector<std::string> variants;
@@ -246,7 +260,12 @@ std::vector<GeneratedAlias> generate_qualifier_aliases(std::span<const ValueCoun
       collector.add_normalized(value, normal, variants[v], seen[v]);
     }
   }
-  return collector.take_unambiguous_aliases();
+  return collector;
+}
+
+std::vector<GeneratedAlias> generate_qualifier_aliases(std::span<const ValueCount> value_counts,
+                                                       bool location, const ValueSet& value_set) {
+  return qualifier_candidate_map(value_counts, location, value_set).take_unambiguous_aliases();
 }
 
 std::vector<GeneratedAlias> generate_qualifier_aliases(std::span<const ValueCount> value_counts,

@@ -38,6 +38,10 @@ std::vector<GeneratedAlias> generate_qualifier_aliases(std::span<const ValueCoun
                                                        bool location);
 std::vector<GeneratedAlias> generate_qualifier_aliases(std::span<const ValueCount> value_counts,
                                                        bool location, const ValueSet& value_set);
+// The candidate map behind generate_qualifier_aliases, before its emitting step: the generator
+// chain drains it itself.
+AliasCollector qualifier_candidate_map(std::span<const ValueCount> value_counts, bool location,
+                                       const ValueSet& value_set);
 
 // The candidate filter of one value (normal form `value_normal`): appends `candidate` to
 // `variants` and its normal form to `seen` when that normal form is not empty, differs from

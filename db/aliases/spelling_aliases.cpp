@@ -91,8 +91,8 @@ static_assert(detail::keys_are_distinct(kSwapIndex));
 
 }  // namespace
 
-std::vector<GeneratedAlias> generate_spelling_variant_aliases(
-    std::span<const ValueCount> value_counts, const ValueSet& value_set) {
+AliasCollector spelling_variant_candidate_map(std::span<const ValueCount> value_counts,
+                                              const ValueSet& value_set) {
   check_value_set_input(value_set, value_counts.size());
   AliasCollector collector(ValueTest::kWider, &value_set);
   std::vector<std::string_view> words;
@@ -141,7 +141,12 @@ std::vector<GeneratedAlias> generate_spelling_variant_aliases(
       accepted.push_back(std::move(variant_normal));
     }
   }
-  return collector.take_unambiguous_aliases();
+  return collector;
+}
+
+std::vector<GeneratedAlias> generate_spelling_variant_aliases(
+    std::span<const ValueCount> value_counts, const ValueSet& value_set) {
+  return spelling_variant_candidate_map(value_counts, value_set).take_unambiguous_aliases();
 }
 
 std::vector<GeneratedAlias> generate_spelling_variant_aliases(

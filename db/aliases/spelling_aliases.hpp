@@ -26,5 +26,9 @@ std::vector<GeneratedAlias> generate_spelling_variant_aliases(
     std::span<const ValueCount> value_counts);
 std::vector<GeneratedAlias> generate_spelling_variant_aliases(
     std::span<const ValueCount> value_counts, const ValueSet& value_set);
+// The candidate map behind generate_spelling_variant_aliases, before its emitting step: the
+// generator chain drains it itself.
+AliasCollector spelling_variant_candidate_map(std::span<const ValueCount> value_counts,
+                                              const ValueSet& value_set);
 
 }  // namespace vk::db

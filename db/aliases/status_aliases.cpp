@@ -87,9 +87,14 @@ std::vector<std::string_view> status_synonyms(std::string_view value) {
   return result;
 }
 
+AliasCollector status_candidate_map(std::span<const ValueCount> value_counts,
+                                    const ValueSet& value_set) {
+  return unambiguous_candidate_map(value_counts, value_set, status_synonyms);
+}
+
 std::vector<GeneratedAlias> generate_status_aliases(std::span<const ValueCount> value_counts,
                                                     const ValueSet& value_set) {
-  return collect_unambiguous_aliases(value_counts, value_set, status_synonyms);
+  return status_candidate_map(value_counts, value_set).take_unambiguous_aliases();
 }
 
 std::vector<GeneratedAlias> generate_status_aliases(std::span<const ValueCount> value_counts) {

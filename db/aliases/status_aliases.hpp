@@ -32,5 +32,9 @@ bool is_status_like_value(std::string_view text);
 std::vector<GeneratedAlias> generate_status_aliases(std::span<const ValueCount> value_counts);
 std::vector<GeneratedAlias> generate_status_aliases(std::span<const ValueCount> value_counts,
                                                     const ValueSet& value_set);
+// The candidate map behind generate_status_aliases, before its emitting step: the generator chain
+// drains it itself.
+AliasCollector status_candidate_map(std::span<const ValueCount> value_counts,
+                                    const ValueSet& value_set);
 
 }  // namespace vk::db

@@ -31,6 +31,13 @@ bool starts_with_key_space(std::string_view member, std::string_view key) noexce
   return member.size() > key.size() && member.starts_with(key) && member[key.size()] == ' ';
 }
 
+// text_prefix of the text `key` followed by one space, without building it.
+std::uint64_t key_space_prefix(std::string_view key) noexcept {
+  std::uint64_t prefix = detail::text_prefix(key);
+  if (key.size() < 8) prefix |= std::uint64_t{' '} << (56 - 8 * key.size());
+  return prefix;
+}
+
 }  // namespace
 
 template <class Text, class Get>
@@ -40,7 +47,17 @@ ValueSet::ValueSet(std::span<const Text> values, Get get) {
   for (const std::string& normal : normal_forms_) {
     if (!normal.empty() && member_set_.insert(normal).second) members_.push_back(normal);
   }
-  std::sort(members_.begin(), members_.end());
+  // In byte order, by an 8-byte prefix first.
+  std::vector<std::pair<std::uint64_t, std::string_view>> by_prefix;
+  by_prefix.reserve(members_.size());
+  for (std::string_view member : members_)
+    by_prefix.emplace_back(detail::text_prefix(member), member);
+  std::sort(by_prefix.begin(), by_prefix.end());
+  member_prefixes_.reserve(by_prefix.size());
+  for (std::size_t i = 0; i < by_prefix.size(); ++i) {
+    member_prefixes_.push_back(by_prefix[i].first);
+    members_[i] = by_prefix[i].second;
+  }
 
   // Every distinct word of every member, counted once per member.
   std::vector<std::string_view> words;
@@ -73,8 +90,12 @@ bool ValueSet::contains(std::string_view key) const noexcept {
 bool ValueSet::conflicts_prefix(std::string_view key, std::string_view own) const noexcept {
   if (key != own && contains(key)) return true;
   // Members that begin with "key " are contiguous in byte order; own is at most one of them.
-  auto it = std::partition_point(members_.begin(), members_.end(),
-                                 [key](std::string_view m) { return less_than_key_space(m, key); });
+  // The search settles most steps by the members' 8-byte prefixes, read from one array.
+  const std::uint64_t bound = key_space_prefix(key);
+  auto it = std::partition_point(members_.begin(), members_.end(), [&](const std::string_view& m) {
+    const std::uint64_t prefix = member_prefixes_[&m - members_.data()];
+    return prefix != bound ? prefix < bound : less_than_key_space(m, key);
+  });
   for (; it != members_.end() && starts_with_key_space(*it, key); ++it) {
     if (*it != own) return true;
   }
@@ -127,13 +148,17 @@ void AliasCollector::add_normalized(std::string_view value, std::string_view val
   if (value_normal.empty() || candidate_normal.empty() || candidate_normal == value_normal) return;
   const auto it = index_.find(candidate_normal);
   if (it == index_.end()) {
-    Entry& entry = entries_.emplace_back(
-        Entry{std::string(candidate_normal), std::string(value_normal), std::string(value),
-              std::string(candidate), count, in_values(candidate_normal, value_normal)});
-    index_.emplace(entry.key, &entry);
+    if (value != last_value_ || value_normal != last_value_normal_) {
+      last_value_ = texts_.store(value);
+      last_value_normal_ = texts_.store(value_normal);
+    }
+    const std::string_view key = texts_.store(candidate_normal);
+    entries_.push_back(Entry{key, last_value_normal_, last_value_, texts_.store(candidate), count,
+                             in_values(candidate_normal, value_normal)});
+    index_.emplace(key, static_cast<std::uint32_t>(entries_.size() - 1));
     return;
   }
-  Entry& entry = *it->second;
+  Entry& entry = entries_[it->second];
   if (entry.ambiguous) return;
   // `in_values` depends on K and N alone, so a repeat from the first proposer's normal form
   // gets the answer the insertion got (false, as the flag is clear) and adds its count.
@@ -146,58 +171,62 @@ void AliasCollector::add_normalized(std::string_view value, std::string_view val
 
 void AliasCollector::mark_ambiguous(std::string_view candidate_normal) {
   if (const auto it = index_.find(candidate_normal); it != index_.end()) {
-    it->second->ambiguous = true;
+    entries_[it->second].ambiguous = true;
     return;
   }
-  Entry& entry = entries_.emplace_back();
-  entry.key = std::string(candidate_normal);
-  entry.ambiguous = true;
-  index_.emplace(entry.key, &entry);
+  const std::string_view key = texts_.store(candidate_normal);
+  entries_.push_back(Entry{key, {}, {}, {}, 0, true});
+  index_.emplace(key, static_cast<std::uint32_t>(entries_.size() - 1));
 }
 
-std::optional<GeneratedAlias> AliasCollector::next_alias(CountRule rule) {
+std::optional<GeneratedAlias> AliasCollector::next_alias(AliasCount count) {
   if (!draining_) {
     draining_ = true;
-    for (Entry& entry : entries_) {
-      if (!entry.ambiguous) drain_order_.push_back(&entry);
+    // Sorted by an 8-byte prefix of K first, which settles most comparisons without reading
+    // the keys themselves.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> order;
+    for (std::uint32_t i = 0; i < entries_.size(); ++i) {
+      if (!entries_[i].ambiguous) order.emplace_back(detail::text_prefix(entries_[i].key), i);
     }
-    std::sort(drain_order_.begin(), drain_order_.end(),
-              [](const Entry* a, const Entry* b) { return a->key < b->key; });
+    std::sort(order.begin(), order.end(), [this](const auto& a, const auto& b) {
+      if (a.first != b.first) return a.first < b.first;
+      return entries_[a.second].key < entries_[b.second].key;
+    });
+    drain_order_.reserve(order.size());
+    for (const auto& [prefix, i] : order) drain_order_.push_back(i);
   }
   if (cursor_ < drain_order_.size()) {
-    Entry& entry = *drain_order_[cursor_++];
-    std::uint64_t count = 1;
-    if (rule == CountRule::kSum) count = entry.count;
-    if (rule == CountRule::kSumAtLeastOne) count = std::max<std::uint64_t>(entry.count, 1);
-    return GeneratedAlias{std::move(entry.value), std::move(entry.alias), count};
+    const Entry& entry = entries_[drain_order_[cursor_++]];
+    return GeneratedAlias{std::string(entry.value), std::string(entry.alias),
+                          emitted_count(entry, count)};
   }
   return std::nullopt;
 }
 
 std::optional<GeneratedAlias> AliasCollector::next_unambiguous_alias() {
-  return next_alias(CountRule::kOne);
+  return next_alias(AliasCount::kOne);
 }
 std::optional<GeneratedAlias> AliasCollector::next_mined_alias() {
-  return next_alias(CountRule::kSum);
+  return next_alias(AliasCount::kSum);
 }
 std::optional<GeneratedAlias> AliasCollector::next_counted_alias() {
-  return next_alias(CountRule::kSumAtLeastOne);
+  return next_alias(AliasCount::kSumAtLeastOne);
 }
 
-std::vector<GeneratedAlias> AliasCollector::take_aliases(CountRule rule) {
+std::vector<GeneratedAlias> AliasCollector::take_aliases(AliasCount count) {
   std::vector<GeneratedAlias> out;
-  while (std::optional<GeneratedAlias> alias = next_alias(rule)) out.push_back(std::move(*alias));
+  while (std::optional<GeneratedAlias> alias = next_alias(count)) out.push_back(std::move(*alias));
   return out;
 }
 
 std::vector<GeneratedAlias> AliasCollector::take_unambiguous_aliases() {
-  return take_aliases(CountRule::kOne);
+  return take_aliases(AliasCount::kOne);
 }
 std::vector<GeneratedAlias> AliasCollector::take_mined_aliases() {
-  return take_aliases(CountRule::kSum);
+  return take_aliases(AliasCount::kSum);
 }
 std::vector<GeneratedAlias> AliasCollector::take_counted_aliases() {
-  return take_aliases(CountRule::kSumAtLeastOne);
+  return take_aliases(AliasCount::kSumAtLeastOne);
 }
 
 }  // namespace vk::db

@@ -36,7 +36,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -45,6 +44,7 @@
 
 #include "absl/container/flat_hash_map.h"
 #include "absl/container/flat_hash_set.h"
+#include "db/aliases/text_arena.hpp"
 #include "db/model/catalog_model.hpp"
 
 namespace vk::db {
@@ -97,6 +97,7 @@ class ValueSet {
   // Views of normal_forms_: the members in order (prefix lookups), the same as a hash set
   // (exact lookups), and each word with the number of members holding it.
   std::vector<std::string_view> members_;
+  std::vector<std::uint64_t> member_prefixes_;  // text_prefix of members_[i]
   absl::flat_hash_set<std::string_view> member_set_;
   absl::flat_hash_map<std::string_view, std::uint32_t> word_members_;
 };
@@ -105,22 +106,41 @@ class ValueSet {
 // generators that accept a prepared set check it with this.
 void check_value_set_input(const ValueSet& value_set, std::size_t input_size);
 
+// How an emitted alias is counted: 1; the entry's count; the entry's count with 0 raised to 1.
+enum class AliasCount : std::uint8_t { kOne, kSum, kSumAtLeastOne };
+
+// An alias a collector emits, with the normal forms it holds: the value text, its normal form N,
+// the candidate text and its normal form K. Views into the collector, valid while it lives.
+struct CollectedAlias {
+  std::string_view value;
+  std::string_view value_normal;
+  std::string_view alias;
+  std::string_view alias_normal;
+  std::uint64_t count = 0;
+};
+
 // The candidate map of one call, and the three emitting steps that drain it.
 class AliasCollector {
  public:
   // `value_set` is read by every test but kNone, and must then outlive the collector.
   AliasCollector(ValueTest test, const ValueSet* value_set) noexcept
       : test_(test), value_set_(value_set) {}
-  AliasCollector(const AliasCollector&) = delete;  // the index refers to the entries
-  AliasCollector& operator=(const AliasCollector&) = delete;
+  AliasCollector(AliasCollector&&) noexcept = default;
+  AliasCollector& operator=(AliasCollector&&) noexcept = default;
 
   // One candidate of a value whose normal form is `value_normal` (a value with an empty normal
   // form proposes nothing). The candidate is dropped when its normal form K is empty or equals
   // `value_normal`. A new K is inserted, marked when `in_values`; a known K is marked when
   // the first proposer's normal form differs or `in_values` holds, and otherwise gains `count`
-  // (saturating) while keeping its first texts.
+  // (saturating) while keeping its first texts. The collector keeps copies of the texts.
   void add(std::string_view value, std::string_view value_normal, std::string_view candidate,
            std::uint64_t count = 1);
+  // Room for `keys` keys without growing: a caller that knows about how many candidates it
+  // proposes.
+  void reserve(std::size_t keys) {
+    entries_.reserve(keys);
+    index_.reserve(keys);
+  }
   // The same, with K already computed (normalize_text of `candidate`).
   void add_normalized(std::string_view value, std::string_view value_normal,
                       std::string_view candidate, std::string_view candidate_normal,
@@ -131,8 +151,8 @@ class AliasCollector {
   // generator's owner map, the domain miner's blocking).
   void mark_ambiguous(std::string_view candidate_normal);
 
-  // The emitting steps: the next entry, in ascending order of K, whose flag is clear, its texts
-  // moved out; nothing once the map is drained. No candidate may be added after the first.
+  // The emitting steps: the next entry, in ascending order of K, whose flag is clear; nothing
+  // once the map is drained. No candidate may be added after the first.
   std::optional<GeneratedAlias> next_unambiguous_alias();  // count 1
   std::optional<GeneratedAlias> next_mined_alias();        // the entry's count
   std::optional<GeneratedAlias> next_counted_alias();      // the entry's count, 0 raised to 1
@@ -141,30 +161,57 @@ class AliasCollector {
   std::vector<GeneratedAlias> take_unambiguous_aliases();
   std::vector<GeneratedAlias> take_mined_aliases();
   std::vector<GeneratedAlias> take_counted_aliases();
+  std::vector<GeneratedAlias> take_aliases(AliasCount count);
+
+  // Calls f(CollectedAlias) for every alias the emitting step `count` gives, with its normal
+  // forms, in the order the keys were first proposed instead of the order of K: for a caller
+  // that orders the aliases itself (the alias evidence). Leaves the collector as it is.
+  template <class F>
+  void for_each_alias(AliasCount count, F&& f) const {
+    for (const Entry& entry : entries_) {
+      if (entry.ambiguous) continue;
+      f(CollectedAlias{entry.value, entry.normalized_value, entry.alias, entry.key,
+                       emitted_count(entry, count)});
+    }
+  }
 
  private:
+  // The texts are views into texts_.
   struct Entry {
-    std::string key;  // K
-    std::string normalized_value;
-    std::string value;
-    std::string alias;
+    std::string_view key;  // K
+    std::string_view normalized_value;
+    std::string_view value;
+    std::string_view alias;
     std::uint64_t count = 0;
     bool ambiguous = false;
   };
-  enum class CountRule : std::uint8_t { kOne, kSum, kSumAtLeastOne };
 
-  std::optional<GeneratedAlias> next_alias(CountRule rule);
-  std::vector<GeneratedAlias> take_aliases(CountRule rule);
+  static std::uint64_t emitted_count(const Entry& entry, AliasCount count) noexcept {
+    switch (count) {
+      case AliasCount::kOne:
+        return 1;
+      case AliasCount::kSum:
+        return entry.count;
+      case AliasCount::kSumAtLeastOne:
+        return entry.count == 0 ? 1 : entry.count;
+    }
+    return 1;
+  }
+  std::optional<GeneratedAlias> next_alias(AliasCount count);
   bool in_values(std::string_view key, std::string_view own) const;
 
   ValueTest test_;
   const ValueSet* value_set_;
-  // The map is a hash index over entries that never move (a deque), put in key order once,
-  // when draining starts: cheaper than keeping every insertion ordered.
-  std::deque<Entry> entries_;
-  absl::flat_hash_map<std::string_view, Entry*> index_;  // keys view entries_[i].key
+  // The map is a hash index over the entries, put in key order once, when draining starts:
+  // cheaper than keeping every insertion ordered.
+  detail::TextArena texts_;
+  std::vector<Entry> entries_;
+  absl::flat_hash_map<std::string_view, std::uint32_t> index_;  // K -> position in entries_
+  // The texts of the value whose candidate was stored last: its next candidates share them.
+  std::string_view last_value_;
+  std::string_view last_value_normal_;
   bool draining_ = false;
-  std::vector<Entry*> drain_order_;
+  std::vector<std::uint32_t> drain_order_;
   std::size_t cursor_ = 0;
 };
 
@@ -173,11 +220,11 @@ class AliasCollector {
 // alias has the count 1; the list is in ascending order of the aliases' normal forms.
 // `value_set` must have been built from `value_counts`. The rule's own form uses the plain
 // value test; generators whose candidates need nothing but the value text pass theirs.
+// unambiguous_candidate_map is the same before the emitting step.
 template <class CandidatesOf>
-std::vector<GeneratedAlias> collect_unambiguous_aliases(std::span<const ValueCount> value_counts,
-                                                        const ValueSet& value_set,
-                                                        CandidatesOf&& candidates_of,
-                                                        ValueTest test = ValueTest::kPlain) {
+AliasCollector unambiguous_candidate_map(std::span<const ValueCount> value_counts,
+                                         const ValueSet& value_set, CandidatesOf&& candidates_of,
+                                         ValueTest test = ValueTest::kPlain) {
   check_value_set_input(value_set, value_counts.size());
   AliasCollector collector(test, &value_set);
   for (std::size_t i = 0; i < value_counts.size(); ++i) {
@@ -186,7 +233,16 @@ std::vector<GeneratedAlias> collect_unambiguous_aliases(std::span<const ValueCou
     const std::string_view value = value_counts[i].value;
     for (const auto& candidate : candidates_of(value)) collector.add(value, normal, candidate);
   }
-  return collector.take_unambiguous_aliases();
+  return collector;
+}
+
+template <class CandidatesOf>
+std::vector<GeneratedAlias> collect_unambiguous_aliases(std::span<const ValueCount> value_counts,
+                                                        const ValueSet& value_set,
+                                                        CandidatesOf&& candidates_of,
+                                                        ValueTest test = ValueTest::kPlain) {
+  return unambiguous_candidate_map(value_counts, value_set, candidates_of, test)
+      .take_unambiguous_aliases();
 }
 
 template <class CandidatesOf>

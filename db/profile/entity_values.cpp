@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "absl/container/inlined_vector.h"
 #include "core/base/utf8.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/unicode/unicode.hpp"
@@ -95,13 +96,22 @@ std::string_view strip(std::string_view token, std::string_view chars) noexcept 
   return token.substr(begin, token.find_last_not_of(chars) + 1 - begin);
 }
 
+// The tokens of one value: a value has a few, so they are kept in place.
+using TokenList = absl::InlinedVector<std::string_view, 8>;
+
+TokenList whitespace_tokens(std::string_view text) {
+  TokenList tokens;
+  profile_text::for_each_whitespace_token(text, [&](std::string_view t) { tokens.push_back(t); });
+  return tokens;
+}
+
 // The raw tokens of `text`, each stripped of `chars` at both ends, empty ones dropped.
-std::vector<std::string_view> stripped_raw_tokens(std::string_view text, std::string_view chars) {
-  std::vector<std::string_view> tokens;
-  for (std::string_view raw : unicode::whitespace_tokens(text)) {
+TokenList stripped_raw_tokens(std::string_view text, std::string_view chars) {
+  TokenList tokens;
+  profile_text::for_each_whitespace_token(text, [&](std::string_view raw) {
     const std::string_view t = strip(raw, chars);
     if (!t.empty()) tokens.push_back(t);
-  }
+  });
   return tokens;
 }
 
@@ -185,12 +195,13 @@ bool shape_excluded(std::string_view value, std::string_view normal_form) {
          is_temporal_like_value(value) || is_known_location_name(normal_form);
 }
 
-template <class Part>
-bool person_name_parts(std::span<const Part> parts) {
+// `normal_of(part)` gives a part's normal form.
+template <class Part, class NormalOf>
+bool person_name_parts(std::span<const Part> parts, NormalOf&& normal_of) {
   if (parts.size() < 2 || parts.size() > 4) return false;
   for (const Part& part : parts) {
-    const std::string normal = normalize_text(part);
-    const std::vector<std::string_view> tokens = unicode::whitespace_tokens(normal);
+    const auto normal = normal_of(part);  // a text, or a view of one that outlives the loop
+    const TokenList tokens = whitespace_tokens(normal);
     if (tokens.empty()) return false;
     for (std::string_view t : tokens) {
       if (is_non_person_word(t) || is_organization_word(t)) return false;
@@ -199,12 +210,18 @@ bool person_name_parts(std::span<const Part> parts) {
   return true;
 }
 
+template <class Part>
+bool person_name_parts(std::span<const Part> parts) {
+  return person_name_parts(
+      parts, [](const Part& part) { return profile_text::normal_form_of_word(part); });
+}
+
 }  // namespace
 
 EntityShapes entity_shapes(std::string_view value, std::string_view normal_form, bool excluded) {
   EntityShapes shapes;
   if (excluded) return shapes;
-  const std::vector<std::string_view> tokens = unicode::whitespace_tokens(normal_form);
+  const TokenList tokens = whitespace_tokens(normal_form);
   shapes.entity = entity_rule(tokens);
   shapes.person = !shapes.entity && person_rule(value, tokens);
   shapes.named_thing = !shapes.entity && !shapes.person && named_thing_rule(value, tokens);
@@ -212,8 +229,11 @@ EntityShapes entity_shapes(std::string_view value, std::string_view normal_form,
 }
 
 EntityShapes entity_shapes(std::string_view value) {
-  const std::string normal = normalize_text(value);
-  return entity_shapes(value, normal, shape_excluded(value, normal));
+  return entity_shapes(value, normalize_text(value));
+}
+
+EntityShapes entity_shapes(std::string_view value, std::string_view normal_form) {
+  return entity_shapes(value, normal_form, shape_excluded(value, normal_form));
 }
 
 bool is_entity_like(std::string_view value) {
@@ -236,12 +256,17 @@ bool is_person_name_parts(std::span<const std::string_view> parts) {
   return person_name_parts(parts);
 }
 
+bool are_person_name_normal_parts(std::span<const std::string> normal_parts) {
+  return person_name_parts(normal_parts,
+                           [](const std::string& normal) -> std::string_view { return normal; });
+}
+
 bool has_person_name_casing(std::string_view value) {
-  std::vector<std::string_view> tokens = stripped_raw_tokens(value, ",.");
+  const TokenList tokens = stripped_raw_tokens(value, ",.");
   std::span<const std::string_view> rest = tokens;
   if (rest.empty()) return false;
-  if (is_person_title(normalize_text(rest.front()))) rest = rest.subspan(1);
-  while (!rest.empty() && is_person_name_suffix(normalize_text(rest.back()))) {
+  if (is_person_title(profile_text::normal_form_of_word(rest.front()))) rest = rest.subspan(1);
+  while (!rest.empty() && is_person_name_suffix(profile_text::normal_form_of_word(rest.back()))) {
     rest = rest.first(rest.size() - 1);
   }
   if (rest.size() < 2 || rest.size() > 4) return false;
@@ -252,7 +277,7 @@ bool has_person_name_casing(std::string_view value) {
 }
 
 bool has_named_thing_casing(std::string_view text) {
-  const std::vector<std::string_view> tokens = stripped_raw_tokens(text, ",.:;");
+  const TokenList tokens = stripped_raw_tokens(text, ",.:;");
   if (tokens.size() < 2 || tokens.size() > 6) return false;
   for (std::string_view t : tokens) {
     if (!is_named_thing_token(t)) return false;
@@ -263,7 +288,9 @@ bool has_named_thing_casing(std::string_view text) {
 bool is_named_thing_token(std::string_view token) {
   const std::string_view t = strip(token, "'().");
   if (t.empty()) return false;
-  if (profile_text::is_one_of(kNamedThingJoiningWords, normalize_text(t))) return true;
+  if (profile_text::is_one_of(kNamedThingJoiningWords, profile_text::normal_form_of_word(t))) {
+    return true;
+  }
   if (t.find_first_of("-/") != std::string_view::npos) {
     for (std::size_t start = 0; start <= t.size();) {
       const std::size_t end = std::min(t.find_first_of("-/", start), t.size());

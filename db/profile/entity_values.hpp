@@ -48,6 +48,8 @@ bool is_named_thing_like(std::string_view value);
 // non-person or organisation word.
 bool is_person_name_parts(std::span<const std::string> parts);
 bool is_person_name_parts(std::span<const std::string_view> parts);
+// The same test given the normal form of each part instead of the part.
+bool are_person_name_normal_parts(std::span<const std::string> normal_parts);
 
 // The casing of a person's name: the raw tokens, stripped of surrounding "," and "." (empty
 // ones dropped), without a leading title and trailing suffixes (judged by their normal forms),
@@ -81,7 +83,8 @@ EntityShapes entity_shapes(std::string_view value, std::string_view normal_form,
 
 // The three tests over one value at once, each computed once: equal to calling is_entity_like,
 // is_person_like and is_named_thing_like on the value (the alias gates ask all three of every
-// value).
+// value). The second form takes the value's normal form, when the caller has it already.
 EntityShapes entity_shapes(std::string_view value);
+EntityShapes entity_shapes(std::string_view value, std::string_view normal_form);
 
 }  // namespace vk::db

@@ -17,10 +17,12 @@ constexpr auto kGenericOrganizationWords = std::to_array<std::string_view>({
 static_assert(kGenericOrganizationWords.size() == 31);
 // clang-format on
 
+constexpr profile_text::WordSet kGenericOrganizationWordSet(kGenericOrganizationWords);
+
 }  // namespace
 
 bool is_generic_organization_word(std::string_view word) noexcept {
-  return profile_text::is_one_of(kGenericOrganizationWords, word);
+  return kGenericOrganizationWordSet.contains(word);
 }
 
 }  // namespace vk::db

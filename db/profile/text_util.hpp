@@ -5,12 +5,17 @@
 // the alias code; not part of any contract.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "core/base/utf8.hpp"
+#include "core/normalize/normalize.hpp"
 #include "core/normalize/trim.hpp"
+#include "core/unicode/unicode.hpp"
 
 namespace vk::db::profile_text {
 
@@ -56,6 +61,41 @@ inline bool is_one_of(std::span<const std::string_view> list, std::string_view w
   return false;
 }
 
+// A fixed list of words for exact membership tests on hot paths. Beside the list it keeps which
+// lengths the words of each first byte have, so that most other words are refused by one table
+// look-up before any comparison; the answer is always that of is_one_of on the list.
+template <std::size_t N>
+class WordSet {
+ public:
+  constexpr explicit WordSet(const std::array<std::string_view, N>& words) : words_(words) {
+    for (std::string_view word : words) {
+      if (word.empty()) {
+        has_empty_ = true;
+      } else {
+        lengths_[static_cast<unsigned char>(word.front())] |= length_bit(word.size());
+      }
+    }
+  }
+
+  constexpr bool contains(std::string_view word) const noexcept {
+    if (word.empty()) return has_empty_;
+    if ((lengths_[static_cast<unsigned char>(word.front())] & length_bit(word.size())) == 0) {
+      return false;
+    }
+    return is_one_of(words_, word);
+  }
+
+ private:
+  // Lengths of 31 bytes and more share one bit.
+  static constexpr std::uint32_t length_bit(std::size_t length) noexcept {
+    return std::uint32_t{1} << (length < 31 ? length : 31);
+  }
+
+  std::array<std::string_view, N> words_;
+  std::array<std::uint32_t, 256> lengths_{};
+  bool has_empty_ = false;
+};
+
 // Whether one entry of `words` occurs anywhere in `text`; the entries are tried in list order
 // and the search stops at the first hit.
 inline bool contains_any(std::string_view text, std::span<const std::string_view> words) noexcept {
@@ -80,6 +120,36 @@ inline bool has_adjacent_pair(std::span<const std::string_view> tokens,
     }
   }
   return false;
+}
+
+// Calls f(token) for every White_Space-separated token of `text`, in order: the tokens of
+// unicode::whitespace_tokens, without making the list.
+template <class F>
+void for_each_whitespace_token(std::string_view text, F&& f) {
+  std::size_t start = 0;
+  bool in_token = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t at = i;
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const char32_t c = byte < 0x80 ? (++i, byte) : decode_utf8_at(text, i);
+    if (unicode::is_white_space(c)) {
+      if (in_token) f(text.substr(start, at - start));
+      in_token = false;
+    } else if (!in_token) {
+      start = at;
+      in_token = true;
+    }
+  }
+  if (in_token) f(text.substr(start));
+}
+
+// normalize_text of one word. A word of ASCII letters and digits alone, the common case, is only
+// lower-cased, which is all normalize_text does to it; any other text is normalised.
+inline std::string normal_form_of_word(std::string_view word) {
+  bool letters_and_digits = !word.empty();
+  for (char c : word)
+    letters_and_digits = letters_and_digits && (is_ascii_letter(c) || is_ascii_digit(c));
+  return letters_and_digits ? ascii_lower(word) : normalize_text(word);
 }
 
 // The text without leading and trailing Unicode White_Space.

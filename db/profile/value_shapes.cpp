@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "core/base/decimal.hpp"
 #include "core/base/utf8.hpp"
@@ -178,6 +177,15 @@ bool is_long_token(std::string_view t) noexcept {
   return letter && digit;
 }
 
+// The text up to its first White_Space character; `text` does not begin with one.
+std::string_view first_whitespace_token(std::string_view text) noexcept {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t at = i;
+    if (unicode::is_white_space(decode_utf8_at(text, i))) return text.substr(0, at);
+  }
+  return text;
+}
+
 }  // namespace
 
 bool is_boolean_word(std::string_view normal_form) noexcept {
@@ -200,6 +208,12 @@ bool is_numeric_like_value(std::string_view text) {
       break;
     }
   }
+  // A number begins with a sign, a digit or a point once the commas are gone.
+  const std::size_t first = t.find_first_not_of(',');
+  if (first == std::string_view::npos ||
+      std::string_view("+-.0123456789").find(t[first]) == std::string_view::npos) {
+    return false;
+  }
   std::string number;
   number.reserve(t.size());
   for (char c : t) {
@@ -216,13 +230,14 @@ bool is_ymd_date(std::string_view text, char separator) {
 
 bool is_temporal_like_value(std::string_view text) {
   const std::string_view t = profile_text::trim(text);
-  if (t.empty()) return false;
+  // Both date forms begin the text with a digit or "+" (a year, or a small unsigned month),
+  // so no other text needs splitting.
+  if (t.empty() || !(is_ascii_digit(t.front()) || t.front() == '+')) return false;
   std::string_view date = t;
   if (const std::size_t cut = t.find('T'); cut != std::string_view::npos) {
     date = t.substr(0, cut);
   } else {
-    const std::vector<std::string_view> tokens = unicode::whitespace_tokens(t);
-    if (!tokens.empty()) date = tokens.front();
+    date = first_whitespace_token(t);
   }
   if (is_ymd_date(date, '-') || is_ymd_date(date, '/')) return true;
   std::array<std::string_view, 3> parts;

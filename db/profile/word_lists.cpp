@@ -84,40 +84,52 @@ constexpr auto kRomanNumerals = std::to_array<std::string_view>({
 static_assert(kRomanNumerals.size() == 10);
 // clang-format on
 
+constexpr profile_text::WordSet kCategoryValueWordsSet(kCategoryValueWords);
+constexpr profile_text::WordSet kConnectiveWordsSet(kConnectiveWords);
+constexpr profile_text::WordSet kDeterminerWordsSet(kDeterminerWords);
+constexpr profile_text::WordSet kLifecycleWordsSet(kLifecycleWords);
+constexpr profile_text::WordSet kNonPersonWordsSet(kNonPersonWords);
+constexpr profile_text::WordSet kOrganizationWordsSet(kOrganizationWords);
+constexpr profile_text::WordSet kPersonNameSuffixesSet(kPersonNameSuffixes);
+constexpr profile_text::WordSet kPersonTitlesSet(kPersonTitles);
+constexpr profile_text::WordSet kPlaceholderWordsSet(kPlaceholderWords);
+constexpr profile_text::WordSet kRomanNumeralsSet(kRomanNumerals);
+constexpr profile_text::WordSet kThingNounsSet(kThingNouns);
+
 }  // namespace
 
 bool is_person_title(std::string_view token) noexcept {
-  return profile_text::is_one_of(kPersonTitles, token);
+  return kPersonTitlesSet.contains(token);
 }
 bool is_person_name_suffix(std::string_view token) noexcept {
-  return profile_text::is_one_of(kPersonNameSuffixes, token);
+  return kPersonNameSuffixesSet.contains(token);
 }
 bool is_organization_word(std::string_view token) noexcept {
-  return profile_text::is_one_of(kOrganizationWords, token);
+  return kOrganizationWordsSet.contains(token);
 }
 bool is_non_person_word(std::string_view token) noexcept {
-  return profile_text::is_one_of(kNonPersonWords, token);
+  return kNonPersonWordsSet.contains(token);
 }
 bool is_connective_word(std::string_view token) noexcept {
-  return profile_text::is_one_of(kConnectiveWords, token);
+  return kConnectiveWordsSet.contains(token);
 }
 bool is_determiner_word(std::string_view token) noexcept {
-  return profile_text::is_one_of(kDeterminerWords, token);
+  return kDeterminerWordsSet.contains(token);
 }
 bool is_category_value_word(std::string_view token) noexcept {
-  return profile_text::is_one_of(kCategoryValueWords, token);
+  return kCategoryValueWordsSet.contains(token);
 }
 bool is_thing_noun(std::string_view token) noexcept {
-  return profile_text::is_one_of(kThingNouns, token);
+  return kThingNounsSet.contains(token);
 }
 
 bool is_placeholder_word(std::string_view token) noexcept {
   return is_determiner_word(token) || is_category_value_word(token) ||
-         is_generic_organization_word(token) || profile_text::is_one_of(kPlaceholderWords, token);
+         is_generic_organization_word(token) || kPlaceholderWordsSet.contains(token);
 }
 
 bool is_placeholder_or_lifecycle_word(std::string_view token) noexcept {
-  return is_placeholder_word(token) || profile_text::is_one_of(kLifecycleWords, token);
+  return is_placeholder_word(token) || kLifecycleWordsSet.contains(token);
 }
 
 bool has_ascii_digit(std::string_view text) noexcept {
@@ -128,7 +140,7 @@ bool has_ascii_digit(std::string_view text) noexcept {
 }
 
 bool has_digit_or_roman_numeral(std::string_view token) noexcept {
-  return has_ascii_digit(token) || profile_text::is_one_of(kRomanNumerals, token);
+  return has_ascii_digit(token) || kRomanNumeralsSet.contains(token);
 }
 
 }  // namespace vk::db

@@ -6,6 +6,8 @@
 #include <random>
 #include <span>
 
+#include "core/normalize/name_variants.hpp"
+#include "core/normalize/normalize.hpp"
 #include "db/aliases/domain_aliases.hpp"
 #include "db/aliases/generator_chain.hpp"
 #include "tests/cpp/db/aliases/alias_test_util.hpp"
@@ -139,6 +141,27 @@ TEST(BuildGeneratedAliasMap, ValueIndexAndEmbeddedAliases) {
       build_generated_alias_map(f, std::vector<ValueCount>{{"Beta Group (BG)", 0}});
   ASSERT_FALSE(zero.empty());
   for (const AliasEvidence& e : zero) EXPECT_EQ(e.count, 1u) << e.alias;
+}
+
+// The embedded aliases skip name_variants only for values that cannot have any: compared with
+// it on random values over the words that make up doing-business-as phrases (in several
+// spellings and cases, split by odd white space), parentheses and plain name words.
+TEST(EmbeddedAliases, EqualNameVariants) {
+  const std::vector<std::string> pieces = {
+      "Acme",    "Holdings", "Quick",    "Mart",   "Inc.",  "the",   "d",        "b",
+      "a",       "f",        "k",        "D.B.A.", "d/b/a", "DBA",   "aka",      "A.K.A.",
+      "fka",     "doing",    "business", "as",     "also",  "known", "formerly", "Previously",
+      "trading", "(",        ")",        "(AH)",   "&",     "St.",   "\u00e9",   "1st"};
+  const std::vector<std::string> gaps = {" ", "  ", "\t", "\u00a0", "\u2003", "-", ", "};
+  std::mt19937 rng(41);
+  for (int round = 0; round < 20000; ++round) {
+    std::string value;
+    for (std::size_t n = 1 + rng() % 7; n > 0; --n) {
+      if (!value.empty()) value += gaps[rng() % gaps.size()];
+      value += pieces[rng() % pieces.size()];
+    }
+    EXPECT_EQ(embedded_aliases(value, normalize_text(value)), name_variants(value)) << value;
+  }
 }
 
 TEST(BuildGeneratedAliasMap, ChainItemsNeverAdd) {
@@ -282,10 +305,14 @@ TEST(GeneratorChain, ShareGateAnswersEqualTheGates) {
     std::vector<ValueCount> values;
     const std::size_t n = rng() % 12;
     for (std::size_t i = 0; i < n; ++i) values.push_back({pool[rng() % pool.size()], 1});
-    const ShareGateAnswers answers = share_gate_answers(f, values);
-    EXPECT_EQ(answers.person_alias, is_person_alias_field(f, values)) << round;
-    EXPECT_EQ(answers.named_thing, is_named_thing_field(f, values)) << round;
-    EXPECT_EQ(answers.organization, is_organization_field(f, values)) << round;
+    std::vector<EntityShapes> shapes;
+    for (const ValueCount& v : values) shapes.push_back(entity_shapes(v.value));
+    for (const ShareGateAnswers& answers :
+         {share_gate_answers(f, values), share_gate_answers(f, values, shapes)}) {
+      EXPECT_EQ(answers.person_alias, is_person_alias_field(f, values)) << round;
+      EXPECT_EQ(answers.named_thing, is_named_thing_field(f, values)) << round;
+      EXPECT_EQ(answers.organization, is_organization_field(f, values)) << round;
+    }
   }
 }
 

@@ -174,8 +174,9 @@ TEST(UnambiguousAliases, EmittingStepsDrainOneAtATime) {
 // The indexed tests against the literal walk, on random fields over a small vocabulary (so
 // that keys and members share words and prefixes often).
 TEST(UnambiguousAliases, IndexedValueTestsMatchTheWalk) {
-  const std::vector<std::string> words = {"a",        "ab",  "abc",  "b", "north", "nor",
-                                          "carolina", "new", "york", "x", "é",     "ab-c"};
+  const std::vector<std::string> words = {"a",   "ab",       "abc",       "b",      "north",
+                                          "nor", "carolina", "new",       "york",   "x",
+                                          "é",   "ab-c",     "carolinas", "newyork"};
   std::mt19937 rng(20261221);
   std::uniform_int_distribution<std::size_t> pick(0, words.size() - 1);
   std::uniform_int_distribution<int> length(1, 4);
@@ -215,6 +216,30 @@ TEST(UnambiguousAliases, ValueSetKeepsNormalFormsByPosition) {
   EXPECT_EQ(std::vector<std::string_view>(set.members().begin(), set.members().end()),
             (std::vector<std::string_view>{"a", "b b"}));
   EXPECT_THROW(check_value_set_input(set, 4), std::logic_error);
+}
+
+// Prefixes that differ order two texts as byte-wise comparison does (bytes as unsigned, a
+// shorter text first); texts whose prefixes are equal are left to the full comparison.
+TEST(TextPrefix, OrdersAsByteComparison) {
+  const std::string alphabet("\0a b\x7f\x80\xff", 7);
+  std::mt19937 rng(11);
+  const auto text = [&] {
+    std::string t(rng() % 12, ' ');
+    for (char& c : t) c = alphabet[rng() % alphabet.size()];
+    return t;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    const std::string a = text();
+    const std::string b = round % 3 == 0 ? a.substr(0, rng() % (a.size() + 1)) : text();
+    const std::uint64_t pa = detail::text_prefix(a);
+    const std::uint64_t pb = detail::text_prefix(b);
+    const auto padded = [](std::string t) {
+      t.resize(8, '\0');
+      return t;
+    };
+    EXPECT_EQ(pa == pb, padded(a) == padded(b)) << round;
+    if (pa != pb) EXPECT_EQ(pa < pb, a < b) << round;
+  }
 }
 
 }  // namespace

@@ -56,6 +56,10 @@ TEST(ValueShapes, NumericLike) {
                                         {"1 000", false},
                                         {"5%%", false},
                                         {"((5))", false},
+                                        {",,5", true},  // commas go anywhere, leading ones too
+                                        {",.5", true},
+                                        {",", false},
+                                        {",a5", false},
                                         {"", false},
                                     });
 }
@@ -89,6 +93,9 @@ TEST(ValueShapes, TemporalLike) {
                                          {"2024-01-05 Tuesday", false},  // "T" cuts the date
                                          {"13/1/2024", false},
                                          {"1/5/24", false},
+                                         {"+1/+5/2024", true},  // months and days may carry "+"
+                                         {"2024-01-05\u00a0noon", true},  // any White_Space ends it
+                                         {"x2024-01-05", false},
                                          {"", false},
                                      });
 }
