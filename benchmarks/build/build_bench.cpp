@@ -3,11 +3,12 @@
 //
 //   build_bench --db bench.db [--threads 0] [--repeat 1] [--floor 1]
 //
-// The build is build_catalog_state with the default settings (its two stages called one after
-// the other, as it calls them, so that the source's time can be split by stage). The source is
-// wrapped to time every operation: that is the time spent in SQLite (preparing, stepping and
-// reading rows) plus turning rows into records. The build's own timings (BuildTimings) give
-// each part's wall time; a part's C++ work is its time less the source time inside it.
+// The build is build_catalog_state with the default settings and the given threads (0: the
+// default). The source is wrapped to time every operation: the time spent in SQLite (preparing,
+// stepping and reading rows) plus turning rows into records, summed over the threads that ran
+// them. The build's own timings (BuildTimings) give each part's wall time; the resolver stage's
+// is stage 2, the rest of the build stage 1. With --repeat, the median build is compared with
+// the floor.
 //
 // The floor runs `SELECT col, COUNT(*) FROM t GROUP BY col` for every column declared TEXT,
 // stepping through every row and reading both values, on a connection of its own; it runs after
@@ -15,6 +16,7 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +27,6 @@
 
 #include "benchmarks/common/timed_source.hpp"
 #include "db/build/catalog_build.hpp"
-#include "db/build/field_resolvers.hpp"
 #include "db/model/catalog_runtime.hpp"
 #include "db/model/catalog_snapshot.hpp"
 #include "db/source/sqlite_source.hpp"
@@ -163,7 +164,7 @@ int main(int argc, char** argv) {
   if (repeat < 1) fail("--repeat must be at least 1");
 
   const vk::db::SqliteTableSource sqlite(ok(vk::db::open_pool(db)));
-  double best_total = 1e300;
+  std::vector<double> totals;
   for (int r = 0; r < repeat; ++r) {
     TimedSource source(sqlite);
     source.verbose = verbose;
@@ -173,50 +174,42 @@ int main(int argc, char** argv) {
     options.timings = &timings;
 
     const Clock::time_point start = Clock::now();
-    vk::db::CatalogModel catalog =
-        ok(vk::db::build_dataset_catalog(source, vk::db::CatalogBuildConfig{}, &timings));
-    const double stage1 = ms_since(start);
-    const double stage1_sql = source.source_ms;
-    source.stage = 2;
-    const Clock::time_point start2 = Clock::now();
-    std::vector<vk::MappingPipelineSnapshot> resolvers =
-        ok(vk::db::build_field_resolvers(catalog, source, options));
-    const double stage2 = ms_since(start2);
+    const vk::db::CatalogState state =
+        ok(vk::db::build_catalog_state(source, vk::db::CatalogBuildConfig{}, options));
     const double total = ms_since(start);
-    const double stage2_sql = source.source_ms - stage1_sql;
-    best_total = std::min(best_total, total);
+    totals.push_back(total);
 
-    const vk::db::CatalogState state{std::move(catalog), std::move(resolvers), 1};
+    const double stage2 = ms(timings.resolver_stage);
     std::uint64_t values = 0;
-    for (const auto& r : state.resolvers) values += r.persisted_value_count;
-    const double profile_sql = stage1_sql;  // includes the few pair samples
-    std::printf("build %d (threads %u): total %.0f ms, %d source calls\n", r + 1, threads, total,
-                source.calls);
+    for (const auto& resolver : state.resolvers) values += resolver.persisted_value_count;
     std::printf(
-        "  stage 1, profiling:     %8.0f ms  (SQL %.0f ms; field profiles %.0f ms, "
-        "alias steps %.0f ms)\n",
-        stage1, profile_sql, ms(timings.field_profiles), ms(timings.table_aliases));
+        "build %d (threads %u): total %.0f ms, %d source calls, source time %.0f ms "
+        "summed over threads\n",
+        r + 1, threads, total, source.calls, source.source_ms);
     std::printf(
-        "  stage 2, resolvers:     %8.0f ms  (SQL %.0f ms; inputs %.0f ms, builds %.0f ms "
-        "of processor time)\n",
-        stage2, stage2_sql, ms(timings.resolver_inputs), ms(timings.resolver_builds));
-    std::printf("  SQL in all:             %8.0f ms\n", source.source_ms);
-    std::printf("  profiling C++ work:     %8.0f ms\n", ms(timings.field_profiles) - profile_sql);
-    std::printf("  alias generation:       %8.0f ms\n", ms(timings.table_aliases));
+        "  stage 1, profiling:     %8.0f ms  (field profiles %.0f ms, alias steps %.0f ms)\n",
+        total - stage2, ms(timings.field_profiles), ms(timings.table_aliases));
+    std::printf(
+        "  stage 2, resolvers:     %8.0f ms  (inputs %.0f ms, builds %.0f ms of processor "
+        "time)\n",
+        stage2, ms(timings.resolver_inputs), ms(timings.resolver_builds));
     std::printf("  resolver builds:        %8.0f ms wall after inputs\n",
                 stage2 - ms(timings.resolver_inputs));
     std::printf("  resolvers %zu, values indexed %llu, estimated memory %.1f MB\n",
                 state.resolvers.size(), static_cast<unsigned long long>(values),
                 vk::db::estimate_catalog_memory(state) / 1e6);
     for (const auto& [op, spent] : source.by_operation) {
-      std::printf("    SQL %-28s %8.0f ms  %3d calls\n", op.c_str(), spent.first, spent.second);
+      std::printf("    source %-25s %8.0f ms  %3d calls\n", op.c_str(), spent.first, spent.second);
     }
     std::printf("  peak resident size %ld MB\n", peak_rss_mb());
     std::fflush(stdout);
   }
+  std::sort(totals.begin(), totals.end());
+  const double median = totals[totals.size() / 2];
+  std::printf("median build %.0f ms over %zu runs\n", median, totals.size());
   if (floor) {
     const double f = floor_ms(db);
-    std::printf("floor (one GROUP BY per text column): %.0f ms; best build / floor = %.2f\n", f,
-                best_total / f);
+    std::printf("floor (one GROUP BY per text column): %.0f ms; median build / floor = %.2f\n", f,
+                median / f);
   }
 }

@@ -1,11 +1,13 @@
 // A TableSource that forwards every operation to another and adds up the time each takes: the
 // time spent in the source (for SQLite: preparing, stepping and reading rows) plus turning its
-// rows into records. For the timing programs only.
+// rows into records. It lets as many operations run at once as the source it wraps, and then
+// sums their times over the threads that ran them. For the timing programs only.
 #pragma once
 
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -24,9 +26,8 @@ class TimedSource final : public TableSource {
 
   mutable double source_ms = 0.0;
   mutable int calls = 0;
-  // Milliseconds and calls by operation and stage ("top_values, stage 2").
+  // Milliseconds and calls by operation.
   mutable std::map<std::string, std::pair<double, int>> by_operation;
-  int stage = 1;
   bool verbose = false;
 
   Result<std::vector<std::string>> list_tables() const override {
@@ -65,6 +66,7 @@ class TimedSource final : public TableSource {
                                                          std::uint64_t limit) const override {
     return timed("value_alias_pairs", v, [&] { return inner_.value_alias_pairs(t, v, a, limit); });
   }
+  std::size_t concurrent_reads() const override { return inner_.concurrent_reads(); }
 
  private:
   template <class F>
@@ -72,19 +74,23 @@ class TimedSource final : public TableSource {
     const Clock::time_point start = Clock::now();
     auto result = f();
     const double spent = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const std::lock_guard<std::mutex> lock(mutex_);
     source_ms += spent;
     ++calls;
-    auto& [op_ms, op_calls] = by_operation[std::string(op) + ", stage " + std::to_string(stage)];
+    auto& [op_ms, op_calls] = by_operation[op];
     op_ms += spent;
     ++op_calls;
     if (verbose) {
-      std::printf("    %-18s %-16.*s %9.1f ms\n", op, static_cast<int>(what.size()), what.data(),
-                  spent);
+      const double began = std::chrono::duration<double, std::milli>(start - created_).count();
+      std::printf("    %-18s %-16.*s %9.1f ms, from %8.1f ms\n", op, static_cast<int>(what.size()),
+                  what.data(), spent, began);
     }
     return result;
   }
 
   const TableSource& inner_;
+  const Clock::time_point created_ = Clock::now();
+  mutable std::mutex mutex_;  // guards the totals
 };
 
 }  // namespace vk::db::bench

@@ -1,8 +1,8 @@
 // db/build/build_options.hpp
 //
-// How a catalog build runs, as opposed to what it builds: the number of threads that build
-// field resolvers, and where to report the time its parts took (for benchmarks). Neither
-// changes the result.
+// How a catalog build runs, as opposed to what it builds: the number of threads that read the
+// source and build field resolvers, and where to report the time its parts took (for
+// benchmarks). Neither changes the result.
 #pragma once
 
 #include <chrono>
@@ -21,8 +21,10 @@ struct BuildTimings {
 };
 
 struct BuildOptions {
-  // Threads that build field resolvers: 0 picks the processors available to the process (at
-  // most 8), 1 builds on the calling thread. The source is read from the calling thread only.
+  // Threads that read the source and build field resolvers: 0 picks the processors available
+  // to the process (at most 8; build_threads in build_source.hpp), 1 reads and builds on the
+  // calling thread, one step after the other. The source is read by at most this many threads
+  // at once, and never more than its concurrent_reads allows.
   unsigned threads = 0;
   // When set, the build adds its parts' times here.
   BuildTimings* timings = nullptr;

@@ -1,83 +1,66 @@
 #include "db/build/catalog_build.hpp"
 
-#include <map>
+#include <optional>
+#include <span>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "db/build/build_source.hpp"
 #include "db/build/field_resolvers.hpp"
 #include "db/build/table_profile.hpp"
 
 namespace vk::db {
 namespace {
 
-// The source as a build reads it. A source does not change while a build reads it, so a
-// column's distinct count is asked of it once: profiling asks for it when a sample is cut, and
-// the resolver stage asks again for the same column when it samples further. The second answer
-// (a value or an error) is the first one recalled; on a large table each such count is a full
-// scan of the column.
-class BuildSource final : public TableSource {
- public:
-  explicit BuildSource(const TableSource& source) : source_(source) {}
-
-  Result<std::vector<std::string>> list_tables() const override { return source_.list_tables(); }
-  Result<SourceTable> columns(std::string_view table) const override {
-    return source_.columns(table);
-  }
-  Result<bool> has_column(std::string_view table, std::string_view column) const override {
-    return source_.has_column(table, column);
-  }
-  Result<std::vector<std::string>> primary_key_columns(std::string_view table) const override {
-    return source_.primary_key_columns(table);
-  }
-  Result<std::vector<SourceForeignKey>> foreign_keys(std::string_view table) const override {
-    return source_.foreign_keys(table);
-  }
-  Result<std::vector<std::string>> sample_values(std::string_view table, std::string_view column,
-                                                 std::uint64_t limit) const override {
-    return source_.sample_values(table, column, limit);
-  }
-  Result<std::vector<ValueCount>> top_values(std::string_view table, std::string_view column,
-                                             std::uint64_t limit) const override {
-    return source_.top_values(table, column, limit);
-  }
-  Result<std::optional<std::uint64_t>> distinct_count(std::string_view table,
-                                                      std::string_view column) const override {
-    auto key = std::make_pair(std::string(table), std::string(column));
-    auto found = distinct_counts_.find(key);
-    if (found == distinct_counts_.end()) {
-      found = distinct_counts_.emplace(std::move(key), source_.distinct_count(table, column)).first;
-    }
-    return found->second;
-  }
-  Result<std::optional<FieldCounts>> field_counts(std::string_view table,
-                                                  std::string_view column) const override {
-    return source_.field_counts(table, column);
-  }
-  Result<std::vector<ValueAliasCount>> value_alias_pairs(std::string_view table,
-                                                         std::string_view value_column,
-                                                         std::string_view alias_column,
-                                                         std::uint64_t limit) const override {
-    return source_.value_alias_pairs(table, value_column, alias_column, limit);
-  }
-
- private:
-  const TableSource& source_;
-  mutable std::map<std::pair<std::string, std::string>, Result<std::optional<std::uint64_t>>>
-      distinct_counts_;
+// The schema of one table as the walk reads it: columns, then foreign keys under the name
+// `columns` returned (not asked when `columns` fails).
+struct TableSchema {
+  Result<SourceTable> table;
+  std::optional<Result<std::vector<SourceForeignKey>>> foreign_keys;
 };
 
-}  // namespace
+TableSchema read_schema(const TableSource& source, const std::string& name) {
+  TableSchema schema{source.columns(name), std::nullopt};
+  if (schema.table) schema.foreign_keys = source.foreign_keys(schema.table->name);
+  return schema;
+}
 
-Result<CatalogModel> build_dataset_catalog(const TableSource& source, CatalogBuildConfig config,
-                                           BuildTimings* timings) {
+// Every table's schema, up to the first failure (where the walk stops at the latest), with
+// each table's opening questions asked ahead, so that the next tables' scans run beside this
+// one's.
+std::vector<TableSchema> read_schemas_ahead(const BuildSource& source,
+                                            std::span<const std::string> names,
+                                            const CatalogBuildConfig& config) {
+  std::vector<TableSchema> schemas;
+  schemas.reserve(names.size());
+  for (const std::string& name : names) {
+    const TableSchema& schema = schemas.emplace_back(read_schema(source, name));
+    if (!schema.table || !*schema.foreign_keys) break;
+    ask_table_ahead(source, *schema.table, config);
+  }
+  return schemas;
+}
+
+// Stage 1 over a plain source, or over the build's own: with readers, every table's schema is
+// read first and the questions of each table asked ahead; the walk takes the schemas, errors
+// included, in the serial order.
+template <class Source>
+Result<CatalogModel> profile_tables(const Source& source, CatalogBuildConfig config,
+                                    BuildTimings* timings) {
   VK_ASSIGN_OR_RETURN(std::vector<std::string> names, source.list_tables());
+  std::vector<TableSchema> ahead;
+  if constexpr (std::is_same_v<Source, BuildSource>) {
+    if (source.reads_ahead()) ahead = read_schemas_ahead(source, names, config);
+  }
   std::vector<TableProfile> tables;
   tables.reserve(names.size());
-  for (const std::string& name : names) {
-    VK_ASSIGN_OR_RETURN(SourceTable table, source.columns(name));
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    TableSchema schema = ahead.empty() ? read_schema(source, names[i]) : std::move(ahead[i]);
+    VK_ASSIGN_OR_RETURN(SourceTable table, std::move(schema.table));
     VK_ASSIGN_OR_RETURN(std::vector<SourceForeignKey> foreign_keys,
-                        source.foreign_keys(table.name));
+                        std::move(*schema.foreign_keys));
     VK_ASSIGN_OR_RETURN(
         TableProfile profile,
         profile_table(source, std::move(table), std::move(foreign_keys), config, timings));
@@ -86,11 +69,18 @@ Result<CatalogModel> build_dataset_catalog(const TableSource& source, CatalogBui
   return CatalogModel{std::move(tables), std::move(config)};
 }
 
+}  // namespace
+
+Result<CatalogModel> build_dataset_catalog(const TableSource& source, CatalogBuildConfig config,
+                                           BuildTimings* timings) {
+  return profile_tables(source, std::move(config), timings);
+}
+
 Result<CatalogState> build_catalog_state(const TableSource& original, CatalogBuildConfig config,
                                          const BuildOptions& options) {
-  const BuildSource source(original);
+  const BuildSource source(original, options.threads);
   VK_ASSIGN_OR_RETURN(CatalogModel catalog,
-                      build_dataset_catalog(source, std::move(config), options.timings));
+                      profile_tables(source, std::move(config), options.timings));
   VK_ASSIGN_OR_RETURN(std::vector<MappingPipelineSnapshot> resolvers,
                       build_field_resolvers(catalog, source, options));
   return CatalogState{std::move(catalog), std::move(resolvers), kCatalogSnapshotVersion};

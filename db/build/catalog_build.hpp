@@ -12,10 +12,17 @@
 // The first DbError of any source call or step ends the build and is returned unchanged; the
 // tables profiled so far are dropped, so there is never a partial catalog. Which sampling
 // failures are errors at all is for `continue_on_sample_error` to say, inside the steps. The
-// source is only read, from the calling thread, and neither closed nor changed.
+// source is only read, and neither closed nor changed.
 //
-// The options (build_options.hpp) say how many threads build field resolvers and where to
-// report timings; the state is the same whatever they are.
+// The options (build_options.hpp) say how many threads read the source and build field
+// resolvers, and where to report timings; the state is the same whatever they are. The build
+// walks its tables and fields in the order above on the calling thread, through a BuildSource
+// (build_source.hpp): with more than one thread, and a source that may be read side by side,
+// every table's schema is read first, and the questions the walk is about to ask (each table's
+// column counts and samples, pair samples, resolver re-samples and resolver-time pair samples)
+// run ahead on reader threads; the walk takes their answers in its own order, so it meets the
+// answers and the first error of a one-thread build. build_dataset_catalog alone reads the
+// source on the calling thread, one call after the other.
 #pragma once
 
 #include "db/base/db_error.hpp"

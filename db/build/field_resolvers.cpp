@@ -1,6 +1,5 @@
 #include "db/build/field_resolvers.hpp"
 
-#include <sched.h>
 #include <time.h>
 
 #include <algorithm>
@@ -26,7 +25,6 @@ namespace vk::db {
 namespace {
 
 constexpr std::uint64_t kMaxPairRows = 50000;
-constexpr unsigned kMaxThreads = 8;
 
 constexpr std::chrono::nanoseconds kNoTime{0};
 
@@ -35,15 +33,6 @@ std::chrono::nanoseconds thread_cpu_time() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
-}
-
-unsigned available_processors() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof(set), &set) == 0) {
-    const int n = CPU_COUNT(&set);
-    if (n > 0) return static_cast<unsigned>(n);
-  }
-  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 // Whether the working copy mines aliases from its table's other columns (step 2), given that
@@ -60,6 +49,17 @@ bool mines_aliases(const FieldProfile& w, const CatalogBuildConfig& config) {
   }
 }
 
+std::vector<SourceQuestion> pair_questions(const FieldProfile& value,
+                                           std::span<const AliasColumnCandidate> candidates,
+                                           std::uint64_t pair_rows) {
+  std::vector<SourceQuestion> questions;
+  for (const AliasColumnCandidate& candidate : candidates) {
+    questions.push_back({SourceQuestion::Kind::kValueAliasPairs, value.table, value.name,
+                         candidate.field->name, pair_rows});
+  }
+  return questions;
+}
+
 const TableProfile* find_table(const CatalogModel& catalog, std::string_view name) {
   for (const TableProfile& t : catalog.tables) {
     if (t.name == name) return &t;
@@ -68,10 +68,13 @@ const TableProfile* find_table(const CatalogModel& catalog, std::string_view nam
 }
 
 Result<void> mine_resolver_aliases(FieldProfile& w, const TableProfile& table,
-                                   const TableSource& source, std::uint64_t pair_rows,
+                                   const BuildSource& source, std::uint64_t pair_rows,
                                    const CatalogBuildConfig& config) {
+  const std::vector<AliasColumnCandidate> candidates =
+      alias_column_candidates(table.fields, w, config);
+  if (source.reads_ahead()) source.ask_ahead(pair_questions(w, candidates, pair_rows));
   FieldAliasIndexes indexes(w);
-  for (const AliasColumnCandidate& candidate : alias_column_candidates(table.fields, w, config)) {
+  for (const AliasColumnCandidate& candidate : candidates) {
     const FieldProfile& c = *candidate.field;
     Result<std::vector<ValueAliasCount>> rows =
         source.value_alias_pairs(w.table, w.name, c.name, pair_rows);
@@ -88,11 +91,11 @@ Result<void> mine_resolver_aliases(FieldProfile& w, const TableProfile& table,
 
 // Steps 1 and 2 for one field with stored values: the working copy a resolver is built from.
 Result<FieldProfile> working_copy(const CatalogModel& catalog, const FieldProfile& field,
-                                  const TableSource& source, const ResolverLimits& limits) {
+                                  const BuildSource& source, const ResolverLimits& limits) {
   const CatalogBuildConfig& config = catalog.config;
   const std::uint64_t n = field.value_counts.size();
   std::optional<std::vector<ValueCount>> resampled;
-  if (n < limits.values && field.coverage.truncated) {
+  if (samples_again(field, limits)) {
     Result<ValueSample> sample =
         sample_distinct_values(source, field.table, field.name, limits.values);
     if (!sample) {
@@ -230,13 +233,20 @@ std::vector<AliasColumnCandidate> alias_column_candidates(
 Result<std::vector<MappingPipelineSnapshot>> build_field_resolvers(const CatalogModel& catalog,
                                                                    const TableSource& source,
                                                                    const BuildOptions& options) {
+  const BuildSource build(source, options.threads);
+  return build_field_resolvers(catalog, build, options);
+}
+
+Result<std::vector<MappingPipelineSnapshot>> build_field_resolvers(const CatalogModel& catalog,
+                                                                   const BuildSource& source,
+                                                                   const BuildOptions& options) {
   Stopwatch stage(options.timings);
   const ResolverLimits limits = resolver_limits(catalog.config);
   std::vector<const FieldProfile*> fields = resolvable_fields(catalog);
   std::erase_if(fields, [](const FieldProfile* f) { return f->value_counts.empty(); });
-  unsigned threads = options.threads;
-  if (threads == 0) threads = std::min(available_processors(), kMaxThreads);
-  threads = static_cast<unsigned>(std::min<std::size_t>(threads, fields.size()));
+  for (const FieldProfile* field : fields) ask_resample_ahead(source, *field, limits);
+  const unsigned threads =
+      static_cast<unsigned>(std::min<std::size_t>(build_threads(options.threads), fields.size()));
 
   ResolverBuilds builds(threads, fields.size(), options.timings);
   for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -248,6 +258,34 @@ Result<std::vector<MappingPipelineSnapshot>> build_field_resolvers(const Catalog
   std::vector<MappingPipelineSnapshot> resolvers = builds.finish();
   stage.lap(&BuildTimings::resolver_stage);
   return resolvers;
+}
+
+bool samples_again(const FieldProfile& field, const ResolverLimits& limits) noexcept {
+  return field.value_counts.size() < limits.values && field.coverage.truncated;
+}
+
+void ask_resample_ahead(const BuildSource& source, const FieldProfile& field,
+                        const ResolverLimits& limits) {
+  if (!source.reads_ahead() || !field.eligibility.resolvable || field.value_counts.empty() ||
+      !samples_again(field, limits)) {
+    return;
+  }
+  const QuestionProbe probe;
+  (void)sample_distinct_values(probe, field.table, field.name, limits.values);
+  source.ask_ahead(probe.asked());
+}
+
+void ask_mining_ahead(const BuildSource& source, std::span<const FieldProfile> table_fields,
+                      const CatalogBuildConfig& config) {
+  if (!source.reads_ahead()) return;
+  const ResolverLimits limits = resolver_limits(config);
+  for (const FieldProfile& field : table_fields) {
+    if (field.value_counts.empty() || !field.stats.truncated || !mines_aliases(field, config)) {
+      continue;
+    }
+    source.ask_ahead(pair_questions(field, alias_column_candidates(table_fields, field, config),
+                                    limits.pair_rows));
+  }
 }
 
 }  // namespace vk::db

@@ -23,10 +23,14 @@
 // With `continue_on_sample_error` off, the first failed sample ends the call with its DbError
 // and nothing built is returned.
 //
-// Threads (BuildOptions): the source is only ever called from the calling thread, one call at a
-// time, field after field. Building a resolver from its working copy reads nothing shared, so
-// with more than one thread the builds run on worker threads while the calling thread reads
-// on; each snapshot goes to its field's slot, so the result is exactly the one-thread result.
+// Threads (BuildOptions): the fields are walked in order on the calling thread, which asks the
+// source one question after the other through a BuildSource (build_source.hpp). With more than
+// one thread, the re-samples of every field, and the pair samples of a field once its final
+// list is known, are asked ahead and run side by side on the BuildSource's readers; building a
+// resolver from its working copy reads nothing shared, so the builds run on worker threads
+// while the calling thread reads on. Each snapshot goes to its field's slot and the walk takes
+// every answer in its own order, so the result, and the first error, are exactly those of a
+// one-thread build.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +41,7 @@
 #include "core/pipeline/snapshot.hpp"
 #include "db/base/db_error.hpp"
 #include "db/build/build_options.hpp"
+#include "db/build/build_source.hpp"
 #include "db/model/catalog_model.hpp"
 #include "db/source/table_source.hpp"
 
@@ -52,6 +57,26 @@ ResolverLimits resolver_limits(const CatalogBuildConfig& config) noexcept;
 
 Result<std::vector<MappingPipelineSnapshot>> build_field_resolvers(
     const CatalogModel& catalog, const TableSource& source, const BuildOptions& options = {});
+// The same, through a build's own BuildSource (a whole build's, whose answers it shares).
+Result<std::vector<MappingPipelineSnapshot>> build_field_resolvers(
+    const CatalogModel& catalog, const BuildSource& source, const BuildOptions& options = {});
+
+// Whether step 1 samples the field again: fewer than L stored values, and coverage truncated.
+bool samples_again(const FieldProfile& field, const ResolverLimits& limits) noexcept;
+
+// Asks `source` ahead for the re-sample of step 1 when the field (a stored, finished profile)
+// will get one: a resolvable field with stored values that samples_again. Table profiling asks
+// it as soon as a field is profiled, so that the re-sample runs beside the rest of the build.
+void ask_resample_ahead(const BuildSource& source, const FieldProfile& field,
+                        const ResolverLimits& limits);
+
+// Asks `source` ahead for the pair samples of step 2 of every field of one table (its stored,
+// profiled fields, in column order) that will mine whatever its final list: a field with
+// stored values whose `stats.truncated` is set and that mines by its type and name. Its
+// candidates are the same for the working copy as for the stored field, as the rules read
+// neither's value list. (A field that mines only because its list grew is asked when reached.)
+void ask_mining_ahead(const BuildSource& source, std::span<const FieldProfile> table_fields,
+                      const CatalogBuildConfig& config);
 
 // The fields of `table_fields` (one table, column order) the value field `value` may mine
 // aliases from at resolver time, in column order: the pairing rules of table profiling with the

@@ -8,8 +8,10 @@
 #include "db/aliases/column_pairing.hpp"
 #include "db/aliases/domain_aliases.hpp"
 #include "db/aliases/paired_mining.hpp"
+#include "db/build/build_source.hpp"
 #include "db/build/build_timer.hpp"
 #include "db/build/field_aliases.hpp"
+#include "db/build/field_resolvers.hpp"
 #include "db/build/table_aliases.hpp"
 #include "db/profile/column_names.hpp"
 #include "db/profile/field_profile.hpp"
@@ -78,12 +80,37 @@ class IndexesByField {
   std::vector<std::optional<FieldAliasIndexes>> indexes_;
 };
 
+// The questions profile_field opens each column with (its field_counts, and its top_values when
+// the column is sampled), learnt by profiling the column against a source that answers none:
+// which columns are sampled, and with what limit, is the profiler's rule, so the profiler is
+// asked. (It profiles on after a failed answer when `continue_on_sample_error` is on.)
+std::vector<SourceQuestion> opening_questions(std::string_view table,
+                                              std::span<const SourceColumn> columns,
+                                              const CatalogBuildConfig& config) {
+  CatalogBuildConfig probing = config;
+  probing.continue_on_sample_error = true;
+  const QuestionProbe probe;
+  for (const SourceColumn& column : columns) {
+    (void)profile_field(probe, table, column, {}, probing);
+  }
+  return probe.asked();
+}
+
 // Step 3.
-Result<void> sample_pairs(const TableSource& source, std::string_view table,
-                          std::span<FieldProfile> fields, std::span<const AliasColumnPair> pairs,
-                          const CatalogBuildConfig& config, ContactColumns& is_contact) {
+Result<void> sample_pairs(const TableSource& source, const BuildSource* ahead,
+                          std::string_view table, std::span<FieldProfile> fields,
+                          std::span<const AliasColumnPair> pairs, const CatalogBuildConfig& config,
+                          ContactColumns& is_contact) {
   if (pairs.empty()) return {};
   const std::uint64_t limit = pair_sample_limit(config.sample_limit);
+  if (ahead != nullptr && ahead->reads_ahead()) {
+    std::vector<SourceQuestion> questions;
+    for (const AliasColumnPair& pair : pairs) {
+      questions.push_back({SourceQuestion::Kind::kValueAliasPairs, std::string(table),
+                           fields[pair.value].name, fields[pair.alias].name, limit});
+    }
+    ahead->ask_ahead(questions);
+  }
   IndexesByField indexes(fields.size());
   for (const AliasColumnPair& pair : pairs) {
     FieldProfile& value = fields[pair.value];
@@ -177,29 +204,58 @@ void add_caller_alias_entries(std::span<FieldProfile> fields,
   }
 }
 
-Result<TableProfile> profile_table(const TableSource& source, SourceTable table,
-                                   std::vector<SourceForeignKey> foreign_keys,
-                                   const CatalogBuildConfig& config, BuildTimings* timings) {
+namespace {
+
+// Profiles the table; with `ahead` (the build's own source, which `source` then is), asks its
+// questions ahead: the columns' opening questions before step 1, each field's resolver re-sample
+// once it is profiled, the resolver-time pair samples after step 1, and the pair samples before
+// step 3.
+Result<TableProfile> profile(const TableSource& source, const BuildSource* ahead, SourceTable table,
+                             std::vector<SourceForeignKey> foreign_keys,
+                             const CatalogBuildConfig& config, BuildTimings* timings) {
   Stopwatch watch(timings);
+  if (ahead != nullptr) ask_table_ahead(*ahead, table, config);
+  const ResolverLimits limits = resolver_limits(config);
   TableProfile profile{std::move(table.name), {}};
   std::vector<FieldProfile>& fields = profile.fields;
   fields.reserve(table.columns.size());
   for (SourceColumn& column : table.columns) {
     VK_ASSIGN_OR_RETURN(FieldProfile field, profile_field(source, profile.name, std::move(column),
                                                           foreign_keys, config));
+    if (ahead != nullptr) ask_resample_ahead(*ahead, field, limits);
     fields.push_back(std::move(field));
   }
   watch.lap(&BuildTimings::field_profiles);
+  if (ahead != nullptr) ask_mining_ahead(*ahead, fields, config);
 
   ContactColumns is_contact(fields);
   const std::vector<AliasColumnPair> pairs = pairs_of(fields, config, is_contact);
-  VK_TRY(sample_pairs(source, profile.name, fields, pairs, config, is_contact));
+  VK_TRY(sample_pairs(source, ahead, profile.name, fields, pairs, config, is_contact));
   add_generated_aliases(fields);
   add_caller_alias_entries(fields, config.alias_entries);
   add_location_table_aliases(fields);
   record_alias_collisions(fields);
   watch.lap(&BuildTimings::table_aliases);
   return profile;
+}
+
+}  // namespace
+
+void ask_table_ahead(const BuildSource& source, const SourceTable& table,
+                     const CatalogBuildConfig& config) {
+  if (source.reads_ahead()) source.ask_ahead(opening_questions(table.name, table.columns, config));
+}
+
+Result<TableProfile> profile_table(const TableSource& source, SourceTable table,
+                                   std::vector<SourceForeignKey> foreign_keys,
+                                   const CatalogBuildConfig& config, BuildTimings* timings) {
+  return profile(source, nullptr, std::move(table), std::move(foreign_keys), config, timings);
+}
+
+Result<TableProfile> profile_table(const BuildSource& source, SourceTable table,
+                                   std::vector<SourceForeignKey> foreign_keys,
+                                   const CatalogBuildConfig& config, BuildTimings* timings) {
+  return profile(source, &source, std::move(table), std::move(foreign_keys), config, timings);
 }
 
 }  // namespace vk::db

@@ -30,6 +30,7 @@
 
 #include "db/base/db_error.hpp"
 #include "db/build/build_options.hpp"
+#include "db/build/build_source.hpp"
 #include "db/build/field_aliases.hpp"
 #include "db/model/catalog_model.hpp"
 #include "db/source/table_source.hpp"
@@ -42,6 +43,20 @@ Result<TableProfile> profile_table(const TableSource& source, SourceTable table,
                                    std::vector<SourceForeignKey> foreign_keys,
                                    const CatalogBuildConfig& config,
                                    BuildTimings* timings = nullptr);
+// The same through a build's own BuildSource (build_source.hpp), which it tells the questions
+// it is about to ask: the columns' opening questions before step 1, each field's resolver
+// re-sample (field_resolvers.hpp) once the field is profiled, the resolver-time pair samples
+// after step 1, and the pair samples before step 3. The walk, and so the profile and the first
+// error, stay as above.
+Result<TableProfile> profile_table(const BuildSource& source, SourceTable table,
+                                   std::vector<SourceForeignKey> foreign_keys,
+                                   const CatalogBuildConfig& config,
+                                   BuildTimings* timings = nullptr);
+
+// Asks `source` ahead for the questions profile_field opens the table's columns with (when the
+// source reads ahead): the build asks them for the next tables while it profiles this one.
+void ask_table_ahead(const BuildSource& source, const SourceTable& table,
+                     const CatalogBuildConfig& config);
 
 // One accepted pair: the value field takes aliases from the alias field (positions in the
 // table's field list, always different).

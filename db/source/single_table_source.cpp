@@ -1,5 +1,6 @@
 #include "db/source/single_table_source.hpp"
 
+#include <limits>
 #include <utility>
 
 #include "db/source/value_tally.hpp"
@@ -14,6 +15,10 @@ SingleTableSource::SingleTableSource(std::string_view kind, std::string table_na
       column_names_(std::move(column_names)),
       table_(std::move(table)),
       exact_distinct_limit_(exact_distinct_limit) {}
+
+std::size_t SingleTableSource::concurrent_reads() const {
+  return std::numeric_limits<std::size_t>::max();
+}
 
 Result<Ok> SingleTableSource::check_table(std::string_view table) const {
   if (table != table_name_) {

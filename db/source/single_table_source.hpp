@@ -19,6 +19,9 @@
 //     value arrives while `exact_distinct_limit` values are held; field_counts is always given.
 //     Orders and memory bounds: value_tally.hpp.
 //   - There are no primary keys and no foreign keys.
+//   - Any number of operations may run at once (concurrent_reads): an operation reads only what
+//     was settled when the source was built, and keeps its own state (its scan, its tally) to
+//     itself; scan() must keep to that.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +53,7 @@ class SingleTableSource : public TableSource {
                                                          std::string_view value_column,
                                                          std::string_view alias_column,
                                                          std::uint64_t limit) const final;
+  std::size_t concurrent_reads() const final;
 
  protected:
   // The values of the asked columns in one row (none: null), in the order they were asked.
@@ -65,7 +69,7 @@ class SingleTableSource : public TableSource {
                     std::optional<std::uint64_t> exact_distinct_limit);
 
   // Hands `visit` the trimmed values of the columns numbered `columns` for every row in order,
-  // until it returns false.
+  // until it returns false. May be called from several threads at once.
   virtual Result<Ok> scan(std::span<const std::size_t> columns, RowVisitor visit) const = 0;
 
   const std::string& table_name() const noexcept { return table_name_; }

@@ -80,6 +80,20 @@ void vk_soundex_body(sqlite3_context* context, int /*argc*/, sqlite3_value** arg
   }
 }
 
+// ---- Allocation counts ----------------------------------------------------------------------
+
+// SQLite counts every allocation under one process-wide mutex unless it is told not to before
+// it starts (SQLITE_CONFIG_MEMSTATUS). A grouped query allocates for every row it reads, so with
+// several connections reading side by side that one mutex cost more than the reads themselves
+// (three times the processor time, most of it waiting). Nothing here reads those counts. The
+// setting only takes before SQLite is initialised; when another part of the process has
+// started it first (sqlite3_config then refuses), counting stays on and reads side by side are
+// only slower.
+void stop_allocation_counts() {
+  static const int once = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  (void)once;
+}
+
 // ---- Opening one connection -----------------------------------------------------------------
 
 struct OpenFailure {
@@ -205,6 +219,7 @@ Result<SqlitePool> open_pool(std::string path) {
 }
 
 Result<SqlitePool> open_pool(std::string path, const PoolSettings& settings) {
+  stop_allocation_counts();
   auto state = std::make_shared<detail::PoolState>();
   state->path = std::move(path);
   state->settings = settings;
@@ -226,6 +241,10 @@ Result<SqlitePool> open_pool(std::string path, const PoolSettings& settings) {
 
 const std::string& SqlitePool::path() const noexcept {
   return state_->path;
+}
+
+std::size_t SqlitePool::max_connections() const noexcept {
+  return state_->settings.max_connections;
 }
 
 Result<SqlitePool::Connection> SqlitePool::checkout() const {

@@ -24,6 +24,10 @@
 // folder, a folder), a read-only file or folder, a file that is not a database, a path holding
 // a NUL byte.
 //
+// The first open_pool of a process turns SQLite's allocation counts off when SQLite has not
+// started yet (sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0)): they take one process-wide mutex per
+// allocation, which connections reading side by side would otherwise queue on.
+//
 // The path is handed to SQLite as raw file-system bytes (DESIGN.md item 4): a file name that
 // is not UTF-8 opens that very file.
 //
@@ -91,6 +95,9 @@ class SqlitePool {
 
   // The path as given to open_pool (raw bytes).
   const std::string& path() const noexcept;
+
+  // The most connections the pool holds at once: as many checkouts as this never wait.
+  std::size_t max_connections() const noexcept;
 
  private:
   friend Result<SqlitePool> open_pool(std::string path, const PoolSettings& settings);

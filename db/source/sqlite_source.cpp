@@ -147,6 +147,8 @@ constexpr std::string_view kListTables =
     "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' AND name NOT "
     "LIKE '_velkorin_%' ORDER BY name";
 
+constexpr std::string_view kSchemaRefresh = "SELECT 1 FROM sqlite_master LIMIT 0";
+
 constexpr std::string_view kTopValues =
     "SELECT {text} AS `_velkorin_value`, COUNT(*) AS `_velkorin_count` FROM {table} WHERE "
     "{column} IS NOT NULL AND typeof({column}) != 'blob' AND trim({text}) <> '' GROUP BY {text} "
@@ -254,6 +256,12 @@ const SqlValue* get_row_value(const QueryRow& row, std::string_view name) {
 
 Result<std::vector<QueryRow>> SqliteTableSource::schema_rows(std::string_view sql) const {
   VK_ASSIGN_OR_RETURN(const SqlitePool::Connection connection, pool_.checkout());
+  // PRAGMA foreign_key_list answers from the connection's own copy of the schema, without the
+  // check other statements make that it is current: on a connection that read the schema
+  // before another connection made a table, it lists no keys for that table. Reading
+  // sqlite_master first makes SQLite notice the change and read the schema again.
+  StatementResult refreshed = run_statement(connection.get(), kSchemaRefresh, {});
+  if (!refreshed) return DbError::schema(std::move(refreshed).error());
   StatementResult rows = run_statement(connection.get(), sql, {});
   if (!rows) return DbError::schema(std::move(rows).error());
   return std::move(rows).value();

@@ -16,6 +16,9 @@
 // column's collation. Text that is not UTF-8 in a result is read with U+FFFD in place of each
 // bad sequence.
 //
+// Operations may run side by side, one per connection of the pool (concurrent_reads): each
+// holds its connection for its one statement alone.
+//
 // Errors: a failed checkout is the pool's connection error; any other failure of list_tables
 // and the value queries is a query error, of columns and foreign_keys (and so has_column and
 // primary_key_columns) a schema error. Their detail is SQLite's message; for a statement that
@@ -84,6 +87,7 @@ class SqliteTableSource final : public TableSource {
                                                          std::string_view value_column,
                                                          std::string_view alias_column,
                                                          std::uint64_t limit) const override;
+  std::size_t concurrent_reads() const override { return pool_.max_connections(); }
 
  private:
   // Runs a PRAGMA on a checked-out connection; failures after the checkout are schema errors.

@@ -22,10 +22,12 @@
 //   9. value_alias_pairs considers rows where both cells are non-empty and differ, and returns
 //      at most `limit` (value, alias) pairs with their row counts, by count descending, then
 //      value, then alias ascending.
-// Every operation returns its result or a DbError and never retries. Operations are called one
-// at a time from the building thread; a source is immutable while a build uses it.
+// Every operation returns its result or a DbError and never retries. A source is immutable while
+// a build uses it. Operations are called one at a time, unless the source's concurrent_reads
+// allows more: then up to that many may run at once, each on its own thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -119,6 +121,10 @@ class TableSource {
                                                                  std::string_view value_column,
                                                                  std::string_view alias_column,
                                                                  std::uint64_t limit) const = 0;
+
+  // How many operations may run at once from different threads: 1 unless the source is safe to
+  // read side by side, and at most that many without waiting for each other.
+  virtual std::size_t concurrent_reads() const { return 1; }
 };
 
 }  // namespace vk::db

@@ -205,10 +205,8 @@ TEST(CatalogBuild, TablesKeepTheSourcesOrder) {
                                              "countries"}));
 }
 
-// Every source call of a small build fails in turn: the build returns exactly that error, or,
-// where the continue flag lets a sampling failure pass, a whole state.
-TEST(CatalogBuild, TheFirstErrorEndsTheBuildWithNothingPartial) {
-  testing::TempFile dir("");
+// Two small related tables whose samples a sample limit of 2 cuts.
+SqlitePool vendors_and_orders(const testing::TempFile& dir) {
   const SqlitePool pool = testing::test_pool(dir.dir() + "/small.sqlite");
   testing::exec(pool,
                 "CREATE TABLE vendors (vendor_id INTEGER PRIMARY KEY, vendor_name TEXT, "
@@ -220,7 +218,14 @@ TEST(CatalogBuild, TheFirstErrorEndsTheBuildWithNothingPartial) {
                 "CREATE TABLE orders (order_id INTEGER PRIMARY KEY, vendor_id INTEGER "
                 "REFERENCES vendors(vendor_id), status TEXT)");
   testing::exec(pool, "INSERT INTO orders VALUES (1, 1, 'Open'), (2, 2, 'Closed'), (3, 1, 'Open')");
-  const SqliteTableSource sqlite(pool);
+  return pool;
+}
+
+// Every source call of a small build fails in turn: the build returns exactly that error, or,
+// where the continue flag lets a sampling failure pass, a whole state.
+TEST(CatalogBuild, TheFirstErrorEndsTheBuildWithNothingPartial) {
+  testing::TempFile dir("");
+  const SqliteTableSource sqlite(vendors_and_orders(dir));
   CatalogBuildConfig config;
   config.sample_limit = 2;  // truncated samples: resolvers sample again and mine
 
@@ -252,6 +257,107 @@ TEST(CatalogBuild, TheFirstErrorEndsTheBuildWithNothingPartial) {
         ASSERT_TRUE(state.has_value()) << state.error().message();
         EXPECT_EQ(state->catalog.tables.size(), 2u);
         EXPECT_EQ(build_catalog_runtime(*state).has_value(), true);
+      }
+    }
+  }
+}
+
+// With readers, a build asks the source side by side, yet meets the error the one-thread build
+// meets when any one question fails (or, where the continue flag lets the failure pass, gives
+// the one-thread build's bytes); nothing partial is ever returned.
+TEST(CatalogBuild, ReadsSideBySideMeetTheSerialError) {
+  testing::TempFile dir("");
+  const SqliteTableSource sqlite(vendors_and_orders(dir));
+  CatalogBuildConfig config;
+  config.sample_limit = 2;
+  RecordingSource clean(sqlite);
+  (void)build_catalog_state(clean, config, {.threads = 1}).value();
+  const std::vector<std::string> calls = clean.calls;
+
+  for (const bool continue_on_error : {false, true}) {
+    config.continue_on_sample_error = continue_on_error;
+    for (const std::string& failing : calls) {
+      SCOPED_TRACE(failing);
+      const auto fail = [&](const std::string& call, std::size_t) -> std::optional<DbError> {
+        if (call == failing) return DbError::query("injected at " + call);
+        return std::nullopt;
+      };
+      RecordingSource serial(sqlite);
+      serial.fail = fail;
+      const Result<CatalogState> want = build_catalog_state(serial, config, {.threads = 1});
+      RecordingSource side_by_side(sqlite);
+      side_by_side.side_by_side = true;
+      side_by_side.fail = fail;
+      const Result<CatalogState> got = build_catalog_state(side_by_side, config, {.threads = 4});
+      ASSERT_EQ(got.has_value(), want.has_value());
+      if (want.has_value()) {
+        EXPECT_EQ(encode_catalog_snapshot(*got).value(), encode_catalog_snapshot(*want).value());
+      } else {
+        EXPECT_EQ(got.error().message(), want.error().message());
+      }
+    }
+  }
+}
+
+// People with e-mail addresses, cities, countries and segments: enough repeated and distinct
+// values that small sample limits cut samples, resolvers sample again, and pairs are mined.
+testing::TableData people_table() {
+  const std::vector<std::string> first = {"John", "Mary", "Ahmed", "Li", "Sofia", "Pierre", "Anna"};
+  const std::vector<std::string> last = {"Smith", "Garcia", "Khan", "Wei", "Rossi", "Dubois"};
+  const std::vector<std::string> cities = {"Fort Worth", "Saint Louis", "Paris", "Munich", "Lyon"};
+  const std::vector<std::string> countries = {"US", "US", "FR", "DE", "FR"};
+  const std::vector<std::string> domains = {"acme-widgets.com", "globex.com", "initech.io"};
+  const std::vector<std::string> segments = {"Retail", "Enterprise", "Public Sector"};
+  testing::TableData data;
+  data.table = "people";
+  data.columns = {"full_name", "email", "city", "country_code", "segment"};
+  for (std::size_t r = 0; r < 42; ++r) {
+    const std::string& f = first[r % first.size()];
+    const std::string& l = last[(r / 2) % last.size()];
+    const std::size_t place = (r * 3) % cities.size();
+    data.rows.push_back({f + " " + l, f + "." + l + "@" + domains[r % domains.size()],
+                         cities[place], countries[place], segments[(r / 5) % segments.size()]});
+  }
+  return data;
+}
+
+// A build reading side by side gives every stored byte of the one-thread build, on every kind
+// of source and with samples whole or cut, and asks the source exactly the serial questions.
+TEST(CatalogBuild, ThreadsGiveTheSameBytesAndQuestionsOnEverySource) {
+  const testing::TableData data = people_table();
+  testing::TempFile sqlite_dir("");
+  testing::TempFile csv(testing::csv_text(data));
+  const auto sqlite = testing::make_sqlite_source(sqlite_dir.dir(), data);
+  const auto from_csv = testing::make_csv_source(csv, data);
+  const auto records = testing::make_records_source(data);
+  struct Limits {
+    std::uint64_t sample;
+    std::uint64_t resolver;
+  };
+  for (const Limits limits : {Limits{1000, 25000}, Limits{4, 20}, Limits{1, 1}}) {
+    CatalogBuildConfig config;
+    config.sample_limit = limits.sample;
+    config.resolver_sample_limit = limits.resolver;
+    for (const TableSource* source : {sqlite.get(), from_csv.get(), records.get()}) {
+      SCOPED_TRACE(std::to_string(limits.sample) + " " +
+                   std::to_string(source->concurrent_reads()));
+      RecordingSource serial(*source);
+      const std::string one =
+          encode_catalog_snapshot(build_catalog_state(serial, config, {.threads = 1}).value())
+              .value();
+      std::vector<std::string> want = serial.calls;
+      std::sort(want.begin(), want.end());
+      for (const unsigned threads : {2u, 8u}) {
+        RecordingSource side_by_side(*source);
+        side_by_side.side_by_side = true;
+        const std::string many =
+            encode_catalog_snapshot(
+                build_catalog_state(side_by_side, config, {.threads = threads}).value())
+                .value();
+        EXPECT_EQ(many, one) << threads;
+        std::vector<std::string> got = side_by_side.calls;
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, want) << threads;
       }
     }
   }

@@ -1,10 +1,13 @@
 // A TableSource that forwards to another and records every call as one line ("top_values
 // places city 1001"), with hooks that make a chosen call fail with a DbError, answer top_values
-// with nothing, or list the tables in another order.
+// with nothing, or list the tables in another order. One call at a time, unless
+// `side_by_side` lets as many run at once as the inner source allows (the hooks are then called
+// from several threads, one at a time, and `calls` holds the calls in the order they began).
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +28,7 @@ class RecordingSource final : public TableSource {
   // Asked before each top_values call; true answers it with no values.
   std::function<bool(const std::string& call)> no_values;
   bool reverse_tables = false;
+  bool side_by_side = false;
 
   // The calls whose line starts with `prefix`.
   std::vector<std::string> calls_starting(std::string_view prefix) const {
@@ -66,7 +70,10 @@ class RecordingSource final : public TableSource {
                                              std::uint64_t limit) const override {
     const std::string call = line("top_values", t, c, std::to_string(limit));
     VK_TRY(record(call));
-    if (no_values && no_values(call)) return std::vector<ValueCount>{};
+    if (no_values) {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (no_values(call)) return std::vector<ValueCount>{};
+    }
     return inner_.top_values(t, c, limit);
   }
   Result<std::optional<std::uint64_t>> distinct_count(std::string_view t,
@@ -85,6 +92,9 @@ class RecordingSource final : public TableSource {
     VK_TRY(record(line("value_alias_pairs", t, v, a, std::to_string(limit))));
     return inner_.value_alias_pairs(t, v, a, limit);
   }
+  std::size_t concurrent_reads() const override {
+    return side_by_side ? inner_.concurrent_reads() : 1;
+  }
 
  private:
   template <class... Parts>
@@ -95,6 +105,7 @@ class RecordingSource final : public TableSource {
   }
 
   Result<Ok> record(std::string call) const {
+    const std::lock_guard<std::mutex> lock(mutex_);
     const std::size_t number = calls.size();
     calls.push_back(std::move(call));
     if (fail) {
@@ -104,6 +115,7 @@ class RecordingSource final : public TableSource {
   }
 
   const TableSource& inner_;
+  mutable std::mutex mutex_;  // guards `calls` and the hooks' calls
 };
 
 }  // namespace vk::db::testing

@@ -2,6 +2,11 @@
 // built as a CSV file, as records and as a SQLite database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "tests/cpp/db/source/source_test_util.hpp"
 
 namespace vk::db {
@@ -135,6 +140,64 @@ TEST_P(SourceSemantics, FieldCountsOfATableWithoutRows) {
     EXPECT_EQ(counts, std::nullopt);
   } else {
     EXPECT_EQ(counts, (FieldCounts{0, 0, 0, 0}));
+  }
+}
+
+// Every source may be read from several threads at once, up to its concurrent_reads: the same
+// questions asked from 6 threads together get the answers they get one at a time (run under
+// ThreadSanitizer as well).
+TEST_P(SourceSemantics, SideBySideReadsGiveTheSerialAnswers) {
+  TableData data;
+  data.columns = {"name", "code", "note"};
+  for (int r = 0; r < 200; ++r) {
+    data.rows.push_back({"name " + std::to_string(r % 37), "c" + std::to_string(r % 11),
+                         r % 5 == 0 ? Cell() : Cell(" note " + std::to_string(r % 3))});
+  }
+  const TableSource& s = source(data);
+  const std::size_t threads = std::min<std::size_t>(6, s.concurrent_reads());
+  EXPECT_GE(threads, 2u);
+  // One answer per question, printed; questions by number, so each thread asks all of them.
+  const auto answer = [&](int q) -> std::string {
+    const std::string& column = data.columns[static_cast<std::size_t>(q) % 3];
+    const std::string& alias = data.columns[static_cast<std::size_t>(q + 1) % 3];
+    std::string out;
+    switch (q / 3) {
+      case 0:
+        if (auto r = s.field_counts("t", column)) out = std::to_string(r.value()->non_empty_count);
+        break;
+      case 1:
+        if (auto r = s.top_values("t", column, 5)) {
+          for (const ValueCount& v : *r) out += v.value + "=" + std::to_string(v.count) + ";";
+        }
+        break;
+      case 2:
+        if (auto r = s.distinct_count("t", column)) out = std::to_string(r.value().value_or(0));
+        break;
+      default:
+        if (auto r = s.value_alias_pairs("t", column, alias, 7)) {
+          for (const ValueAliasCount& p : *r) out += p.value + ">" + p.alias + ";";
+        }
+    }
+    return out;
+  };
+  constexpr int kQuestions = 12;
+  std::vector<std::string> serial;
+  for (int q = 0; q < kQuestions; ++q) {
+    serial.push_back(answer(q));
+    EXPECT_FALSE(serial.back().empty()) << q;
+  }
+  std::vector<std::vector<std::string>> answers(threads);
+  std::vector<std::thread> running;
+  for (std::size_t t = 0; t < threads; ++t) {
+    running.emplace_back([&, t] {
+      for (int q = 0; q < kQuestions; ++q) answers[t].push_back(answer((q + int(t)) % kQuestions));
+    });
+  }
+  for (std::thread& t : running) t.join();
+  for (std::size_t t = 0; t < threads; ++t) {
+    for (int q = 0; q < kQuestions; ++q) {
+      EXPECT_EQ(answers[t][q], serial[(q + t) % kQuestions]) << t << " " << q;
+    }
   }
 }
 

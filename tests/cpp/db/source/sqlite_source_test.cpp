@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "tests/cpp/db/source/source_test_util.hpp"
 
 namespace vk::db {
@@ -130,6 +132,21 @@ TEST_F(SqliteSource, SchemaFromTheDatabase) {
   const auto loose = source_.foreign_keys("loose");
   ASSERT_FALSE(loose.has_value());
   EXPECT_EQ(loose.error().kind(), DbErrorKind::kSchema);
+}
+
+// Every connection of the pool read the schema when it opened, before these tables were made:
+// whichever connection answers, it answers from the schema as it is now.
+TEST_F(SqliteSource, SchemaReadsSeeTablesMadeAfterTheConnectionsOpened) {
+  exec(pool_, "CREATE TABLE p (id INTEGER PRIMARY KEY)");
+  exec(pool_, "CREATE TABLE ch (id INTEGER, pid INTEGER REFERENCES p (id))");
+  for (int held = 0; held < 2; ++held) {
+    SCOPED_TRACE(held);
+    std::optional<SqlitePool::Connection> busy;  // the last-used connection, kept out of reach
+    if (held == 1) busy.emplace(pool_.checkout().value());
+    EXPECT_EQ(source_.foreign_keys("ch").value(),
+              (std::vector<SourceForeignKey>{{"ch", "pid", "p", "id"}}));
+    EXPECT_EQ(source_.columns("ch").value().columns.size(), 2u);
+  }
 }
 
 TEST_F(SqliteSource, FailuresCarrySqliteMessages) {
