@@ -25,7 +25,10 @@ fi
 for variant in cpp asan; do
   echo "== C++ tests ($variant)"
   flags=(-DVELKORIN_BUILD_TESTS=ON -DVELKORIN_BUILD_MODULE=OFF -DCMAKE_BUILD_TYPE=Release)
+  # The sanitized build is optimised lightly and keeps line tables only: reports still name the
+  # file and line, and the build takes about half the time of -O2 -g.
   [ "$variant" = asan ] && flags+=(-DVELKORIN_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+                                   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
                                    -DVELKORIN_BUILD_MODULE=ON -DPython_EXECUTABLE="$PYTHON")
   cmake -S . -B "build/$variant" -G Ninja "${flags[@]}" >/dev/null
   cmake --build "build/$variant" -j "$jobs"
