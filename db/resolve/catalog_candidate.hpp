@@ -50,48 +50,8 @@ struct CatalogCandidate {
   std::string table;  // as the field's index entry keeps it
   std::string field;  // as the field's index entry keeps it
   SemanticType semantic_type = SemanticType::kUnknown;
-  // Copies of the field's summary, in candidate dict order.
-  std::vector<std::string> field_reasons;
-  std::uint64_t field_sample_limit = 0;
-  std::uint64_t field_sampled_distinct_values = 0;
-  std::optional<std::uint64_t> field_total_distinct_values;
+  FieldSummary field_summary;                    // a copy of the field's index entry's
   std::uint64_t field_resolver_value_count = 0;  // the stored resolver's persisted value count
-  std::uint64_t field_sampled_value_row_count = 0;
-  std::optional<std::uint64_t> field_max_value_count;
-  std::optional<double> field_max_value_frequency;
-  std::optional<double> field_singleton_value_ratio;
-  std::optional<std::uint64_t> field_row_count;
-  std::optional<std::uint64_t> field_null_count;
-  std::optional<std::uint64_t> field_empty_row_count;
-  std::optional<std::uint64_t> field_non_empty_row_count;
-  std::optional<double> field_null_rate;
-  std::optional<double> field_empty_rate;
-  std::optional<double> field_uniqueness_ratio;
-  double field_avg_chars = 0.0;
-  std::uint64_t field_min_chars = 0;
-  std::uint64_t field_max_chars = 0;
-  double field_avg_tokens = 0.0;
-  double field_boolean_like_ratio = 0.0;
-  double field_numeric_like_ratio = 0.0;
-  double field_temporal_like_ratio = 0.0;
-  double field_code_like_ratio = 0.0;
-  double field_identifier_like_ratio = 0.0;
-  double field_location_like_ratio = 0.0;
-  double field_entity_like_ratio = 0.0;
-  double field_person_like_ratio = 0.0;
-  double field_named_thing_like_ratio = 0.0;
-  bool field_truncated = false;
-  bool field_high_cardinality = false;
-  std::uint64_t field_normalized_collision_count = 0;
-  std::uint64_t field_normalized_collision_value_count = 0;
-  std::uint64_t field_max_normalized_collision_size = 0;
-  std::uint64_t field_token_signature_collision_count = 0;
-  std::uint64_t field_token_signature_collision_value_count = 0;
-  std::uint64_t field_max_token_signature_collision_size = 0;
-  std::uint64_t field_alias_collision_count = 0;
-  std::uint64_t field_alias_collision_value_count = 0;
-  std::uint64_t field_max_alias_collision_size = 0;
-  std::uint64_t field_empty_value_count = 0;
   // The value's count in the field's sampled value counts (byte-equal text), and that count
   // divided by field_sampled_value_row_count when the row count is not 0.
   std::optional<std::uint64_t> sampled_value_count;
@@ -105,7 +65,7 @@ struct CatalogCandidate {
   std::vector<FieldAlias> matched_alias_evidence;  // empty without a matched alias
 };
 
-// Sets the field_* members of a candidate from its field's index entry (the summary, and the
+// Sets the field members of a candidate from its field's index entry (the summary, and the
 // persisted value count as field_resolver_value_count) and the sampled value members from the
 // entry's value counts for the candidate's value.
 void copy_field_facts(const FieldIndexEntry& entry, CatalogCandidate& candidate);

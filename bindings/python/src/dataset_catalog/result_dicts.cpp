@@ -24,9 +24,10 @@ PyObject* optional_kind(bool present, const std::vector<std::string_view>& kinds
 PyObject* candidate_to_dict(const db::CatalogCandidate& c, std::size_t position,
                             bool include_explanations, const db::CatalogAmbiguity& a) {
   const ResolverCandidate& r = c.resolver_candidate;
+  const db::FieldSummary& f = c.field_summary;
   const std::uint64_t n = c.field_resolver_value_count;
-  const std::optional<std::uint64_t> total = c.field_total_distinct_values;
-  const std::uint64_t sampled = c.field_sampled_distinct_values;
+  const std::optional<std::uint64_t> total = f.total_distinct_values;
+  const std::uint64_t sampled = f.sampled_distinct_values;
   const bool grouped = a.ambiguous && a.in_group[position];
   const db::FieldAlias* first =
       c.matched_alias_evidence.empty() ? nullptr : &c.matched_alias_evidence.front();
@@ -41,12 +42,11 @@ PyObject* candidate_to_dict(const db::CatalogCandidate& c, std::size_t position,
       .put_text(Key::kField, c.field)
       .put_text(Key::kPath, path_of(c))
       .put(Key::kSemanticType, semantic_type_name(c.semantic_type))
-      .put(Key::kFieldReasons, text_list(c.field_reasons))
+      .put(Key::kFieldReasons, text_list(f.reasons))
       .put_text(Key::kFieldReadinessStatus, db::readiness_status(true, n))
       .put(Key::kFieldReadinessReasons,
-           text_list(
-               db::readiness_reasons(true, n, total, c.field_truncated, c.field_high_cardinality)))
-      .put(Key::kFieldSampleLimit, count_object(c.field_sample_limit))
+           text_list(db::readiness_reasons(true, n, total, f.truncated, f.high_cardinality)))
+      .put(Key::kFieldSampleLimit, count_object(f.sample_limit))
       .put(Key::kFieldSampledDistinctValues, count_object(sampled))
       .put(Key::kFieldTotalDistinctValues, optional_count(total))
       .put(Key::kFieldCoverageRatio, optional_real(db::known_ratio(total, sampled)))
@@ -55,47 +55,45 @@ PyObject* candidate_to_dict(const db::CatalogCandidate& c, std::size_t position,
       .put_text(Key::kFieldResolverCoverageStatus, db::resolver_coverage_status(total, n))
       .put(Key::kFieldResolverCoverageRatio, optional_real(db::known_ratio(total, n)))
       .put(Key::kFieldResolverMissingDistinctValues, optional_count(db::known_missing(total, n)))
-      .put(Key::kFieldSampledValueRowCount, count_object(c.field_sampled_value_row_count))
-      .put(Key::kFieldMaxValueCount, optional_count(c.field_max_value_count))
-      .put(Key::kFieldMaxValueFrequency, optional_real(c.field_max_value_frequency))
-      .put(Key::kFieldSingletonValueRatio, optional_real(c.field_singleton_value_ratio))
-      .put(Key::kFieldRowCount, optional_count(c.field_row_count))
-      .put(Key::kFieldNullCount, optional_count(c.field_null_count))
-      .put(Key::kFieldEmptyRowCount, optional_count(c.field_empty_row_count))
-      .put(Key::kFieldNonEmptyRowCount, optional_count(c.field_non_empty_row_count))
-      .put(Key::kFieldNullRate, optional_real(c.field_null_rate))
-      .put(Key::kFieldEmptyRate, optional_real(c.field_empty_rate))
-      .put(Key::kFieldUniquenessRatio, optional_real(c.field_uniqueness_ratio))
-      .put_float(Key::kFieldAvgChars, c.field_avg_chars)
-      .put(Key::kFieldMinChars, count_object(c.field_min_chars))
-      .put(Key::kFieldMaxChars, count_object(c.field_max_chars))
-      .put_float(Key::kFieldAvgTokens, c.field_avg_tokens)
-      .put_float(Key::kFieldBooleanLikeRatio, c.field_boolean_like_ratio)
-      .put_float(Key::kFieldNumericLikeRatio, c.field_numeric_like_ratio)
-      .put_float(Key::kFieldTemporalLikeRatio, c.field_temporal_like_ratio)
-      .put_float(Key::kFieldCodeLikeRatio, c.field_code_like_ratio)
-      .put_float(Key::kFieldIdentifierLikeRatio, c.field_identifier_like_ratio)
-      .put_float(Key::kFieldLocationLikeRatio, c.field_location_like_ratio)
-      .put_float(Key::kFieldEntityLikeRatio, c.field_entity_like_ratio)
-      .put_float(Key::kFieldPersonLikeRatio, c.field_person_like_ratio)
-      .put_float(Key::kFieldNamedThingLikeRatio, c.field_named_thing_like_ratio)
-      .put_bool(Key::kFieldTruncated, c.field_truncated)
-      .put_bool(Key::kFieldHighCardinality, c.field_high_cardinality)
-      .put(Key::kFieldNormalizedCollisionCount, count_object(c.field_normalized_collision_count))
+      .put(Key::kFieldSampledValueRowCount, count_object(f.sampled_value_row_count))
+      .put(Key::kFieldMaxValueCount, optional_count(f.max_value_count))
+      .put(Key::kFieldMaxValueFrequency, optional_real(f.max_value_frequency))
+      .put(Key::kFieldSingletonValueRatio, optional_real(f.singleton_value_ratio))
+      .put(Key::kFieldRowCount, optional_count(f.row_count))
+      .put(Key::kFieldNullCount, optional_count(f.null_count))
+      .put(Key::kFieldEmptyRowCount, optional_count(f.empty_row_count))
+      .put(Key::kFieldNonEmptyRowCount, optional_count(f.non_empty_row_count))
+      .put(Key::kFieldNullRate, optional_real(f.null_rate))
+      .put(Key::kFieldEmptyRate, optional_real(f.empty_rate))
+      .put(Key::kFieldUniquenessRatio, optional_real(f.uniqueness_ratio))
+      .put_float(Key::kFieldAvgChars, f.avg_chars)
+      .put(Key::kFieldMinChars, count_object(f.min_chars))
+      .put(Key::kFieldMaxChars, count_object(f.max_chars))
+      .put_float(Key::kFieldAvgTokens, f.avg_tokens)
+      .put_float(Key::kFieldBooleanLikeRatio, f.boolean_like_ratio)
+      .put_float(Key::kFieldNumericLikeRatio, f.numeric_like_ratio)
+      .put_float(Key::kFieldTemporalLikeRatio, f.temporal_like_ratio)
+      .put_float(Key::kFieldCodeLikeRatio, f.code_like_ratio)
+      .put_float(Key::kFieldIdentifierLikeRatio, f.identifier_like_ratio)
+      .put_float(Key::kFieldLocationLikeRatio, f.location_like_ratio)
+      .put_float(Key::kFieldEntityLikeRatio, f.entity_like_ratio)
+      .put_float(Key::kFieldPersonLikeRatio, f.person_like_ratio)
+      .put_float(Key::kFieldNamedThingLikeRatio, f.named_thing_like_ratio)
+      .put_bool(Key::kFieldTruncated, f.truncated)
+      .put_bool(Key::kFieldHighCardinality, f.high_cardinality)
+      .put(Key::kFieldNormalizedCollisionCount, count_object(f.normalized_collision_count))
       .put(Key::kFieldNormalizedCollisionValueCount,
-           count_object(c.field_normalized_collision_value_count))
-      .put(Key::kFieldMaxNormalizedCollisionSize,
-           count_object(c.field_max_normalized_collision_size))
-      .put(Key::kFieldTokenSignatureCollisionCount,
-           count_object(c.field_token_signature_collision_count))
+           count_object(f.normalized_collision_value_count))
+      .put(Key::kFieldMaxNormalizedCollisionSize, count_object(f.max_normalized_collision_size))
+      .put(Key::kFieldTokenSignatureCollisionCount, count_object(f.token_signature_collision_count))
       .put(Key::kFieldTokenSignatureCollisionValueCount,
-           count_object(c.field_token_signature_collision_value_count))
+           count_object(f.token_signature_collision_value_count))
       .put(Key::kFieldMaxTokenSignatureCollisionSize,
-           count_object(c.field_max_token_signature_collision_size))
-      .put(Key::kFieldAliasCollisionCount, count_object(c.field_alias_collision_count))
-      .put(Key::kFieldAliasCollisionValueCount, count_object(c.field_alias_collision_value_count))
-      .put(Key::kFieldMaxAliasCollisionSize, count_object(c.field_max_alias_collision_size))
-      .put(Key::kFieldEmptyValueCount, count_object(c.field_empty_value_count))
+           count_object(f.max_token_signature_collision_size))
+      .put(Key::kFieldAliasCollisionCount, count_object(f.alias_collision_count))
+      .put(Key::kFieldAliasCollisionValueCount, count_object(f.alias_collision_value_count))
+      .put(Key::kFieldMaxAliasCollisionSize, count_object(f.max_alias_collision_size))
+      .put(Key::kFieldEmptyValueCount, count_object(f.empty_value_count))
       .put(Key::kSampledValueCount, optional_count(c.sampled_value_count))
       .put(Key::kSampledValueFrequency, optional_real(c.sampled_value_frequency))
       .put_text(Key::kMatchedText, c.matched_text)

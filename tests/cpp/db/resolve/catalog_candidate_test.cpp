@@ -19,10 +19,10 @@ TEST(CatalogCandidate, FieldFactsAndSampledValue) {
   CatalogCandidate c;
   c.resolver_candidate.name = "Acme";
   copy_field_facts(entry, c);
-  EXPECT_EQ(c.field_reasons, entry.summary.reasons);
+  EXPECT_EQ(c.field_summary.reasons, entry.summary.reasons);
   EXPECT_EQ(c.field_resolver_value_count, 12u);
-  EXPECT_EQ(c.field_total_distinct_values, 40u);
-  EXPECT_EQ(c.field_max_alias_collision_size, 2u);
+  EXPECT_EQ(c.field_summary.total_distinct_values, 40u);
+  EXPECT_EQ(c.field_summary.max_alias_collision_size, 2u);
   EXPECT_EQ(c.sampled_value_count, 4u);
   EXPECT_EQ(c.sampled_value_frequency, 0.4);
 
