@@ -31,51 +31,14 @@
 
 namespace vk::db {
 
-// A field's statistics as catalog resolution reads them: the profile's FieldStats and
-// ValueSampleCoverage (total_distinct_values, sampled_distinct_values and truncated from the
-// coverage), its eligibility reasons, and alias collision statistics recomputed from the
-// resolver's alias evidence.
+// A field's statistics as catalog resolution reads them: the profile's FieldStats with
+// total_distinct_values, sampled_distinct_values and truncated taken from its ValueSampleCoverage
+// and the alias collision statistics recomputed from the resolver's alias evidence; its
+// eligibility reasons; and the coverage's sample limit.
 struct FieldSummary {
-  std::optional<std::uint64_t> total_distinct_values;
-  std::optional<std::uint64_t> max_value_count;
-  std::optional<double> max_value_frequency;
-  std::optional<double> singleton_value_ratio;
-  std::optional<std::uint64_t> row_count;
-  std::optional<std::uint64_t> null_count;
-  std::optional<std::uint64_t> empty_row_count;
-  std::optional<std::uint64_t> non_empty_row_count;
-  std::optional<double> null_rate;
-  std::optional<double> empty_rate;
-  std::optional<double> uniqueness_ratio;
+  FieldStats stats;
   std::vector<std::string> reasons;
   std::uint64_t sample_limit = 0;
-  std::uint64_t sampled_distinct_values = 0;
-  std::uint64_t sampled_value_row_count = 0;
-  double avg_chars = 0.0;
-  std::uint64_t min_chars = 0;
-  std::uint64_t max_chars = 0;
-  double avg_tokens = 0.0;
-  double boolean_like_ratio = 0.0;
-  double numeric_like_ratio = 0.0;
-  double temporal_like_ratio = 0.0;
-  double code_like_ratio = 0.0;
-  double identifier_like_ratio = 0.0;
-  double location_like_ratio = 0.0;
-  double entity_like_ratio = 0.0;
-  double person_like_ratio = 0.0;
-  double named_thing_like_ratio = 0.0;
-  std::uint64_t normalized_collision_count = 0;
-  std::uint64_t normalized_collision_value_count = 0;
-  std::uint64_t max_normalized_collision_size = 0;
-  std::uint64_t token_signature_collision_count = 0;
-  std::uint64_t token_signature_collision_value_count = 0;
-  std::uint64_t max_token_signature_collision_size = 0;
-  std::uint64_t alias_collision_count = 0;
-  std::uint64_t alias_collision_value_count = 0;
-  std::uint64_t max_alias_collision_size = 0;
-  std::uint64_t empty_value_count = 0;
-  bool truncated = false;
-  bool high_cardinality = false;
 
   friend bool operator==(const FieldSummary&, const FieldSummary&) = default;
 };

@@ -30,48 +30,13 @@ const FieldProfile* field_named(const CatalogModel& catalog, std::string_view ta
 }
 
 FieldSummary summarize_field(const FieldProfile& p) {
-  const FieldStats& s = p.stats;
   FieldSummary m;
-  m.total_distinct_values = p.coverage.total_distinct_values;
-  m.max_value_count = s.max_value_count;
-  m.max_value_frequency = s.max_value_frequency;
-  m.singleton_value_ratio = s.singleton_value_ratio;
-  m.row_count = s.row_count;
-  m.null_count = s.null_count;
-  m.empty_row_count = s.empty_row_count;
-  m.non_empty_row_count = s.non_empty_row_count;
-  m.null_rate = s.null_rate;
-  m.empty_rate = s.empty_rate;
-  m.uniqueness_ratio = s.uniqueness_ratio;
+  m.stats = p.stats;
+  m.stats.total_distinct_values = p.coverage.total_distinct_values;
+  m.stats.sampled_distinct_values = p.coverage.sampled_distinct_values;
+  m.stats.truncated = p.coverage.truncated;
   m.reasons = p.eligibility.reasons;
   m.sample_limit = p.coverage.sample_limit;
-  m.sampled_distinct_values = p.coverage.sampled_distinct_values;
-  m.sampled_value_row_count = s.sampled_value_row_count;
-  m.avg_chars = s.avg_chars;
-  m.min_chars = s.min_chars;
-  m.max_chars = s.max_chars;
-  m.avg_tokens = s.avg_tokens;
-  m.boolean_like_ratio = s.boolean_like_ratio;
-  m.numeric_like_ratio = s.numeric_like_ratio;
-  m.temporal_like_ratio = s.temporal_like_ratio;
-  m.code_like_ratio = s.code_like_ratio;
-  m.identifier_like_ratio = s.identifier_like_ratio;
-  m.location_like_ratio = s.location_like_ratio;
-  m.entity_like_ratio = s.entity_like_ratio;
-  m.person_like_ratio = s.person_like_ratio;
-  m.named_thing_like_ratio = s.named_thing_like_ratio;
-  m.normalized_collision_count = s.normalized_collision_count;
-  m.normalized_collision_value_count = s.normalized_collision_value_count;
-  m.max_normalized_collision_size = s.max_normalized_collision_size;
-  m.token_signature_collision_count = s.token_signature_collision_count;
-  m.token_signature_collision_value_count = s.token_signature_collision_value_count;
-  m.max_token_signature_collision_size = s.max_token_signature_collision_size;
-  m.alias_collision_count = s.alias_collision_count;
-  m.alias_collision_value_count = s.alias_collision_value_count;
-  m.max_alias_collision_size = s.max_alias_collision_size;
-  m.empty_value_count = s.empty_value_count;
-  m.truncated = p.coverage.truncated;
-  m.high_cardinality = s.high_cardinality;
   return m;
 }
 
@@ -116,9 +81,9 @@ void count_alias_collisions(const AliasEvidenceMap& evidence, FieldSummary& summ
     value_count += values.size();
     largest = std::max<std::uint64_t>(largest, values.size());
   }
-  summary.alias_collision_count = count;
-  summary.alias_collision_value_count = value_count;
-  summary.max_alias_collision_size = largest;
+  summary.stats.alias_collision_count = count;
+  summary.stats.alias_collision_value_count = value_count;
+  summary.stats.max_alias_collision_size = largest;
   if (count > 0 && std::find(summary.reasons.begin(), summary.reasons.end(), kAliasCollisions) ==
                        summary.reasons.end()) {
     summary.reasons.emplace_back(kAliasCollisions);

@@ -12,9 +12,9 @@ void copy_field_facts(const FieldIndexEntry& entry, CatalogCandidate& c) {
   const auto it = entry.value_counts.find(c.resolver_candidate.name);
   if (it == entry.value_counts.end()) return;
   c.sampled_value_count = it->second;
-  if (s.sampled_value_row_count != 0) {
+  if (s.stats.sampled_value_row_count != 0) {
     c.sampled_value_frequency =
-        static_cast<double>(it->second) / static_cast<double>(s.sampled_value_row_count);
+        static_cast<double>(it->second) / static_cast<double>(s.stats.sampled_value_row_count);
   }
 }
 

@@ -24,7 +24,7 @@ PyObject* optional_kind(bool present, const std::vector<std::string_view>& kinds
 PyObject* candidate_to_dict(const db::CatalogCandidate& c, std::size_t position,
                             bool include_explanations, const db::CatalogAmbiguity& a) {
   const ResolverCandidate& r = c.resolver_candidate;
-  const db::FieldSummary& f = c.field_summary;
+  const db::FieldStats& f = c.field_summary.stats;
   const std::uint64_t n = c.field_resolver_value_count;
   const std::optional<std::uint64_t> total = f.total_distinct_values;
   const std::uint64_t sampled = f.sampled_distinct_values;
@@ -42,11 +42,11 @@ PyObject* candidate_to_dict(const db::CatalogCandidate& c, std::size_t position,
       .put_text(Key::kField, c.field)
       .put_text(Key::kPath, path_of(c))
       .put(Key::kSemanticType, semantic_type_name(c.semantic_type))
-      .put(Key::kFieldReasons, text_list(f.reasons))
+      .put(Key::kFieldReasons, text_list(c.field_summary.reasons))
       .put_text(Key::kFieldReadinessStatus, db::readiness_status(true, n))
       .put(Key::kFieldReadinessReasons,
            text_list(db::readiness_reasons(true, n, total, f.truncated, f.high_cardinality)))
-      .put(Key::kFieldSampleLimit, count_object(f.sample_limit))
+      .put(Key::kFieldSampleLimit, count_object(c.field_summary.sample_limit))
       .put(Key::kFieldSampledDistinctValues, count_object(sampled))
       .put(Key::kFieldTotalDistinctValues, optional_count(total))
       .put(Key::kFieldCoverageRatio, optional_real(db::known_ratio(total, sampled)))

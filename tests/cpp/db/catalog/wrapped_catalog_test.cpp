@@ -95,9 +95,9 @@ TEST(CollectAliasCollisions, SharedAliasOfTwoValuesIsOneCollision) {
   const FieldIndexEntry e = entry_for(
       f, {evidence("Saint Petersburg", "St. Pete"), evidence("Sankt Peterburg", "ST PETE"),
           evidence("Oslo", "Christiania"), evidence("Oslo", "...")});
-  EXPECT_EQ(e.summary.alias_collision_count, 1u);
-  EXPECT_EQ(e.summary.alias_collision_value_count, 2u);
-  EXPECT_EQ(e.summary.max_alias_collision_size, 2u);
+  EXPECT_EQ(e.summary.stats.alias_collision_count, 1u);
+  EXPECT_EQ(e.summary.stats.alias_collision_value_count, 2u);
+  EXPECT_EQ(e.summary.stats.max_alias_collision_size, 2u);
   EXPECT_EQ(e.summary.reasons, (std::vector<std::string>{"alias_collisions"}));
   EXPECT_EQ(e.alias_evidence.size(), 3u);  // an alias without a normal form is not filed
   EXPECT_EQ(records(e, "oslo", "christiania"),
@@ -110,11 +110,11 @@ TEST(CollectAliasCollisions, ReasonKeptOrAddedOnce) {
   // Without a shared alias the copied reason stays and the figures are 0.
   FieldIndexEntry e = entry_for(f, {evidence("Oslo", "Christiania")});
   EXPECT_EQ(e.summary.reasons, f.eligibility.reasons);
-  EXPECT_EQ(e.summary.alias_collision_count, 0u);
+  EXPECT_EQ(e.summary.stats.alias_collision_count, 0u);
   // With one, the reason is not added a second time.
   e = entry_for(f, {evidence("Oslo", "Norway city"), evidence("Bergen", "Norway city")});
   EXPECT_EQ(e.summary.reasons, f.eligibility.reasons);
-  EXPECT_EQ(e.summary.alias_collision_count, 1u);
+  EXPECT_EQ(e.summary.stats.alias_collision_count, 1u);
 }
 
 TEST(CollectAliasCollisions, RecordsOfOneKeySortedByCountSourceAndAlias) {

@@ -11,9 +11,9 @@ TEST(CatalogCandidate, FieldFactsAndSampledValue) {
   FieldIndexEntry entry;
   entry.persisted_value_count = 12;
   entry.summary.reasons = {"entity_name", "alias_collisions"};
-  entry.summary.sampled_value_row_count = 10;
-  entry.summary.total_distinct_values = 40;
-  entry.summary.max_alias_collision_size = 2;
+  entry.summary.stats.sampled_value_row_count = 10;
+  entry.summary.stats.total_distinct_values = 40;
+  entry.summary.stats.max_alias_collision_size = 2;
   entry.value_counts = {{"Acme", 4}};
 
   CatalogCandidate c;
@@ -21,8 +21,8 @@ TEST(CatalogCandidate, FieldFactsAndSampledValue) {
   copy_field_facts(entry, c);
   EXPECT_EQ(c.field_summary.reasons, entry.summary.reasons);
   EXPECT_EQ(c.field_resolver_value_count, 12u);
-  EXPECT_EQ(c.field_summary.total_distinct_values, 40u);
-  EXPECT_EQ(c.field_summary.max_alias_collision_size, 2u);
+  EXPECT_EQ(c.field_summary.stats.total_distinct_values, 40u);
+  EXPECT_EQ(c.field_summary.stats.max_alias_collision_size, 2u);
   EXPECT_EQ(c.sampled_value_count, 4u);
   EXPECT_EQ(c.sampled_value_frequency, 0.4);
 
@@ -31,7 +31,7 @@ TEST(CatalogCandidate, FieldFactsAndSampledValue) {
   EXPECT_EQ(c.sampled_value_count, std::nullopt);
   EXPECT_EQ(c.sampled_value_frequency, std::nullopt);
 
-  entry.summary.sampled_value_row_count = 0;
+  entry.summary.stats.sampled_value_row_count = 0;
   c.resolver_candidate.name = "Acme";
   copy_field_facts(entry, c);
   EXPECT_EQ(c.sampled_value_count, 4u);
@@ -43,7 +43,7 @@ TEST(CatalogCandidate, BuiltFromEntryAndEvidence) {
   entry.table = "Customers";
   entry.field = "Name";
   entry.semantic_type = SemanticType::kEntityName;
-  entry.summary.sampled_value_row_count = 8;
+  entry.summary.stats.sampled_value_row_count = 8;
   entry.value_counts = {{"Acme", 2}};
   ResolverCandidate r;
   r.name = "Acme";
