@@ -127,7 +127,13 @@ class ResolverBuilds {
       : results_(slots), timings_(timings) {
     if (threads <= 1) return;
     workers_.reserve(threads);
-    for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+    try {
+      for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+    } catch (...) {
+      // No further thread could be started (a limit on threads or address space): the ones
+      // running build, and with none the calling thread does. Letting the exception leave the
+      // constructor would destroy the queue's conditions under the started workers.
+    }
   }
 
   ResolverBuilds(const ResolverBuilds&) = delete;
