@@ -308,10 +308,13 @@ def test_snapshot_round_trip_answers_alike():
 def test_long_text_in_bounded_memory(tmp_path):
     # 100 KB of text: the span search holds one batch and rank tables over the words, so memory
     # stays linear in the text; with unlimited spans but no eligible field it only splits words.
-    db = sqlite_db(tmp_path / "geo.db", GEO_SCRIPT)
+    # The catalog is built out here: a build's threads each reserve address space of their own,
+    # which the limit is not about.
+    saved = tmp_path / "geo.catalog"
+    velkorin.index_sqlite(sqlite_db(tmp_path / "geo.db", GEO_SCRIPT)).save(saved)
     result = run_limited(f"""
         import random, velkorin
-        catalog = velkorin.index_sqlite({str(db)!r})
+        catalog = velkorin.DatasetCatalog.load({str(saved)!r})
         rng = random.Random(3)
         vocab = ["show", "orders", "of", "customer", "paris", "japan", "tokyo", "lyon", "the",
                  "new", "york", "rio", "de", "janeiro", "x12", "2019"]
