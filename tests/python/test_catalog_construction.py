@@ -184,6 +184,27 @@ def test_records_values_become_texts():
     assert size["stats"]["null_count"] == 4  # None, and the records without the key
 
 
+# A column can first appear through None, beside a column it precedes, or in a later record.
+@pytest.mark.parametrize("rows", [
+    [{"a": None, "b": "x"}],
+    [{"a": None, "b": None, "c": "x"}],
+    [{"a": "x"}, {"b": None, "c": "y"}],
+    [{"b": "x"}, {"a": None}, {"a": "y", "b": "z"}],
+    [{"a": None}, {"a": None, "b": "x"}],
+    [{"name": "France", "official_name": "French Republic", "code": "FR"},
+     {"name": "Italy", "official_name": None, "code": "IT"}],
+    [{"name": "Italy", "official_name": None, "code": "IT"},
+     {"name": "France", "official_name": "French Republic", "code": "FR"}],
+])
+@pytest.mark.parametrize("entry", [velkorin.index_records, DatasetCatalog.from_records])
+def test_none_cells_in_every_position(entry, rows):
+    names = list(dict.fromkeys(name for row in rows for name in row))
+    catalog = entry(rows)
+    assert columns(catalog) == names
+    nulls = [catalog.field("records", name)["stats"]["null_count"] for name in names]
+    assert nulls == [sum(row.get(name) is None for row in rows) for name in names]
+
+
 class Boom(Exception):
     pass
 
