@@ -144,14 +144,9 @@ std::uint64_t estimated_heap_bytes(const CompositeIndex& index) {
   return b.total();
 }
 
-std::uint64_t estimate_stored_resolver_memory(const MappingPipeline& pipeline) {
+std::uint64_t estimate_resolver_memory(const MappingPipeline& pipeline) {
   Bytes b(272);
   b.add(estimated_heap_bytes(pipeline.index)).add(exact_match_share(pipeline.exact_match_table));
-  return b.total();
-}
-
-std::uint64_t estimate_resolver_memory(const MappingPipeline& pipeline) {
-  Bytes b(estimate_stored_resolver_memory(pipeline));
   // Only tables that are already built count; asking never builds them.
   if (const LookupTables* tables = pipeline.lookup_tables.get())
     b.add(lookup_tables_share(*tables));

@@ -30,10 +30,6 @@ namespace vk {
 // (its capacity and its string record), since the tables hold one copy of each (DESIGN.md
 // item 11).
 std::uint64_t estimate_resolver_memory(const MappingPipeline& pipeline);
-// The same without the lookup tables: the pipeline as a snapshot stores it. A catalog shares its
-// stored pipelines with the resolution that builds their tables, and reports them this way so
-// that its figure stays what the stored state holds.
-std::uint64_t estimate_stored_resolver_memory(const MappingPipeline& pipeline);
 
 // Shares of single indexes, as used by the estimate.
 std::uint64_t estimated_heap_bytes(const CompositeIndex& index);

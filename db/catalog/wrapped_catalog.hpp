@@ -10,8 +10,8 @@
 //
 // Each entry's pipeline is the state's own copy, shared through an aliasing pointer: nothing
 // changes a pipeline but the lookup tables it builds on first use, which are never stored, so a
-// second copy would only cost memory. The memory estimate counts the stored pipelines without
-// those tables (estimate_catalog_memory), so resolving never changes it.
+// second copy would only cost memory. The memory estimate (estimate_catalog_memory) counts those
+// tables once they are built.
 #pragma once
 
 #include <memory>

@@ -145,6 +145,18 @@ def test_counters_of_an_empty_database(tmp_path):
     assert catalog.database_path == str(path)
 
 
+def test_memory_estimate_counts_lookup_tables_once_built(tmp_path):
+    catalog = DatasetCatalog.from_sqlite(sqlite_db(tmp_path / "geo.db", GEO_SCRIPT))
+    unused = catalog.estimated_memory_bytes()
+    catalog.resolve("Pariss")  # no exact match: the key-variant tables are built
+    used = catalog.estimated_memory_bytes()
+    assert used > unused
+    assert catalog.summary()["estimated_memory_bytes"] == used
+    catalog.resolve("Pariss")
+    assert catalog.estimated_memory_bytes() == used  # built once
+    assert DatasetCatalog.from_bytes(catalog.to_bytes()).estimated_memory_bytes() < used
+
+
 def test_values_that_normalise_to_nothing_are_not_indexed():
     rows = [{"status": s} for s in ("open", "closed", "open", "...", "pending", "closed")]
     catalog = velkorin.index_records(rows)
