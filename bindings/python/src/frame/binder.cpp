@@ -10,18 +10,17 @@
 namespace vk::py {
 namespace {
 
-std::string int_repr(PyObject* o) {
+// repr() of an int (a subclass may define its own): "value" when that raises an Exception;
+// false when it raises any other BaseException, which stays set.
+bool int_repr(PyObject* o, std::string& out) {
   PyRef repr = PyRef::steal(PyObject_Repr(o));
-  if (!repr) {
-    PyErr_Clear();
-    return "value";
+  const char* text = repr ? PyUnicode_AsUTF8(repr.get()) : nullptr;
+  if (text != nullptr) {
+    out = text;
+    return true;
   }
-  const char* text = PyUnicode_AsUTF8(repr.get());
-  if (text == nullptr) {
-    PyErr_Clear();
-    return "value";
-  }
-  return text;
+  out = "value";
+  return clear_if_exception();
 }
 
 // An int, or the result of __index__; floats and other objects are refused.
@@ -42,9 +41,11 @@ PyRef as_int(PyObject* o, std::string_view name) {
 }
 
 bool out_of_range(PyObject* value, std::string_view name, std::string_view range) {
+  std::string text;
+  if (!int_repr(value, text)) return false;
   std::string message;
   if (!name.empty()) message.append("argument '").append(name).append("': ");
-  message.append(int_repr(value)).append(" is out of range (").append(range).append(")");
+  message.append(text).append(" is out of range (").append(range).append(")");
   raise_overflow_error(message);
   return false;
 }
@@ -277,6 +278,12 @@ std::string take_error_display() {
 
 bool error_is_exception() {
   return PyErr_ExceptionMatches(PyExc_Exception) != 0;
+}
+
+bool clear_if_exception() {
+  if (!error_is_exception()) return false;
+  PyErr_Clear();
+  return true;
 }
 
 bool name_type_error(std::string_view name) {

@@ -206,4 +206,9 @@ std::string take_error_display();
 // the program (KeyboardInterrupt, SystemExit, the panic exception), which is never wrapped.
 bool error_is_exception();
 
+// Clears the current exception and returns true when it is an Exception; any other
+// BaseException stays set and false is returned, so the caller passes it on rather than replace
+// it with a message of its own (docs/design.md, item 14).
+bool clear_if_exception();
+
 }  // namespace vk::py
