@@ -115,7 +115,8 @@ def test_methods_check_their_self_and_arguments(geo):
         geo.table_count(1)  # Python's own refusal of an argument to a no-argument method
     with pytest.raises(TypeError, match=r"^argument 'include_fields': expected bool, got int$"):
         geo.tables(1)
-    with pytest.raises(TypeError, match=r"^argument 'table': missing required argument$"):
+    missing = r"^DatasetCatalog\.table\(\) argument 'table': missing required argument$"
+    with pytest.raises(TypeError, match=missing):
         geo.table()
 
 

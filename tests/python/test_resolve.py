@@ -1,5 +1,7 @@
 """The resolve family and its result dicts: which priors apply, explanations, per-call
 min_raw_score, argument conversion, and the exact keys of every dict."""
+import re
+
 import pytest
 
 from velkorin import EntityResolver
@@ -188,21 +190,28 @@ def test_anchor_methods_apply_priors_and_the_stored_explanation_default():
         assert "explanation" not in candidate and "features" not in candidate
 
 
-@pytest.mark.parametrize("call, error, argument", [
-    (lambda r: r.resolve(5), TypeError, "query"),
-    (lambda r: r.resolve(b"paris"), TypeError, "query"),
-    (lambda r: r.resolve_response("p", include_explanations=1), TypeError, "include_explanations"),
-    (lambda r: r.resolve_response("p", include_explanations=None), TypeError, "include_explanations"),
-    (lambda r: r.resolve_response("p", min_raw_score="x"), TypeError, "min_raw_score"),
-    (lambda r: r.resolve_with_priors("p", [("a", 1)], raw_score_margin=None), TypeError, "raw_score_margin"),
-    (lambda r: r.resolve_with_priors("p", [], context_year=2**31), OverflowError, "context_year"),
-    (lambda r: r.resolve_with_priors("p", [], context_year=1.5), TypeError, "context_year"),
+@pytest.mark.parametrize("call, error, start", [
+    (lambda r: r.resolve(5), TypeError, "argument 'query'"),
+    (lambda r: r.resolve(b"paris"), TypeError, "argument 'query'"),
+    (lambda r: r.resolve_response("p", include_explanations=1), TypeError,
+     "argument 'include_explanations'"),
+    (lambda r: r.resolve_response("p", include_explanations=None), TypeError,
+     "argument 'include_explanations'"),
+    (lambda r: r.resolve_response("p", min_raw_score="x"), TypeError, "argument 'min_raw_score'"),
+    (lambda r: r.resolve_with_priors("p", [("a", 1)], raw_score_margin=None), TypeError,
+     "argument 'raw_score_margin'"),
+    (lambda r: r.resolve_with_priors("p", [], context_year=2**31), OverflowError,
+     "argument 'context_year'"),
+    (lambda r: r.resolve_with_priors("p", [], context_year=1.5), TypeError,
+     "argument 'context_year'"),
+    # Binding (not conversion) errors also name the method.
     (lambda r: r.resolve_anchor_token_response("p", include_explanations=True), TypeError,
-     "include_explanations"),
-    (lambda r: r.resolve_with_priors("p"), TypeError, "priors"),
+     "EntityResolver.resolve_anchor_token_response() argument 'include_explanations'"),
+    (lambda r: r.resolve_with_priors("p"), TypeError,
+     "EntityResolver.resolve_with_priors() argument 'priors'"),
 ])
-def test_argument_errors(cities, call, error, argument):
-    with pytest.raises(error, match=f"^argument '{argument}': "):
+def test_argument_errors(cities, call, error, start):
+    with pytest.raises(error, match="^" + re.escape(start + ": ")):
         call(cities)
 
 

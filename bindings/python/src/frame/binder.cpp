@@ -115,13 +115,14 @@ bool optional_arg(PyObject* o, std::string_view name, std::optional<T>& out) {
 
 }  // namespace
 
-Signature::Signature(std::string_view text) {
+Signature::Signature(std::string_view text, std::string_view owner) {
   const std::size_t open = text.find('(');
   const std::string_view list = detail::parameter_list(text);
   if (open == std::string_view::npos || text.find(')', open) == std::string_view::npos) {
     throw InternalError("malformed text signature");
   }
-  function_ = std::string(text.substr(0, open));
+  if (!owner.empty()) function_.append(owner).append(".");
+  function_.append(text.substr(0, open));
   bool keyword_only = false;
   bool seen_default = false;
   const bool quotes_closed = detail::for_each_parameter_item(list, [&](std::string_view item) {
@@ -166,15 +167,21 @@ bool Signature::put_keyword(PyObject* key, PyObject* value, PyObject** slots) co
     }
     const char* text = PyUnicode_AsUTF8(key);
     if (text == nullptr) return false;
-    raise_argument_error(text, "unexpected keyword argument");
+    raise_binding_error(text, "unexpected keyword argument");
     return false;
   }
   if (slots[i] != nullptr) {
-    raise_argument_error(params_[i].name, "given by position and by keyword");
+    raise_binding_error(params_[i].name, "given by position and by keyword");
     return false;
   }
   slots[i] = value;
   return true;
+}
+
+void Signature::raise_binding_error(std::string_view argument, std::string_view detail) const {
+  std::string message = function_;
+  message.append("() argument '").append(argument).append("': ").append(detail);
+  raise_type_error(message);
 }
 
 bool Signature::check_counts(Py_ssize_t nargs) const {
@@ -190,7 +197,7 @@ bool Signature::check_counts(Py_ssize_t nargs) const {
 bool Signature::check_required(PyObject** slots) const {
   for (std::size_t i = 0; i < params_.size(); ++i) {
     if (params_[i].required && slots[i] == nullptr) {
-      raise_argument_error(params_[i].name, "missing required argument");
+      raise_binding_error(params_[i].name, "missing required argument");
       return false;
     }
   }
