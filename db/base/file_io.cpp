@@ -169,9 +169,10 @@ Result<ReadOnlyFile> ReadOnlyFile::open(const std::string& path) {
   if (::fstat(fd.get(), &st) != 0) return os_failure(errno);
   if (auto refused = special_file_error(path, st.st_mode)) return *std::move(refused);
   // O_NONBLOCK changes nothing for a regular file's reads.
+  std::string owned_path = path;
   const int opened = fd.get();
   fd.release();
-  return ReadOnlyFile(opened, path);
+  return ReadOnlyFile(opened, std::move(owned_path));
 }
 
 ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
@@ -192,7 +193,6 @@ ReadOnlyFile::~ReadOnlyFile() {
 
 Result<std::size_t> ReadOnlyFile::read_at(std::uint64_t offset, char* buffer,
                                           std::size_t size) const {
-  if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return 0;
   for (;;) {
     const ssize_t n = ::pread(fd_, buffer, size, static_cast<off_t>(offset));
     if (n >= 0) return static_cast<std::size_t>(n);

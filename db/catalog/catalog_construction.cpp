@@ -70,10 +70,10 @@ ArgumentResult<WrappedCatalog> catalog_from_sqlite(const std::string& path,
 ArgumentResult<WrappedCatalog> catalog_from_csv(const CsvCatalogOptions& options,
                                                 CatalogBuildConfig config) {
   VK_ASSIGN_OR_RETURN(CsvFile csv, open_csv_file(options.path, options.delimiter));
-  std::string table_name =
-      csv_table_name(options.table_name, options.path, options.normalize_table_name);
   if (!csv.file) return as_argument_error(DbError(CsvError{csv.file.error().detail()}));
   ReadOnlyFile file = std::move(csv.file).value();
+  std::string table_name =
+      csv_table_name(options.table_name, options.path, options.normalize_table_name);
   Result<std::vector<std::string>> headers =
       read_csv_headers(file, csv.delimiter, options.has_headers, options.normalize_headers);
   if (!headers) return as_argument_error(headers.error());
