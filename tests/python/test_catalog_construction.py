@@ -257,3 +257,47 @@ def test_secret_columns_lend_no_aliases(column, lends):
     sources = {a["source_field"] for e in company["value_aliases"] for a in e["aliases"]}
     assert (column in sources) == lends
     assert catalog.field("records", column, include_values=True)["value_counts"] == [] or lends
+
+
+SECRET_COLUMNS = ["passwd", "pwd", "api_key", "apikey", "private_key", "access_key",
+                  "credit_card", "card_number", "cvv", "cvc", "pin", "iban", "apiToken",
+                  "userPassword", "AccessToken", "passwordHash", "SessionCookie", "mySecret",
+                  "clientSecretKey", "PASSWORDHASH"]
+ORDINARY_COLUMNS = ["shipping", "opinion", "pinyin", "caribbean", "secretary", "tokens_count"]
+
+
+def test_secrets_by_other_names_stay_out_of_the_catalog():
+    companies = ["Acme Supplies", "Globex Corporation", "Initech Systems", "Umbrella Group",
+                 "Stark Industries", "Wayne Enterprises"]
+    rows = []
+    for i, company in enumerate(companies):
+        row = {"company_name": company}
+        for j, column in enumerate(SECRET_COLUMNS):
+            row[column] = f"tok_{j:02d}{i:02d}_Qz7k"  # code-like: a code field, were it kept
+        for j, column in enumerate(ORDINARY_COLUMNS):
+            row[column] = f"ORD-{j}{i}"
+        rows.append(row)
+    catalog = velkorin.index_records(rows * 2)
+    secrets = {row[c] for row in rows for c in SECRET_COLUMNS}
+
+    fields = {f["name"]: f for f in catalog.fields(include_values=True)}
+    for column in SECRET_COLUMNS:
+        assert fields[column]["semantic_type"] == "identifier", column
+        assert not fields[column]["resolvable"] and fields[column]["value_counts"] == [], column
+        assert catalog.field_values("records", column, include_aliases=True) == [], column
+    for column in ORDINARY_COLUMNS:  # no secret word stands whole in these names
+        assert fields[column]["resolvable"], column
+        assert len(catalog.field_values("records", column)) == len(companies), column
+
+    answers = [catalog.resolve(secret, top_n=50) for secret in sorted(secrets)[:5]]
+    answers += [catalog.resolve_anywhere(f"reset {secret} for Acme Supplies")
+                for secret in sorted(secrets)[:5]]
+    aliases = catalog.field_values("records", "company_name", include_aliases=True)
+    kept = [catalog.to_bytes().decode("utf-8", "replace"), repr(fields), repr(catalog.summary()),
+            repr(catalog.to_dict()), repr(answers), repr(aliases),
+            repr([catalog.field_values("records", c, include_aliases=True) for c in fields])]
+    for secret in secrets:
+        assert not any(secret in text for text in kept), secret
+    # Never mined: no alias anywhere comes from a secret column.
+    sources = {a["source_field"] for e in aliases for a in e["aliases"]}
+    assert sources.isdisjoint(SECRET_COLUMNS)
