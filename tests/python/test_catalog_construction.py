@@ -301,3 +301,44 @@ def test_secrets_by_other_names_stay_out_of_the_catalog():
     # Never mined: no alias anywhere comes from a secret column.
     sources = {a["source_field"] for e in aliases for a in e["aliases"]}
     assert sources.isdisjoint(SECRET_COLUMNS)
+
+
+TOWNS = [("Springfield", "US"), ("Middletown", "US"), ("Richmond", "US"), ("Franklin", "US"),
+         ("Clinton", "US"), ("Salem", "US"), ("Munich", "DE"), ("Hamburg", "DE"),
+         ("Cologne", "DE"), ("Paris", "FR")]
+COUNTRIES = [("Germany", "DEU", "EUR"), ("France", "FRA", "EUR"), ("Andorra", "AND", "EUR"),
+             ("United States", "USA", "USD"), ("American Samoa", "ASM", "USD"),
+             ("Japan", "JPN", "JPY")]
+
+
+def answers(catalog, query):
+    return [(c["field"], c["value"], c["match_kind"]) for c in catalog.resolve(query)]
+
+
+# A large sample mines while the build profiles the table; a cut one when it builds resolvers.
+@pytest.mark.parametrize("sample_limit", [1000, 2])
+def test_a_code_several_values_share_is_the_alias_of_none(sample_limit):
+    cities = velkorin.index_records([{"name": n, "country_code": c} for n, c in TOWNS] * 2,
+                                    sample_limit=sample_limit)
+    countries = velkorin.index_records(
+        [{"name": n, "iso3": i, "currency_code": c} for n, i, c in COUNTRIES] * 2,
+        sample_limit=sample_limit)
+    # A country's code is no city's alias, nor a currency any country's.
+    assert answers(cities, "US") == [("country_code", "US", "canonical")]
+    assert answers(cities, "DE") == [("country_code", "DE", "canonical")]
+    assert answers(countries, "EUR") == [("currency_code", "EUR", "canonical")]
+    assert answers(countries, "USD") == [("currency_code", "USD", "canonical")]
+    # One-to-one pairs keep their aliases: a code of one city, an iso3 code, a currency of one
+    # country.
+    assert answers(cities, "FR")[0] == ("name", "Paris", "alias")
+    assert answers(countries, "DEU")[0] == ("name", "Germany", "alias")
+    assert answers(countries, "JPY")[0] == ("name", "Japan", "alias")
+
+
+def test_caller_entries_may_share_an_alias():
+    catalog = velkorin.index_records(
+        [{"name": n, "country_code": c} for n, c in TOWNS],
+        aliases=[{"table": "records", "column": "name", "canonical": town, "aliases": ["Twin"]}
+                 for town in ("Springfield", "Salem")])
+    assert {c["value"] for c in catalog.resolve("Twin") if c["field"] == "name"} == {
+        "Springfield", "Salem"}
