@@ -335,6 +335,29 @@ def test_a_code_several_values_share_is_the_alias_of_none(sample_limit):
     assert answers(countries, "JPY")[0] == ("name", "Japan", "alias")
 
 
+PRODUCTS = [("AX-100", "Anvil Deluxe"), ("AX-200", "Rocket Skates"), ("BX-310", "Giant Magnet"),
+            ("CX-420", "Portable Hole"), ("CX-421", "Earthquake Pills")]
+
+
+@pytest.mark.parametrize("header", ["sku", "SKU", "Iso_Code"])
+def test_code_headers_mine_whatever_their_case(header):
+    # The cut sample leaves the mining to the resolver build, which reads names lower-cased.
+    catalog = velkorin.index_records([{header: s, "product_name": n} for s, n in PRODUCTS] * 2,
+                                     sample_limit=2)
+    assert (header, "BX-310", "alias") in answers(catalog, "Giant Magnet")
+
+
+def test_an_address_in_a_web_query_is_no_domain_of_the_company():
+    rows = [{"company_name": "Acme Widgets", "website": "www.acme-widgets.com/?ref=a@globex.com"},
+            {"company_name": "Initech Systems", "website": "https://initech.io"},
+            {"company_name": "Hooli Labs", "website": "hooli.com/jobs?cv=me@globex.com"}]
+    catalog = velkorin.index_records(rows * 2)
+    listed = catalog.field_values("records", "company_name", include_aliases=True)
+    aliases = {v["value"]: [a["alias"] for a in v["aliases"]] for v in listed}
+    assert aliases["Acme Widgets"] == ["acme-widgets.com", "acmewidgets"]
+    assert aliases["Hooli Labs"] == []  # neither a scheme nor "www.": no domain at all
+
+
 def test_caller_entries_may_share_an_alias():
     catalog = velkorin.index_records(
         [{"name": n, "country_code": c} for n, c in TOWNS],
