@@ -20,6 +20,7 @@
 #include "db/model/catalog_runtime.hpp"
 #include "db/profile/column_names.hpp"
 #include "db/profile/field_profile.hpp"
+#include "db/profile/text_util.hpp"
 
 namespace vk::db {
 namespace {
@@ -41,7 +42,9 @@ bool mines_aliases(const FieldProfile& w, const CatalogBuildConfig& config) {
   if (!w.eligibility.resolvable) return false;
   switch (w.semantic_type) {
     case SemanticType::kCode:
-      return is_code_like_name(w.name) && !is_alias_column_name(w.name);
+      // Lower-cased as everywhere else a name is tested: "SKU" mines as "sku" does
+      // (docs/design.md, item 21).
+      return is_code_like_name(profile_text::ascii_lower(w.name)) && !is_alias_column_name(w.name);
     case SemanticType::kEntityName:
       return is_entity_name_column(w, config);
     default:

@@ -104,10 +104,31 @@ constexpr auto kTemporalTypeWords = std::to_array<std::string_view>({"date", "ti
 constexpr auto kTemporalColumnNames =
     std::to_array<std::string_view>({"date", "year", "month", "quarter"});
 
-constexpr auto kSecretNameWords =
-    std::to_array<std::string_view>({"password", "secret", "token", "cookie", "ssn"});
-constexpr auto kSecretNamePairs =
-    std::to_array<profile_text::WordPair>({{"social", "security"}});
+// Secret words and pairs, matched as whole words (docs/design.md, items 5 and 15).
+constexpr auto kSecretNameWords = std::to_array<std::string_view>({
+    "password", "passwd", "pwd", "secret", "token", "cookie", "ssn", "cvv", "cvc", "pin", "iban",
+});
+static_assert(kSecretNameWords.size() == 11);
+constexpr auto kSecretNamePairs = std::to_array<profile_text::WordPair>({
+    {"social", "security"}, {"api", "key"}, {"private", "key"}, {"access", "key"},
+    {"credit", "card"}, {"card", "number"},
+});
+static_assert(kSecretNamePairs.size() == 6);
+// The stems found inside a word run together: the longer secret words and the pairs written as
+// one word. The short words (pwd, ssn, cvv, cvc, pin, iban) are never looked for inside a
+// longer word: they occur in ordinary ones (shipping, opinion, caribbean, customerssn for
+// "customers sn").
+constexpr auto kSecretNameStems = std::to_array<std::string_view>({
+    "password", "passwd", "secret", "token", "cookie", "socialsecurity", "apikey", "privatekey",
+    "accesskey", "creditcard", "cardnumber",
+});
+static_assert(kSecretNameStems.size() == 11);
+// What a stem may be followed by inside a word: the forms a secret is kept in. Anything else
+// makes an ordinary word of it (secretary, tokenizer, tokens).
+constexpr auto kSecretStemEndings = std::to_array<std::string_view>({
+    "", "id", "key", "hash", "hashed", "salt", "digest", "value", "number",
+});
+static_assert(kSecretStemEndings.size() == 9);
 // clang-format on
 
 // The tokens of normalize_identifier(text), and the compact form (the tokens joined).
@@ -132,6 +153,30 @@ struct IdentifierForm {
     return out;
   }
 };
+
+// The name with a space put in at each camelCase and letter-digit boundary (ASCII only).
+std::string split_name_words(std::string_view name) {
+  using profile_text::is_ascii_digit;
+  using profile_text::is_ascii_letter;
+  using profile_text::is_ascii_lower;
+  using profile_text::is_ascii_upper;
+  std::string out;
+  out.reserve(name.size() + name.size() / 2);
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (i > 0) {
+      const char prev = name[i - 1];
+      const bool next_lower = i + 1 < name.size() && is_ascii_lower(name[i + 1]);
+      if ((is_ascii_upper(c) && (is_ascii_lower(prev) || (is_ascii_upper(prev) && next_lower))) ||
+          (is_ascii_digit(c) && is_ascii_letter(prev)) ||
+          (is_ascii_letter(c) && is_ascii_digit(prev))) {
+        out += ' ';
+      }
+    }
+    out += c;
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -211,9 +256,20 @@ bool is_contact_column_name(const FieldProfile& profile) {
 }
 
 bool is_secret_column_name(std::string_view name) {
-  const IdentifierForm form(name);
-  return form.has_token_in(kSecretNameWords) ||
-         profile_text::has_adjacent_pair(form.tokens, kSecretNamePairs);
+  const IdentifierForm form(split_name_words(name));
+  if (form.has_token_in(kSecretNameWords) ||
+      profile_text::has_adjacent_pair(form.tokens, kSecretNamePairs)) {
+    return true;
+  }
+  for (std::string_view token : form.tokens) {
+    for (std::string_view stem : kSecretNameStems) {
+      for (std::size_t at = token.find(stem); at != std::string_view::npos;
+           at = token.find(stem, at + 1)) {
+        if (is_one_of(kSecretStemEndings, token.substr(at + stem.size()))) return true;
+      }
+    }
+  }
+  return false;
 }
 
 }  // namespace vk::db

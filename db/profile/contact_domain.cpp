@@ -106,11 +106,14 @@ std::optional<std::string> contact_domain(std::string_view text) {
     return bare_domain(t);
   }
 
-  if (const std::size_t at = t.rfind('@'); at != std::string_view::npos) {
-    return normalize_domain_name(t.substr(at + 1));
-  }
-
+  // Without a scheme, a text that starts with "www." or holds a "/" before its last "@" is a
+  // web address too, whose "@" stands in a path or query (docs/design.md, item 21).
   const std::string lower = profile_text::ascii_lower(t);
+  const std::size_t at = t.rfind('@');
+  const bool web_text =
+      lower.starts_with("www.") || t.substr(0, at).find('/') != std::string_view::npos;
+  if (at != std::string_view::npos && !web_text) return normalize_domain_name(t.substr(at + 1));
+
   std::string_view rest;
   bool web = false;
   if (const std::size_t sep = lower.find("://"); sep != std::string::npos) {

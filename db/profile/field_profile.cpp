@@ -272,7 +272,7 @@ Result<FieldProfile> profile_field(const TableSource& source, std::string_view t
   sample_statistics(sample, config, p.stats);
   count_statistics(counts, p.stats);
   p.semantic_type =
-      decide_semantic_type(column.is_primary_key, lower_type, lower_name, p.stats, config);
+      decide_semantic_type(column.is_primary_key, lower_type, column.name, p.stats, config);
   p.eligibility =
       decide_eligibility(p.semantic_type, column.is_primary_key, p.sample_error, p.stats, config);
 

@@ -57,7 +57,10 @@ FieldEligibility not_resolvable(std::string reason) {
 
 }  // namespace
 
-bool is_identifier_column_name(std::string_view lower_name) {
+bool is_identifier_column_name(std::string_view name) {
+  // A secret is read from the name as stored, which still shows its camelCase words.
+  if (is_secret_column_name(name)) return true;
+  const std::string lower_name = profile_text::ascii_lower(name);
   const std::string normal = normalize_identifier(lower_name);
   const std::vector<std::string_view> tokens = unicode::whitespace_tokens(normal);
   for (std::string_view t : tokens) {
@@ -73,9 +76,10 @@ bool is_identifier_column_name(std::string_view lower_name) {
 }
 
 SemanticType decide_semantic_type(bool is_primary_key, std::string_view lower_type,
-                                  std::string_view lower_name, const FieldStats& s,
+                                  std::string_view name, const FieldStats& s,
                                   const CatalogBuildConfig& c) {
   const std::uint64_t d = s.sampled_distinct_values;
+  const std::string lower_name = profile_text::ascii_lower(name);
   using enum SemanticType;
   if (is_primary_key) return kIdentifier;
   if (is_boolean_column(lower_type, lower_name)) return kBoolean;
@@ -84,7 +88,7 @@ SemanticType decide_semantic_type(bool is_primary_key, std::string_view lower_ty
     return kBoolean;
   }
   if (is_temporal_column(lower_type, lower_name)) return kTemporal;
-  if (is_identifier_column_name(lower_name)) return kIdentifier;
+  if (is_identifier_column_name(name)) return kIdentifier;
   if (at_least(s.identifier_like_ratio, c.identifier_like_ratio_threshold)) return kIdentifier;
   if (is_code_like_name(lower_name)) return kCode;
   if (d >= 2 && at_least(s.temporal_like_ratio, 1.0)) return kTemporal;

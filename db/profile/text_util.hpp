@@ -1,8 +1,8 @@
 // db/profile/text_util.hpp
 //
 // Small text helpers shared by the profiling tests: ASCII classes, word-list membership,
-// substring search over a list, and the Unicode white-space trim. Internal to db/profile and
-// the alias code; not part of any contract.
+// substring search over a list, and the Unicode white-space trim. Internal to db/profile, the
+// alias code and catalog building's name tests; not part of any contract.
 #pragma once
 
 #include <array>
