@@ -67,6 +67,15 @@ class LookupTexts {
 
   // The stored copy of `text`, added when it is new.
   std::string_view intern(std::string_view text);
+
+  // For a builder that keeps its own index of the texts (intern() does not see these until the
+  // index is dropped): room for `count` more texts, returning the position of the first;
+  // place() sets each of them once, from any thread while nothing else changes the store;
+  // append() adds one more at the end.
+  std::size_t extend(std::size_t count);
+  std::string_view place(std::size_t position, std::string_view text);
+  std::string_view append(std::string_view text) { return texts_.emplace_back(text); }
+  std::string_view at(std::size_t position) const { return texts_[position]; }
   // Drops the index that intern() searches (rebuilt on the next call): the tables are read
   // only once built.
   void drop_index() noexcept { index_ = {}; }
