@@ -19,10 +19,11 @@ CatalogAmbiguity group_catalog_ambiguity(const std::vector<CatalogCandidate>& ca
 
   const auto member = [&](const CatalogCandidate& c) {
     if (leader.ranking_score - c.ranking_score <= kCatalogAmbiguityMargin) return true;
-    // An alias hit that the rerank lowered below the leader, a name field's value equal to its
-    // text, and that the penalty alone put behind it: the answer is not certain
-    // (docs/design.md, item 19).
-    if (c.ranking_score - kNameFieldTwinPenalty >= leader.ranking_score &&
+    // An alias hit that the rerank lowered for the leader, a name field's value equal to its
+    // text, is judged by its score before that penalty: the penalty may reorder an answer, but
+    // never makes it certain by itself (docs/design.md, item 19).
+    if (leader.ranking_score - (c.ranking_score - kNameFieldTwinPenalty) <=
+            kCatalogAmbiguityMargin &&
         is_alias_of_named_value(c, leader)) {
       return true;
     }

@@ -95,8 +95,8 @@ TEST(CatalogAmbiguity, Groups) {
   }
 }
 
-// Rule E lowers an alias hit whose text is a name field's value; when that alone put the value
-// ahead, the alias hit stays in the group.
+// Rule E lowers an alias hit whose text is a name field's value; group membership still reads
+// its score before the penalty.
 TEST(CatalogAmbiguity, AliasHitBehindTheValueItNames) {
   const auto hit = [](std::string table, std::string field, SemanticType type, std::string value,
                       std::optional<std::string> alias, double ranking) {
@@ -121,21 +121,19 @@ TEST(CatalogAmbiguity, AliasHitBehindTheValueItNames) {
     return out;
   };
   using T = SemanticType;
-  // Ahead by 0.25 before the penalty: kept. Behind by 0.25 before it: the leader led anyway.
+  // Before the penalty: 0.25 ahead of the leader (the penalty alone put the leader first), 0.5
+  // behind (the margin, inclusive), 0.75 behind.
   EXPECT_EQ(groups({hit("cities", "name", T::kEntityName, "Holland", {}, 17.0),
                     hit("cities", "country_code", T::kCode, "NL", "holland", 17.25),
-                    hit("regions", "country_code", T::kCode, "NL", "holland", 16.75)}),
+                    hit("regions", "country_code", T::kCode, "NL", "holland", 16.5),
+                    hit("towns", "country_code", T::kCode, "NL", "holland", 16.25)}),
             (std::vector<std::string>{"cities.name in", "cities.country_code in",
-                                      "regions.country_code out"}));
-  // Level with the leader before the penalty: kept.
-  EXPECT_EQ(groups({hit("cities", "name", T::kEntityName, "Holland", {}, 17.0),
-                    hit("cities", "country_code", T::kCode, "NL", "holland", 17.0)}),
-            (std::vector<std::string>{"cities.name in", "cities.country_code in"}));
+                                      "regions.country_code in", "towns.country_code out"}));
   // No penalty beside a leader outside a name field: the plain margin decides.
   EXPECT_EQ(groups({hit("cities", "name", T::kLocation, "Holland", {}, 17.0),
                     hit("cities", "country_code", T::kCode, "NL", "holland", 16.25)}),
             (std::vector<std::string>{"cities.name in", "cities.country_code out"}));
-  // A hit without an alias is not the case either.
+  // A hit without an alias is not lowered, and not judged as though it were.
   EXPECT_EQ(groups({hit("cities", "name", T::kEntityName, "Holland", {}, 17.0),
                     hit("regions", "code", T::kCode, "NL-HO", {}, 16.25)}),
             (std::vector<std::string>{"cities.name in", "regions.code out"}));
