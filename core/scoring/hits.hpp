@@ -8,7 +8,10 @@
 // score_exact_key_hits compares the query and each hit in the form of the key that found them;
 // score_lookup_hits and score_fuzzy_hits compare the query with the hit's normal form and with
 // its alias and keep the better comparison (score_against_aliases), the first optionally and
-// the second always behind the evidence test.
+// the second always behind the evidence test. When one of their hits is the query itself (an
+// alias or a normal form equal to it), no other hit of the list takes the initialism outcome:
+// a hit on part of an alias, whose initials happen to spell the query ('cn' for 'cn nm'),
+// would otherwise score above the whole hit (docs/design.md, item 22).
 // A floor drops a hit only when it is strictly greater than the raw score (never a NaN score).
 #pragma once
 
@@ -88,8 +91,10 @@ class HitScorer {
             const CalibrationBlock* calibration);
 
   double raw_score(const MetricVector& m) const;
-  AliasComparison compare(std::string_view normal_form,
-                          std::optional<std::string_view> alias) const;
+  // `initialism_reading` off skips the initialism outcome (unless the alias is the query
+  // itself): the alias and the normal form are compared with the query as they stand.
+  AliasComparison compare(std::string_view normal_form, std::optional<std::string_view> alias,
+                          bool initialism_reading = true) const;
   std::string_view query() const { return query_; }
 
  private:
