@@ -8,10 +8,12 @@
 // score_exact_key_hits compares the query and each hit in the form of the key that found them;
 // score_lookup_hits and score_fuzzy_hits compare the query with the hit's normal form and with
 // its alias and keep the better comparison (score_against_aliases), the first optionally and
-// the second always behind the evidence test. When one of their hits is the query itself (an
-// alias or a normal form equal to it), no other hit of the list takes the initialism outcome:
-// a hit on part of an alias, whose initials happen to spell the query ('cn' for 'cn nm'),
-// would otherwise score above the whole hit (docs/design.md, item 22).
+// the second always behind the evidence test.
+// A hit on part of an alias never outranks a hit on the whole query (docs/design.md, item 22).
+// The initialism outcome (an alias read by its initials, scored as the query against itself)
+// is not taken when the query is one of the alias's words ('cn' against 'cn nm', whose initials
+// spell it by chance), nor, in score_lookup_hits and score_fuzzy_hits, by any hit of a list
+// that holds the query itself (an alias or a normal form equal to it).
 // A floor drops a hit only when it is strictly greater than the raw score (never a NaN score).
 #pragma once
 
