@@ -62,8 +62,8 @@ def test_a_partial_hit_never_outranks_a_whole_alias_of_the_same_resolver():
         assert answer[0]["matched_alias"] == query.lower()
         assert answer[1]["raw_score"] < answer[0]["raw_score"] - 5
 
-    # An initialism still reads as one, above an exact alias, when nothing is the query itself;
-    # beside an alias that is the query, it comes second.
+    # Initials still read as such (17.7, above the 16.7 of an exact alias) when no hit is the
+    # query itself; beside an alias that is the query, they come second.
     magic = ["Magic Circle"], {"Magic Circle": ["Intl Brotherhood Magicians"]}
     alone = velkorin.EntityResolver(*magic).resolve("IBM")
     assert names(alone) == ["Magic Circle"] and alone[0]["raw_score"] == pytest.approx(17.7)
