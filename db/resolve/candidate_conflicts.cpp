@@ -144,7 +144,9 @@ bool names_similar(std::string_view a, std::string_view b) {
   // similarity below 0.8 the distance cannot lift it (both sides round the same way).
   const double shorter = static_cast<double>(std::min(a_chars, b_chars));
   if (1.0 - (longer - shorter) / longer < 0.8) return false;
-  return 1.0 - static_cast<double>(levenshtein(a, b)) / longer >= 0.8;
+  // An adjacent swap counts as one edit, as in the other word comparisons (docs/design.md,
+  // item 18).
+  return 1.0 - static_cast<double>(optimal_string_alignment(a, b)) / longer >= 0.8;
 }
 
 bool query_token_covered(std::string_view token, const std::vector<std::string_view>& value_tokens,

@@ -20,6 +20,9 @@ TEST(NamesSimilar, Table) {
       {"abc", "abd", false},                // short, not a prefix
       {"johnson", "jonson", true},          // 1 - 1/7 >= 0.8
       {"kent", "kant", false},              // 1 - 1/4 = 0.75
+      {"hodlings", "holdings", true},       // an adjacent swap is one edit: 1 - 1/8
+      {"hodlnigs", "holdings", false},      // two swaps: 1 - 2/8
+      {"hdolings", "holdings", false},      // a letter moved two places: 1 - 2/8
       {"2019", "2018", true},               // common prefix 3 of 4 before the digit rule
       {"1234", "1299", false},              // prefix 0.5, both all digits
       {"caf\xC3\xA9s", "cafes", true},      // 4 of 5 characters in common at the front
