@@ -2,6 +2,7 @@
 candidate, explanation and response dicts."""
 import math
 import random
+import time
 
 import pytest
 
@@ -303,6 +304,33 @@ def test_snapshot_round_trip_answers_alike():
             for text in ([texts] if "many" in method else texts):
                 assert getattr(catalog, method)(text, include_explanations=True) == \
                     getattr(loaded, method)(text, include_explanations=True), (method, text)
+
+
+def test_span_search_time_grows_linearly_with_the_text():
+    # 'Rio de Janeiro' shares the short word 'de' with a long text of random words, so it is
+    # found through every span holding 'de', and each such candidate's score looks at the whole
+    # text: that must not cost more for a longer text. CPU times of n and 8n words in one run,
+    # the best of three each: linear gives about 8x, quadratic 64x (about 35x at these sizes).
+    catalog = velkorin.index_records(
+        [{"city": c} for c in ("Rio de Janeiro", "Zurich", "Lyon", "Sao Paulo", "New York")])
+    rng = random.Random(7)
+
+    def text(words):
+        return " ".join("de" if rng.random() < 0.05 else
+                        "".join(rng.choice("abcdefghijklmnopqrstuvwxyz")
+                                for _ in range(rng.randint(2, 5)))
+                        for _ in range(words))
+
+    def cpu_time(text):
+        best = math.inf
+        for _ in range(3):
+            start = time.process_time()
+            catalog.resolve_anywhere(text)
+            best = min(best, time.process_time() - start)
+        return best
+
+    short, long = cpu_time(text(250)), cpu_time(text(2000))
+    assert long / short < 20, (short, long)
 
 
 def test_long_text_in_bounded_memory(tmp_path):
