@@ -183,6 +183,33 @@ def test_spans_inside_a_sentence(geo):
     assert geo.resolve_anywhere("?!") == []
 
 
+def test_lone_function_words_are_looked_up_only_in_capitals(tmp_path):
+    catalog = velkorin.index_sqlite(sqlite_db(tmp_path / "world.db", """
+        CREATE TABLE countries (code TEXT PRIMARY KEY, iso3 TEXT, name TEXT);
+        INSERT INTO countries VALUES ('IN', 'IND', 'India'), ('TO', 'TON', 'Tonga'),
+          ('AE', 'ARE', 'United Arab Emirates'), ('CH', 'CHE', 'Switzerland'),
+          ('VN', 'VNM', 'Vietnam');
+        CREATE TABLE cities (id INTEGER PRIMARY KEY, name TEXT,
+                             country_code TEXT REFERENCES countries(code));
+        INSERT INTO cities (name, country_code) VALUES ('Zurich', 'CH'), ('Mumbai', 'IN'),
+          ('Indore', 'IN'), ('Dubai', 'AE'), ('Can Tho', 'VN');
+    """))
+
+    def spans(text):
+        return {c["matched_text"] for c in catalog.resolve_anywhere(text)}
+
+    # 'in', 'In', 'to' and 'are' alone name nothing...
+    hits = catalog.resolve_anywhere("shipments to Zurich in 2019")
+    assert found(hits)[0] == ("cities.name", "Zurich")
+    assert spans("shipments to Zurich in 2019") == spans("In Zurich") == {"zurich"}
+    assert catalog.resolve_anywhere("prices are high") == []
+    # ...but written in capitals they are codes.
+    assert ("countries.iso3", "ARE") in found(catalog.resolve_anywhere("prices ARE high"))
+    assert spans("orders from IN") == {"in"}
+    # Longer windows holding such a word are resolved as before.
+    assert found(catalog.resolve_anywhere("ship to Can Tho"))[0] == ("cities.name", "Can Tho")
+
+
 @pytest.mark.parametrize("method, args, kwargs, error, message", [
     ("resolve", (3,), {}, TypeError, "argument 'text'"),
     ("resolve", ("x", 3), {}, TypeError, "argument 'table'"),
