@@ -337,13 +337,13 @@ def test_span_search_time_grows_linearly_with_the_text():
     # 'Rio de Janeiro' shares the short word 'de' with a long text of random words, so it is
     # found through every span holding 'de', and each such candidate's score looks at the whole
     # text: that must not cost more for a longer text. CPU times of n and 8n words in one run,
-    # the best of three each: linear gives about 8x, quadratic 64x (about 35x at these sizes).
+    # the best of three each: linear gives about 8x, quadratic 64x (about 38x at these sizes).
     catalog = velkorin.index_records(
         [{"city": c} for c in ("Rio de Janeiro", "Zurich", "Lyon", "Sao Paulo", "New York")])
     rng = random.Random(7)
 
     def text(words):
-        return " ".join("de" if rng.random() < 0.05 else
+        return " ".join("de" if rng.random() < 0.1 else
                         "".join(rng.choice("abcdefghijklmnopqrstuvwxyz")
                                 for _ in range(rng.randint(2, 5)))
                         for _ in range(words))
@@ -356,7 +356,7 @@ def test_span_search_time_grows_linearly_with_the_text():
             best = min(best, time.process_time() - start)
         return best
 
-    short, long = cpu_time(text(250)), cpu_time(text(2000))
+    short, long = cpu_time(text(200)), cpu_time(text(1600))
     assert long / short < 20, (short, long)
 
 
