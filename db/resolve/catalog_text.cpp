@@ -170,11 +170,11 @@ double fuzzy_token_similarity(const FuzzyTokens& a, const std::vector<std::strin
   // best[i]: the best similarity of A's distinct token i over B; negative until measured. Both
   // sides are normal forms (valid UTF-8), so tokens equal as texts are equal as characters.
   std::vector<double> best(a.distinct_.size(), -1.0);
-  std::vector<std::u32string> b;
-  b.reserve(b_text.size());
+  std::vector<std::size_t> b_lengths;  // characters
+  b_lengths.reserve(b_text.size());
   std::vector<std::pair<std::size_t, std::size_t>> equal;  // (characters, tokens) of A equal to B's
   for (std::string_view t : b_text) {
-    b.push_back(decode_utf8(t));
+    b_lengths.push_back(utf8_length(t));
     const auto it = a.index_.find(lookup_key(t));
     if (it == a.index_.end() || best[it->second] >= 0.0) continue;
     best[it->second] = 1.0;
@@ -184,18 +184,15 @@ double fuzzy_token_similarity(const FuzzyTokens& a, const std::vector<std::strin
   // The best an unequal token of `length` characters can reach over B.
   const auto reach = [&](std::size_t length) {
     double r = 0.0;
-    for (const std::u32string& y : b) r = std::max(r, unequal_bound(length, y.size()));
+    for (const std::size_t y : b_lengths) r = std::max(r, unequal_bound(length, y));
     return r;
   };
 
   // 1. Bounds from equality and lengths.
   double bound = 0.0;
-  bool exact_possible = false;
+  for (const auto& e : equal) bound += static_cast<double>(e.second);
+  bool exact_possible = !equal.empty();
   bool close_possible = false;
-  for (const auto& [length, count] : equal) {
-    bound += static_cast<double>(count);
-    exact_possible = true;
-  }
   for (const auto& [length, tokens] : a.lengths_) {
     std::size_t others = tokens;
     for (const auto& [x, count] : equal) others -= x == length ? count : 0;
@@ -209,6 +206,9 @@ double fuzzy_token_similarity(const FuzzyTokens& a, const std::vector<std::strin
 
   // 2. The best of each distinct token, the most frequent first, while the sum can still reach
   // the threshold.
+  std::vector<std::u32string> b;
+  b.reserve(b_text.size());
+  for (std::string_view t : b_text) b.push_back(decode_utf8(t));
   for (const std::size_t i : a.by_count_) {
     if (best[i] >= 0.0) continue;
     const FuzzyTokens::Distinct& x = a.distinct_[i];
