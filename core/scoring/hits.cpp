@@ -12,6 +12,19 @@
 
 namespace vk {
 namespace detail {
+namespace {
+
+// The query's initialism is one of the alias's initialism keys, and not one of its words: 'cn'
+// against 'cn nm' hits the code part of the alias, whose initials spell it by chance; read as
+// initials it would score above an alias that is 'cn' itself (docs/design.md, item 22).
+bool reads_as_initials(const std::string& initialism, std::string_view alias) {
+  const std::vector<std::string> keys = initialism_keys(alias);
+  if (std::find(keys.begin(), keys.end(), initialism) == keys.end()) return false;
+  const std::vector<std::string> words = initialism_tokens(alias);
+  return std::find(words.begin(), words.end(), initialism) == words.end();
+}
+
+}  // namespace
 
 HitScorer::HitScorer(std::string_view query, const MappingWeights& weights,
                      const CalibrationBlock* calibration)
@@ -22,7 +35,8 @@ double HitScorer::raw_score(const MetricVector& m) const {
 }
 
 AliasComparison HitScorer::compare(std::string_view normal_form,
-                                   std::optional<std::string_view> alias) const {
+                                   std::optional<std::string_view> alias,
+                                   bool initialism_reading) const {
   AliasComparison value_outcome;
   value_outcome.metrics = compute_metrics(prepared_, normal_form);
   value_outcome.raw_score = raw_score(value_outcome.metrics);
@@ -39,26 +53,24 @@ AliasComparison HitScorer::compare(std::string_view normal_form,
     initialism_ = query_initialism(query_);
     initialism_ready_ = true;
   }
-  if (initialism_) {
-    const std::vector<std::string> keys = initialism_keys(*alias);
-    if (std::find(keys.begin(), keys.end(), *initialism_) != keys.end()) {
-      MetricVector m = compute_metrics(*initialism_, *initialism_);
-      m.initialism = 1.0;
-      const double raw_i = raw_score(m);
-      const double raw_a = alias_outcome.raw_score;
-      AliasComparison out;
-      out.matched_alias = *alias;
-      out.metrics = m;
-      if (std::isnan(raw_i)) {
-        out.raw_score = raw_a;
-      } else if (std::isnan(raw_a)) {
-        out.raw_score = raw_i;
-      } else {
-        out.raw_score = std::max(raw_i, raw_a);
-      }
-      out.compared_text = *alias;
-      return out;
+  if (initialism_ && (initialism_reading || *alias == query_) &&
+      reads_as_initials(*initialism_, *alias)) {
+    MetricVector m = compute_metrics(*initialism_, *initialism_);
+    m.initialism = 1.0;
+    const double raw_i = raw_score(m);
+    const double raw_a = alias_outcome.raw_score;
+    AliasComparison out;
+    out.matched_alias = *alias;
+    out.metrics = m;
+    if (std::isnan(raw_i)) {
+      out.raw_score = raw_a;
+    } else if (std::isnan(raw_a)) {
+      out.raw_score = raw_i;
+    } else {
+      out.raw_score = std::max(raw_i, raw_a);
     }
+    out.compared_text = *alias;
+    return out;
   }
 
   if (alias_outcome.raw_score > value_outcome.raw_score &&
@@ -152,6 +164,14 @@ ScoredHits score_compared_hits(const MappingPipeline& pipeline, std::string_view
   ScoredHits out;
   if (hits.empty() || detail::exact_table(pipeline).empty()) return out;
   const detail::HitScorer scorer(query, weights, calibration);
+  // A hit on part of an alias never outranks a hit on the whole query (docs/design.md,
+  // item 22): beside a hit whose alias or normal form is the query, initials are not read.
+  const bool whole_hit = std::any_of(hits.begin(), hits.end(), [&](const Hit& hit) {
+    const Alias& hit_alias = hit.*alias;
+    if (hit.*text != query && !(hit_alias && *hit_alias == query)) return false;
+    const std::vector<std::string>* values = detail::values_for(pipeline, hit.*text);
+    return values != nullptr && !values->empty();
+  });
   const AbstentionConfig& abstention = detail::abstention_config(pipeline);
   // The query side of the evidence test, prepared when the first hit needs it.
   std::optional<EvidenceQuery> evidence;
@@ -160,9 +180,10 @@ ScoredHits score_compared_hits(const MappingPipeline& pipeline, std::string_view
     const std::vector<std::string>* values = detail::values_for(pipeline, hit.*text);
     if (values == nullptr || values->empty()) continue;
     const Alias& hit_alias = hit.*alias;
-    const AliasComparison scored =
-        scorer.compare(hit.*text, hit_alias ? std::optional<std::string_view>(*hit_alias)
-                                            : std::optional<std::string_view>());
+    const AliasComparison scored = scorer.compare(
+        hit.*text,
+        hit_alias ? std::optional<std::string_view>(*hit_alias) : std::optional<std::string_view>(),
+        /*initialism_reading=*/!whole_hit);
     if (below_floor(min_raw_score, scored.raw_score)) continue;
     if (require_evidence) {
       if (!evidence) evidence.emplace(query);

@@ -9,6 +9,11 @@
 // score_lookup_hits and score_fuzzy_hits compare the query with the hit's normal form and with
 // its alias and keep the better comparison (score_against_aliases), the first optionally and
 // the second always behind the evidence test.
+// A hit on part of an alias never outranks a hit on the whole query (docs/design.md, item 22).
+// The initialism outcome (an alias read by its initials, scored as the query against itself)
+// is not taken when the query is one of the alias's words ('cn' against 'cn nm', whose initials
+// spell it by chance), nor, in score_lookup_hits and score_fuzzy_hits, by any hit of a list
+// that holds the query itself (an alias or a normal form equal to it).
 // A floor drops a hit only when it is strictly greater than the raw score (never a NaN score).
 #pragma once
 
@@ -88,8 +93,10 @@ class HitScorer {
             const CalibrationBlock* calibration);
 
   double raw_score(const MetricVector& m) const;
-  AliasComparison compare(std::string_view normal_form,
-                          std::optional<std::string_view> alias) const;
+  // `initialism_reading` off skips the initialism outcome (unless the alias is the query
+  // itself): the alias and the normal form are compared with the query as they stand.
+  AliasComparison compare(std::string_view normal_form, std::optional<std::string_view> alias,
+                          bool initialism_reading = true) const;
   std::string_view query() const { return query_; }
 
  private:

@@ -77,6 +77,14 @@ std::size_t damerau_levenshtein(std::string_view a, std::string_view b) {
                         [](auto x, auto y) { return detail::damerau_levenshtein_distance(x, y); });
 }
 
+std::size_t optimal_string_alignment(std::u32string_view a, std::u32string_view b) {
+  return detail::osa_distance(seq(a), seq(b));
+}
+
+std::size_t optimal_string_alignment(std::string_view a, std::string_view b) {
+  return with_sequences(a, b, [](auto x, auto y) { return detail::osa_distance(x, y); });
+}
+
 std::size_t lcs_length(std::u32string_view a, std::u32string_view b) {
   return detail::lcs_length(seq(a), seq(b));
 }

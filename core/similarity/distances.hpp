@@ -14,6 +14,9 @@
 //                        Levenshtein distance of the diagonal when the shorter side has 16 to 64
 //                        code points (that distance is computed first, bit-parallel). "ca" vs
 //                        "abc" is 2, where the optimal string alignment distance would be 3.
+//   optimal_string_alignment  the restricted Damerau-Levenshtein distance: Hyyrö's
+//                        bit-parallel method (2003, its transposition form) when the shorter
+//                        side has at most 64 code points, a three-row DP otherwise.
 //   lcs_length           Hyyrö's bit-parallel LCS (2004) for at most 64 code points on the
 //                        shorter side, the row programme with 64-bit counters otherwise.
 //   jaro_winkler         greedy Jaro matching in order of `a` (bit masks when `b` has at most
@@ -43,6 +46,11 @@ std::size_t levenshtein(std::string_view a, std::string_view b);
 // edits allowed between transposed characters.
 std::size_t damerau_levenshtein(std::u32string_view a, std::u32string_view b);
 std::size_t damerau_levenshtein(std::string_view a, std::string_view b);
+
+// Unit-cost insertions, deletions, substitutions and adjacent transpositions, where no
+// character is edited again once transposed: "ab" vs "ba" is 1, "ca" vs "abc" 3.
+std::size_t optimal_string_alignment(std::u32string_view a, std::u32string_view b);
+std::size_t optimal_string_alignment(std::string_view a, std::string_view b);
 
 // Length of the longest common subsequence.
 std::size_t lcs_length(std::u32string_view a, std::u32string_view b);

@@ -5,6 +5,7 @@
 
 #include "core/normalize/normalize.hpp"
 #include "core/scoring/cross_field.hpp"
+#include "db/resolve/catalog_rerank.hpp"
 
 namespace vk::db {
 
@@ -18,6 +19,14 @@ CatalogAmbiguity group_catalog_ambiguity(const std::vector<CatalogCandidate>& ca
 
   const auto member = [&](const CatalogCandidate& c) {
     if (leader.ranking_score - c.ranking_score <= kCatalogAmbiguityMargin) return true;
+    // An alias hit that the rerank lowered for the leader, a name field's value equal to its
+    // text, is judged by its score before that penalty: the penalty may reorder an answer, but
+    // never makes it certain by itself (docs/design.md, item 19).
+    if (leader.ranking_score - (c.ranking_score - kNameFieldTwinPenalty) <=
+            kCatalogAmbiguityMargin &&
+        is_alias_of_named_value(c, leader)) {
+      return true;
+    }
     if (c.table == leader.table && c.field == leader.field) return false;
     if (leader_value.empty() || normalize_text(c.resolver_candidate.name) != leader_value) {
       return false;

@@ -177,6 +177,16 @@ bool is_latin_script_value(std::string_view value) {
   return true;
 }
 
+bool is_alias_of_named_value(const CatalogCandidate& c, const CatalogCandidate& named) {
+  if (!c.resolver_candidate.matched_alias || names_related(c.semantic_type, c.table, c.field) ||
+      !names_related(named.semantic_type, named.table, named.field)) {
+    return false;
+  }
+  const std::string matched = normalize_text(c.matched_text);
+  return matched == normalize_text(named.resolver_candidate.name) &&
+         matched != normalize_text(c.resolver_candidate.name);
+}
+
 bool compare_catalog_candidates(const CatalogCandidate& a, const CatalogCandidate& b) {
   const std::array<std::pair<double, double>, 3> scores = {{
       {a.ranking_score, b.ranking_score},
@@ -250,10 +260,19 @@ void apply_penalties(std::vector<CatalogCandidate>& candidates) {
                          kind_match(x.matched_norm, &table_ident, x.field->field_ident);
     if (x.exact_code_match) exact_codes.emplace(c.table, x.matched_norm);
   }
+  // A name field's candidate other than i whose normalised value is `text`.
+  const auto named_elsewhere = [&](std::size_t i, std::string_view text) {
+    const auto it = related_by_value.find(text);
+    if (it == related_by_value.end()) return false;
+    const bool itself = related[i] && facts[i].value_norm == text;
+    return it->second > (itself ? 1u : 0u);
+  };
   for (std::size_t i = 0; i < candidates.size(); ++i) {
-    const auto it = related_by_value.find(facts[i].value_norm);
-    const std::size_t others = it == related_by_value.end() ? 0 : it->second - related[i];
-    facts[i].name_field_twin = others > 0;
+    // Also an alias hit whose matched text is a name field's own value (docs/design.md,
+    // item 19).
+    facts[i].name_field_twin = named_elsewhere(i, facts[i].value_norm) ||
+                               (candidates[i].resolver_candidate.matched_alias &&
+                                named_elsewhere(i, facts[i].matched_norm));
   }
 
   // The rules, in order, for each candidate against the others. A candidate's own flags never

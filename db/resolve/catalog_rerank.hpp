@@ -15,7 +15,9 @@
 //        D  -0.45 or -14  an alias the field has no record of and whose kind it does not fit,
 //                  beside a partial name match (-0.45 when the value shares a token with the
 //                  text);
-//        E  -0.75  a value that a name field of the list also holds, hit through another text;
+//        E  -0.75  a value that a name field of the list also holds, hit through another text,
+//                  or an alias hit whose matched text is a name field's value in the list (a
+//                  value's own name beats another field's alias of it; docs/design.md, item 19);
 //   2. sorts stably by compare_catalog_candidates: ranking score, raw score, confidence
 //      descending (an equal or incomparable pair falls through to the next key, so a NaN
 //      score never decides), then table, field, value ascending byte-wise;
@@ -73,6 +75,12 @@ std::size_t shared_token_count(std::string_view a, std::string_view b);
 // Every Alphabetic character of the value is an ASCII letter or lies in U+00C0..U+024F or
 // U+1E00..U+1EFF (Unicode 16.0). Non-alphabetic characters are not examined.
 bool is_latin_script_value(std::string_view value);
+
+// Rule E through the matched text, for one pair: `c` is an alias hit outside a name field,
+// reached through a text that is not its own value, and `named` is a name field's candidate
+// whose value is that text (normalised-equal). The rerank lowers such a c by
+// kNameFieldTwinPenalty.
+bool is_alias_of_named_value(const CatalogCandidate& c, const CatalogCandidate& named);
 
 // a goes before b.
 bool compare_catalog_candidates(const CatalogCandidate& a, const CatalogCandidate& b);

@@ -37,7 +37,12 @@ inline void apply_rerank_penalties(std::vector<db::CatalogCandidate>& list) {
   }
   for (std::size_t i = 0; i < k; ++i) {
     for (std::size_t j = 0; j < k; ++j) {
-      if (j != i && norm_equal(list[j].resolver_candidate.name, list[i].resolver_candidate.name) &&
+      // Another name field holds the candidate's value, or (for an alias hit) its matched text.
+      const std::string& other_value = list[j].resolver_candidate.name;
+      const bool same = norm_equal(other_value, list[i].resolver_candidate.name) ||
+                        (list[i].resolver_candidate.matched_alias &&
+                         norm_equal(other_value, list[i].matched_text));
+      if (j != i && same &&
           db::names_related(list[j].semantic_type, list[j].table, list[j].field)) {
         twin[i] = true;
       }

@@ -73,6 +73,54 @@ TEST(ScoreAgainstAliases, InitialismOutcomeScoresTheInitialismAgainstItself) {
   EXPECT_EQ(r.raw_score, plain_raw_score(self, w));
 }
 
+// A query that is one of the alias's words hits part of the alias; that the alias's initials
+// spell it too is chance ('cn' and 'cn nm'), so it is compared with the alias as it stands.
+TEST(ScoreAgainstAliases, NoInitialismOutcomeForAWordOfTheAlias) {
+  const MappingWeights w;
+  const double exact = plain_raw_score(compute_metrics("cn", "cn"), w);
+  const AliasComparison part =
+      score_against_aliases("cn", "nei mongol zizhiqu", std::string("cn nm"), w, nullptr);
+  EXPECT_EQ(part.metrics.exact, 0.0);
+  EXPECT_EQ(part.raw_score, plain_raw_score(compute_metrics("cn", "cn nm"), w));
+  EXPECT_LT(part.raw_score, exact);
+  // Initials that are not a word of the alias are still read as initials, above an exact hit.
+  const AliasComparison initials =
+      score_against_aliases("cn", "nei mongol zizhiqu", std::string("capital north"), w, nullptr);
+  EXPECT_EQ(initials.metrics.exact, 1.0);
+  EXPECT_GT(initials.raw_score, exact);
+  // So is an alias equal to the query whose words are its initials.
+  EXPECT_EQ(score_against_aliases("c n", "x", std::string("c n"), w, nullptr).metrics.initialism,
+            1.0);
+}
+
+// Beside a hit that is the query itself, no other hit of the list is read by its initials.
+TEST(ScoreHits, InitialsDoNotOutrankAWholeHit) {
+  const MappingPipeline p = build_mapping_pipeline(
+      {{"IBM Corp", {"IBM"}}, {"Magic Circle", {"Intl Brotherhood Magicians"}}}, ResolverConfig{});
+  const LookupPair whole{"ibm corp", std::string_view("ibm")};
+  const LookupPair initials{"magic circle", std::string_view("intl brotherhood magicians")};
+  const MappingWeights w;
+  const double exact = plain_raw_score(compute_metrics("ibm", "ibm"), w);
+  const auto score_of = [&](const std::vector<LookupPair>& hits, std::string_view name) {
+    for (const ResolverCandidate& c :
+         score_lookup_hits(p, "ibm", hits, std::nullopt, w, nullptr, false).candidates) {
+      if (c.name == name) return c.raw_score;
+    }
+    return std::nan("");
+  };
+  EXPECT_GT(score_of({initials}, "Magic Circle"), exact);  // alone: read as initials
+  EXPECT_EQ(score_of({whole, initials}, "IBM Corp"), exact);
+  EXPECT_LT(score_of({whole, initials}, "Magic Circle"), exact);
+  EXPECT_LT(score_of({initials, whole}, "Magic Circle"), exact);  // in either order
+  // A value whose normal form is the query is a whole hit as well.
+  const MappingPipeline values = build_mapping_pipeline(
+      {{"IBM", {}}, {"Magic Circle", {"Intl Brotherhood Magicians"}}}, ResolverConfig{});
+  const std::vector<LookupPair> hits = {{"ibm", std::nullopt}, initials};
+  const ScoredHits scored = score_lookup_hits(values, "ibm", hits, std::nullopt, w, nullptr, false);
+  ASSERT_EQ(scored.candidates.size(), 2u);
+  EXPECT_LT(scored.candidates[1].raw_score, scored.candidates[0].raw_score);
+}
+
 TEST(ScoreHits, CandidatesPerValueAndHitNamesOnce) {
   const MappingPipeline p = build_mapping_pipeline(
       {{"Widget 12345", {"Gizmo 12345"}}, {"WIDGET 12345", {}}, {"Other", {}}}, ResolverConfig{});
