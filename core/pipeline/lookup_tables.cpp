@@ -314,11 +314,19 @@ void TablesBuilder::file_batch(const Batch& batch, std::size_t map) {
   if (keys == 0) return;
   // Room for every key of the batch being new, so that the map grows at most once per batch.
   maps_[map]->reserve(maps_[map]->size() + keys);
+  // A map of many keys spreads over memory that caches do not hold: the slots of a key a few
+  // places ahead are fetched while the current one is filed.
+  constexpr std::size_t kAhead = 8;
   for (const Part& part : batch.used()) {
-    for (const MadeKey& k : part.keys[map]) {
+    const std::string_view bytes = part.bytes;
+    const std::vector<MadeKey>& made = part.keys[map];
+    for (std::size_t i = 0; i < made.size(); ++i) {
+      if (i + kAhead < made.size())
+        maps_[map]->prefetch(as_key(bytes.substr(made[i + kAhead].offset, made[i + kAhead].size)));
+      const MadeKey& k = made[i];
       LookupPair pair{batch.forms[k.item], batch.aliases[k.item]};
       if (variants) pair.alias = k.variant;
-      file(map, std::string_view(part.bytes).substr(k.offset, k.size), pair);
+      file(map, bytes.substr(k.offset, k.size), pair);
     }
   }
 }
