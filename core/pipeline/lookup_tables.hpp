@@ -148,10 +148,12 @@ void insert_lookup_keys(LookupTables& tables, std::string_view key_text,
 // normal form). Alias positions without an owner id, with an owner id that has no BkTree node,
 // or whose owner's normal form is not an ExactMatchTable key are skipped. Never fails.
 //
-// Cost: one pass over the table and one over the alias positions. Each filing is one hash
-// lookup; the duplicate test is a scan of short lists and a side hash set for long ones (a
-// key such as a year token can be shared by tens of thousands of values), with the same
-// result as a plain scan.
+// Cost: one pass over the table and one over the alias positions. The keys are made on several
+// threads and the maps filled side by side (each in the order one thread would file it, so the
+// tables, list order included, are the plain filing's); every distinct text is copied once.
+// Each filing is one hash lookup; the duplicate test compares the addresses of held copies, a
+// scan of short lists and a side hash set for long ones (a key such as a year token can be
+// shared by tens of thousands of values), with the same result as a plain scan.
 LookupTables build_lookup_tables(const CompositeIndex& index, const ExactMatchTable& table);
 
 // The pipeline's tables, built on the first call and stored in the pipeline's once-cell. Needs
