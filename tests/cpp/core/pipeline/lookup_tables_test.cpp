@@ -8,11 +8,7 @@
 
 #include "absl/container/flat_hash_set.h"
 #include "core/base/core_error.hpp"
-#include "core/normalize/key_variants.hpp"
-#include "core/normalize/legal_forms.hpp"
-#include "core/normalize/name_variants.hpp"
-#include "core/normalize/punctuation_variants.hpp"
-#include "core/normalize/transliterate.hpp"
+#include "tests/cpp/reference/lookup_tables.hpp"
 
 namespace vk {
 namespace {
@@ -42,44 +38,6 @@ bool all_empty(const LookupTables& tables) {
   for (const LookupMap* map : tables.maps())
     if (!map->empty()) return false;
   return true;
-}
-
-// The tables by the plain definition: every filing scans its whole list for an equal pair.
-LookupTables plain_tables(const MappingPipeline& pipeline) {
-  LookupTables tables;
-  const auto file = [](LookupMap& map, const std::string& key, const LookupPair& pair) {
-    std::vector<LookupPair>& pairs = map[key];
-    if (std::find(pairs.begin(), pairs.end(), pair) == pairs.end()) pairs.push_back(pair);
-  };
-  for (const auto& entry : pipeline.exact_match_table) {
-    const std::string& n = entry.first;
-    insert_lookup_keys(tables, n, n, std::nullopt);
-    for (const std::string& v : entry.second) {
-      const auto file_all = [&](LookupMap& map, const std::vector<std::string>& variants) {
-        for (const std::string& x : variants) file(map, x, via(n, x));
-      };
-      const auto one = [](std::optional<std::string> x) {
-        return x ? std::vector<std::string>{*x} : std::vector<std::string>{};
-      };
-      file_all(tables.apostrophe_variant_map, one(apostrophe_dropped_variant(v)));
-      file_all(tables.punctuation_variant_map, one(punctuation_joined_variant(v)));
-      file_all(tables.ampersand_variant_map, one(ampersand_to_and_variant(v)));
-      file_all(tables.legal_form_variant_map, legal_form_variants(v));
-      file_all(tables.value_alias_variant_map, value_alias_variants(v));
-      file_all(tables.dba_phrase_map, split_dba_phrases(v));
-      file_all(tables.transliteration_map, transliterate_to_latin(v));
-    }
-  }
-  const AliasIndex& aliases = pipeline.index.alias_index;
-  for (std::size_t p = 0; p < aliases.alias_texts().size(); ++p) {
-    if (p >= aliases.owner_ids().size()) continue;
-    const std::uint32_t owner = aliases.owner_ids()[p];
-    if (owner >= pipeline.index.bk_tree.size()) continue;
-    const std::string& n = pipeline.index.bk_tree.nodes()[owner].text;
-    if (pipeline.exact_match_table.contains(n))
-      insert_lookup_keys(tables, aliases.alias_texts()[p], n, aliases.alias_texts()[p]);
-  }
-  return tables;
 }
 
 // Values built from a small vocabulary, so that years, codes, word orders and variants are
@@ -122,7 +80,7 @@ void expect_plain_tables(int values, bool damaged) {
                                a.initialism_index(), std::move(owners), a.alias_text_list());
   }
   const LookupTables built = build_lookup_tables(pipeline.index, pipeline.exact_match_table);
-  const LookupTables expected = plain_tables(pipeline);
+  const LookupTables expected = reference::plain_lookup_tables(pipeline);
 
   std::size_t longest = 0;
   for (const LookupMap* map : built.maps())
