@@ -19,7 +19,7 @@ bash tools/check_format.sh
 
 if [ -f tools/gen_unicode_tables.py ]; then
   echo "== Unicode tables"
-  "$PYTHON" tools/gen_unicode_tables.py --ucd ../shared/unicode/16.0.0 --check core/unicode
+  "$PYTHON" tools/gen_unicode_tables.py --ucd third_party/unicode/16.0.0 --check core/unicode
 fi
 
 for variant in cpp asan; do
