@@ -18,7 +18,7 @@
 // Greek, CJK and Hangul, and precomposed or compatibility forms that fold to such a letter, as
 // é or Ａ) are written as they are read when their neighbours are such characters too; only
 // the stretches around the others are decoded and go through the steps one after the other,
-// over per-thread scratch buffers. tests/cpp/normalize compares this with the plain
+// over per-thread scratch buffers. tests/cpp/core/normalize compares this with the plain
 // step-by-step definition.
 #pragma once
 
