@@ -24,6 +24,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vk {
 
@@ -35,5 +36,9 @@ struct NormalizeOptions {
 };
 
 std::string normalize_text(std::string_view text, const NormalizeOptions& options = {});
+
+// The tokens of a normal form (single U+0020 between tokens, none at the ends): the same tokens
+// as the whitespace tokens of such a text, found without decoding.
+std::vector<std::string_view> normal_form_tokens(std::string_view normal_form);
 
 }  // namespace vk
