@@ -78,7 +78,7 @@ bool is_contact_column_name(const FieldProfile& profile);
 
 // Whether the column's name marks a secret: a token "password", "secret", "token", "cookie" or
 // "ssn", or the neighbouring tokens "social" "security". Such a column is profiled, but its
-// sampled values are not kept (DESIGN.md item 5).
+// sampled values are not kept (docs/design.md, item 5).
 bool is_secret_column_name(std::string_view name);
 
 }  // namespace vk::db

@@ -104,7 +104,7 @@ TEST(MinePairedAliases, OrganisationLabelsAndListedTexts) {
 }
 
 // A table with the headers Name, Country_Code and Also_Known_As pairs and mines exactly as the
-// same table with lower-case headers (DESIGN.md item 10).
+// same table with lower-case headers (docs/design.md, item 10).
 TEST(MinePairedAliases, CapitalisedHeadersPairAndMineAsLowerCase) {
   const auto table = [](bool capitalised) {
     const auto name = [&](const char* upper, const char* lower) {

@@ -309,7 +309,7 @@ TEST(FieldProfile, ForeignKeyIsTheFirstMatch) {
   EXPECT_FALSE(q.foreign_key_ref);
 }
 
-// DESIGN.md item 5: secret columns keep their statistics but not their values.
+// docs/design.md, item 5: secret columns keep their statistics but not their values.
 TEST(FieldProfile, SecretColumnsKeepNoValues) {
   FakeSource source;
   const std::vector<ValueCount> values = {{"hunter2", 2}, {"s3cr3t-Passw0rd", 1}};
