@@ -137,7 +137,9 @@ TEST(MinePairedAliases, CapitalisedHeadersPairAndMineAsLowerCase) {
   std::size_t paired = 0;
   for (const auto& [is_paired, aliases] : lower) {
     paired += is_paired;
-    if (is_paired) EXPECT_FALSE(aliases.empty());
+    if (is_paired) {
+      EXPECT_FALSE(aliases.empty());
+    }
   }
   EXPECT_EQ(paired, 1u);
 }
