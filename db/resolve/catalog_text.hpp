@@ -68,10 +68,6 @@ inline bool is_one_of(std::string_view word, std::span<const std::string_view> w
   return false;
 }
 
-// The tokens of a normal form (single U+0020 between tokens, none at the ends): the same tokens
-// as the whitespace tokens of such a text, found without decoding.
-std::vector<std::string_view> normal_form_tokens(std::string_view normal_form);
-
 // False for an empty phrase. True when the text contains the phrase anywhere (not only at word
 // boundaries); otherwise true when the phrase has whitespace tokens of at least 3 characters
 // and every one of them occurs in the text.
