@@ -39,6 +39,7 @@ void AliasIndex::insert(std::uint32_t value_id, std::string_view alias) {
   std::string text = normalize_text(alias);
   if (text.empty()) return;
   std::vector<std::string>& texts = alias_texts_.to_change();
+  texts_paired_.by_length.reset();
   const auto position = static_cast<std::uint32_t>(texts.size());
   texts.push_back(text);
   owner_ids_.push_back(value_id);
