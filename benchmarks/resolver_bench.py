@@ -7,17 +7,19 @@ Queries (fixed seed): exact names, aliases, one-edit and two-edit typos, reorder
 unknown made-up names. RapidFuzz gets the same names plus the same aliases as choices (an alias
 hit counts for its city), once with process.extract(WRatio, limit=5), once with
 process.extract(ratio, score_cutoff) so that it can abstain, and once with
-process.extractOne(ratio), the plain best match.
+process.extractOne(ratio), the plain best match; extractOne(ratio) also runs over the names
+alone, without the aliases (the yardstick of the typo aim).
 
 Printed: build time, memory (RSS growth and the resolver's own estimate), snapshot size and
 load time; per query kind p50, p90 and p99 latency, top-1 accuracy and, for unknown queries, how
 often each method abstained (returned nothing).
 
     python benchmarks/resolver_bench.py [--values 25000] [--queries 1000] [--cutoff 85]
-                                        [--aliases-per-city 4] [--cpu-time]
+                                        [--aliases-per-city 4] [--cpu-time] [--without-wratio]
 
 --cpu-time times each call by the CPU time of the calling thread instead of the wall clock, for
 a machine shared with other work (every method here runs on the calling thread).
+--without-wratio leaves out process.extract(WRatio), which takes most of the run's time.
 """
 import argparse
 import random
@@ -154,6 +156,7 @@ def main():
     ap.add_argument("--cutoff", type=float, default=85.0)
     ap.add_argument("--aliases-per-city", type=int, default=4)
     ap.add_argument("--cpu-time", action="store_true")
+    ap.add_argument("--without-wratio", action="store_true")
     args = ap.parse_args()
     if args.cpu_time:
         global CLOCK
@@ -203,6 +206,13 @@ def main():
                                  processor=None)
         return [owner[hit[2]]] if hit else []
 
+    processed_names = processed[:len(names)]
+
+    def rf_one_names(q):
+        hit = process.extractOne(utils.default_process(q), processed_names, scorer=fuzz.ratio,
+                                 processor=None)
+        return [names[hit[2]]] if hit else []
+
     def vk(q):
         return [c["name"] for c in resolver.resolve(q)]
 
@@ -210,7 +220,10 @@ def main():
     methods = [("velkorin resolve", vk, queries),
                ("rapidfuzz WRatio", rf_wratio, None),
                (f"rapidfuzz ratio>={args.cutoff:g}", rf_ratio, None),
-               ("rapidfuzz extractOne", rf_one, None)]
+               ("rapidfuzz extractOne", rf_one, None),
+               ("rf extractOne names", rf_one_names, None)]
+    if args.without_wratio:
+        methods = [m for m in methods if m[0] != "rapidfuzz WRatio"]
     print(f"\n{'kind':14} {'method':22} {'p50 us':>8} {'p90 us':>8} {'p99 us':>8} {'top-1':>7} "
           f"{'abstain':>8}")
     p50 = {}
@@ -241,14 +254,19 @@ def main():
     print(f"\nvelkorin mean per call in a plain loop: exact {loop_us['exact']:.2f} us, "
           f"alias {loop_us['alias']:.2f} us")
     exact = max(loop_us["exact"], loop_us["alias"])
-    typo_ratio = p50[("typo 1 edit", "rapidfuzz WRatio")] / p50[("typo 1 edit", "velkorin resolve")]
+    typo_ratio = (p50.get(("typo 1 edit", "rapidfuzz WRatio"), float("nan")) /
+                  p50[("typo 1 edit", "velkorin resolve")])
     one_ratio = (p50[("typo 1 edit", "velkorin resolve")] /
                  p50[("typo 1 edit", "rapidfuzz extractOne")])
+    names_ratio = (p50[("typo 1 edit", "velkorin resolve")] /
+                   p50[("typo 1 edit", "rf extractOne names")])
     print(f"aims: exact/alias hit < 2 us per call: {exact:.2f} us "
           f"({'met' if exact < 2 else 'missed'}); typo time <= 1/10 of WRatio: "
           f"{typo_ratio:.1f}x faster ({'met' if typo_ratio >= 10 else 'missed'}); "
           f"typo time <= 1/2 of extractOne(ratio): {one_ratio:.2f} of it "
           f"({'met' if one_ratio <= 0.5 else 'missed'}); "
+          f"typo time <= 1/10 of extractOne(ratio) over the names alone: {names_ratio:.2f} of it "
+          f"({'met' if names_ratio <= 0.1 else 'missed'}); "
           f"load >= 5x faster than build: {build_s / load_s:.1f}x "
           f"({'met' if build_s / load_s >= 5 else 'missed'})")
 
