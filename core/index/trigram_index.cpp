@@ -328,17 +328,25 @@ SharedTrigrams TrigramIndex::count_shared(std::string_view query, double min_sim
   return out;
 }
 
-std::vector<TrigramHit> TrigramIndex::hits(const SharedTrigrams& shared,
-                                           double min_similarity) const {
+std::vector<TrigramHit> TrigramIndex::hits(const SharedTrigrams& shared, double min_similarity,
+                                           ShortTexts short_texts) const {
+  // A text of at most two characters lower-cases to at most 8 bytes, so it has at most 10
+  // trigrams; only such ids need their text's length read.
+  constexpr std::uint64_t kMostShortTextTrigrams = 10;
   std::vector<TrigramHit> out;
   const double query_size = static_cast<double>(shared.query_trigrams);
   for (const SharedTrigrams::Entry& e : shared.entries) {
     // Every id counted is below values().size() == trigram_counts_.size() (count_shared stops
     // at any other), so the cached size always applies.
-    const double uni = static_cast<double>(trigram_counts_[e.id]) + query_size - e.shared;
+    const std::uint64_t count = trigram_counts_[e.id];
+    const double uni = static_cast<double>(count) + query_size - e.shared;
     if (uni == 0) continue;
     const double similarity = e.shared / uni;
-    if (similarity >= min_similarity) out.push_back(TrigramHit{e.id, similarity});
+    if (!(similarity >= min_similarity)) continue;  // a NaN floor keeps nothing
+    if (short_texts == ShortTexts::kSkip && count <= kMostShortTextTrigrams &&
+        utf8_length(values()[e.id]) < 3)
+      continue;
+    out.push_back(TrigramHit{e.id, similarity});
   }
   std::stable_sort(out.begin(), out.end(), [](const TrigramHit& a, const TrigramHit& b) {
     return a.similarity > b.similarity;

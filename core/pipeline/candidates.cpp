@@ -94,7 +94,8 @@ std::vector<FuzzyCandidate> generate_candidates(const CompositeIndex& index, std
       index.trigram_index.count_shared(query, min_similarity, max_distance);
   const std::vector<BkHit> edit_hits = search_edit_distance(
       index.bk_tree, index.trigram_index, index.values_paired, shared, query, max_distance);
-  const std::vector<TrigramHit> trigram_hits = index.trigram_index.hits(shared, min_similarity);
+  const std::vector<TrigramHit> trigram_hits =
+      index.trigram_index.hits(shared, min_similarity, ShortTexts::kSkip);
   std::vector<std::uint32_t> phonetic_hits = index.phonetic_index.search(query);
   const std::vector<std::uint32_t> initialism_hits = index.initialism_index.search(query);
   const std::vector<AliasHit> alias_hits =

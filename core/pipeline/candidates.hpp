@@ -40,6 +40,9 @@ struct FuzzyCandidate {
 // strictly higher alias similarity (1 - true Damerau-Levenshtein distance / the longer length,
 // in scalar values; 1.0 for two empty texts).
 //
+// Texts of fewer than three characters, values and aliases alike, are never trigram hits: all
+// their trigrams hold padding (docs/design.md, item 20).
+//
 // Order, first difference decides: text equals the query; matched alias equals the query; alias
 // hit; higher best-alias similarity (0.0 without one); higher trigram similarity (0.0 outside
 // T); smaller edit distance (outside E is farther than any distance); more hit flags; smaller
