@@ -149,6 +149,17 @@ def test_two_letter_aliases_do_not_flood_the_fuzzy_pass():
     assert len(r.resolve_response("MA")["all_candidates"]) == 75
 
 
+def test_alias_hits_do_not_crowd_out_the_value_one_edit_away():
+    # 120 aliases near the query rank before every value hit; the cut keeps up to max_candidates
+    # alias hits and up to max_candidates others apart, so the value one edit away is scored.
+    firms = [f"Firm {i}" for i in range(120)]
+    aliases = {firm: [f"davis analytic {i}"] for i, firm in enumerate(firms)}
+    r = EntityResolver(firms + ["Davis Analytics Ltd"], aliases)
+    response = r.resolve_response("Deavis Analytics Ltd", top_n=3)
+    assert response["candidates"][0]["name"] == "Davis Analytics Ltd"
+    assert len(response["all_candidates"]) == 101  # 100 alias hits and the value
+
+
 def test_top_n(cities):
     assert cities.resolve("paris", top_n=0) == []
     assert cities.resolve("paris", 1) == cities.resolve("paris")[:1]

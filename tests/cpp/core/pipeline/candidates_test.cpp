@@ -126,8 +126,13 @@ std::vector<FuzzyCandidate> reference_candidates(const CompositeIndex& index,
     return key(a) < key(b);
   };
   std::stable_sort(out.begin(), out.end(), before);
-  if (out.size() > c.max_candidates) out.resize(c.max_candidates);
-  return out;
+  // Each group, the alias hits and the rest, keeps its first max_candidates.
+  std::vector<FuzzyCandidate> kept;
+  std::uint64_t aliases = 0;
+  std::uint64_t others = 0;
+  for (const FuzzyCandidate& x : out)
+    if (++(x.alias_hit ? aliases : others) <= c.max_candidates) kept.push_back(x);
+  return kept;
 }
 
 TEST(GenerateCandidatesTest, EmptyIndexGivesNothing) {
@@ -155,17 +160,44 @@ TEST(GenerateCandidatesTest, OrderOfEvidence) {
   EXPECT_TRUE(got[4].edit_distance_hit && got[4].trigram_hit && !got[4].alias_hit);
 }
 
-TEST(GenerateCandidatesTest, CutComesAfterTheFullSort) {
-  const MappingPipeline pipeline =
-      pipeline_of({{"Parisa", {}}, {"Paname", {"Pariss"}}, {"Lutece", {"Paris"}}, {"Paris", {}}});
+TEST(GenerateCandidatesTest, CutComesAfterTheFullSortInEachGroup) {
+  const MappingPipeline pipeline = pipeline_of({{"Parisa", {}},
+                                                {"Paname", {"Pariss"}},
+                                                {"Lutece", {"Paris"}},
+                                                {"Paris", {}},
+                                                {"Parix", {}}});
   const auto all = generate_candidates(pipeline.index, "paris", config(2, 0.3));
-  ASSERT_EQ(ids_of(all), (std::vector<std::uint32_t>{3, 2, 1, 0}));
+  ASSERT_EQ(ids_of(all), (std::vector<std::uint32_t>{3, 2, 1, 0, 4}));
+  // Alias hits (2, 1) and the rest (3, 0, 4) are cut apart, each to its best, in one order.
   EXPECT_EQ(ids_of(generate_candidates(pipeline.index, "paris", config(2, 0.3, 1))),
-            std::vector<std::uint32_t>{3});
+            (std::vector<std::uint32_t>{3, 2}));
+  EXPECT_EQ(ids_of(generate_candidates(pipeline.index, "paris", config(2, 0.3, 2))),
+            (std::vector<std::uint32_t>{3, 2, 1, 0}));
   EXPECT_TRUE(generate_candidates(pipeline.index, "paris", config(2, 0.3, 0)).empty());
   EXPECT_EQ(generate_candidates(pipeline.index, "paris",
                                 config(2, 0.3, std::numeric_limits<std::uint64_t>::max())),
             all);
+}
+
+TEST(GenerateCandidatesTest, AliasHitsDoNotCrowdOutAValueOneEditAway) {
+  // Twelve values whose aliases come close to the query, and the value one edit from it.
+  std::vector<PipelineEntry> entries;
+  for (int i = 0; i < 12; ++i)
+    entries.push_back({"Firm " + std::to_string(i), {"davis analytic " + std::to_string(i)}});
+  entries.push_back({"Davis Analytics Ltd", {}});
+  const MappingPipeline pipeline = pipeline_of(entries);
+  const auto got = generate_candidates(pipeline.index, "deavis analytics ltd", config(3, 0.15, 5));
+  // Five alias hits (the cut of their own group) come first, then the value's edit-distance hit.
+  ASSERT_EQ(got.size(), 6u);
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_TRUE(got[i].alias_hit) << i;
+  EXPECT_EQ(got[5].text, "davis analytics ltd");
+  EXPECT_TRUE(got[5].edit_distance_hit && !got[5].alias_hit);
+  // A group of more values than the cut is still cut to its best.
+  std::vector<PipelineEntry> values;
+  for (int i = 0; i < 12; ++i) values.push_back({"Davis Analytics " + std::to_string(i), {}});
+  EXPECT_EQ(
+      generate_candidates(pipeline_of(values).index, "davis analytics", config(3, 0.15, 5)).size(),
+      5u);
 }
 
 TEST(GenerateCandidatesTest, ShortTextsAreNoTrigramHits) {
