@@ -333,9 +333,14 @@ std::vector<TrigramHit> TrigramIndex::hits(const SharedTrigrams& shared, double 
   // A text of at most two characters lower-cases to at most 8 bytes, so it has at most 10
   // trigrams; only such ids need their text's length read.
   constexpr std::uint64_t kMostShortTextTrigrams = 10;
+  // With exact postings no id shares more trigrams than it has, so an id sharing fewer than a
+  // similarity of min_similarity needs is no hit, whatever its own size (which is not read).
+  const std::uint64_t least =
+      postings_exact() ? least_shared_for(min_similarity, shared.query_trigrams) : 0;
   std::vector<TrigramHit> out;
   const double query_size = static_cast<double>(shared.query_trigrams);
   for (const SharedTrigrams::Entry& e : shared.entries) {
+    if (e.shared < least) continue;
     // Every id counted is below values().size() == trigram_counts_.size() (count_shared stops
     // at any other), so the cached size always applies.
     const std::uint64_t count = trigram_counts_[e.id];
