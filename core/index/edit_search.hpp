@@ -10,16 +10,17 @@
 //    measured, each with the bit-parallel distance. It runs only when it is sure to find every
 //    hit: the two indexes are paired (node i of the tree holds text i of the trigram index), the
 //    tree reports every node under its own index, the postings are exact, and the bound is at
-//    least 1; and only while at most one id in kWalkShare passes the bound.
+//    least 1; and only while it measures fewer candidates than the road it stands for would
+//    cost (edit_search.cpp, kScanShare and kWalkShare).
 // 2. Length scan, for the queries the filter cannot serve (short queries above all: a query of
 //    five characters shares too few trigrams with a text two edits away for the bound to say
 //    anything). A text within k of a query of L characters has between L - k and L + k
-//    characters, and neither text has more than k distinct characters that the other lacks (each
-//    such character needs an edit of its own). LengthScan keeps the tree's texts of up to
-//    LengthScan::kMaxLength characters grouped by length, each with a 64-bit signature of its
-//    characters; a search reads the signatures of the lengths in the window, in sequence, and
-//    measures only the texts whose signatures pass. It needs a tree that reports every node
-//    under its own index, and a window that ends at kMaxLength or below.
+//    characters, and neither text has more than k characters that the other lacks (each needs
+//    an edit of its own). LengthScan keeps the tree's texts of up to LengthScan::kMaxLength
+//    characters grouped by length, each with two signatures of its characters that count those
+//    coarsely; a search reads the first signatures of the lengths in the window, in sequence,
+//    and measures only the texts whose signatures both pass. It needs a tree that reports every
+//    node under its own index, and a window that ends at kMaxLength or below.
 // 3. Otherwise the tree is walked.
 #pragma once
 
