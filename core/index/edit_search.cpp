@@ -155,7 +155,7 @@ std::optional<std::vector<BkHit>> LengthScan::search(const BkTree& tree, std::st
       scan_present<3>(present_.data(), begin, end, q.present, k, positions);
       break;
     default:
-      // Beyond 64 steps every bit is cleared, as every text passes.
+      // 64 steps clear every bit: with a larger bound every text passes.
       scan_present<-1>(present_.data(), begin, end, q.present, std::min<std::uint64_t>(k, 64),
                        positions);
       break;
