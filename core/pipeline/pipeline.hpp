@@ -73,7 +73,7 @@ struct ScoreCalibration {
 struct QueryConfig {
   std::uint32_t max_edit_distance = 2;  // bound of the BK-tree and alias searches
   double min_trigram_similarity = 0.3;  // floor of the trigram and alias searches
-  std::uint64_t max_candidates = 100;   // most candidates fuzzy generation returns
+  std::uint64_t max_candidates = 100;   // the cut of fuzzy generation (each of its two groups)
 
   friend bool operator==(const QueryConfig&, const QueryConfig&) = default;
 };
