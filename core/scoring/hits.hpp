@@ -81,6 +81,14 @@ bool is_short_form_alias(std::string_view alias);
 
 namespace detail {
 
+// An AliasComparison whose texts are views of the compared ones.
+struct Comparison {
+  std::optional<std::string_view> matched_alias;
+  MetricVector metrics{};
+  double raw_score = 0.0;
+  std::string_view compared_text;
+};
+
 // One query, prepared once and compared with many hits.
 class HitScorer {
  public:
@@ -88,8 +96,10 @@ class HitScorer {
             const CalibrationBlock* calibration);
 
   double raw_score(const MetricVector& m) const;
-  AliasComparison compare(std::string_view normal_form,
-                          std::optional<std::string_view> alias) const;
+  Comparison compare(std::string_view normal_form, std::optional<std::string_view> alias) const;
+  // Whether the comparison with `alias` takes the initialism outcome (the query's initialism is
+  // one of the alias's initialism keys), whose metrics are the initialism's against itself.
+  bool initialism_outcome(std::string_view alias) const;
   std::string_view query() const { return query_; }
 
  private:
