@@ -16,7 +16,12 @@ namespace detail {
 
 HitScorer::HitScorer(std::string_view query, const MappingWeights& weights,
                      const CalibrationBlock* calibration)
-    : query_(query), prepared_(query), weights_(weights), calibration_(calibration) {}
+    : query_(query), weights_(weights), calibration_(calibration) {}
+
+const PreparedQuery& HitScorer::prepared() const {
+  if (!prepared_) prepared_.emplace(query_);
+  return *prepared_;
+}
 
 double HitScorer::raw_score(const MetricVector& m) const {
   return default_raw_score(m, weights_, calibration_);
@@ -35,13 +40,13 @@ bool HitScorer::initialism_outcome(std::string_view alias) const {
 Comparison HitScorer::compare(std::string_view normal_form,
                               std::optional<std::string_view> alias) const {
   Comparison value_outcome;
-  value_outcome.metrics = compute_metrics(prepared_, normal_form);
+  value_outcome.metrics = compute_metrics(prepared(), normal_form);
   value_outcome.raw_score = raw_score(value_outcome.metrics);
   value_outcome.compared_text = normal_form;
   if (!alias) return value_outcome;
 
   Comparison alias_outcome;
-  alias_outcome.metrics = compute_metrics(prepared_, *alias);
+  alias_outcome.metrics = compute_metrics(prepared(), *alias);
   alias_outcome.raw_score = raw_score(alias_outcome.metrics);
 
   if (initialism_outcome(*alias)) {

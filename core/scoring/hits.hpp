@@ -103,8 +103,12 @@ class HitScorer {
   std::string_view query() const { return query_; }
 
  private:
+  // The query side of the metrics, prepared by the first comparison: a query whose every hit
+  // the evidence test turns away never needs it.
+  const PreparedQuery& prepared() const;
+
   std::string_view query_;
-  PreparedQuery prepared_;
+  mutable std::optional<PreparedQuery> prepared_;
   const MappingWeights& weights_;
   const CalibrationBlock* calibration_;
   mutable bool initialism_ready_ = false;
