@@ -448,8 +448,9 @@ std::size_t damerau_zhao2019(Seq<C1> s1, Seq<C2> s2, std::size_t bound) {
 
 // `levenshtein`, when given, is the Levenshtein distance of a and b: it bounds the result and
 // narrows the band. Otherwise it is computed first when the shorter side (after stripping
-// the affixes) has 16 to 64 elements, where the bit-parallel form is cheap next to the band
-// it saves.
+// the affixes) has at most 64 elements and either 16 or more, where the bit-parallel form is
+// cheap next to the band it saves, or a quarter of a longer side of over 64 or less, where it
+// may settle the distance at the difference of the lengths.
 inline constexpr std::size_t kUnknownDistance = static_cast<std::size_t>(-1);
 
 template <class C1, class C2>
@@ -458,7 +459,8 @@ std::size_t damerau_levenshtein_distance(Seq<C1> a, Seq<C2> b,
   strip_common_affix(a, b);
   if (a.size() < b.size()) return damerau_levenshtein_distance(b, a, levenshtein);
   if (b.empty()) return a.size();
-  if (levenshtein == kUnknownDistance && b.size() >= 16 && b.size() <= kBitParallelMax) {
+  if (levenshtein == kUnknownDistance && b.size() <= kBitParallelMax &&
+      (b.size() >= 16 || (a.size() > kBitParallelMax && a.size() >= 4 * b.size()))) {
     const PatternMatchVector pm(b);
     levenshtein = levenshtein_hyyro2003(pm, b.size(), a);
   }
