@@ -5,6 +5,8 @@
 #include <ranges>
 #include <tuple>
 
+#include "absl/container/flat_hash_set.h"
+#include "absl/strings/string_view.h"
 #include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
 #include "core/normalize/initialism.hpp"
@@ -31,6 +33,20 @@ template <class T>
 void sort_distinct(std::vector<T>& items) {
   std::sort(items.begin(), items.end());
   items.erase(std::unique(items.begin(), items.end()), items.end());
+}
+
+// sort_distinct for the words of a text, which may repeat a small vocabulary many times over:
+// the repeats are dropped through a hash set first, so the sort sees each word once.
+void sort_distinct_words(std::vector<std::string_view>& words) {
+  constexpr std::size_t kSortWhole = 1024;
+  if (words.size() > kSortWhole) {
+    absl::flat_hash_set<absl::string_view> seen;
+    std::size_t kept = 0;
+    for (const std::string_view word : words)
+      if (seen.insert(absl::string_view(word.data(), word.size())).second) words[kept++] = word;
+    words.resize(kept);
+  }
+  sort_distinct(words);
 }
 
 auto pair_key(const QualifierNumber& p) {
@@ -107,7 +123,7 @@ void EvidenceText::read_tokens() {
   std::vector<std::string_view> words;
   for (std::string_view token : unicode::whitespace_tokens(text_))
     if (is_meaningful(token)) words.push_back(token);
-  sort_distinct(words);
+  sort_distinct_words(words);
   tokens_.reserve(words.size());
   for (std::string_view word : words) tokens_.push_back(counted_token(word));
   by_chars_.reserve(tokens_.size());
@@ -196,7 +212,7 @@ void EvidenceText::read_conflicts() {
     if (tail.size() > 2 * kLettersEnd) tail.erase(0, tail.size() - kLettersEnd);
   }
   letters_tail_ = tail.size() > kLettersEnd ? tail.substr(tail.size() - kLettersEnd) : tail;
-  sort_distinct(letter_words_);
+  sort_distinct_words(letter_words_);
 }
 
 bool EvidenceText::has_number(std::string_view number) const {

@@ -172,8 +172,8 @@ namespace {
 // tests/cpp/reference, on random texts built from words that reach every rule: digits,
 // qualifiers, designators, generic and filler words, near spellings of one another, non-ASCII
 // letters and a letter word longer than the ends an EvidenceText keeps of the joined letter
-// words; thresholds include 0, 1 and NaN. One compared text in eight is long (hundreds of
-// words), as a long value is.
+// words; thresholds include 0, 1 and NaN. Every fourth round one compared text is long
+// (hundreds to over a thousand words), as a long value is.
 TEST(EvidenceQueryTest, AnswersAsThePlainTest) {
   static const std::string kLongWord(70, 'q');
   static const char* const kWords[] = {
@@ -198,7 +198,8 @@ TEST(EvidenceQueryTest, AnswersAsThePlainTest) {
     const EvidenceQuery prepared(query);
     const ConflictQuery conflicts(query);
     for (int c = 0; c < 8; ++c) {
-      const std::string compared = c == 0 ? query : text(c == 1 ? 200 + rng() % 600 : rng() % 6);
+      const std::string compared =
+          c == 0 ? query : text(c == 1 && round % 4 == 0 ? 200 + rng() % 1200 : rng() % 6);
       MetricVector metrics;
       metrics.exact = rng() % 8 == 0 ? 1.0 : 0.0;
       metrics.initialism = rng() % 3 == 0 ? 1.0 : (rng() % 5 == 0 ? std::nan("") : 0.0);
