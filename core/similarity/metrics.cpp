@@ -1,5 +1,7 @@
 #include "core/similarity/metrics.hpp"
 
+#include <absl/strings/string_view.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -277,9 +279,19 @@ class TextReader {
     s.first = tokens_[0];
     s.last = tokens_[token_count_ - 1];
     std::string_view* begin = tokens_.data();
-    std::sort(begin, begin + token_count_);
+    std::string_view* end = begin + token_count_;
+    // A long text repeats a small vocabulary many times over: its repeats go through a hash set
+    // first, so the sort sees each token once.
+    constexpr std::size_t kSortWhole = 1024;
+    if (token_count_ > kSortWhole) {
+      absl::flat_hash_set<absl::string_view> seen;
+      end = std::remove_if(begin, end, [&](std::string_view t) {
+        return !seen.insert(absl::string_view(t.data(), t.size())).second;
+      });
+    }
+    std::sort(begin, end);
     s.distinct = begin;
-    s.distinct_count = static_cast<std::size_t>(std::unique(begin, begin + token_count_) - begin);
+    s.distinct_count = static_cast<std::size_t>(std::unique(begin, end) - begin);
   }
 
   std::string_view text_;

@@ -211,6 +211,9 @@ TEST(Metrics, ShortQueriesAgainstLongCandidates) {
         round % 10 == 9 ? draw(alphabet, 300 + rng() % 400) : draw(alphabet, 1 + rng() % 70);
     if (round % 4 == 1) query += U'Q';                  // a character the candidate lacks
     if (round % 4 == 2) candidate = query + candidate;  // the query leads the candidate
+    if (round % 6 == 5) {  // over a thousand tokens, most of them repeats
+      for (int words = 1200; words > 0; --words) candidate += draw(U"ab", 1 + rng() % 2) + U' ';
+    }
     const std::string q = encode_utf8(query);
     const std::string c = encode_utf8(candidate);
     SCOPED_TRACE(q + " | " + c.substr(0, 80));
