@@ -4,7 +4,7 @@ without one value of N megabytes in the name column. The value is left out of th
 sample (one row against two for every company), so only the field's resolver holds it. It is
 made of invented words, one in twenty 'lion' or 'wain': it sounds like 'Lyon' and 'Wayne', so
 the queries below reach it as a fuzzy candidate, and it shares no word with them closely enough
-to be an answer.
+to be an answer, except in the last two queries, which it answers (it holds the word 'lion').
 
 Printed per size: build times, then for each query the best of --repeats runs without and with
 the value and their ratio (the first query, which builds the lookup tables and reads the value
@@ -13,38 +13,15 @@ once, is run before timing).
     python benchmarks/huge_value_bench.py [--megabytes 1 5 50] [--repeats 7]
 """
 import argparse
-import itertools
-import random
+import pathlib
+import sys
 import time
 
 import velkorin
 
-SYLLABLES = ["ka", "lo", "mi", "ra", "te", "zu", "po", "ne", "vi", "sa", "do", "ru"]
-
-
-def invented_words(total_bytes):
-    rng = random.Random(2026)
-    words, size = [], 0
-    while size < total_bytes:
-        if rng.random() < 0.05:
-            word = rng.choice(["lion", "wain"])
-        else:
-            word = "".join(rng.choice(SYLLABLES) for _ in range(rng.randint(2, 4)))
-        words.append(word)
-        size += len(word) + 1
-    return " ".join(words)
-
-
-def company_names():
-    parts = (["Acme", "Globex", "Initech", "Umbrella", "Stark", "Wonka", "Hooli", "Vandelay",
-              "Tyrell", "Cyberdyne"],
-             ["North", "South", "Blue", "Red", "Prime", "United", "First", "Grand", "Royal",
-              "Metro"],
-             ["Trading", "Foods", "Motors", "Labs", "Logistics", "Media", "Energy", "Textiles"],
-             ["Group", "Holdings", "Partners"])
-    names = [" ".join(p) for p in itertools.product(*parts)]
-    random.Random(7).shuffle(names)
-    return names[:1200] + ["Wayne Inc"]
+# The data of the test that keeps the ratio (tests/python/test_long_inputs.py).
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tests" / "python"))
+from conftest import company_names, invented_words  # noqa: E402
 
 
 def timed(call):
@@ -74,6 +51,9 @@ def main():
          lambda c, r: c.resolve_anywhere("invoices of Wayne inc 5 in Lyon")),
         ("EntityResolver resolve('Lyon')", lambda c, r: r.resolve("Lyon")),
         ("EntityResolver resolve('Wayne Lyon')", lambda c, r: r.resolve("Wayne Lyon")),
+        # The value holds the word 'lion': it is the answer, scored on every metric.
+        ("catalog resolve('lion'), answered by the value", lambda c, r: c.resolve("lion")),
+        ("EntityResolver resolve('lion'), answered by the value", lambda c, r: r.resolve("lion")),
     ]
     for megabytes in args.megabytes:
         huge = invented_words(int(megabytes * 1_000_000))

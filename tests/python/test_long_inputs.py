@@ -2,7 +2,6 @@
 child process whose address space is limited (RLIMIT_AS), so an allocation that grows with the
 square of a text fails there instead of exhausting the machine), and a huge value costs a query
 about what a short one does (by the ratio of two times measured in one run)."""
-import itertools
 import random
 import sys
 import time
@@ -10,7 +9,7 @@ import time
 import pytest
 
 import velkorin
-from conftest import run_limited
+from conftest import company_names, invented_words, run_limited
 from velkorin import EntityResolver
 
 resource = pytest.importorskip("resource")
@@ -69,35 +68,6 @@ def test_long_query_answers_like_its_parts():
     assert set(names) <= {"Acme River", "Stone Delta 12", "Harbor Zenith"}
 
 
-def _invented_words(total_bytes):
-    # Words of invented syllables, one in twenty 'lion' or 'wain': these sound like 'Lyon' and
-    # 'Wayne' (a value of them is a phonetic hit, so a fuzzy candidate, of queries holding those
-    # words) but are too far from them to count as evidence, so the value is never an answer.
-    rng = random.Random(2026)
-    syllables = ["ka", "lo", "mi", "ra", "te", "zu", "po", "ne", "vi", "sa", "do", "ru"]
-    words, size = [], 0
-    while size < total_bytes:
-        if rng.random() < 0.05:
-            word = rng.choice(["lion", "wain"])
-        else:
-            word = "".join(rng.choice(syllables) for _ in range(rng.randint(2, 4)))
-        words.append(word)
-        size += len(word) + 1
-    return " ".join(words)
-
-
-def _company_names():
-    parts = (["Acme", "Globex", "Initech", "Umbrella", "Stark", "Wonka", "Hooli", "Vandelay",
-              "Tyrell", "Cyberdyne"],
-             ["North", "South", "Blue", "Red", "Prime", "United", "First", "Grand", "Royal",
-              "Metro"],
-             ["Trading", "Foods", "Motors", "Labs", "Logistics", "Media", "Energy", "Textiles"],
-             ["Group", "Holdings", "Partners"])
-    names = [" ".join(p) for p in itertools.product(*parts)]
-    random.Random(7).shuffle(names)
-    return names[:1200] + ["Wayne Inc"]
-
-
 def _time_ratio(slow, fast, rounds=7):
     """The fastest of `rounds` runs of slow() over the fastest of fast(), run in turn."""
     best_slow = best_fast = float("inf")
@@ -121,15 +91,15 @@ def test_a_huge_value_costs_a_query_what_a_short_one_does():
     # profiling sample (the 1,000 most frequent values) leaves out, so that only the field's
     # resolver holds it. Every query below reaches it (a phonetic hit) and turns it away; it
     # used to be scored on every metric first, thousands of times the query's own cost.
-    huge = _invented_words(1_000_000)
+    huge = invented_words(1_000_000)
     cities = ["Lyon", "Paris", "Marseille", "Nice", "Lille", "Nantes"]
     rows = [{"name": name, "city": cities[i % 6]}
-            for i, name in enumerate(_company_names()) for _ in range(2)]
+            for i, name in enumerate(company_names()) for _ in range(2)]
     plain = velkorin.index_records(rows)
     taxed = velkorin.index_records(rows + [{"name": huge, "city": "Lyon"}])
     assert taxed.field("records", "name")["resolver_value_count"] == 1202
-    plain_resolver = EntityResolver(_company_names())
-    taxed_resolver = EntityResolver(_company_names() + [huge])
+    plain_resolver = EntityResolver(company_names())
+    taxed_resolver = EntityResolver(company_names() + [huge])
     text = "invoices of Wayne inc 5 in Lyon"
     cases = {  # the call with the huge value, the same call without
         "resolve": (lambda: taxed.resolve("Lyon"), lambda: plain.resolve("Lyon")),
