@@ -45,8 +45,7 @@ EvidenceParts EvidenceQuery::parts_read(const AbstentionConfig& config) const no
   EvidenceParts parts = EvidenceParts::kNone;
   if (!config.enabled) return parts;
   if (!meaningful_.empty()) parts = parts | EvidenceParts::kTokens;
-  if (config.reject_numeric_mismatch && conflicts_.reads_candidate())
-    parts = parts | EvidenceParts::kConflicts;
+  if (config.reject_numeric_mismatch) parts = parts | conflicts_.parts_read();
   if (initialism_like_ && !initialism_keys_.empty()) parts = parts | EvidenceParts::kInitials;
   return parts;
 }

@@ -42,8 +42,16 @@ bool designator_conflict(const std::vector<NumberDesignator>& wanted, const Evid
   return false;
 }
 
-EvidenceText conflict_side(std::string_view b) {
-  return EvidenceText(b, EvidenceParts::kConflicts);
+// What qualifier_pair_conflict and designator_conflict read of the candidate for `a`.
+EvidenceParts pair_parts(const ConflictQuery& a) {
+  EvidenceParts parts = EvidenceParts::kNone;
+  if (!a.pairs.empty()) parts = parts | EvidenceParts::kQualifierPairs;
+  if (!a.numbers.empty()) parts = parts | EvidenceParts::kNumbers;
+  return parts;
+}
+EvidenceParts designator_parts(const ConflictQuery& a) {
+  return a.designators.empty() ? EvidenceParts::kNone
+                               : EvidenceParts::kDesignators | EvidenceParts::kNumbers;
 }
 
 }  // namespace
@@ -55,7 +63,7 @@ ConflictQuery::ConflictQuery(std::string_view a)
 
 bool numeric_token_conflict(std::string_view a, std::string_view b) {
   const std::vector<std::string> left = canonical_digit_runs(a);
-  return !left.empty() && numeric_conflict(left, conflict_side(b));
+  return !left.empty() && numeric_conflict(left, EvidenceText(b, EvidenceParts::kNumbers));
 }
 
 bool qualifier_pair_conflict(std::string_view a, std::string_view b) {
@@ -63,8 +71,8 @@ bool qualifier_pair_conflict(std::string_view a, std::string_view b) {
 }
 
 bool qualifier_pair_conflict(const ConflictQuery& a, std::string_view b) {
-  if (a.pairs.empty() && a.numbers.empty()) return false;
-  return qualifier_pair_conflict(a, conflict_side(b));
+  const EvidenceParts parts = pair_parts(a);
+  return parts != EvidenceParts::kNone && qualifier_pair_conflict(a, EvidenceText(b, parts));
 }
 
 bool qualifier_pair_conflict(const ConflictQuery& a, const EvidenceText& b) {
@@ -107,15 +115,17 @@ bool meaningful_token_conflict(std::string_view a, std::string_view b) {
 }
 
 bool meaningful_token_conflict(const ConflictQuery& a, std::string_view b) {
-  return !a.designators.empty() && designator_conflict(a.designators, conflict_side(b));
+  const EvidenceParts parts = designator_parts(a);
+  return parts != EvidenceParts::kNone &&
+         designator_conflict(a.designators, EvidenceText(b, parts));
 }
 
 bool meaningful_token_conflict(const ConflictQuery& a, const EvidenceText& b) {
   return designator_conflict(a.designators, b);
 }
 
-bool ConflictQuery::reads_candidate() const noexcept {
-  return !pairs.empty() || !numbers.empty() || !designators.empty();
+EvidenceParts ConflictQuery::parts_read() const noexcept {
+  return pair_parts(*this) | designator_parts(*this);
 }
 
 }  // namespace vk

@@ -41,9 +41,9 @@ bool meaningful_token_conflict(std::string_view a, std::string_view b);
 struct ConflictQuery {
   explicit ConflictQuery(std::string_view a);
 
-  // Whether either test below reads the candidate side at all (without pairs, numbers and
-  // designators in a, neither finds a conflict).
-  bool reads_candidate() const noexcept;
+  // The parts of the candidate side that the two tests below read (none without pairs,
+  // numbers and designators in a: then neither finds a conflict).
+  EvidenceParts parts_read() const noexcept;
 
   std::vector<QualifierNumber> pairs;         // qualifier_number_pairs of a
   std::vector<std::string> numbers;           // digit runs of a, without leading zeros
@@ -51,7 +51,7 @@ struct ConflictQuery {
 };
 
 // The same answers as the tests above with a prepared query side, and with the candidate side
-// read once (its conflict part).
+// read once (the parts that parts_read names).
 bool qualifier_pair_conflict(const ConflictQuery& a, std::string_view b);
 bool meaningful_token_conflict(const ConflictQuery& a, std::string_view b);
 bool qualifier_pair_conflict(const ConflictQuery& a, const EvidenceText& b);

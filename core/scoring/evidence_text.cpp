@@ -112,7 +112,9 @@ bool tokens_match(const CountedToken& x, const CountedToken& y, double threshold
 
 EvidenceText::EvidenceText(std::string_view text, EvidenceParts parts) : text_(text) {
   if (has_part(parts, EvidenceParts::kTokens)) read_tokens();
-  if (has_part(parts, EvidenceParts::kConflicts)) read_conflicts();
+  if (has_part(parts, EvidenceParts::kNumbers)) read_numbers();
+  if (has_part(parts, EvidenceParts::kQualifierPairs)) read_qualifier_pairs();
+  if (has_part(parts, EvidenceParts::kDesignators)) read_designators();
   if (has_part(parts, EvidenceParts::kInitials)) {
     initials_head_ = text_initials(text);
     if (initials_head_.size() > kInitialsHead) initials_head_.resize(kInitialsHead);
@@ -191,13 +193,19 @@ bool EvidenceText::has_token_matching(const CountedToken& x, double threshold) c
   return false;
 }
 
-void EvidenceText::read_conflicts() {
+void EvidenceText::read_numbers() {
   for (std::string& run : digit_runs(text_))
     numbers_.emplace_back(detail::without_leading_zeros(run));
   sort_distinct(numbers_);
+}
+
+void EvidenceText::read_qualifier_pairs() {
   pairs_ = qualifier_number_pairs(text_);
   std::sort(pairs_.begin(), pairs_.end(), pair_less);
   pairs_.erase(std::unique(pairs_.begin(), pairs_.end()), pairs_.end());
+}
+
+void EvidenceText::read_designators() {
   designators_ = number_designators(text_);
   std::sort(designators_.begin(), designators_.end(), designator_less);
   designators_.erase(std::unique(designators_.begin(), designators_.end()), designators_.end());

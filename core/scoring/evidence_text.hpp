@@ -6,8 +6,10 @@
 //   tokens     its distinct meaningful tokens, sorted byte-wise for the equality and prefix
 //              rules and by character count for the fuzzy rule, each with a set of its
 //              characters folded into 64 bits;
-//   conflicts  its digit runs (without leading zeros), qualifier pairs, number designators and
-//              letter words, distinct and sorted, and both ends of its letter words joined;
+//   numbers, qualifier pairs, designators
+//              its digit runs (without leading zeros), its qualifier pairs, its number
+//              designators with its letter words and both ends of those joined: distinct and
+//              sorted, each part read only when a test will ask for it;
 //   initials   the head of its initials (initials of initialism_tokens), as far as any query
 //              initialism key can reach.
 //
@@ -38,9 +40,11 @@ namespace vk {
 enum class EvidenceParts : std::uint8_t {
   kNone = 0,
   kTokens = 1,
-  kConflicts = 2,
-  kInitials = 4,
-  kAll = 7,
+  kNumbers = 2,
+  kQualifierPairs = 4,
+  kDesignators = 8,  // with the letter words
+  kInitials = 16,
+  kAll = 31,
 };
 constexpr EvidenceParts operator|(EvidenceParts a, EvidenceParts b) noexcept {
   return static_cast<EvidenceParts>(static_cast<std::uint8_t>(a) | static_cast<std::uint8_t>(b));
@@ -83,7 +87,7 @@ class EvidenceText {
   // Whether some meaningful token of the text matches `x` (tokens_match).
   bool has_token_matching(const CountedToken& x, double threshold) const;
 
-  // -- conflicts
+  // -- numbers, qualifier pairs, designators
   // Whether the text has a digit run equal to `number` (canonical), and whether it has any.
   bool has_number(std::string_view number) const;
   bool has_numbers() const noexcept { return !numbers_.empty(); }
@@ -102,7 +106,9 @@ class EvidenceText {
 
  private:
   void read_tokens();
-  void read_conflicts();
+  void read_numbers();
+  void read_qualifier_pairs();
+  void read_designators();
   std::string joined_letters() const;
 
   // A token's place in tokens_ with what the fuzzy rule's bounds read, so that a scan touches
