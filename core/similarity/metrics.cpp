@@ -80,16 +80,19 @@ struct TrigramSummary {
 
 // The distinct trigrams of one text with their counts, in order of first occurrence, and an
 // open-addressing index into them. A short text (up to kInlineWindows windows) is counted in
-// arrays held inline, with twice as many slots as windows; a longer one in heap tables that
-// grow with the distinct trigrams, so memory follows what the text holds, not its length.
+// arrays held inline, with at least twice as many slots as windows (as many as its bytes allow:
+// sparser tables probe faster); a longer one in heap tables that grow with the distinct
+// trigrams, so memory follows what the text holds, not its length. `bytes` is the text's byte
+// length.
 class TrigramCounter {
  public:
   template <class CharT>
-  explicit TrigramCounter(Seq<CharT> s) {
+  TrigramCounter(Seq<CharT> s, std::size_t bytes) {
     const std::size_t windows = s.size() < 3 ? 0 : s.size() - 2;
     if (windows <= kInlineWindows) {
       counts_ = inline_counts_.data();
-      use_slots(inline_slots_.data(), trigram_slot_count(windows));
+      use_slots(inline_slots_.data(),
+                trigram_slot_count(std::max(windows, std::min(bytes, kInlineWindows))));
     } else {
       heap_counts_.resize(kFirstHeapSlots / 2);
       heap_slots_.resize(kFirstHeapSlots);
@@ -232,10 +235,10 @@ class TextReader {
     if (ascii_) {
       length_ = text.size();
       read_ascii_tokens();
-      trigrams_.emplace(bytes());
+      trigrams_.emplace(bytes(), text.size());
     } else {
       read_code_points_and_tokens();
-      trigrams_.emplace(code_points());
+      trigrams_.emplace(code_points(), text.size());
     }
     trigram_summary_ = trigrams_->summary();
     summarise_tokens();
