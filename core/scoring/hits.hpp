@@ -8,7 +8,11 @@
 // score_exact_key_hits compares the query and each hit in the form of the key that found them;
 // score_lookup_hits and score_fuzzy_hits compare the query with the hit's normal form and with
 // its alias and keep the better comparison (score_against_aliases), the first optionally and
-// the second always behind the evidence test.
+// the second always behind the evidence test. That test reads of a comparison's metrics only
+// whether the texts are equal and the initialism metric, so it is settled before the hit is
+// scored, for every outcome the comparison can take; a hit it turns away in all of them is
+// never scored. What the two read of the resolver's long texts is kept in the resolver
+// (core/scoring/long_texts.hpp).
 // A floor drops a hit only when it is strictly greater than the raw score (never a NaN score).
 #pragma once
 
