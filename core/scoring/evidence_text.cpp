@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 #include <ranges>
 #include <tuple>
 
@@ -76,6 +77,20 @@ bool within_threshold(std::size_t d, std::size_t most, double threshold) {
   return 1.0 - static_cast<double>(d) / static_cast<double>(most) >= threshold;
 }
 
+// Byte-wise order of the two texts read from their ends.
+bool reversed_less(std::string_view a, std::string_view b) noexcept {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 1; i <= common; ++i) {
+    const auto ca = static_cast<unsigned char>(a[a.size() - i]);
+    const auto cb = static_cast<unsigned char>(b[b.size() - i]);
+    if (ca != cb) return ca < cb;
+  }
+  return a.size() < b.size();
+}
+
+// Tokens from which on a text keeps them in suffix order too (a smaller text is scanned).
+constexpr std::size_t kSearchByHalves = 256;
+
 // The fuzzy rule for two tokens, of which the longer has at least 4 bytes.
 bool fuzzy_match(const CountedToken& x, const CountedToken& y, double threshold) {
   const std::size_t most = std::max(x.chars, y.chars);
@@ -133,6 +148,13 @@ void EvidenceText::read_tokens() {
     by_chars_.push_back(Sized{tokens_[i].chars, i, tokens_[i].char_set});
   std::stable_sort(by_chars_.begin(), by_chars_.end(),
                    [](const Sized& a, const Sized& b) { return a.chars < b.chars; });
+  if (tokens_.size() >= kSearchByHalves) {
+    by_suffix_.resize(tokens_.size());
+    for (std::size_t i = 0; i < by_suffix_.size(); ++i) by_suffix_[i] = i;
+    std::sort(by_suffix_.begin(), by_suffix_.end(), [&](std::size_t a, std::size_t b) {
+      return reversed_less(tokens_[a].text, tokens_[b].text);
+    });
+  }
 }
 
 bool EvidenceText::has_token_matching(const CountedToken& x, double threshold) const {
@@ -152,43 +174,112 @@ bool EvidenceText::has_token_matching(const CountedToken& x, double threshold) c
   // A token of 4 bytes or more that is a prefix of x.
   for (std::size_t n = 4; n < x.text.size(); ++n)
     if (holds(x.text.substr(0, n))) return true;
-  // The fuzzy rule, over the character counts that leave the threshold in reach: the bound
-  // 1 - |cx - cy| / max(cx, cy) (as computed) never rises as cy moves away from cx, so the
-  // counts in reach form one range around cx, whose ends a binary search finds.
+  FuzzyReach reach = fuzzy_reach(x, threshold);
+  if (reach.empty()) return false;
+  // The counts at which one edit is all the threshold allows (the distance allowed grows with
+  // the longer count, so they come first) are searched by halves, the others by counts.
+  const auto one_edit_at = [&](std::size_t cy) {
+    return largest_distance(std::max(x.chars, cy), threshold) <= 1;
+  };
+  if (!by_suffix_.empty() && one_edit_at(reach.low)) {
+    const auto counts = std::views::iota(reach.low, reach.high + 1);
+    const auto past = std::ranges::partition_point(counts, one_edit_at);
+    const FuzzyReach one_edit{reach.low, past == counts.end() ? reach.high : *past - 1};
+    if (const std::optional<bool> found = fuzzy_match_by_halves(x, threshold, one_edit)) {
+      if (*found) return true;
+      reach.low = one_edit.high + 1;
+      if (reach.empty()) return false;
+    }
+  }
+  return fuzzy_match_by_counts(x, threshold, reach);
+}
+
+EvidenceText::FuzzyReach EvidenceText::fuzzy_reach(const CountedToken& x, double threshold) const {
+  // The bound 1 - |cx - cy| / max(cx, cy) (as computed) never rises as cy moves away from cx,
+  // so the counts in reach form one range around cx, whose ends a binary search finds.
+  FuzzyReach reach;
   const std::size_t cx = x.chars;
-  if (!within_threshold(0, cx, threshold)) return false;
+  if (!within_threshold(0, cx, threshold)) return reach;
   const auto lengths = [](std::size_t first, std::size_t last) {
     return std::views::iota(first, last + 1);
   };
-  const std::size_t low = *std::ranges::partition_point(
+  reach.low = *std::ranges::partition_point(
       lengths(1, cx), [&](std::size_t cy) { return !within_threshold(cx - cy, cx, threshold); });
-  const std::size_t longest = std::max(cx, tokens_[by_chars_.back().position].chars);
+  const std::size_t longest = std::max(cx, by_chars_.back().chars);
   const auto above = lengths(cx, longest);
   const auto past = std::ranges::partition_point(
       above, [&](std::size_t cy) { return within_threshold(cy - cx, cy, threshold); });
-  const std::size_t high = past == above.end() ? longest : *past - 1;
+  reach.high = past == above.end() ? longest : *past - 1;
+  return reach;
+}
+
+// The largest distance, at most 32, that keeps two tokens of which the longer has `most`
+// characters within the threshold (from 32 on, every pair of character sets passes the set
+// bound, so larger ones need not be told apart).
+std::size_t EvidenceText::largest_distance(std::size_t most, double threshold) {
+  std::size_t d = 0;
+  while (d < 32 && d < most && within_threshold(d + 1, most, threshold)) ++d;
+  return d;
+}
+
+bool EvidenceText::fuzzy_candidate(const CountedToken& x, const CountedToken& y, double threshold,
+                                   const FuzzyReach& reach) {
+  return y.chars >= reach.low && y.chars <= reach.high &&
+         std::max(x.text.size(), y.text.size()) >= 4 && fuzzy_match(x, y, threshold);
+}
+
+// Every token in reach, by character count. The set bound of fuzzy_match is read from the
+// record before the token is touched (the counts are in range already): sets more than twice
+// the largest distance within the threshold apart rule the token out.
+bool EvidenceText::fuzzy_match_by_counts(const CountedToken& x, double threshold,
+                                         const FuzzyReach& reach) const {
   const auto chars_less = [](const Sized& t, std::size_t c) { return t.chars < c; };
-  // The set bound of fuzzy_match, read from the record before the token is touched (the
-  // counts are in range already): sets more than twice the largest distance within the
-  // threshold apart rule the token out. That distance changes only with the count, and from 32
-  // on every pair of sets passes.
   std::size_t count = 0;
-  int most_apart = 0;
-  for (auto it = std::lower_bound(by_chars_.begin(), by_chars_.end(), low, chars_less);
-       it != by_chars_.end() && it->chars <= high; ++it) {
+  std::size_t most_apart = 0;
+  for (auto it = std::lower_bound(by_chars_.begin(), by_chars_.end(), reach.low, chars_less);
+       it != by_chars_.end() && it->chars <= reach.high; ++it) {
     if (it->chars != count) {
       count = it->chars;
-      const std::size_t most = std::max(cx, count);
-      int d = 0;
-      while (d < 32 && static_cast<std::size_t>(d) < most &&
-             within_threshold(static_cast<std::size_t>(d) + 1, most, threshold)) {
-        ++d;
-      }
-      most_apart = 2 * d;
+      most_apart = 2 * largest_distance(std::max(x.chars, count), threshold);
     }
-    if (bit_count(x.char_set ^ it->char_set) > most_apart) continue;
-    const CountedToken& y = tokens_[it->position];
-    if (std::max(x.text.size(), y.text.size()) >= 4 && fuzzy_match(x, y, threshold)) return true;
+    if (static_cast<std::size_t>(bit_count(x.char_set ^ it->char_set)) > most_apart) continue;
+    if (fuzzy_candidate(x, tokens_[it->position], threshold, reach)) return true;
+  }
+  return false;
+}
+
+// When no count in `reach` allows more than one edit: one edit (an insertion, a deletion, a
+// substitution, or a transposition of two neighbours) leaves x's first h characters (h = cx / 2)
+// in place when it touches nothing before position h, and its characters after position h
+// otherwise; so a token one edit away starts with the first part or ends with the second, and
+// only those tokens are measured. Nothing when a part would be empty (then every token is).
+std::optional<bool> EvidenceText::fuzzy_match_by_halves(const CountedToken& x, double threshold,
+                                                        const FuzzyReach& reach) const {
+  const std::size_t h = x.chars / 2;
+  if (h == 0 || h + 1 >= x.chars) return std::nullopt;
+  std::size_t head_bytes = 0;
+  std::size_t tail_start = 0;
+  for (std::size_t i = 0, c = 0; i < x.text.size(); ++c) {
+    decode_utf8_at(x.text, i);
+    if (c + 1 == h) head_bytes = i;
+    if (c == h) tail_start = i;
+  }
+  const std::string_view head = x.text.substr(0, head_bytes);
+  const std::string_view tail = x.text.substr(tail_start);
+  const auto measure = [&](const CountedToken& y) {
+    return bit_count(x.char_set ^ y.char_set) <= 2 && fuzzy_candidate(x, y, threshold, reach);
+  };
+  const auto text_less = [](const CountedToken& t, std::string_view s) { return t.text < s; };
+  for (auto it = std::lower_bound(tokens_.begin(), tokens_.end(), head, text_less);
+       it != tokens_.end() && it->text.starts_with(head); ++it) {
+    if (measure(*it)) return true;
+  }
+  const auto tail_less = [&](std::size_t position, std::string_view s) {
+    return reversed_less(tokens_[position].text, s);
+  };
+  for (auto it = std::lower_bound(by_suffix_.begin(), by_suffix_.end(), tail, tail_less);
+       it != by_suffix_.end() && tokens_[*it].text.ends_with(tail); ++it) {
+    if (measure(tokens_[*it])) return true;
   }
   return false;
 }

@@ -14,8 +14,11 @@
 //              initialism key can reach.
 //
 // The tests then cost what the query side asks, not a pass over the text: a query token finds
-// an equal token or a token it is a prefix of by binary search, and the fuzzy rule reads only
-// the tokens whose character counts and character sets leave the threshold in reach. A
+// an equal token or a token it is a prefix of by binary search; the fuzzy rule, where the
+// threshold allows one edit, reads only the tokens that start with the query token's first half
+// or end with its second (one edit leaves one of them in place; a text of many tokens keeps
+// them in suffix order too), and otherwise the tokens whose character counts and character sets
+// leave the threshold in reach. A
 // resolver keeps one EvidenceText for each long value it has scored (core/scoring/
 // long_texts.hpp), so a long value that the test rejects costs a query its vocabulary, not its
 // length.
@@ -26,6 +29,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -119,9 +123,27 @@ class EvidenceText {
     std::uint64_t char_set;
   };
 
+  // The character counts a token may have to match x by the fuzzy rule.
+  struct FuzzyReach {
+    std::size_t low = 1;
+    std::size_t high = 0;
+    bool empty() const noexcept { return high < low; }
+  };
+
+  FuzzyReach fuzzy_reach(const CountedToken& x, double threshold) const;
+  static std::size_t largest_distance(std::size_t most, double threshold);
+  static bool fuzzy_candidate(const CountedToken& x, const CountedToken& y, double threshold,
+                              const FuzzyReach& reach);
+  bool fuzzy_match_by_counts(const CountedToken& x, double threshold,
+                             const FuzzyReach& reach) const;
+  std::optional<bool> fuzzy_match_by_halves(const CountedToken& x, double threshold,
+                                            const FuzzyReach& reach) const;
+
   std::string_view text_;
-  std::vector<CountedToken> tokens_;            // distinct, byte-wise ascending
-  std::vector<Sized> by_chars_;                 // every token of tokens_, by character count
+  std::vector<CountedToken> tokens_;  // distinct, byte-wise ascending
+  std::vector<Sized> by_chars_;       // every token of tokens_, by character count
+  // Positions in tokens_ by their texts read backwards, kept for texts of many tokens.
+  std::vector<std::size_t> by_suffix_;
   std::vector<std::string> numbers_;            // distinct, ascending
   std::vector<QualifierNumber> pairs_;          // distinct, ascending
   std::vector<NumberDesignator> designators_;   // distinct, ascending

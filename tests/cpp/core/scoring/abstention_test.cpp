@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "core/base/utf8.hpp"
 #include "core/normalize/initialism.hpp"
 #include "tests/cpp/reference/evidence.hpp"
 
@@ -230,6 +231,57 @@ TEST(EvidenceQueryTest, AnswersAsThePlainTest) {
                 reference::qualifier_pair_conflict(query, compared));
       ASSERT_EQ(meaningful_token_conflict(conflicts, read),
                 reference::meaningful_token_conflict(query, compared));
+    }
+  }
+}
+
+// A compared text of many distinct tokens (over a thousand words from a small alphabet, a few
+// with accented letters), which an EvidenceText searches by halves of the query token when one
+// edit is all the threshold allows and by counts otherwise: query tokens one edit (insertion,
+// deletion, substitution, transposition) from one of its tokens, two edits, or unrelated.
+TEST(EvidenceQueryTest, ManyDistinctTokensAnswerAsThePlainTest) {
+  std::mt19937 rng(20261218);
+  static const char* const kLetters[] = {"a", "b", "c", "d", "e", "f", "g", "\xC3\xA9"};
+  const auto word = [&](std::size_t min_chars) {
+    std::string w;
+    for (std::size_t n = min_chars + rng() % 6; n > 0; --n) w += kLetters[rng() % 8];
+    return w;
+  };
+  const auto edit = [&](std::u32string w) {
+    const std::size_t p = rng() % w.size();
+    switch (rng() % 4) {
+      case 0:
+        w.insert(w.begin() + p, U'a' + rng() % 7);
+        break;
+      case 1:
+        if (w.size() > 1) w.erase(w.begin() + p);
+        break;
+      case 2:
+        w[p] = U'a' + rng() % 7;
+        break;
+      default:
+        if (p + 1 < w.size()) std::swap(w[p], w[p + 1]);
+        break;
+    }
+    return w;
+  };
+  const double kThresholds[] = {0.8, 0.75, 0.9, 0.6, 0.85};
+  for (int round = 0; round < 30; ++round) {
+    std::vector<std::string> words;
+    std::string compared;
+    for (int n = 0; n < 1200; ++n) {
+      words.push_back(word(2));
+      compared += words.back() + " ";
+    }
+    const EvidenceText read(compared, EvidenceParts::kAll);
+    for (int q = 0; q < 60; ++q) {
+      std::u32string token = decode_utf8(words[rng() % words.size()]);
+      for (int edits = q % 3; edits > 0; --edits) token = edit(token);
+      const std::string query = q % 10 == 9 ? word(4) : encode_utf8(token);
+      const double t = kThresholds[(round + q) % std::size(kThresholds)];
+      SCOPED_TRACE("query '" + query + "' threshold " + std::to_string(t));
+      ASSERT_EQ(shares_meaningful_token(EvidenceQuery(query), read, t),
+                reference::shares_meaningful_token(query, compared, t));
     }
   }
 }
