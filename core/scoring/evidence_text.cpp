@@ -71,6 +71,16 @@ int bit_count(std::uint64_t v) noexcept {
   return static_cast<int>((v * 0x0101010101010101ull) >> 56);
 }
 
+// Whether v has at most `most` bits set; the common bounds of one edit or none take a few
+// operations.
+bool at_most_bits(std::uint64_t v, std::size_t most) noexcept {
+  if (most == 0) return v == 0;
+  const std::uint64_t but_one = v & (v - 1);
+  if (most == 1) return but_one == 0;
+  if (most == 2) return (but_one & (but_one - 1)) == 0;
+  return static_cast<std::size_t>(bit_count(v)) <= most;
+}
+
 // 1 - d / most >= threshold, computed as the fuzzy rule computes it. Falls as d grows, so a
 // lower bound of d that fails it rules the pair out.
 bool within_threshold(std::size_t d, std::size_t most, double threshold) {
@@ -242,7 +252,7 @@ bool EvidenceText::fuzzy_match_by_counts(const CountedToken& x, double threshold
       count = it->chars;
       most_apart = 2 * largest_distance(std::max(x.chars, count), threshold);
     }
-    if (static_cast<std::size_t>(bit_count(x.char_set ^ it->char_set)) > most_apart) continue;
+    if (!at_most_bits(x.char_set ^ it->char_set, most_apart)) continue;
     if (fuzzy_candidate(x, tokens_[it->position], threshold, reach)) return true;
   }
   return false;
@@ -266,22 +276,32 @@ std::optional<bool> EvidenceText::fuzzy_match_by_halves(const CountedToken& x, d
   }
   const std::string_view head = x.text.substr(0, head_bytes);
   const std::string_view tail = x.text.substr(tail_start);
+  const auto heads = std::ranges::equal_range(
+      tokens_, head,
+      [&](std::string_view a, std::string_view b) {
+        return a.substr(0, head.size()) < b.substr(0, head.size());
+      },
+      &CountedToken::text);
+  const auto tails = std::ranges::equal_range(
+      by_suffix_, tail,
+      [&](std::string_view a, std::string_view b) {
+        return reversed_less(a.substr(a.size() - std::min(a.size(), tail.size())),
+                             b.substr(b.size() - std::min(b.size(), tail.size())));
+      },
+      [&](std::size_t position) { return tokens_[position].text; });
+  // Worth it only when the two ranges hold fewer tokens than the counts in reach (read through
+  // a position each, they cost about twice as much a token).
+  const auto chars_less = [](const Sized& t, std::size_t c) { return t.chars < c; };
+  const auto first = std::lower_bound(by_chars_.begin(), by_chars_.end(), reach.low, chars_less);
+  const auto past = std::lower_bound(first, by_chars_.end(), reach.high + 1, chars_less);
+  if (2 * (heads.size() + tails.size()) >= static_cast<std::size_t>(past - first)) {
+    return std::nullopt;
+  }
   const auto measure = [&](const CountedToken& y) {
-    return bit_count(x.char_set ^ y.char_set) <= 2 && fuzzy_candidate(x, y, threshold, reach);
+    return at_most_bits(x.char_set ^ y.char_set, 2) && fuzzy_candidate(x, y, threshold, reach);
   };
-  const auto text_less = [](const CountedToken& t, std::string_view s) { return t.text < s; };
-  for (auto it = std::lower_bound(tokens_.begin(), tokens_.end(), head, text_less);
-       it != tokens_.end() && it->text.starts_with(head); ++it) {
-    if (measure(*it)) return true;
-  }
-  const auto tail_less = [&](std::size_t position, std::string_view s) {
-    return reversed_less(tokens_[position].text, s);
-  };
-  for (auto it = std::lower_bound(by_suffix_.begin(), by_suffix_.end(), tail, tail_less);
-       it != by_suffix_.end() && tokens_[*it].text.ends_with(tail); ++it) {
-    if (measure(tokens_[*it])) return true;
-  }
-  return false;
+  return std::ranges::any_of(heads, measure) ||
+         std::ranges::any_of(tails, [&](std::size_t p) { return measure(tokens_[p]); });
 }
 
 void EvidenceText::read_numbers() {
