@@ -18,7 +18,9 @@
 namespace vk {
 
 struct FuzzyCandidate {
-  std::string text;                          // the value's normal form (its BkTree node text)
+  // The value's normal form: a view of its BkTree node text, valid while the index is (a
+  // long value is not copied once per query).
+  std::string_view text;
   std::optional<std::string> matched_alias;  // the best alias of the value; absent without one
   std::uint32_t value_id = 0;
   bool edit_distance_hit = false;

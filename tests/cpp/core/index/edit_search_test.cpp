@@ -82,6 +82,13 @@ TEST(EditSearchTest, FilteredSearchEqualsTheWalk) {
   for (int i = 0; i < 1500; ++i)
     texts.push_back(i % 3 == 0 || texts.empty() ? random_text(rng)
                                                 : edited(rng, texts[rng() % texts.size()]));
+  // A few long texts of many others run together: they share most trigrams with any query, so
+  // the filter measures them, and their byte lengths settle them.
+  for (int i = 0; i < 3; ++i) {
+    std::string long_text;
+    while (long_text.size() < 4000) long_text += texts[rng() % texts.size()] + " ";
+    texts[rng() % texts.size()] = long_text;
+  }
   const Indexes ix = fill(texts);
   ASSERT_TRUE(ix.pairing.paired);
   ASSERT_TRUE(ix.trigrams.postings_exact());

@@ -277,12 +277,15 @@ TEST(PhoneticIndexTest, SearchEqualsPlainDefinitionOnRandomTexts) {
   std::mt19937 rng(5);
   auto text = [&] {
     std::string s;
-    for (std::size_t n = rng() % 4; n > 0; --n) s.append(kWords[rng() % 15]).append(" ");
+    // One text in eight is long, so one id repeats many times over in a posting list.
+    for (std::size_t n = rng() % 8 == 0 ? rng() % 400 : rng() % 4; n > 0; --n)
+      s.append(kWords[rng() % 15]).append(" ");
     return s;
   };
   // Hits that are many for the index size are united through bits, few are gathered and sorted
   // (the large index files mostly numbers, which have no code). The same lists in reverse order
-  // (decoded bytes need not be ascending) must give the same ids.
+  // (decoded bytes need not be ascending, and a search must not skip over what lies between two
+  // equal ids) must give the same ids.
   for (std::size_t size : {20u, 2000u}) {
     PhoneticIndex index;
     std::vector<std::string> texts;
