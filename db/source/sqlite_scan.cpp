@@ -21,8 +21,6 @@
 namespace vk::db {
 namespace {
 
-static_assert(sizeof(std::size_t) == sizeof(std::uint64_t), "hash classes take a 64-bit hash");
-
 // ---- Statements and cells -------------------------------------------------------------------
 
 struct FinalizeStatement {
@@ -76,13 +74,13 @@ struct Scan {
 std::optional<Scan> open_scan(sqlite3* db, std::string_view table,
                               std::initializer_list<std::string_view> columns, bool grouped) {
   if (table.find('\0') != std::string_view::npos) return std::nullopt;
-  std::string sql = "SELECT ";
+  std::string sql = "SELECT";
+  const char* separator = " ";
   for (const std::string_view column : columns) {
     if (column.find('\0') != std::string_view::npos) return std::nullopt;
-    if (sql.size() > 7) sql += ", ";
-    sql += quote_identifier(column);
+    sql.append(std::exchange(separator, ", ")).append(quote_identifier(column));
   }
-  sql += " FROM " + quote_identifier(table);
+  sql.append(" FROM ").append(quote_identifier(table));
   Scan scan{prepare(db, sql), SqliteCollation::kBinary, columns.size() == 2};
   if (!scan.stmt || !texts_are_utf8(db)) return std::nullopt;
   if (!grouped) return scan;

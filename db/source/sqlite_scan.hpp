@@ -17,8 +17,8 @@
 //     number with the same routine), never trimmed. It is empty when its text holds nothing but
 //     spaces (0x20: what SQLite's trim() removes).
 //   - Values group, and equal counts order, under the column's declared collation, read with
-//     sqlite3_table_column_metadata: BINARY, NOCASE or RTRIM (sqlite_collation.hpp). A value and
-//     an alias are compared under the value column's collation.
+//     sqlite3_table_column_metadata: BINARY, NOCASE or RTRIM (sqlite_collation.hpp). A pair's
+//     columns share one collation, under which its value and alias are also compared.
 //   - Reported texts that are not UTF-8 carry U+FFFD in place of each bad sequence, as the
 //     SQL's rows do (texts are grouped and ordered on their bytes first).
 //
@@ -33,18 +33,18 @@
 //   - a limit of 0 (the SQL checks the names and returns nothing);
 //   - the memory bound below cannot be kept.
 //
-// Memory. The distinct values (or pairs) held while counting stay within
-// ScanSettings::memory_bytes (their texts, counts and hash table), plus a transient copy of at
-// most that size while the held values are halved; the answer itself holds at most `limit`
-// entries, as the SQL's rows did. A column whose distinct values need more is counted in passes:
-// its values are split into classes by hash, each pass scans the whole column and counts one
-// class, and a class that outgrows the bound mid-scan is halved on the spot (the half kept was
+// Memory. The distinct values (or pairs) held while counting (their texts, counts and hash
+// table) stay within what ScanMemory allows a scan, and the answer holds at most `limit`
+// entries, as the SQL's rows did. A column whose values need more is counted in passes: its
+// groups are split into classes by hash, each pass scans the whole column and counts one class,
+// and a class that outgrows the bound during its scan is halved on the spot (the half kept was
 // counted from the first row; the other half gets a pass of its own). The answer combines the
-// passes: counts are summed, top entries merged. More than kMaxScanPasses classes, which only a
-// single value near the bound needs, make the scan decline.
+// passes: counts are summed, top entries merged. A class is halved at most kMaxScanPassLevels
+// times (1,024 passes); a column that needs more, which only a single text of about the bound
+// does, makes the scan decline.
 //
-// Every function reads through `db` alone and keeps no state: scans on different connections
-// may run at once.
+// Every function reads through `db` alone; scans on different connections may run at once,
+// sharing one ScanMemory.
 #pragma once
 
 #include <atomic>
@@ -69,9 +69,11 @@ namespace vk::db {
 class ScanMemory {
  public:
   static constexpr std::size_t kMaxBytes = std::size_t{1} << 30;
+  static constexpr std::size_t kDefaultSharedBytes = std::size_t{64} << 20;
+  static constexpr std::size_t kDefaultOwnBytes = std::size_t{8} << 20;
 
-  explicit ScanMemory(std::size_t shared_bytes = std::size_t{96} << 20,
-                      std::size_t own_bytes = std::size_t{8} << 20);
+  explicit ScanMemory(std::size_t shared_bytes = kDefaultSharedBytes,
+                      std::size_t own_bytes = kDefaultOwnBytes);
   ScanMemory(const ScanMemory&) = delete;
   ScanMemory& operator=(const ScanMemory&) = delete;
 
@@ -88,7 +90,6 @@ class ScanMemory {
 };
 
 inline constexpr unsigned kMaxScanPassLevels = 10;
-inline constexpr std::size_t kMaxScanPasses = std::size_t{1} << kMaxScanPassLevels;
 
 // Each returns the answer, or none when the SQL must answer.
 std::optional<std::optional<FieldCounts>> scan_field_counts(sqlite3* db, std::string_view table,

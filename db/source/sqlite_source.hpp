@@ -75,8 +75,8 @@ struct SqliteSourceSettings {
   // Off: the SQL answers every value question (the definition the scans are checked against).
   bool scan_values = true;
   // What the scans may hold while they count (ScanMemory).
-  std::size_t scan_shared_bytes = std::size_t{96} << 20;
-  std::size_t scan_own_bytes = std::size_t{8} << 20;
+  std::size_t scan_shared_bytes = ScanMemory::kDefaultSharedBytes;
+  std::size_t scan_own_bytes = ScanMemory::kDefaultOwnBytes;
 };
 
 class SqliteTableSource final : public TableSource {
