@@ -47,14 +47,15 @@ import velkorin
 
 BENCHMARKS = pathlib.Path(__file__).parent
 
-# One build in a new process: the seconds index_sqlite took, printed.
+# One build in a new process: the seconds index_sqlite took and the process's peak resident
+# size in MiB, printed.
 BUILD_IN_PROCESS = """
-import sys, time
+import resource, sys, time
 {imports}
 import velkorin
 start = time.perf_counter()
 velkorin.index_sqlite(sys.argv[1])
-print(time.perf_counter() - start)
+print(time.perf_counter() - start, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024)
 """
 
 
@@ -266,21 +267,25 @@ def main():
 
 def builds_in_new_processes(db, pairs):
     """index_sqlite in new processes, plain and after `import sqlite3`, alternately."""
-    def build(imports):
+    def build(imports, times, peaks):
         code = BUILD_IN_PROCESS.format(imports=imports)
         out = subprocess.run([sys.executable, "-c", code, str(db)], check=True,
                              capture_output=True, text=True).stdout
-        return float(out.split()[-1])
+        seconds, peak = out.split()[-2:]
+        times.append(float(seconds))
+        peaks.append(float(peak))
 
-    fresh, after = [], []
+    fresh, after, fresh_peaks, after_peaks = [], [], [], []
     for _ in range(pairs):
-        fresh.append(build(""))
-        after.append(build("import sqlite3"))
+        build("", fresh, fresh_peaks)
+        build("import sqlite3", after, after_peaks)
     ratios = [a / f for f, a in zip(fresh, after)]
-    show("index_sqlite, new process", fresh)
+    show("index_sqlite, new process", fresh,
+         f"peak resident size {statistics.median(fresh_peaks):.0f} MiB")
     show("index_sqlite, after import sqlite3", after,
-         "ratios " + " ".join(f"{r:.2f}" for r in ratios) +
-         f"  median {statistics.median(ratios):.2f}")
+         f"peak resident size {statistics.median(after_peaks):.0f} MiB")
+    print(f"after import / new process, pair by pair: " +
+          " ".join(f"{r:.2f}" for r in ratios) + f"  median {statistics.median(ratios):.2f}")
 
 
 def build_and_snapshot(db, args):

@@ -187,8 +187,8 @@ class GroupTally {
   GroupTally& operator=(const GroupTally&) = delete;
   ~GroupTally() { memory_.give_back(taken_); }
 
-  // Whether the tally held more than its scan's own bytes at some point.
-  bool took_shared() const noexcept { return took_shared_; }
+  // The most the groups held at any point.
+  std::size_t most_held() const noexcept { return most_held_; }
   std::size_t size() const noexcept { return groups_.size(); }
 
   // Counts the row into its group when its hash falls in the class. While the groups would hold
@@ -226,6 +226,7 @@ class GroupTally {
     while (!fits(held())) {
       if (!halve(waiting)) return false;
     }
+    most_held_ = std::max(most_held_, held());
     return true;
   }
 
@@ -290,7 +291,6 @@ class GroupTally {
     for (const std::size_t step : {std::max(missing, kShareStep), missing}) {
       if (memory_.take(step)) {
         taken_ += step;
-        took_shared_ = true;
         return true;
       }
     }
@@ -430,7 +430,7 @@ class GroupTally {
   std::size_t max_blocks_;
   std::size_t allowed_ = 0;  // of the scan's own bytes
   std::size_t taken_ = 0;    // of the shared bytes
-  bool took_shared_ = false;
+  std::size_t most_held_ = 0;
   std::size_t room_ = 0;  // the groups the set holds without growing
   std::vector<Block> blocks_;
   std::size_t block_bytes_ = 0;
@@ -454,6 +454,9 @@ Read read_row(const Scan& scan, RowKey& key, std::string& scratch) {
 
 using FinishPass = absl::FunctionRef<void(const GroupTally&)>;
 
+// A tally that held this much has its freed memory handed back to the system (malloc_trim).
+constexpr std::size_t kTrimAfter = std::size_t{1} << 20;
+
 // Runs the scan once per hash class, tallying the rows read_row keeps into the groups of that
 // class within what `memory` allows, and hands each finished class to `finish`. A class halved
 // during its scan leaves its other half waiting for a scan of its own. False on any failure,
@@ -462,7 +465,7 @@ bool tally_in_passes(const Scan& scan, ScanMemory& memory, FinishPass finish) {
   sqlite3_stmt* stmt = scan.stmt.get();
   std::string scratch;
   std::vector<HashClass> waiting = {HashClass{}};
-  bool took_shared = false;
+  std::size_t most_held = 0;
   while (!waiting.empty()) {
     GroupTally tally(scan.collation, scan.pairs, waiting.back(), memory);
     waiting.pop_back();
@@ -477,11 +480,12 @@ bool tally_in_passes(const Scan& scan, ScanMemory& memory, FinishPass finish) {
     }
     if (sqlite3_reset(stmt) != SQLITE_OK) return false;
     finish(tally);
-    took_shared |= tally.took_shared();
+    most_held = std::max(most_held, tally.most_held());
   }
-  // The blocks of a large tally were freed to this thread's part of the heap, which keeps them
-  // from the rest of the process (and from other threads' scans) until asked to let them go.
-  if (took_shared) malloc_trim(0);
+  // The blocks of a large tally went back to this thread's part of the heap, which would keep
+  // them from the rest of the process (and from scans on other threads) until asked to let
+  // them go: every reader thread would end up holding as much as its largest scan.
+  if (most_held >= kTrimAfter) malloc_trim(0);
   return true;
 }
 

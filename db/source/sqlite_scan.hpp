@@ -69,7 +69,7 @@ namespace vk::db {
 class ScanMemory {
  public:
   static constexpr std::size_t kMaxBytes = std::size_t{1} << 30;
-  static constexpr std::size_t kDefaultSharedBytes = std::size_t{64} << 20;
+  static constexpr std::size_t kDefaultSharedBytes = std::size_t{32} << 20;
   static constexpr std::size_t kDefaultOwnBytes = std::size_t{8} << 20;
 
   explicit ScanMemory(std::size_t shared_bytes = kDefaultSharedBytes,

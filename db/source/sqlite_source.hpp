@@ -4,9 +4,10 @@
 // on a connection checked out for it alone: tables and columns come from the database's own
 // schema (sqlite_master, PRAGMA table_info, PRAGMA foreign_key_list). Each value question
 // (top_values, distinct_count, field_counts, value_alias_pairs) is defined by its SQL statement
-// below; it is answered from a plain scan of the column, counted and grouped here
-// (sqlite_scan.hpp), wherever that gives exactly the SQL's answer, and by the SQL itself where
-// it may not (or when scans are turned off).
+// (sqlite_source.cpp); it is answered from a plain scan of the column, counted and grouped in
+// C++ (sqlite_scan.hpp), wherever that gives exactly the SQL's answer, and by the SQL itself
+// where it may not (or when scans are turned off). The scans of a source and of its copies
+// share one memory bound (SqliteSourceSettings, ScanMemory).
 //
 // Names are never checked here: every table, column and result-column name reaches SQL only
 // through quote_identifier, so a name holding backticks, quotes, semicolons or keywords is read
