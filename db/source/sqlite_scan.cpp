@@ -466,27 +466,32 @@ bool tally_in_passes(const Scan& scan, ScanMemory& memory, FinishPass finish) {
   std::string scratch;
   std::vector<HashClass> waiting = {HashClass{}};
   std::size_t most_held = 0;
-  while (!waiting.empty()) {
-    GroupTally tally(scan.collation, scan.pairs, waiting.back(), memory);
-    waiting.pop_back();
-    for (;;) {
-      const int rc = sqlite3_step(stmt);
-      if (rc == SQLITE_DONE) break;
-      if (rc != SQLITE_ROW) return false;
-      RowKey key;
-      const Read r = read_row(scan, key, scratch);
-      if (r == Read::kFailed) return false;
-      if (r == Read::kValue && !tally.add(key, waiting)) return false;
+  const auto run = [&] {
+    while (!waiting.empty()) {
+      GroupTally tally(scan.collation, scan.pairs, waiting.back(), memory);
+      waiting.pop_back();
+      for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) return false;
+        RowKey key;
+        const Read r = read_row(scan, key, scratch);
+        if (r == Read::kFailed) return false;
+        const bool kept = r != Read::kValue || tally.add(key, waiting);
+        most_held = std::max(most_held, tally.most_held());
+        if (!kept) return false;
+      }
+      if (sqlite3_reset(stmt) != SQLITE_OK) return false;
+      finish(tally);
     }
-    if (sqlite3_reset(stmt) != SQLITE_OK) return false;
-    finish(tally);
-    most_held = std::max(most_held, tally.most_held());
-  }
+    return true;
+  };
+  const bool done = run();
   // The blocks of a large tally went back to this thread's part of the heap, which would keep
   // them from the rest of the process (and from scans on other threads) until asked to let
   // them go: every reader thread would end up holding as much as its largest scan.
   if (most_held >= kTrimAfter) malloc_trim(0);
-  return true;
+  return done;
 }
 
 // ---- Top groups -----------------------------------------------------------------------------
@@ -506,21 +511,22 @@ class TopGroups {
       : collation_(collation), limit_(limit) {}
 
   // Takes the best of a finished pass: the groups are read in the order they are stored, and a
-  // heap of the best so far (its worst on top) turns most of them away with one comparison.
+  // heap of the best so far turns most of them away with one comparison (ordered by `before`,
+  // the heap has the worst group it keeps on top).
   void add(const GroupTally& tally) {
-    const auto worse = [&](const GroupView& a, const GroupView& b) { return before(a, b); };
+    const auto first = [&](const GroupView& a, const GroupView& b) { return before(a, b); };
     std::vector<GroupView> heap;
     tally.for_each([&](const GroupView& group) {
       if (heap.size() < limit_) {
         heap.push_back(group);
-        std::push_heap(heap.begin(), heap.end(), worse);
+        std::push_heap(heap.begin(), heap.end(), first);
       } else if (!heap.empty() && before(group, heap.front())) {
-        std::pop_heap(heap.begin(), heap.end(), worse);
+        std::pop_heap(heap.begin(), heap.end(), first);
         heap.back() = group;
-        std::push_heap(heap.begin(), heap.end(), worse);
+        std::push_heap(heap.begin(), heap.end(), first);
       }
     });
-    std::sort_heap(heap.begin(), heap.end(), worse);
+    std::sort_heap(heap.begin(), heap.end(), first);
     const std::size_t old = best_.size();
     for (const GroupView& g : heap)
       best_.push_back({std::string(g.value), std::string(g.alias), g.count, g.mixed});

@@ -213,9 +213,10 @@ std::string column_sql(std::string_view sql_template, std::string_view table,
                              {"text", std::move(text)}});
 }
 
-// Runs a value question's statement on `db`; its failures are query errors.
-Result<std::vector<QueryRow>> value_rows(sqlite3* db, std::string_view sql) {
-  StatementResult rows = run_statement(db, sql, {});
+// Runs a statement on `db`; its failures are query errors.
+Result<std::vector<QueryRow>> value_rows(sqlite3* db, std::string_view sql,
+                                         std::span<const SqlValue> parameters = {}) {
+  StatementResult rows = run_statement(db, sql, parameters);
   if (!rows) return DbError::query(std::move(rows).error());
   return std::move(rows).value();
 }
@@ -224,9 +225,7 @@ Result<std::vector<QueryRow>> value_rows(sqlite3* db, std::string_view sql) {
 // a signed 64-bit integer (so 2^64 - 1 becomes -1, which SQLite reads as no limit).
 Result<std::vector<QueryRow>> value_rows(sqlite3* db, std::string_view sql, std::uint64_t limit) {
   const SqlValue bound = static_cast<std::int64_t>(limit);
-  StatementResult rows = run_statement(db, sql, std::span(&bound, 1));
-  if (!rows) return DbError::query(std::move(rows).error());
-  return std::move(rows).value();
+  return value_rows(db, sql, std::span(&bound, 1));
 }
 
 }  // namespace
@@ -246,9 +245,7 @@ std::string quote_identifier(std::string_view name) {
 Result<std::vector<QueryRow>> query_rows(const SqlitePool& pool, std::string_view sql,
                                          std::span<const SqlValue> parameters) {
   VK_ASSIGN_OR_RETURN(const SqlitePool::Connection connection, pool.checkout());
-  StatementResult rows = run_statement(connection.get(), sql, parameters);
-  if (!rows) return DbError::query(std::move(rows).error());
-  return std::move(rows).value();
+  return value_rows(connection.get(), sql, parameters);
 }
 
 const SqlValue* get_row_value(const QueryRow& row, std::string_view name) {
