@@ -22,6 +22,7 @@ namespace {
 using testing::exec;
 using testing::TempFile;
 using testing::test_pool;
+using namespace std::string_literals;
 
 constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
 
@@ -188,11 +189,11 @@ class SqliteScanTest : public ::testing::Test {
 // texts that are blank, padded, spelt in two cases, hold a NUL or bytes that are not UTF-8.
 SqlValue random_cell(std::mt19937& rng, bool one_spelling) {
   static const std::vector<std::string> kTexts = {
-      "apple", "Banana", "cherry", "b",  "C",   "a b",  " x",  "y ",       "  z  ",
-      "",      " ",      "   ",    "\t", " \n", "a\0b", "q\0", "\xff\xfe", "\xc3\xa9t\xc3\xa9",
+      "apple", "Banana", "cherry", "b",  "C",   "a b",   " x",   "y ",       "  z  ",
+      "",      " ",      "   ",    "\t", " \n", "a\0b"s, "q\0"s, "\xff\xfe", "\xc3\xa9t\xc3\xa9",
       "\xc3",  "[",      "_",      "z",  "10",  "9"};
   static const std::vector<std::string> kOtherSpellings = {
-      "APPLE", "banana", "B", "c", "A B", " X", "y", "  z", "a\0c", "Q\0", "\xc3\xa9T\xc3\xa9",
+      "APPLE", "banana", "B", "c", "A B", " X", "y", "  z", "a\0c"s, "Q\0"s, "\xc3\xa9T\xc3\xa9",
       "Z",     "x  "};
   static const std::vector<double> kReals = {0.0,
                                              -0.0,
