@@ -24,9 +24,11 @@
 //
 // When a scan declines (none), and the SQL answers instead:
 //   - the database's text encoding is not UTF-8 (the database would compare UTF-16 texts);
-//   - a column's collation is not one of the three, or a column's metadata cannot be read (a
-//     view, a missing table or column: the SQL then reports the error);
-//   - a pair's two columns declare different collations;
+//   - the scan cannot be prepared (a missing table or column: the SQL then reports the error;
+//     a name holding a NUL byte, which would end the SQL text);
+//   - for the questions that group (all but field_counts): a column's collation is not one of
+//     the three, or its metadata cannot be read (a view), or a pair's two columns declare
+//     different collations;
 //   - a reported group holds texts that differ in their bytes (under NOCASE or RTRIM: which
 //     spelling the database reports for the group is its sorter's choice);
 //   - any SQLite failure while scanning (the SQL meets it again and reports it);
