@@ -17,7 +17,7 @@ namespace {
 // The query's initialism is one of the alias's initialism keys, and not one of its words: 'cn'
 // against 'cn nm' hits the code part of the alias, whose initials spell it by chance; read as
 // initials it would score above an alias that is 'cn' itself (docs/design.md, item 22).
-bool reads_as_initials(const std::string& initialism, std::string_view alias) {
+bool initialism_fits(const std::string& initialism, std::string_view alias) {
   const std::vector<std::string> keys = initialism_keys(alias);
   if (std::find(keys.begin(), keys.end(), initialism) == keys.end()) return false;
   const std::vector<std::string> words = initialism_tokens(alias);
@@ -54,7 +54,7 @@ AliasComparison HitScorer::compare(std::string_view normal_form,
     initialism_ready_ = true;
   }
   if (initialism_ && (initialism_reading || *alias == query_) &&
-      reads_as_initials(*initialism_, *alias)) {
+      initialism_fits(*initialism_, *alias)) {
     MetricVector m = compute_metrics(*initialism_, *initialism_);
     m.initialism = 1.0;
     const double raw_i = raw_score(m);
@@ -98,6 +98,11 @@ void DistinctNames::add(const std::string& value) {
 }
 
 }  // namespace detail
+
+bool reads_as_initials(std::string_view query, std::string_view alias) {
+  const std::optional<std::string> initialism = query_initialism(query);
+  return initialism && detail::initialism_fits(*initialism, alias);
+}
 
 bool is_short_form_alias(std::string_view alias) {
   bool has_space = false, digit = false, separator = false, alphabetic = false;
