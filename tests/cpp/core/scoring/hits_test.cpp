@@ -228,11 +228,32 @@ TEST(ScoreHits, LongTextsScoreAsThePlainDefinition) {
       const auto plain = [&](const auto& hits, auto text_of, auto alias_of) {
         ScoredHits out;
         detail::DistinctNames names;
+        const auto has_values = [&](std::string_view text) {
+          const auto values = p.exact_match_table.find(std::string(text));
+          return values != p.exact_match_table.end() && !values->second.empty();
+        };
+        // Beside a hit whose normal form or alias is the query, no alias is read by its
+        // initials (docs/design.md, item 22): it is compared as it stands.
+        const bool whole_hit = std::any_of(hits.begin(), hits.end(), [&](const auto& hit) {
+          const auto a = alias_of(hit);
+          return (text_of(hit) == query || (a && *a == query)) && has_values(text_of(hit));
+        });
+        const auto compare = [&](std::string_view text, const std::optional<std::string>& a) {
+          if (!whole_hit || !a || *a == query || !reads_as_initials(query, *a))
+            return score_against_aliases(query, text, a, MappingWeights{}, nullptr);
+          const AliasComparison as_value =
+              score_against_aliases(query, text, std::nullopt, MappingWeights{}, nullptr);
+          AliasComparison as_alias =
+              score_against_aliases(query, *a, std::nullopt, MappingWeights{}, nullptr);
+          if (!(as_alias.raw_score > as_value.raw_score) || is_short_form_alias(*a))
+            return as_value;
+          as_alias.matched_alias = *a;
+          return as_alias;
+        };
         for (const auto& hit : hits) {
           const auto values = p.exact_match_table.find(std::string(text_of(hit)));
           if (values == p.exact_match_table.end() || values->second.empty()) continue;
-          const AliasComparison c =
-              score_against_aliases(query, text_of(hit), alias_of(hit), MappingWeights{}, nullptr);
+          const AliasComparison c = compare(text_of(hit), alias_of(hit));
           if (floor && *floor > c.raw_score) continue;
           if (!reference::has_meaningful_evidence(query, c.compared_text, c.metrics,
                                                   c.matched_alias.has_value(), config.abstention))
