@@ -746,6 +746,14 @@ CodecResult<void> check_owner_ids(const IdList& owners, std::uint64_t value_coun
   return {};
 }
 
+// The length scan of the edit-distance search, made now (from `scan` when given) rather than by
+// the first short query.
+void settle_length_scan(const TextPairing& pairing, const BkTree& tree,
+                        std::optional<LengthScan> scan = std::nullopt) {
+  static_cast<void>(
+      pairing.by_length.get_or_compute([&] { return scan ? std::move(*scan) : LengthScan(tree); }));
+}
+
 CodecResult<MappingPipeline> read_pipeline_serially(Decoder& in, LoadChecks& checks) {
   MappingPipeline p;
   CompositeIndex& index = p.index;
@@ -766,6 +774,8 @@ CodecResult<MappingPipeline> read_pipeline_serially(Decoder& in, LoadChecks& che
   const CompositeIndex& read = index;
   for (const BkTree* tree : {&read.bk_tree, &read.alias_index.bk_tree()})
     static_cast<void>(tree->sealed());
+  settle_length_scan(read.values_paired, read.bk_tree);
+  settle_length_scan(read.alias_index.texts_paired(), read.alias_index.bk_tree());
   for (const TrigramIndex* trigrams : {&read.trigram_index, &read.alias_index.trigram_index()})
     static_cast<void>(trigrams->postings_exact());
   return p;
@@ -1144,6 +1154,9 @@ std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
   BkTree alias_tree = BkTree::from_nodes(std::move(parts.alias_nodes));
   for (const BkTree* tree : {&value_tree, &alias_tree})
     tasks.emplace_back([tree] { static_cast<void>(tree->sealed()); });
+  std::optional<LengthScan> value_scan, alias_scan;
+  tasks.emplace_back([&] { value_scan.emplace(value_tree); });
+  tasks.emplace_back([&] { alias_scan.emplace(alias_tree); });
   const std::vector<std::string>& value_texts = texts[source[kValueList]];
   std::atomic<bool> paired{value_tree.size() == value_texts.size()};
   for (const std::vector<BkNode>* nodes : {&value_tree.nodes(), &alias_tree.nodes()}) {
@@ -1206,6 +1219,9 @@ std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
       std::move(*parts.owner_ids), lists[kAliasTextList]);
   index.candidate_mode = static_cast<CandidateMode>(*mode);
   index.values_paired = TextPairing{paired};
+  settle_length_scan(index.values_paired, index.bk_tree, std::move(value_scan));
+  settle_length_scan(index.alias_index.texts_paired(), index.alias_index.bk_tree(),
+                     std::move(alias_scan));
   p.exact_match_table = std::move(exact_table);
   p.config = std::move(settings).value();
   in = settings_in;

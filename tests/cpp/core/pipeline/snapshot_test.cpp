@@ -684,10 +684,10 @@ TEST(SnapshotTest, EqualTextListsAreDecodedOnceAndShared) {
 }
 
 // Both readers settle at load what searches derive from the indexes: whether the trigram
-// postings list each text under exactly its trigrams (the count filter relies on it) and the
-// BK-tree layouts. Postings that disagree with their texts load without error; the answer
-// given at load must be the one the check gives on first need, for the value index and the
-// alias index alike.
+// postings list each text under exactly its trigrams (the count filter relies on it), the
+// BK-tree layouts and the length scans. Postings that disagree with their texts load without error;
+// the answer given at load must be the one the check gives on first need, for the value index and
+// the alias index alike.
 TEST(SnapshotTest, PostingsCheckedAtLoadAgreeWithTheCheckOnFirstNeed) {
   const MappingPipeline built = long_pipeline();
   using Change = void (*)(TrigramPostings&, std::vector<std::string>&);
@@ -767,6 +767,8 @@ TEST(SnapshotTest, PostingsCheckedAtLoadAgreeWithTheCheckOnFirstNeed) {
         EXPECT_EQ(loaded.postings_exact(), exact);
         EXPECT_TRUE(read->index.bk_tree.sealed());
         EXPECT_TRUE(read->index.bk_tree.reports_every_node());
+        EXPECT_NE(read->index.values_paired.by_length.get(), nullptr);
+        EXPECT_NE(read->index.alias_index.texts_paired().by_length.get(), nullptr);
       }
     }
   }
