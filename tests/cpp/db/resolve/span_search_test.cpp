@@ -186,7 +186,7 @@ TEST(ResolveCatalogSpans, NothingToSearch) {
   EXPECT_EQ(r.error().message, "top_n must be greater than 0");
 
   CatalogResolveOptions bad;
-  bad.raw_score_margin = std::numeric_limits<double>::infinity();
+  bad.prior_options.raw_score_margin = std::numeric_limits<double>::infinity();
   bad.priors = std::vector<Prior>{{"Globex", 1.0, std::nullopt, std::nullopt}};
   r = resolve_catalog_spans(shop(), "Globex", bad);
   ASSERT_FALSE(r);
