@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <tuple>
 
 #include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
@@ -163,6 +164,17 @@ bool query_token_covered(std::string_view token, const std::vector<std::string_v
 
 ConflictContext::ConflictContext(std::string_view context_text)
     : text(normalize_text(context_text)), query(text) {
+  // The designator test asks whether the candidate matches every designator of the context, so
+  // a repeated one adds nothing but a comparison per candidate; a long text may repeat one
+  // thousands of times.
+  {
+    std::vector<NumberDesignator> distinct;
+    absl::flat_hash_set<std::tuple<std::string_view, std::string_view, std::string_view>> seen;
+    for (const NumberDesignator& d : query.designators) {
+      if (seen.emplace(d.prefix, d.number, d.suffix).second) distinct.push_back(d);
+    }
+    query.designators = std::move(distinct);
+  }
   numeric_test_live = !query.numbers.empty();
   designator_test_live = !query.designators.empty();
   qualifier_test_live = !query.pairs.empty();

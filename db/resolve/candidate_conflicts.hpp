@@ -90,7 +90,7 @@ struct ConflictContext {
   explicit ConflictContext(std::string_view context_text);
 
   std::string text;     // normal form
-  ConflictQuery query;  // the designator test's side
+  ConflictQuery query;  // the designator test's side, each designator once
   // Whether each number test can answer true at all; false proves its answer false.
   bool designator_test_live = false;  // the context has number designators
   bool numeric_test_live = false;     // the context has digits
