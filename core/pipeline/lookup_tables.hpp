@@ -37,7 +37,7 @@ namespace vk {
 //
 // Both texts are views of the tables' own store (LookupTexts), which holds each distinct text
 // once: a value filed under many keys (one per code token, say) costs one copy of its normal
-// form, not one per key (DESIGN.md item 11). A pair copied out of the tables stays valid as
+// form, not one per key (docs/design.md, item 11). A pair copied out of the tables stays valid as
 // long as the tables do.
 struct LookupPair {
   std::string_view normal_form;

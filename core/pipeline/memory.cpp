@@ -95,8 +95,8 @@ std::uint64_t exact_match_share(const ExactMatchTable& table) {
   return b.total();
 }
 
-// The pairs refer to texts the tables hold once (DESIGN.md item 11), so each stored text counts
-// once, with its string record, where a copy per pair would count it once per pair.
+// The pairs refer to texts the tables hold once (docs/design.md, item 11), so each stored text
+// counts once, with its string record, where a copy per pair would count it once per pair.
 std::uint64_t lookup_tables_share(const LookupTables& tables) {
   Bytes b(832);
   for (const LookupMap* map : tables.maps()) {

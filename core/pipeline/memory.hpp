@@ -27,7 +27,7 @@ namespace vk {
 // The whole estimate: 272, the CompositeIndex share, the ExactMatchTable share and, only once
 // the lookup tables have been built, their share: 832, per map 48 x its slots, per entry the
 // key's capacity + 48 x the capacity of its pair list, and each text the pairs refer to once
-// (its capacity and its string record), since the tables hold one copy of each (DESIGN.md
+// (its capacity and its string record), since the tables hold one copy of each (docs/design.md,
 // item 11).
 std::uint64_t estimate_resolver_memory(const MappingPipeline& pipeline);
 

@@ -38,7 +38,7 @@
 // unsupported version is the pipeline error "unsupported mapping pipeline snapshot version {v}".
 // A version-2 snapshot that fails to read whole is read again without its alias evidence (files
 // written before alias evidence existed), and the second read's error is the one reported.
-// Beyond the codec's checks (DESIGN.md item 1), every decoded id, position and child index is
+// Beyond the codec's checks (docs/design.md, item 1), every decoded id, position and child index is
 // checked against the list it points into, a BK-tree child must point to a later node (so no
 // search can loop), and its edge must be the distance between its text and its parent's (a
 // search prunes whole subtrees by the edges, so a wrong one could hide a hit); a failure there is a

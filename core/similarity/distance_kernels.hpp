@@ -6,7 +6,7 @@
 // them for callers (and prepares a query once in LevenshteinQuery, which the BK-tree uses);
 // metrics.cpp runs them with a pattern table prepared once per query.
 //
-// Every kernel gives exactly the textbook result of its measure; tests/cpp/similarity compares
+// Every kernel gives exactly the textbook result of its measure; tests/cpp/core/similarity compares
 // each one with a plain reference on many random inputs.
 #pragma once
 

@@ -22,7 +22,7 @@
 //   jaro_winkler         greedy Jaro matching in order of `a` (bit masks when `b` has at most
 //                        64 code points); boost scale 0.1, prefix at most 4, applied only when
 //                        the Jaro similarity exceeds 0.7. Not symmetric in general.
-// All of them equal the textbook definitions; tests/cpp/similarity checks each against a plain
+// All of them equal the textbook definitions; tests/cpp/core/similarity checks each against a plain
 // reference on many random inputs.
 #pragma once
 

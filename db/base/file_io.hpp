@@ -15,15 +15,15 @@
 // by position from the one descriptor, so every reader sees the same file however often it
 // reads it, and readers on several threads may share it.
 //
-// Writing (write_file_replacing) never destroys the previous file (DESIGN.md item 3): the bytes
-// go to a new temporary file in the target's folder, are flushed to disk, and the temporary
+// Writing (write_file_replacing) never destroys the previous file (docs/design.md, item 3): the
+// bytes go to a new temporary file in the target's folder, are flushed to disk, and the temporary
 // file is then renamed over the target (atomic on POSIX file systems); on any failure the
 // temporary file is removed and the target is untouched. A target that is a symbolic link is
 // written through to the file it names (created when it does not exist yet); an existing
 // target's permission bits are kept, and one the caller may not write is refused with EACCES,
 // as opening it for writing would be.
 //
-// Only a regular file or a missing path is replaced that way (DESIGN.md item 12). Any other
+// Only a regular file or a missing path is replaced that way (docs/design.md, item 12). Any other
 // existing target (a character or block device, a FIFO, a socket) is opened, truncated and
 // written in place, so a save never replaces a special file and a write error there (ENOSPC on
 // /dev/full) is reported. A FIFO is opened without waiting: one without a reader fails at once

@@ -150,8 +150,8 @@ std::uint64_t pair_sample_limit(std::uint64_t sample_limit) noexcept {
 
 bool takes_aliases_from(const FieldProfile& value, const FieldProfile& alias, bool alias_is_contact,
                         const CatalogBuildConfig& config) {
-  // A secret column's texts must never become aliases (DESIGN.md item 5), and its own values are
-  // not kept to take any.
+  // A secret column's texts must never become aliases (docs/design.md, item 5), and its own
+  // values are not kept to take any.
   if (is_secret_column_name(alias.name) || is_secret_column_name(value.name)) return false;
   if (value.semantic_type == SemanticType::kEntityName &&
       (alias.semantic_type == SemanticType::kCode ||

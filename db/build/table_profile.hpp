@@ -77,11 +77,11 @@ std::vector<AliasColumnPair> alias_column_pairs(std::span<const FieldProfile> fi
                                                 const CatalogBuildConfig& config);
 
 // The rule shared by table profiling and resolver-time mining: never when either column's name
-// marks a secret (is_secret_column_name; DESIGN.md item 5); otherwise `value` takes aliases from
-// `alias` when value is EntityName, alias is Code (or an alias column name of type EntityName,
+// marks a secret (is_secret_column_name; docs/design.md, item 5); otherwise `value` takes aliases
+// from `alias` when value is EntityName, alias is Code (or an alias column name of type EntityName,
 // Location or Category, or a contact column) and is_entity_name_column(value); or else when
-// pair_alias_columns(value, alias). `alias_is_contact` is is_contact_column_name(alias), which
-// the callers have asked already.
+// pair_alias_columns(value, alias). `alias_is_contact` is is_contact_column_name(alias), which the
+// callers have asked already.
 bool takes_aliases_from(const FieldProfile& value, const FieldProfile& alias, bool alias_is_contact,
                         const CatalogBuildConfig& config);
 

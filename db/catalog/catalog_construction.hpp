@@ -34,8 +34,8 @@ ArgumentResult<CatalogBuildConfig> catalog_build_config(
 // The table source's exact-distinct limit: none for 0.
 std::optional<std::uint64_t> exact_distinct_limit_of(std::uint64_t limit);
 
-// `path` is the file's raw file-system bytes; it is opened as such (DESIGN.md item 4), and its
-// text form (display_path) becomes database_path. An existing path that is not a regular file
+// `path` is the file's raw file-system bytes; it is opened as such (docs/design.md, item 4), and
+// its text form (display_path) becomes database_path. An existing path that is not a regular file
 // is refused first (check_not_special_file, an io error). The pool is open before the build and
 // closed when the call returns.
 ArgumentResult<WrappedCatalog> catalog_from_sqlite(const std::string& path,

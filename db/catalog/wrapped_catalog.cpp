@@ -10,7 +10,6 @@
 #include "core/normalize/normalize.hpp"
 #include "core/pipeline/prior_context.hpp"
 #include "db/model/catalog_runtime.hpp"
-#include "db/resolve/catalog_text.hpp"
 
 namespace vk::db {
 namespace {

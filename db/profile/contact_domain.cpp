@@ -94,7 +94,7 @@ std::optional<std::string> contact_domain(std::string_view text) {
   const std::string_view t = trim_contact(text);
   if (t.empty() || unicode::whitespace_tokens(t).size() > 1) return std::nullopt;
 
-  // A URL with a scheme: the host comes from the authority (DESIGN.md item 9).
+  // A URL with a scheme: the host comes from the authority (docs/design.md, item 9).
   if (const std::size_t scheme = scheme_prefix_length(t); scheme != 0) {
     std::string_view authority = up_to_first_of(t.substr(scheme), "/?#");
     if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {

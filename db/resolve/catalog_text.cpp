@@ -32,18 +32,6 @@ std::vector<std::string_view> filtered_tokens(std::string_view text, Keep keep) 
 
 }  // namespace
 
-std::vector<std::string_view> normal_form_tokens(std::string_view normal_form) {
-  std::vector<std::string_view> tokens;
-  std::size_t start = 0;
-  while (start < normal_form.size()) {
-    std::size_t end = normal_form.find(' ', start);
-    if (end == std::string_view::npos) end = normal_form.size();
-    if (end > start) tokens.push_back(normal_form.substr(start, end - start));
-    start = end + 1;
-  }
-  return tokens;
-}
-
 bool contains_phrase(std::string_view text, std::string_view phrase) {
   if (phrase.empty()) return false;
   if (text.find(phrase) != std::string_view::npos) return true;

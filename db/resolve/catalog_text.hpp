@@ -62,10 +62,6 @@ inline constexpr auto kCodeWords =
     std::to_array<std::string_view>({"sku", "iso", "ticker", "symbol", "abbrev", "code", "abbr"});
 static_assert(kCodeWords.size() == 7);
 
-// The tokens of a normal form (single U+0020 between tokens, none at the ends): the same tokens
-// as the whitespace tokens of such a text, found without decoding.
-std::vector<std::string_view> normal_form_tokens(std::string_view normal_form);
-
 // False for an empty phrase. True when the text contains the phrase anywhere (not only at word
 // boundaries); otherwise true when the phrase has whitespace tokens of at least 3 characters
 // and every one of them occurs in the text.

@@ -34,7 +34,7 @@ std::string csv_table_name(const std::optional<std::string>& table_name, std::st
 // trimmed, normalised when asked (as the table name), and named "column_i" when empty. A name
 // produced before gets a suffix: its k-th occurrence becomes "name_k". Where that text was
 // itself produced already (fields a, a, a_2), the suffix keeps rising, so every name in the
-// result is distinct (see DESIGN.md item 6).
+// result is distinct (see docs/design.md, item 6).
 std::vector<std::string> unique_header_names(const std::vector<std::string>& fields,
                                              bool normalize);
 

@@ -20,7 +20,7 @@
 // retried with growing delays until 30 s have passed since the call began; the call then fails
 // with the connection error "timed out waiting for connection", followed by ": " and the text
 // of the last failure when there was one. A failure that no retry can mend fails the call at
-// once with that same message (DESIGN.md item 4): a path that cannot be opened (a missing
+// once with that same message (docs/design.md, item 4): a path that cannot be opened (a missing
 // folder, a folder), a read-only file or folder, a file that is not a database, a path holding
 // a NUL byte.
 //
@@ -28,7 +28,7 @@
 // started yet (sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0)): they take one process-wide mutex per
 // allocation, which connections reading side by side would otherwise queue on.
 //
-// The path is handed to SQLite as raw file-system bytes (DESIGN.md item 4): a file name that
+// The path is handed to SQLite as raw file-system bytes (docs/design.md, item 4): a file name that
 // is not UTF-8 opens that very file.
 //
 // SqlitePool is a shared handle: copies refer to one pool, which closes its connections when

@@ -106,7 +106,7 @@ TEST(MinePairedAliases, OrganisationLabelsAndListedTexts) {
 }
 
 // A table with the headers Name, Country_Code and Also_Known_As pairs and mines exactly as the
-// same table with lower-case headers (DESIGN.md item 10).
+// same table with lower-case headers (docs/design.md, item 10).
 TEST(MinePairedAliases, CapitalisedHeadersPairAndMineAsLowerCase) {
   const auto table = [](bool capitalised) {
     const auto name = [&](const char* upper, const char* lower) {
@@ -139,7 +139,9 @@ TEST(MinePairedAliases, CapitalisedHeadersPairAndMineAsLowerCase) {
   std::size_t paired = 0;
   for (const auto& [is_paired, aliases] : lower) {
     paired += is_paired;
-    if (is_paired) EXPECT_FALSE(aliases.empty());
+    if (is_paired) {
+      EXPECT_FALSE(aliases.empty());
+    }
   }
   EXPECT_EQ(paired, 1u);
 }

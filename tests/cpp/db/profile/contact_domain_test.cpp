@@ -66,7 +66,7 @@ TEST(ContactDomain, ContactDomain) {
       {"https:///path", std::nullopt},
       {"https://", std::nullopt},
       {"://acme.com", "acme.com"},  // no scheme before "://": still a web address
-      // a scheme makes a web address even with an "@" in it (DESIGN.md item 9)
+      // a scheme makes a web address even with an "@" in it (docs/design.md, item 9)
       {"https://acme.com/contact?ref=jane@globex.com", "acme.com"},
       {"http://user@acme.com/path", "acme.com"},
       {"ftp://user:secret@files.acme.com:21/", "files.acme.com"},

@@ -12,6 +12,7 @@
 
 #include "core/normalize/normalize.hpp"
 #include "core/scoring/anchor.hpp"
+#include "db/resolve/catalog_rerank.hpp"
 #include "db/resolve/catalog_resolve.hpp"
 #include "db/resolve/catalog_text.hpp"
 #include "tests/cpp/db/resolve/catalog_fixture.hpp"
@@ -301,6 +302,41 @@ TEST(ResolveCatalogSpans, LongTextWithoutFields) {
   ArgumentResult<std::vector<CatalogCandidate>> r = resolve_catalog_spans(shop(), text, o);
   ASSERT_TRUE(r);
   EXPECT_TRUE(r->empty());
+}
+
+// After a batch of two-word spans only an exact match (of the value, of an alias, or by the
+// exact metric) ends the search, never the raw score alone: a misspelt two-word name that a
+// prior lifts far above 12 still lets the single words be tried.
+TEST(ResolveCatalogSpans, TwoWordSpansNeverStopOnRawScore) {
+  const WrappedCatalog catalog = catalog_of({
+      {"companies", "name", SemanticType::kEntityName, {"Globex Corporation", "Globex Corporate"}},
+      {"brands", "brand", SemanticType::kEntityName, {"Globex", "Umbrella"}},
+  });
+  CatalogResolveOptions o;
+  o.top_n = 10;
+  o.priors = std::vector<Prior>{{"Globex Corporation", 1.0, std::nullopt, std::nullopt},
+                                {"Globex Corporate", 1.0, std::nullopt, std::nullopt}};
+  o.max_raw_score_boost = 20.0;
+  const std::string text = "globex corporaton";
+
+  // The two-word batch alone, as the search runs and ranks it: its leader is far above 12 on
+  // raw score, but matches neither exactly nor through an alias.
+  ArgumentResult<std::vector<CatalogCandidate>> batch =
+      resolve_catalog(catalog, text, text, text, o, CatalogResolveMode::kFullCascade, false);
+  ASSERT_TRUE(batch);
+  rerank_catalog_candidates(*batch, o.top_n, false);
+  ASSERT_FALSE(batch->empty());
+  const ResolverCandidate& leader = batch->front().resolver_candidate;
+  EXPECT_GE(leader.raw_score, 12.0);
+  EXPECT_LT(leader.features.exact, 1.0);
+  EXPECT_FALSE(leader.matched_alias);
+  EXPECT_NE(normalize_text(leader.name), text);
+
+  ArgumentResult<std::vector<CatalogCandidate>> r = resolve_catalog_spans(catalog, text, o);
+  ASSERT_TRUE(r);
+  const std::vector<std::string> found = shown(*r);
+  EXPECT_TRUE(std::find(found.begin(), found.end(), "brands.brand=Globex<-globex") != found.end())
+      << ::testing::PrintToString(found);
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST(CsvHeaders, NamesAreNonEmptyAndUnique) {
        {"Customer Name", "?!"},
        true,
        {"customer_name", "column_2"}},
-      // A suffixed name that a later field spells out keeps rising (DESIGN.md item 6).
+      // A suffixed name that a later field spells out keeps rising (docs/design.md, item 6).
       {"a, a, a_2", {"a", "a", "a_2"}, false, {"a", "a_2", "a_2_2"}},
       {"a, a_2, a", {"a", "a_2", "a"}, false, {"a", "a_2", "a_3"}},
       {"column_2 spelled out", {"", "column_1", ""}, false, {"column_1", "column_1_2", "column_3"}},
