@@ -316,7 +316,7 @@ TEST(ResolveCatalogSpans, TwoWordSpansNeverStopOnRawScore) {
   o.top_n = 10;
   o.priors = std::vector<Prior>{{"Globex Corporation", 1.0, std::nullopt, std::nullopt},
                                 {"Globex Corporate", 1.0, std::nullopt, std::nullopt}};
-  o.max_raw_score_boost = 20.0;
+  o.prior_options.max_raw_score_boost = 20.0;
   const std::string text = "globex corporaton";
 
   // The two-word batch alone, as the search runs and ranks it: its leader is far above 12 on
