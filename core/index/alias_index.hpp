@@ -49,7 +49,8 @@ class AliasIndex {
   // share one counting pass over the trigram postings, which also filters the edit-distance
   // search when the BK-tree and the trigram index are paired (core/index/edit_search.hpp). `query`
   // is used unchanged (the caller passes it normalised). Positions beyond alias_texts or owner_ids
-  // are skipped.
+  // are skipped. An alias of fewer than three characters is never a trigram hit: all its
+  // trigrams hold padding (docs/design.md, item 20).
   std::vector<AliasHit> search(std::string_view query, std::uint32_t max_distance,
                                double min_similarity) const;
 

@@ -151,7 +151,12 @@ std::vector<BkHit> BkTree::search_among(const std::vector<std::uint32_t>& nodes,
   std::vector<BkHit> hits;
   if (nodes.empty()) return hits;
   const LevenshteinQuery pattern(query);
-  for (const std::uint32_t i : nodes) {
+  // The nodes lie apart in memory: each is fetched a few ahead of its measuring.
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t c = 0; c < nodes.size(); ++c) {
+    if (c + kAhead < nodes.size() && nodes[c + kAhead] < nodes_.size())
+      __builtin_prefetch(&nodes_[nodes[c + kAhead]]);
+    const std::uint32_t i = nodes[c];
     if (i >= nodes_.size()) [[unlikely]]
       throw InternalError("BK-tree node " + std::to_string(i) + " is not below the node count " +
                           std::to_string(nodes_.size()));

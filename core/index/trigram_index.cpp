@@ -4,7 +4,6 @@
 #include <array>
 #include <bit>
 #include <optional>
-#include <span>
 
 #include "absl/hash/hash.h"
 #include "core/base/ascii.hpp"
@@ -101,12 +100,20 @@ TextTrigrams text_trigrams(std::string_view text) {
   return out;
 }
 
-// Shared-trigram counters of the calling thread, at least `n` of them, all zero between searches
-// (a search zeroes the ones it touched, also when it stops with an error).
-std::vector<std::uint32_t>& thread_counters(std::size_t n) {
-  thread_local std::vector<std::uint32_t> counters;
-  if (counters.size() < n) counters.resize(n, 0);
-  return counters;
+// The counting scratch of the calling thread: one shared-trigram counter per id of the largest
+// index it has searched (4 bytes an id, a small share of what the index itself holds), all zero
+// between searches (a search zeroes the ones it touched, also when it stops with an error), and
+// room for the ids a search meets, each once, in the order first met.
+struct CountScratch {
+  std::vector<std::uint32_t> counts;
+  std::vector<std::uint32_t> touched;
+};
+
+CountScratch& thread_scratch(std::size_t ids, std::size_t touched) {
+  thread_local CountScratch scratch;
+  if (scratch.counts.size() < ids) scratch.counts.resize(ids, 0);
+  if (scratch.touched.size() < touched) scratch.touched.resize(touched);
+  return scratch;
 }
 
 }  // namespace
@@ -277,84 +284,74 @@ SharedTrigrams TrigramIndex::count_shared(std::string_view query, double min_sim
                           std::to_string(limit) + " indexed texts");
   };
 
-  // Count shared trigrams per id: the thread's dense counters when the postings touch a good
-  // share of the ids, a hash map otherwise.
-  // count_of(id): the id's counter, or null when the id was not met in the shortest lists.
-  const auto finish = [&](auto&& count_of, const auto& ids) {
-    // The longer lists: each probed by binary search for every id found, or read in full when
-    // that is cheaper (ids first met there are dropped below, sharing too few).
-    for (std::size_t i = counted; i < lists.size(); ++i) {
-      const IdList& list = *lists[i];
-      const std::size_t probes =
-          ids.size() * (1 + static_cast<std::size_t>(std::bit_width(list.size())));
-      if (probes < list.size()) {
-        for (const std::uint32_t id : ids)
-          if (std::binary_search(list.begin(), list.end(), id)) ++*count_of(id);
-      } else {
-        for (const std::uint32_t id : list) {
-          check_id(id);
-          if (std::uint32_t* c = count_of(id)) ++*c;
-        }
+  // Shared trigrams are counted in the thread's dense counters, one per id; every id met is
+  // checked to be below the number of texts before its counter is touched.
+  CountScratch& scratch = thread_scratch(limit, std::min(total, limit) + 1);
+  std::uint32_t* const counts = scratch.counts.data();
+  std::uint32_t* const touched = scratch.touched.data();
+  std::size_t distinct = 0;
+  const struct Reset {
+    std::uint32_t* counts;
+    const std::uint32_t* touched;
+    const std::size_t& distinct;
+    ~Reset() {
+      for (std::size_t i = 0; i < distinct; ++i) counts[touched[i]] = 0;
+    }
+  } reset{counts, touched, distinct};
+  for (std::size_t i = 0; i < counted; ++i)
+    for (const std::uint32_t id : *lists[i]) {
+      check_id(id);
+      touched[distinct] = id;
+      distinct += counts[id]++ == 0;
+    }
+  // The longer lists: each probed by binary search for every id found, or read in full when
+  // that is cheaper (ids first met there are not counted: they share too few).
+  for (std::size_t i = counted; i < lists.size(); ++i) {
+    const IdList& list = *lists[i];
+    const std::size_t probes =
+        distinct * (1 + static_cast<std::size_t>(std::bit_width(list.size())));
+    if (probes < list.size()) {
+      for (std::size_t t = 0; t < distinct; ++t)
+        if (std::binary_search(list.begin(), list.end(), touched[t])) ++counts[touched[t]];
+    } else {
+      for (const std::uint32_t id : list) {
+        check_id(id);
+        counts[id] += counts[id] != 0;
       }
     }
-    for (const std::uint32_t id : ids) {
-      const std::uint32_t shared = *count_of(id);
-      if (shared >= least) out.entries.push_back(SharedTrigrams::Entry{id, shared});
-    }
-  };
-  if (total * 8 >= limit) {
-    std::uint32_t* const counts = thread_counters(limit).data();
-    // Each id once, in the order first met; written ahead, kept when its count was zero.
-    std::vector<std::uint32_t> touched(std::min(total, limit) + 1);
-    std::size_t distinct = 0;
-    struct Reset {
-      std::uint32_t* counts;
-      const std::uint32_t* touched;
-      const std::size_t& distinct;
-      ~Reset() {
-        for (std::size_t i = 0; i < distinct; ++i) counts[touched[i]] = 0;
-      }
-    } reset{counts, touched.data(), distinct};
-    for (std::size_t i = 0; i < counted; ++i)
-      for (std::uint32_t id : *lists[i]) {
-        check_id(id);
-        touched[distinct] = id;
-        distinct += counts[id]++ == 0;
-      }
-    out.entries.reserve(distinct);
-    finish([&](std::uint32_t id) { return counts[id] != 0 ? &counts[id] : nullptr; },
-           std::span<const std::uint32_t>(touched.data(), distinct));
-  } else {
-    absl::flat_hash_map<std::uint32_t, std::uint32_t> counts;
-    counts.reserve(total);
-    std::vector<std::uint32_t> ids;
-    for (std::size_t i = 0; i < counted; ++i)
-      for (std::uint32_t id : *lists[i]) {
-        check_id(id);
-        if (counts[id]++ == 0) ids.push_back(id);
-      }
-    out.entries.reserve(ids.size());
-    finish(
-        [&](std::uint32_t id) {
-          const auto it = counts.find(id);
-          return it != counts.end() ? &it->second : nullptr;
-        },
-        ids);
+  }
+  out.entries.reserve(distinct);
+  for (std::size_t t = 0; t < distinct; ++t) {
+    const std::uint32_t shared = counts[touched[t]];
+    if (shared >= least) out.entries.push_back(SharedTrigrams::Entry{touched[t], shared});
   }
   return out;
 }
 
-std::vector<TrigramHit> TrigramIndex::hits(const SharedTrigrams& shared,
-                                           double min_similarity) const {
+std::vector<TrigramHit> TrigramIndex::hits(const SharedTrigrams& shared, double min_similarity,
+                                           ShortTexts short_texts) const {
+  // A text of at most two characters lower-cases to at most 8 bytes, so it has at most 10
+  // trigrams; only such ids need their text's length read.
+  constexpr std::uint64_t kMostShortTextTrigrams = 10;
+  // With exact postings no id shares more trigrams than it has, so an id sharing fewer than a
+  // similarity of min_similarity needs is no hit, whatever its own size (which is not read).
+  const std::uint64_t least =
+      postings_exact() ? least_shared_for(min_similarity, shared.query_trigrams) : 0;
   std::vector<TrigramHit> out;
   const double query_size = static_cast<double>(shared.query_trigrams);
   for (const SharedTrigrams::Entry& e : shared.entries) {
+    if (e.shared < least) continue;
     // Every id counted is below values().size() == trigram_counts_.size() (count_shared stops
     // at any other), so the cached size always applies.
-    const double uni = static_cast<double>(trigram_counts_[e.id]) + query_size - e.shared;
+    const std::uint64_t count = trigram_counts_[e.id];
+    const double uni = static_cast<double>(count) + query_size - e.shared;
     if (uni == 0) continue;
     const double similarity = e.shared / uni;
-    if (similarity >= min_similarity) out.push_back(TrigramHit{e.id, similarity});
+    if (!(similarity >= min_similarity)) continue;  // a NaN floor keeps nothing
+    if (short_texts == ShortTexts::kSkip && count <= kMostShortTextTrigrams &&
+        utf8_length(values()[e.id]) < 3)
+      continue;
+    out.push_back(TrigramHit{e.id, similarity});
   }
   std::stable_sort(out.begin(), out.end(), [](const TrigramHit& a, const TrigramHit& b) {
     return a.similarity > b.similarity;

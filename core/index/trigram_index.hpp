@@ -87,6 +87,12 @@ struct TrigramHit {
   friend bool operator==(const TrigramHit&, const TrigramHit&) = default;
 };
 
+// Whether trigram hits may include texts of fewer than three characters. Every trigram of such a
+// text holds padding, so a query shares some with it by starting or ending with the same letters
+// ('MA' against 'marseile', 2 of 12); the fuzzy passes find those texts by exact and key lookups
+// only (docs/design.md, item 20).
+enum class ShortTexts : bool { kKeep, kSkip };
+
 class TrigramIndex {
  public:
   TrigramIndex() = default;
@@ -112,7 +118,10 @@ class TrigramIndex {
   // postings only those (the least count either needs), otherwise every id sharing a trigram.
   SharedTrigrams count_shared(std::string_view query, double min_similarity,
                               std::optional<std::uint32_t> max_distance) const;
-  std::vector<TrigramHit> hits(const SharedTrigrams& shared, double min_similarity) const;
+  // The hits among the counted ids; with ShortTexts::kSkip, none whose text has fewer than three
+  // characters.
+  std::vector<TrigramHit> hits(const SharedTrigrams& shared, double min_similarity,
+                               ShortTexts short_texts = ShortTexts::kKeep) const;
 
   // See the file comment. Derived from the members, so not part of the value.
   // A decoded index checks its postings on first need (one pass over its texts and postings).

@@ -81,7 +81,14 @@ void for_each_word(std::string_view text, std::string& word, OnWord&& on_word) {
   end_word();
 }
 
-// initials(initialism_tokens(text)), without building the token list.
+std::string concatenate(std::span<const std::string> tokens) {
+  std::string out;
+  for (const std::string& t : tokens) out += t;
+  return out;
+}
+
+}  // namespace
+
 std::string text_initials(std::string_view text) {
   std::string initials;
   std::size_t kept = 0;  // size of `initials` before the current run of trailing legal words
@@ -97,8 +104,6 @@ std::string text_initials(std::string_view text) {
   return initials;
 }
 
-// True when `key` is one of the initialism keys of a text whose initials are `initials`:
-// a prefix of at least 2 whole characters.
 bool is_initialism_key_of(std::string_view key, std::string_view initials) {
   if (!initials.starts_with(key)) return false;
   if (key.size() < initials.size() &&
@@ -106,14 +111,6 @@ bool is_initialism_key_of(std::string_view key, std::string_view initials) {
     return false;  // ends inside a character
   return utf8_length(key) >= kMinKeyLength;
 }
-
-std::string concatenate(std::span<const std::string> tokens) {
-  std::string out;
-  for (const std::string& t : tokens) out += t;
-  return out;
-}
-
-}  // namespace
 
 std::vector<std::string> initialism_words(std::string_view text) {
   std::vector<std::string> words;

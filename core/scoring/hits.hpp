@@ -8,7 +8,11 @@
 // score_exact_key_hits compares the query and each hit in the form of the key that found them;
 // score_lookup_hits and score_fuzzy_hits compare the query with the hit's normal form and with
 // its alias and keep the better comparison (score_against_aliases), the first optionally and
-// the second always behind the evidence test.
+// the second always behind the evidence test. That test reads of a comparison's metrics only
+// whether the texts are equal and the initialism metric, so it is settled before the hit is
+// scored, for every outcome the comparison can take; a hit it turns away in all of them is
+// never scored. What the two read of the resolver's long texts is kept in the resolver
+// (core/scoring/long_texts.hpp).
 // A hit on part of an alias never outranks a hit on the whole query (docs/design.md, item 22).
 // The initialism outcome (an alias read by its initials, scored as the query against itself)
 // is not taken when the query is one of the alias's words ('cn' against 'cn nm', whose initials
@@ -86,24 +90,40 @@ bool is_short_form_alias(std::string_view alias);
 
 namespace detail {
 
+// An AliasComparison whose texts are views of the compared ones.
+struct Comparison {
+  std::optional<std::string_view> matched_alias;
+  MetricVector metrics{};
+  double raw_score = 0.0;
+  std::string_view compared_text;
+};
+
 // One query, prepared once and compared with many hits.
 class HitScorer {
  public:
+  // `initialism_reading` off skips the initialism outcome unless the alias is the query
+  // itself: the alias and the normal form are compared with the query as they stand.
   HitScorer(std::string_view query, const MappingWeights& weights,
-            const CalibrationBlock* calibration);
+            const CalibrationBlock* calibration, bool initialism_reading = true);
 
   double raw_score(const MetricVector& m) const;
-  // `initialism_reading` off skips the initialism outcome (unless the alias is the query
-  // itself): the alias and the normal form are compared with the query as they stand.
-  AliasComparison compare(std::string_view normal_form, std::optional<std::string_view> alias,
-                          bool initialism_reading = true) const;
+  Comparison compare(std::string_view normal_form, std::optional<std::string_view> alias) const;
+  // Whether the comparison with `alias` takes the initialism outcome (the query's initialism is
+  // one of the alias's initialism keys but none of its words, and initials are read), whose
+  // metrics are the initialism's against itself.
+  bool initialism_outcome(std::string_view alias) const;
   std::string_view query() const { return query_; }
 
  private:
+  // The query side of the metrics, prepared by the first comparison: a query whose every hit
+  // the evidence test turns away never needs it.
+  const PreparedQuery& prepared() const;
+
   std::string_view query_;
-  PreparedQuery prepared_;
+  mutable std::optional<PreparedQuery> prepared_;
   const MappingWeights& weights_;
   const CalibrationBlock* calibration_;
+  bool initialism_reading_;
   mutable bool initialism_ready_ = false;
   mutable std::optional<std::string> initialism_;
 };

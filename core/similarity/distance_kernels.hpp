@@ -386,13 +386,20 @@ std::size_t osa_distance(Seq<C1> a, Seq<C2> b) {
 // Longest common subsequence
 
 // Hyyrö (2004) / Allison-Dix: the LCS row as a bit vector whose zero bits mark where the
-// row value rises. `pm` indexes a sequence of 1 to 64 elements.
+// row value rises. `pm` indexes a sequence of m elements, 1 <= m <= 64. The length never
+// exceeds m, so the walk stops once it reaches m: a short pattern found early in a long text
+// costs only that stretch of the text.
 template <class C2>
-std::size_t lcs_hyyro2004(const PatternMatchVector& pm, Seq<C2> s2) noexcept {
+std::size_t lcs_hyyro2004(const PatternMatchVector& pm, std::size_t m, Seq<C2> s2) noexcept {
+  constexpr std::size_t kStride = 64;  // elements between two looks at the length
   std::uint64_t s = ~std::uint64_t{0};
-  for (const C2 ch : s2) {
-    const std::uint64_t u = s & pm.get(static_cast<char32_t>(ch));
-    s = (s + u) | (s - u);
+  for (std::size_t start = 0; start < s2.size(); start += kStride) {
+    const std::size_t end = std::min(s2.size(), start + kStride);
+    for (std::size_t j = start; j < end; ++j) {
+      const std::uint64_t u = s & pm.get(static_cast<char32_t>(s2[j]));
+      s = (s + u) | (s - u);
+    }
+    if (static_cast<std::size_t>(std::popcount(~s)) == m) break;
   }
   return static_cast<std::size_t>(std::popcount(~s));
 }
@@ -423,7 +430,7 @@ std::size_t lcs_length(Seq<C1> a, Seq<C2> b) {
   if (a.empty()) return affix;
   if (a.size() <= kBitParallelMax) {
     const PatternMatchVector pm(a);
-    return affix + lcs_hyyro2004(pm, b);
+    return affix + lcs_hyyro2004(pm, a.size(), b);
   }
   return affix + lcs_dp(a, b);
 }
@@ -515,8 +522,9 @@ std::size_t damerau_zhao2019(Seq<C1> s1, Seq<C2> s2, std::size_t bound) {
 
 // `levenshtein`, when given, is the Levenshtein distance of a and b: it bounds the result and
 // narrows the band. Otherwise it is computed first when the shorter side (after stripping
-// the affixes) has 16 to 64 elements, where the bit-parallel form is cheap next to the band
-// it saves.
+// the affixes) has at most 64 elements and either 16 or more, where the bit-parallel form is
+// cheap next to the band it saves, or a quarter of a longer side of over 64 or less, where it
+// may settle the distance at the difference of the lengths.
 inline constexpr std::size_t kUnknownDistance = static_cast<std::size_t>(-1);
 
 template <class C1, class C2>
@@ -525,12 +533,15 @@ std::size_t damerau_levenshtein_distance(Seq<C1> a, Seq<C2> b,
   strip_common_affix(a, b);
   if (a.size() < b.size()) return damerau_levenshtein_distance(b, a, levenshtein);
   if (b.empty()) return a.size();
-  if (levenshtein == kUnknownDistance && b.size() >= 16 && b.size() <= kBitParallelMax) {
+  if (levenshtein == kUnknownDistance && b.size() <= kBitParallelMax &&
+      (b.size() >= 16 || (a.size() > kBitParallelMax && a.size() >= 4 * b.size()))) {
     const PatternMatchVector pm(b);
     levenshtein = levenshtein_hyyro2003(pm, b.size(), a);
   }
-  // Different texts are at least 1 apart, and the distance never exceeds Levenshtein's.
-  if (levenshtein <= 1) return levenshtein;
+  // The distance never exceeds Levenshtein's and is at least the difference of the lengths
+  // (different texts are at least 1 apart): where the two bounds meet, nothing is left to
+  // compute. Common for a short text against a long one that holds it as a subsequence.
+  if (levenshtein <= 1 || levenshtein == a.size() - b.size()) return levenshtein;
   if (a.size() < (std::size_t{1} << 29)) return damerau_zhao2019<std::int32_t>(a, b, levenshtein);
   return damerau_zhao2019<std::int64_t>(a, b, levenshtein);
 }

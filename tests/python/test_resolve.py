@@ -138,6 +138,30 @@ def test_per_call_min_raw_score(cities):
     assert floor.resolve_response("paris", min_raw_score=0.0)["candidates"]
 
 
+def test_two_letter_aliases_do_not_flood_the_fuzzy_pass():
+    # The codes MA and ME share only padded trigrams with "marseile" (2 of 12, above a name
+    # field's floor of 0.15). They are no trigram hits, so Marseille, one edit away, is found;
+    # the code is still found as itself.
+    towns = [f"Town {i}" for i in range(150)]
+    codes = {town: ["MA" if i % 2 else "ME"] for i, town in enumerate(towns)}
+    r = EntityResolver(towns + ["Marseille"], codes, max_edit_distance=3,
+                       min_trigram_similarity=0.15)
+    assert [c["name"] for c in r.resolve("Marseile")] == ["Marseille"]
+    assert {c["matched_alias"] for c in r.resolve("MA")} == {"ma"}
+    assert len(r.resolve_response("MA")["all_candidates"]) == 75
+
+
+def test_alias_hits_do_not_crowd_out_the_value_one_edit_away():
+    # 120 aliases near the query rank before every value hit; the cut keeps up to max_candidates
+    # alias hits and up to max_candidates others apart, so the value one edit away is scored.
+    firms = [f"Firm {i}" for i in range(120)]
+    aliases = {firm: [f"davis analytic {i}"] for i, firm in enumerate(firms)}
+    r = EntityResolver(firms + ["Davis Analytics Ltd"], aliases)
+    response = r.resolve_response("Deavis Analytics Ltd", top_n=3)
+    assert response["candidates"][0]["name"] == "Davis Analytics Ltd"
+    assert len(response["all_candidates"]) == 101  # 100 alias hits and the value
+
+
 def test_top_n(cities):
     assert cities.resolve("paris", top_n=0) == []
     assert cities.resolve("paris", 1) == cities.resolve("paris")[:1]
