@@ -26,7 +26,8 @@
 //
 // The first open_pool of a process turns SQLite's allocation counts off when SQLite has not
 // started yet (sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0)): they take one process-wide mutex per
-// allocation, which connections reading side by side would otherwise queue on.
+// allocation, which connections reading side by side would otherwise queue on. When something
+// else started SQLite first, they stay on (see sqlite_scan.hpp for how the reads avoid them).
 //
 // The path is handed to SQLite as raw file-system bytes (docs/design.md, item 4): a file name that
 // is not UTF-8 opens that very file.

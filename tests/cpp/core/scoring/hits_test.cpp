@@ -94,6 +94,11 @@ TEST(ScoreAgainstAliases, NoInitialismOutcomeForAWordOfTheAlias) {
   // So is an alias equal to the query whose words are its initials.
   EXPECT_EQ(score_against_aliases("c n", "x", std::string("c n"), w, nullptr).metrics.initialism,
             1.0);
+  // reads_as_initials says which of them were read as initials.
+  EXPECT_FALSE(reads_as_initials("cn", "cn nm"));
+  EXPECT_TRUE(reads_as_initials("cn", "capital north"));
+  EXPECT_TRUE(reads_as_initials("c n", "c n"));
+  EXPECT_FALSE(reads_as_initials("cn", "cn"));  // a one-word alias has no initials
 }
 
 // Beside a hit that is the query itself, no other hit of the list is read by its initials.
