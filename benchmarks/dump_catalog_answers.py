@@ -31,14 +31,9 @@ DATA = ROOT / "examples" / "data"
 sys.path.insert(0, str(ROOT / "tests" / "python"))
 from conftest import GEO_SCRIPT  # noqa: E402
 
-WORLD_SCHEMA = """
-CREATE TABLE currencies (code TEXT PRIMARY KEY, name TEXT NOT NULL);
-CREATE TABLE countries (iso2 TEXT PRIMARY KEY, iso3 TEXT NOT NULL, name TEXT NOT NULL,
-                        continent TEXT NOT NULL,
-                        currency_code TEXT REFERENCES currencies (code));
-CREATE TABLE cities (id INTEGER PRIMARY KEY, name TEXT NOT NULL,
-                     country_code TEXT REFERENCES countries (iso2), is_capital TEXT);
-"""
+sys.path.insert(0, str(ROOT / "examples"))
+from catalog_quickstart import make_database  # noqa: E402
+
 
 
 def rows_of(name):
@@ -46,14 +41,9 @@ def rows_of(name):
         return list(csv.DictReader(f))
 
 
-def sqlite_file(path, script, tables=()):
+def sqlite_file(path, script):
     with sqlite3.connect(path) as db:
         db.executescript(script)
-        for table in tables:
-            rows = rows_of(f"world_{table}.csv")
-            marks = ", ".join("?" for _ in rows[0])
-            db.executemany(f"INSERT INTO {table} ({', '.join(rows[0])}) VALUES ({marks})",
-                           [tuple(r.values()) for r in rows])
     db.close()
     return path
 
@@ -81,7 +71,8 @@ def random_records(rng):
 
 def catalogs(folder):
     rng = random.Random(20261217)
-    world = sqlite_file(folder / "world.db", WORLD_SCHEMA, ("currencies", "countries", "cities"))
+    world = folder / "world.db"
+    make_database(world)
     geo = sqlite_file(folder / "geo.db", GEO_SCRIPT)
     yield "world", velkorin.index_sqlite(world, aliases=[
         {"table": "countries", "column": "name", "canonical": "Germany",
