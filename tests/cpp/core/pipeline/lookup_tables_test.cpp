@@ -107,7 +107,9 @@ void expect_plain_tables(int values, bool damaged) {
     for (const auto& [key, pairs] : *map) {
       for (const LookupPair& p : pairs) {
         ASSERT_EQ(held.find(view(p.normal_form))->data(), p.normal_form.data());
-        if (p.alias) ASSERT_EQ(held.find(view(*p.alias))->data(), p.alias->data());
+        if (p.alias) {
+          ASSERT_EQ(held.find(view(*p.alias))->data(), p.alias->data());
+        }
       }
     }
   }
