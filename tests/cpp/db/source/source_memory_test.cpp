@@ -54,6 +54,16 @@ void* operator new(std::size_t n, std::align_val_t a) {
       static_cast<std::size_t>(a),
       (n + static_cast<std::size_t>(a) - 1) & ~(static_cast<std::size_t>(a) - 1)));
 }
+// The standard algorithms take their scratch buffers through the nothrow forms; they must
+// come from the same heap the deletes below return them to.
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  void* p = std::malloc(n == 0 ? 1 : n);
+  return p == nullptr ? nullptr : counted(p);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+  void* p = std::malloc(n == 0 ? 1 : n);
+  return p == nullptr ? nullptr : counted(p);
+}
 void operator delete(void* p) noexcept {
   uncounted(p);
 }
@@ -70,6 +80,12 @@ void operator delete(void* p, std::align_val_t) noexcept {
   uncounted(p);
 }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+  uncounted(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+  uncounted(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
   uncounted(p);
 }
 
