@@ -397,9 +397,9 @@ void apply_penalties(std::vector<CatalogCandidate>& candidates) {
     const std::span<const std::size_t> same_value = named(x.value_norm);
     x.name_field_twin =
         std::any_of(same_value.begin(), same_value.end(), [i](std::size_t j) { return j != i; });
-    // Also an alias hit whose matched text is a name field's own value; a name field's own hit
-    // counts when its alias is a part of its value held against another field's value
-    // (docs/design.md, item 19).
+    // Also an alias hit whose matched text is a name field's own value; a name field's own
+    // alias hit only when the alias is cut from its value, and only against another field's
+    // value (docs/design.md, item 19).
     if (!c.resolver_candidate.matched_alias || x.matched_norm == x.value_norm) continue;
     if (!related[i] || alias_within_value(c, x.value_norm)) {
       const std::span<const std::size_t> same_text = named(x.matched_norm);
