@@ -202,6 +202,12 @@ void respell_trailing_legal_forms(std::string_view text, VariantSet& variants) {
 
 std::vector<std::string> legal_form_variants(std::string_view text) {
   const std::string normal_form = normalize_text(text);
+  return legal_form_variants(value_forms(text, normal_form));
+}
+
+std::vector<std::string> legal_form_variants(const ValueForms& forms) {
+  const std::string_view text = forms.text;
+  const std::string_view normal_form = forms.normal_form;
   VariantSet variants;
   respell_trailing_legal_forms(normal_form, variants);
 
@@ -226,11 +232,9 @@ std::vector<std::string> legal_form_variants(std::string_view text) {
     }
   }
 
-  const std::optional<std::string> single_variants[] = {apostrophe_dropped_variant(text),
-                                                        punctuation_joined_variant(text),
-                                                        ampersand_to_and_variant(text)};
-  for (const auto& variant : single_variants)
-    if (variant) respell_trailing_legal_forms(*variant, variants);
+  for (const auto* variant :
+       {&forms.apostrophe_dropped, &forms.punctuation_joined, &forms.ampersand_to_and})
+    if (*variant) respell_trailing_legal_forms(**variant, variants);
 
   return variants.take_sorted(normal_form);
 }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "absl/container/inlined_vector.h"
+#include "core/normalize/punctuation_variants.hpp"
 
 namespace vk {
 
@@ -163,6 +164,8 @@ class VariantSet {
 // Sorted (byte-wise), distinct, normalised respellings of the value's legal forms, without the
 // normal form of `text` itself. Empty when no legal form was recognised.
 std::vector<std::string> legal_form_variants(std::string_view text);
+// The same, from the value's forms (value_forms).
+std::vector<std::string> legal_form_variants(const ValueForms& forms);
 
 // Adds to `variants` every respelling of the legal forms at the end of the normalised `text`,
 // except `text` itself. Adds nothing when the text has no trailing legal form or consists of

@@ -116,20 +116,37 @@ std::optional<std::string> join_leading_initials(std::string_view text) {
   return out;
 }
 
-std::vector<std::string> value_alias_variants(std::string_view text) {
-  const auto pieces = parenthetical_variants(text);
-  if (!pieces) return {};
-  const std::string normal_form = normalize_text(text);
+namespace {
+
+// value_alias_variants of a value with these parenthesised pieces and this normal form.
+std::vector<std::string> piece_variants(const std::vector<std::string>& pieces,
+                                        std::string_view normal_form) {
   VariantSet variants;
-  for (const std::string& piece : *pieces) {
-    insert_alias_variant(normalize_text(piece), normal_form, variants);
-    for (const auto& variant : {apostrophe_dropped_variant(piece),
-                                punctuation_joined_variant(piece), ampersand_to_and_variant(piece)})
-      if (variant) insert_alias_variant(*variant, normal_form, variants);
-    for (const std::string& member : legal_form_variants(piece))
+  for (const std::string& piece : pieces) {
+    const std::string piece_form = normalize_text(piece);
+    const ValueForms forms = value_forms(piece, piece_form);
+    insert_alias_variant(piece_form, normal_form, variants);
+    for (const auto* variant :
+         {&forms.apostrophe_dropped, &forms.punctuation_joined, &forms.ampersand_to_and})
+      if (*variant) insert_alias_variant(**variant, normal_form, variants);
+    for (const std::string& member : legal_form_variants(forms))
       insert_alias_variant(member, normal_form, variants);
   }
   return variants.take_sorted(normal_form);
+}
+
+}  // namespace
+
+std::vector<std::string> value_alias_variants(std::string_view text) {
+  const auto pieces = parenthetical_variants(text);
+  if (!pieces) return {};
+  return piece_variants(*pieces, normalize_text(text));
+}
+
+std::vector<std::string> value_alias_variants(const ValueForms& forms) {
+  const auto pieces = parenthetical_variants(forms.text);
+  if (!pieces) return {};
+  return piece_variants(*pieces, forms.normal_form);
 }
 
 void add_dba_side(std::span<const std::string_view> tokens, std::size_t start, std::size_t end,
@@ -146,6 +163,11 @@ void add_dba_side(std::span<const std::string_view> tokens, std::size_t start, s
 
 std::vector<std::string> split_dba_phrases(std::string_view text) {
   const std::string normal_form = normalize_text(text);
+  return split_dba_phrases(ValueForms{text, normal_form, {}, {}, {}});
+}
+
+std::vector<std::string> split_dba_phrases(const ValueForms& forms) {
+  const std::string_view normal_form = forms.normal_form;
   const detail::TokenList tokens = detail::split_tokens(normal_form);
   const std::size_t count = tokens.size();
   if (count <= 2) return {};

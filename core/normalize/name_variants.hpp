@@ -63,11 +63,15 @@ inline constexpr std::size_t kMaxDbaSplits = 8;
 // punctuation and ampersand variants and its legal-form variants, each through
 // insert_alias_variant. Empty when the value has no usable parenthesised group.
 std::vector<std::string> value_alias_variants(std::string_view text);
+// The same, from the value's forms (value_forms).
+std::vector<std::string> value_alias_variants(const ValueForms& forms);
 
 // Both sides of every doing-business-as phrase of the normalised value (each phrase found
 // gives its own split, phrases inside phrases included, up to kMaxDbaSplits), through
 // add_dba_side. Empty for values of two tokens or fewer.
 std::vector<std::string> split_dba_phrases(std::string_view text);
+// The same, from the value's forms (value_forms): only their normal form is read.
+std::vector<std::string> split_dba_phrases(const ValueForms& forms);
 
 // The union of value_alias_variants and split_dba_phrases, sorted byte-wise, distinct.
 std::vector<std::string> name_variants(std::string_view text);

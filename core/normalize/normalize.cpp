@@ -576,6 +576,38 @@ std::string normalize_text(std::string_view text, const NormalizeOptions& option
   return out;
 }
 
+bool is_normal_form_of(std::string_view text, std::string_view normal_form) {
+  if (!all_ascii(text)) {
+    thread_local std::string buffer;
+    buffer.clear();
+    normalize_general(text, NormalizeOptions{}, buffer);
+    const bool equal = buffer == normal_form;
+    if (buffer.capacity() > (std::size_t{1} << 16)) std::string().swap(buffer);
+    return equal;
+  }
+  // normalize_ascii with all four steps, each byte it would write compared instead.
+  constexpr NormalizeOptions kAllSteps;
+  const char* const map = kAsciiMap[kAllSteps.lowercase + 2 * kAllSteps.punctuation_to_space].data();
+  const std::size_t n = normal_form.size();
+  std::size_t at = 0;
+  bool pending_space = false;
+  for (const char ch : text) {
+    const char m = map[static_cast<unsigned char>(ch)];
+    if (kAsciiClass[static_cast<unsigned char>(m)] == kAsciiSpace) {
+      pending_space = true;
+      continue;
+    }
+    if (pending_space && at != 0) {
+      if (at == n || normal_form[at] != ' ') return false;
+      ++at;
+    }
+    pending_space = false;
+    if (at == n || normal_form[at] != m) return false;
+    ++at;
+  }
+  return at == n;
+}
+
 std::vector<std::string_view> normal_form_tokens(std::string_view normal_form) {
   std::vector<std::string_view> tokens;
   std::size_t start = 0;

@@ -37,6 +37,12 @@ struct NormalizeOptions {
 
 std::string normalize_text(std::string_view text, const NormalizeOptions& options = {});
 
+// Whether normalize_text(text) (all four steps) equals `normal_form`. All-ASCII text is
+// compared while it is walked, stopping at the first difference; other text is normalised into
+// a per-thread buffer. For callers that hold a text's normal form from elsewhere (decoded bytes,
+// say) and must know that it is one before relying on it.
+bool is_normal_form_of(std::string_view text, std::string_view normal_form);
+
 // The tokens of a normal form (single U+0020 between tokens, none at the ends): the same tokens
 // as the whitespace tokens of such a text, found without decoding.
 std::vector<std::string_view> normal_form_tokens(std::string_view normal_form);

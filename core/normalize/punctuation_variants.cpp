@@ -93,6 +93,14 @@ std::optional<std::string> non_empty(std::string text) {
   return text;
 }
 
+// The normalised joined text, unless the normal form of the input is served by a code key.
+std::optional<std::string> joined_unless_code(std::string_view joined,
+                                              std::string_view normal_form) {
+  if (alphanumeric_code_key(normal_form) || zero_stripped_code_key(normal_form))
+    return std::nullopt;
+  return non_empty(normalize_text(joined));
+}
+
 }  // namespace
 
 std::optional<std::string> apostrophe_dropped_variant(std::string_view text) {
@@ -104,10 +112,14 @@ std::optional<std::string> apostrophe_dropped_variant(std::string_view text) {
 std::optional<std::string> punctuation_joined_variant(std::string_view text) {
   const auto joined = drop_between_alphanumerics<kJoiningPunctuation>(text);
   if (!joined) return std::nullopt;
-  const std::string normal_form = normalize_text(text);
-  if (alphanumeric_code_key(normal_form) || zero_stripped_code_key(normal_form))
-    return std::nullopt;
-  return non_empty(normalize_text(*joined));
+  return joined_unless_code(*joined, normalize_text(text));
+}
+
+std::optional<std::string> punctuation_joined_variant(std::string_view text,
+                                                      std::string_view normal_form) {
+  const auto joined = drop_between_alphanumerics<kJoiningPunctuation>(text);
+  if (!joined) return std::nullopt;
+  return joined_unless_code(*joined, normal_form);
 }
 
 std::optional<std::string> ampersand_to_and_variant(std::string_view text) {
@@ -121,6 +133,11 @@ std::optional<std::string> ampersand_to_and_variant(std::string_view text) {
       spelled.push_back(c);
   }
   return non_empty(normalize_text(spelled));
+}
+
+ValueForms value_forms(std::string_view text, std::string_view normal_form) {
+  return ValueForms{text, normal_form, apostrophe_dropped_variant(text),
+                    punctuation_joined_variant(text, normal_form), ampersand_to_and_variant(text)};
 }
 
 std::optional<std::vector<std::string>> parenthetical_variants(std::string_view text) {

@@ -51,6 +51,27 @@ std::optional<std::string> punctuation_joined_variant(std::string_view text);
 // result is empty.
 std::optional<std::string> ampersand_to_and_variant(std::string_view text);
 
+// punctuation_joined_variant for a caller that holds the text's normal form already;
+// `normal_form` must be normalize_text(text).
+std::optional<std::string> punctuation_joined_variant(std::string_view text,
+                                                      std::string_view normal_form);
+
+// A raw value with what the value generators derive from it first: its normal form and its
+// three single variants, made once. Each generator that takes a ValueForms (legal_form_variants,
+// value_alias_variants, split_dba_phrases, transliterate_to_latin) gives exactly what it gives
+// for the raw text, without normalising the text or making these variants again.
+struct ValueForms {
+  std::string_view text;
+  std::string_view normal_form;                   // normalize_text(text)
+  std::optional<std::string> apostrophe_dropped;  // apostrophe_dropped_variant(text)
+  std::optional<std::string> punctuation_joined;  // punctuation_joined_variant(text)
+  std::optional<std::string> ampersand_to_and;    // ampersand_to_and_variant(text)
+};
+
+// The forms of `text`; `normal_form` must be normalize_text(text) (is_normal_form_of tells, where
+// a caller does not know it) and both views must outlive the result.
+ValueForms value_forms(std::string_view text, std::string_view normal_form);
+
 // Splits a text at its parenthesised groups: first the text outside the groups (trimmed of
 // White_Space; left out when empty; the whitespace around each group stays inside it), then
 // every non-empty trimmed group in the order the groups close. Nested groups stay whole inside

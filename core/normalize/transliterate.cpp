@@ -129,6 +129,13 @@ bool may_hold_table_letter(std::string_view text) {
 std::vector<std::string> transliterate_to_latin(std::string_view text) {
   if (!may_hold_table_letter(text)) return {};
   const std::string normal_form = normalize_text(text);
+  return transliterate_to_latin(ValueForms{text, normal_form, {}, {}, {}});
+}
+
+std::vector<std::string> transliterate_to_latin(const ValueForms& forms) {
+  const std::string_view text = forms.text;
+  if (!may_hold_table_letter(text)) return {};
+  const std::string_view normal_form = forms.normal_form;
   VariantSet variants;
   if (auto pieces = parenthetical_variants(text)) {
     for (const std::string& piece : *pieces) romanise_piece(piece, normal_form, variants);

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/normalize/punctuation_variants.hpp"
+
 namespace vk {
 
 // One row of a letter table: every listed form of a letter and the lowercase ASCII text it is
@@ -77,5 +79,7 @@ static_assert(kGreekLatinTable.size() == 24);
 // characters or with an ASCII digit; or two or more tokens, one of them longer than one
 // character). Sorted byte-wise, distinct; empty when no piece holds a letter of either table.
 std::vector<std::string> transliterate_to_latin(std::string_view text);
+// The same, from the value's forms (value_forms): their text and normal form are read.
+std::vector<std::string> transliterate_to_latin(const ValueForms& forms);
 
 }  // namespace vk

@@ -11,6 +11,7 @@
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/legal_forms.hpp"
 #include "core/normalize/name_variants.hpp"
+#include "core/normalize/normalize.hpp"
 #include "core/normalize/punctuation_variants.hpp"
 #include "core/normalize/qualifier_numbers.hpp"
 #include "core/normalize/transliterate.hpp"
@@ -142,16 +143,24 @@ void for_each_lookup_key(std::string_view key_text, File&& file) {
 }
 
 // Calls emit(map index, variant text) for every text the seven variant generators return for
-// a canonical value, generators and results in order.
+// a canonical value filed under `normal_form`, generators and results in order. The generators
+// start from the value's normal form, which is the table key in every pipeline built here;
+// decoded bytes need not say so, and a key that is not the value's normal form is not used.
 template <class Emit>
-void for_each_value_variant(std::string_view value, Emit&& emit) {
-  if (std::optional<std::string> v = apostrophe_dropped_variant(value)) emit(kApostrophe, *v);
-  if (std::optional<std::string> v = punctuation_joined_variant(value)) emit(kPunctuation, *v);
-  if (std::optional<std::string> v = ampersand_to_and_variant(value)) emit(kAmpersand, *v);
-  for (const std::string& v : legal_form_variants(value)) emit(kLegalForm, v);
-  for (const std::string& v : value_alias_variants(value)) emit(kValueAlias, v);
-  for (const std::string& v : split_dba_phrases(value)) emit(kDbaPhrase, v);
-  for (const std::string& v : transliterate_to_latin(value)) emit(kTransliteration, v);
+void for_each_value_variant(std::string_view value, std::string_view normal_form, Emit&& emit) {
+  std::string own_form;
+  if (!is_normal_form_of(value, normal_form)) {
+    own_form = normalize_text(value);
+    normal_form = own_form;
+  }
+  const ValueForms forms = value_forms(value, normal_form);
+  if (forms.apostrophe_dropped) emit(kApostrophe, *forms.apostrophe_dropped);
+  if (forms.punctuation_joined) emit(kPunctuation, *forms.punctuation_joined);
+  if (forms.ampersand_to_and) emit(kAmpersand, *forms.ampersand_to_and);
+  for (const std::string& v : legal_form_variants(forms)) emit(kLegalForm, v);
+  for (const std::string& v : value_alias_variants(forms)) emit(kValueAlias, v);
+  for (const std::string& v : split_dba_phrases(forms)) emit(kDbaPhrase, v);
+  for (const std::string& v : transliterate_to_latin(forms)) emit(kTransliteration, v);
 }
 
 // The plain filing rule: append unless the list already holds an equal pair (linear scan).
@@ -276,7 +285,8 @@ void TablesBuilder::make_keys(Batch& batch, Part& part) {
       const auto& [normal_form, values] = *entries_[item];
       batch.forms[at] = tables_.texts.place(first_form_ + item, normal_form);
       for_each_lookup_key(normal_form, made(item));
-      for (const std::string& value : values) for_each_value_variant(value, made(item));
+      for (const std::string& value : values)
+        for_each_value_variant(value, normal_form, made(item));
       continue;
     }
     // An alias position: filed for its owner's normal form, skipped without one.
