@@ -37,6 +37,15 @@ constexpr std::array<SplitForm, kLegalForms.size()> kSplitForms = [] {
   return split;
 }();
 
+// The first bytes of the forms' last tokens: a text whose last token starts with any other
+// byte ends with no form, which is the answer for most names.
+constexpr std::array<bool, 256> kLastTokenLeadBytes = [] {
+  std::array<bool, 256> lead{};
+  for (const SplitForm& form : kSplitForms)
+    lead[static_cast<unsigned char>(form.tokens[form.count - 1][0])] = true;
+  return lead;
+}();
+
 // Whether the form equals tokens[end - m .. end), m its token count and at most end. Compared
 // from the last token, which rejects almost every form at once.
 bool form_matches(const SplitForm& form, std::span<const std::string_view> tokens,
@@ -56,6 +65,7 @@ struct TrailingForm {
 std::optional<TrailingForm> longest_trailing_form(std::span<const std::string_view> tokens,
                                                   std::size_t end) {
   std::optional<TrailingForm> best;
+  if (end == 0 || !kLastTokenLeadBytes[static_cast<unsigned char>(tokens[end - 1][0])]) return best;
   for (std::size_t c = 0; c < kLegalFormClassCount; ++c) {
     for (std::size_t f = kLegalFormClassStart[c]; f < kLegalFormClassStart[c + 1]; ++f) {
       const std::size_t m = kSplitForms[f].count;

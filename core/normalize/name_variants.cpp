@@ -11,12 +11,33 @@
 namespace vk {
 namespace {
 
-constexpr std::array<std::size_t, kDbaPhrases.size()> kDbaPhraseTokenCounts = [] {
-  std::array<std::size_t, kDbaPhrases.size()> counts{};
-  for (std::size_t r = 0; r < kDbaPhrases.size(); ++r)
-    counts[r] =
-        static_cast<std::size_t>(std::count(kDbaPhrases[r].begin(), kDbaPhrases[r].end(), ' ')) + 1;
-  return counts;
+// Each phrase of kDbaPhrases split into its tokens once, at compile time.
+struct SplitPhrase {
+  std::array<std::string_view, 3> tokens{};
+  std::size_t count = 0;
+};
+
+constexpr std::array<SplitPhrase, kDbaPhrases.size()> kSplitDbaPhrases = [] {
+  std::array<SplitPhrase, kDbaPhrases.size()> split{};
+  for (std::size_t r = 0; r < kDbaPhrases.size(); ++r) {
+    const std::string_view phrase = kDbaPhrases[r];
+    std::size_t begin = 0;
+    while (begin <= phrase.size()) {
+      std::size_t space = phrase.find(' ', begin);
+      if (space == std::string_view::npos) space = phrase.size();
+      split[r].tokens[split[r].count++] = phrase.substr(begin, space - begin);
+      begin = space + 1;
+    }
+  }
+  return split;
+}();
+
+// The first bytes of the phrases: a token starting with any other byte starts no phrase, which
+// is the answer for almost every token.
+constexpr std::array<bool, 256> kDbaPhraseLeadBytes = [] {
+  std::array<bool, 256> lead{};
+  for (std::string_view phrase : kDbaPhrases) lead[static_cast<unsigned char>(phrase[0])] = true;
+  return lead;
 }();
 
 bool is_dba_filler_word(std::string_view token) {
@@ -39,17 +60,12 @@ bool is_meaningful(std::string_view text, PassOver pass_over) {
   return !is_ascii(found);
 }
 
-// Whether the phrase (single-space separated, m tokens) equals tokens[i .. i + m).
-bool phrase_matches(std::string_view phrase, std::size_t m,
-                    std::span<const std::string_view> tokens, std::size_t i) {
-  if (m > tokens.size() - i) return false;
-  std::size_t begin = 0;
-  for (std::size_t k = 0; k < m; ++k) {
-    std::size_t space = phrase.find(' ', begin);
-    if (space == std::string_view::npos) space = phrase.size();
-    if (phrase.substr(begin, space - begin) != tokens[i + k]) return false;
-    begin = space + 1;
-  }
+// Whether the phrase equals tokens[i .. i + its token count).
+bool phrase_matches(const SplitPhrase& phrase, std::span<const std::string_view> tokens,
+                    std::size_t i) {
+  if (phrase.count > tokens.size() - i) return false;
+  for (std::size_t k = 0; k < phrase.count; ++k)
+    if (phrase.tokens[k] != tokens[i + k]) return false;
   return true;
 }
 
@@ -174,9 +190,10 @@ std::vector<std::string> split_dba_phrases(const ValueForms& forms) {
   VariantSet variants;
   std::size_t splits = 0;
   for (std::size_t i = 0; i < count && splits < kMaxDbaSplits; ++i) {
-    for (std::size_t r = 0; r < kDbaPhrases.size(); ++r) {
-      const std::size_t m = kDbaPhraseTokenCounts[r];
-      if (!phrase_matches(kDbaPhrases[r], m, {tokens.data(), count}, i)) continue;
+    if (!kDbaPhraseLeadBytes[static_cast<unsigned char>(tokens[i][0])]) continue;
+    for (const SplitPhrase& phrase : kSplitDbaPhrases) {
+      const std::size_t m = phrase.count;
+      if (!phrase_matches(phrase, {tokens.data(), count}, i)) continue;
       add_dba_side({tokens.data(), count}, 0, i, normal_form, variants);
       add_dba_side({tokens.data(), count}, i + m, count, normal_form, variants);
       ++splits;

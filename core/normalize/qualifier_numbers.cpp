@@ -15,6 +15,11 @@ constexpr std::size_t kLongestQualifierWord = [] {
   for (const auto& word : kQualifierWords) longest = std::max(longest, word.token.size());
   return longest;
 }();
+constexpr std::size_t kShortestQualifierWord = [] {
+  std::size_t shortest = kQualifierWords[0].token.size();
+  for (const auto& word : kQualifierWords) shortest = std::min(shortest, word.token.size());
+  return shortest;
+}();
 // The first letters of the qualifier words, for a quick rejection of most tokens.
 constexpr std::string_view kQualifierInitials = "tscpglv";
 static_assert([] {
@@ -80,6 +85,9 @@ std::optional<SplitView> split_view(std::string_view token) noexcept {
 }  // namespace
 
 std::optional<std::string_view> canonical_qualifier_word(std::string_view token) noexcept {
+  // Most tokens (and most prefixes split_view tries) are rejected by their length alone.
+  if (token.size() < kShortestQualifierWord || token.size() > kLongestQualifierWord)
+    return std::nullopt;
   for (const auto& word : kQualifierWords)
     if (token == word.token) return word.canonical;
   return std::nullopt;
