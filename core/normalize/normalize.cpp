@@ -587,7 +587,8 @@ bool is_normal_form_of(std::string_view text, std::string_view normal_form) {
   }
   // normalize_ascii with all four steps, each byte it would write compared instead.
   constexpr NormalizeOptions kAllSteps;
-  const char* const map = kAsciiMap[kAllSteps.lowercase + 2 * kAllSteps.punctuation_to_space].data();
+  const char* const map =
+      kAsciiMap[kAllSteps.lowercase + 2 * kAllSteps.punctuation_to_space].data();
   const std::size_t n = normal_form.size();
   std::size_t at = 0;
   bool pending_space = false;

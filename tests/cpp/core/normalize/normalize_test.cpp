@@ -281,6 +281,39 @@ TEST(NormalizeText, FastPathsEqualThePlainDefinition) {
   expect_equal_on_random_texts(sigma_pool, 12, 40000, 7);
 }
 
+// is_normal_form_of against comparing with normalize_text, on random texts and on candidates
+// equal to the normal form, one byte or space off it at either end, with a space or a letter
+// changed, or another text's.
+TEST(NormalizeText, IsNormalFormOfComparesWithTheNormalForm) {
+  const std::vector<std::string> pool =
+      utf8_pool({U"a", U"Bc", U"7", U" ", U"  ", U"\t", U"-", U"'", U"&", U".", U"\u00C9",
+                 U"\u0436", U"\u00A0", U"\u0301", U"\u00DF", U"\u2019"});
+  std::mt19937 rng(29);
+  std::string previous;
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    for (std::size_t n = rng() % 12; n > 0; --n) text += pool[rng() % pool.size()];
+    const std::string normal_form = normalize_text(text);
+    std::vector<std::string> candidates = {normal_form, normal_form + " ", " " + normal_form,
+                                           normal_form + "a", previous};
+    if (!normal_form.empty()) {
+      candidates.push_back(normal_form.substr(0, normal_form.size() - 1));
+      candidates.push_back(normal_form.substr(1));
+    }
+    for (const char byte : {' ', 'a'}) {
+      const std::size_t at = normal_form.rfind(byte);
+      if (at == std::string::npos) continue;
+      std::string changed = normal_form;
+      changed[at] = byte == ' ' ? 'b' : 'A';
+      candidates.push_back(std::move(changed));
+    }
+    for (const std::string& candidate : candidates)
+      ASSERT_EQ(is_normal_form_of(text, candidate), candidate == normal_form)
+          << "text '" << text << "' candidate '" << candidate << "'";
+    previous = normal_form;
+  }
+}
+
 // Every code point, in contexts that put it after and before a capital sigma, before a mark
 // it may combine with, and between ASCII letters.
 TEST(NormalizeText, EveryCodePointInContextEqualsThePlainDefinition) {

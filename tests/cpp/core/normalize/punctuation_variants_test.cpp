@@ -9,9 +9,13 @@
 
 #include "core/base/utf8.hpp"
 #include "core/normalize/key_variants.hpp"
+#include "core/normalize/legal_forms.hpp"
+#include "core/normalize/name_variants.hpp"
 #include "core/normalize/normalize.hpp"
+#include "core/normalize/transliterate.hpp"
 #include "core/normalize/trim.hpp"
 #include "core/unicode/unicode.hpp"
+#include "tests/cpp/reference/value_variants.hpp"
 
 namespace vk {
 namespace {
@@ -129,6 +133,99 @@ TEST(PunctuationVariants, DroppingMatchesThePlainDefinition) {
     if (alphanumeric_code_key(normal) || zero_stripped_code_key(normal)) joined.reset();
     ASSERT_EQ(punctuation_joined_variant(text), joined) << text;
   }
+}
+
+// The generators given a value's forms against the same generators given the raw value (which
+// normalise it and make its single variants themselves), and the doing-business-as splits
+// against their plain definition, on values made of legal forms (punctuated ones too),
+// doing-business-as phrases, parentheses, apostrophes, ampersands, joining punctuation,
+// qualifiers, codes and Cyrillic, Greek and accented words.
+TEST(ValueForms, GeneratorsGiveWhatTheyGiveForTheRawValue) {
+  const std::vector<std::string> words = {"Acme",
+                                          "o'brien",
+                                          "R&D",
+                                          "Saint-Denis",
+                                          "inc",
+                                          "Inc.",
+                                          "GmbH",
+                                          "S.A.",
+                                          "s a",
+                                          "de",
+                                          "c v",
+                                          "pty",
+                                          "ltd",
+                                          "Co.",
+                                          "company",
+                                          "A/S",
+                                          "S.p.A.",
+                                          "a.\u015F.",
+                                          "a.s",
+                                          "the",
+                                          "The",
+                                          "dba",
+                                          "d/b/a",
+                                          "d b a",
+                                          "doing",
+                                          "business",
+                                          "as",
+                                          "also",
+                                          "known",
+                                          "aka",
+                                          "a.k.a.",
+                                          "fka",
+                                          "formerly",
+                                          "previously",
+                                          "trading",
+                                          "(ABH)",
+                                          "(",
+                                          ")",
+                                          "&",
+                                          "tier",
+                                          "ii",
+                                          "tier2",
+                                          "x",
+                                          "AB-1234",
+                                          "0042",
+                                          "2024",
+                                          "\u041C\u043E\u0441\u043A\u0432\u0430",
+                                          "\u0391\u03B8\u03AE\u03BD\u03B1",
+                                          "\u00C9cole",
+                                          "Z\u00FCrich",
+                                          "O\u2019Neill",
+                                          "\u00C6R\u00D8",
+                                          "holdings",
+                                          "b",
+                                          "k",
+                                          "a"};
+  std::mt19937 rng(2029);
+  std::size_t found[4] = {};
+  for (int round = 0; round < 30000; ++round) {
+    std::string value;
+    for (std::size_t n = 1 + rng() % 7; n > 0; --n) {
+      if (!value.empty()) value += rng() % 8 == 0 ? "" : " ";
+      value += words[rng() % words.size()];
+    }
+    const std::string normal_form = normalize_text(value);
+    const ValueForms forms = value_forms(value, normal_form);
+    SCOPED_TRACE(value);
+    ASSERT_EQ(forms.apostrophe_dropped, apostrophe_dropped_variant(value));
+    ASSERT_EQ(forms.punctuation_joined, punctuation_joined_variant(value));
+    ASSERT_EQ(forms.ampersand_to_and, ampersand_to_and_variant(value));
+    const std::vector<std::string> legal = legal_form_variants(forms);
+    const std::vector<std::string> aliases = value_alias_variants(forms);
+    const std::vector<std::string> sides = split_dba_phrases(forms);
+    const std::vector<std::string> latin = transliterate_to_latin(forms);
+    ASSERT_EQ(legal, legal_form_variants(value));
+    ASSERT_EQ(aliases, value_alias_variants(value));
+    ASSERT_EQ(sides, reference::plain_split_dba_phrases(value));
+    ASSERT_EQ(split_dba_phrases(value), sides);
+    ASSERT_EQ(latin, transliterate_to_latin(value));
+    found[0] += !legal.empty();
+    found[1] += !aliases.empty();
+    found[2] += !sides.empty();
+    found[3] += !latin.empty();
+  }
+  for (const std::size_t count : found) EXPECT_GT(count, 1000u);
 }
 
 }  // namespace

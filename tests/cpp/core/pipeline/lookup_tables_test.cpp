@@ -48,11 +48,12 @@ bool all_empty(const LookupTables& tables) {
 // ids past the values, and a key that is not its value's normal form.
 void expect_plain_tables(int values, bool damaged) {
   const std::vector<std::string> words = {
-      "acme", "o'brien", "r&d",    "saint-denis", "holdings", "inc",   "gmbh",     "s.a.",
-      "2024", "00042",   "0042",   "ab-1234",     "tier",     "ii",    "two",      "(abh)",
-      "dba",  "москва",  "αθήνα",  "the",         "new",      "york",  "x12y",     "company",
-      "ltd",  "O’Neill", "Zürich", "ŌSAKA",       "&",        "No. 7", "unit 12b", "d/b/a",
-      "Ltd.", "co.",     "São",    "ÆRØ",         "route 66", "iii",   "0000",     "B&Q"};
+      "acme", "o'brien", "r&d",    "saint-denis", "holdings",   "inc",   "gmbh",     "s.a.",
+      "2024", "00042",   "0042",   "ab-1234",     "tier",       "ii",    "two",      "(abh)",
+      "dba",  "москва",  "αθήνα",  "the",         "new",        "york",  "x12y",     "company",
+      "ltd",  "O’Neill", "Zürich", "ŌSAKA",       "&",          "No. 7", "unit 12b", "d/b/a",
+      "Ltd.", "co.",     "São",    "ÆRØ",         "route 66",   "iii",   "0000",     "B&Q",
+      "A/S",  "S.p.A.",  "aka",    "formerly",    "trading as", "tier2", "pty ltd",  "(Σπάρτη)"};
   std::mt19937 rng(20240601 + values);
   std::vector<PipelineEntry> entries;
   for (int i = 0; i < values; ++i) {
