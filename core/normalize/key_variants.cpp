@@ -22,33 +22,32 @@ std::optional<std::string> strip_leading_zeros(std::string_view text) {
   return std::string(detail::without_leading_zeros(text));
 }
 
-std::optional<std::string> sorted_token_key(std::string_view text) {
+bool append_sorted_token_key(std::string_view text, std::string& out) {
   std::array<std::string_view, 8> tokens;
   std::size_t count = 0;
   std::size_t total = 0;
   detail::TokenCursor cursor(text);
   for (std::string_view token = cursor.next(); !token.empty(); token = cursor.next()) {
     if (token == "the") continue;
-    if (count == tokens.size()) return std::nullopt;
-    if (utf8_length(token) < 2) return std::nullopt;
-    if (std::any_of(token.begin(), token.end(), is_ascii_digit)) return std::nullopt;
+    if (count == tokens.size()) return false;
+    if (utf8_length(token) < 2) return false;
+    if (std::any_of(token.begin(), token.end(), is_ascii_digit)) return false;
     tokens[count++] = token;
     total += token.size() + 1;
   }
-  if (count < 2) return std::nullopt;
+  if (count < 2) return false;
   for (std::size_t i = 1; i < count; ++i)  // insertion sort: at most 8 tokens
     for (std::size_t j = i; j > 0 && tokens[j] < tokens[j - 1]; --j)
       std::swap(tokens[j], tokens[j - 1]);
-  std::string key;
-  key.reserve(total);
+  out.reserve(out.size() + total);
   for (std::size_t i = 0; i < count; ++i) {
-    if (i > 0) key.push_back(' ');
-    key.append(tokens[i]);
+    if (i > 0) out.push_back(' ');
+    out.append(tokens[i]);
   }
-  return key;
+  return true;
 }
 
-std::optional<std::string> alphanumeric_code_key(std::string_view text) {
+bool append_alphanumeric_code_key(std::string_view text, std::string& out) {
   // Bytes of multi-byte UTF-8 sequences are all >= 0x80, so a byte-wise walk sees exactly the
   // ASCII letters and digits of the text.
   std::size_t letters = 0;
@@ -59,15 +58,15 @@ std::optional<std::string> alphanumeric_code_key(std::string_view text) {
     else if (is_ascii_letter(c))
       ++letters;
   }
-  if (letters == 0 || digits < 3 || letters + digits < 4) return std::nullopt;
-  std::string key;
-  key.reserve(letters + digits);
+  if (letters == 0 || digits < 3 || letters + digits < 4) return false;
+  std::size_t at = out.size();
+  out.resize(at + letters + digits);
   for (char c : text)
-    if (is_ascii_digit(c) || is_ascii_letter(c)) key.push_back(ascii_lower(c));
-  return key;
+    if (is_ascii_digit(c) || is_ascii_letter(c)) out[at++] = ascii_lower(c);
+  return true;
 }
 
-std::optional<std::string> zero_stripped_code_key(std::string_view text) {
+bool append_zero_stripped_code_key(std::string_view text, std::string& out) {
   // Most texts have no letter or no run of 4 digits; find out before building anything.
   bool letter = false;
   bool long_run = false;
@@ -77,9 +76,9 @@ std::optional<std::string> zero_stripped_code_key(std::string_view text) {
     long_run = long_run || run >= 4;
     letter = letter || is_ascii_letter(c);
   }
-  if (!letter || !long_run) return std::nullopt;
+  if (!letter || !long_run) return false;
 
-  std::string key;
+  const std::size_t start_size = out.size();
   bool has_letter = false;
   bool has_long_run = false;
   std::size_t i = 0;
@@ -91,17 +90,20 @@ std::optional<std::string> zero_stripped_code_key(std::string_view text) {
       while (i < n && is_ascii_digit(text[i])) ++i;
       const std::string_view run = text.substr(start, i - start);
       if (run.size() >= 4) has_long_run = true;
-      key.append(detail::without_leading_zeros(run));
+      out.append(detail::without_leading_zeros(run));
       continue;
     }
     if (is_ascii_letter(c)) {
       has_letter = true;
-      key.push_back(ascii_lower(c));
+      out.push_back(ascii_lower(c));
     }
     ++i;
   }
-  if (!has_letter || !has_long_run || key.size() < 4) return std::nullopt;
-  return key;
+  if (!has_letter || !has_long_run || out.size() - start_size < 4) {
+    out.resize(start_size);
+    return false;
+  }
+  return true;
 }
 
 bool is_code_like_token(std::string_view token) noexcept {
@@ -117,14 +119,43 @@ bool is_code_like_token(std::string_view token) noexcept {
   return digits >= 2 && has_letter && utf8_length(token) > 3;
 }
 
-std::vector<std::string> code_tokens(std::string_view text) {
-  std::vector<std::string_view> found;
+CodeTokenViews code_token_views(std::string_view text) {
+  CodeTokenViews found;
   detail::TokenCursor cursor(text);
   for (std::string_view token = cursor.next(); !token.empty(); token = cursor.next())
     if (is_code_like_token(token)) found.push_back(token);
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());
+  return found;
+}
+
+std::vector<std::string> code_tokens(std::string_view text) {
+  const CodeTokenViews found = code_token_views(text);
   return std::vector<std::string>(found.begin(), found.end());
+}
+
+namespace {
+
+// A key function made of its appending form.
+std::optional<std::string> key_of(std::string_view text,
+                                  bool (*append)(std::string_view, std::string&)) {
+  std::string key;
+  if (!append(text, key)) return std::nullopt;
+  return key;
+}
+
+}  // namespace
+
+std::optional<std::string> sorted_token_key(std::string_view text) {
+  return key_of(text, append_sorted_token_key);
+}
+
+std::optional<std::string> alphanumeric_code_key(std::string_view text) {
+  return key_of(text, append_alphanumeric_code_key);
+}
+
+std::optional<std::string> zero_stripped_code_key(std::string_view text) {
+  return key_of(text, append_zero_stripped_code_key);
 }
 
 namespace detail {

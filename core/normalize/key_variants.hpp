@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "absl/container/inlined_vector.h"
 #include "core/base/ascii.hpp"
 
 namespace vk {
@@ -52,6 +53,17 @@ bool is_code_like_token(std::string_view token) noexcept;
 // The code-like tokens of the text as written (case and punctuation kept), sorted byte-wise,
 // without repeats.
 std::vector<std::string> code_tokens(std::string_view text);
+
+// The same keys written into a caller's buffer, for a caller that makes many (the lookup-table
+// build) without a string per key: each appends the key to `out` and returns true, or returns
+// false and leaves `out` as it was when the text has no key.
+bool append_sorted_token_key(std::string_view text, std::string& out);
+bool append_alphanumeric_code_key(std::string_view text, std::string& out);
+bool append_zero_stripped_code_key(std::string_view text, std::string& out);
+
+// code_tokens as views of `text`.
+using CodeTokenViews = absl::InlinedVector<std::string_view, 4>;
+CodeTokenViews code_token_views(std::string_view text);
 
 namespace detail {
 

@@ -125,6 +125,12 @@ void for_each_token_in_context(std::string_view text, Visit visit) {
 }  // namespace
 
 std::optional<std::string> canonicalize_qualifier_numbers(std::string_view text) {
+  std::string out;
+  if (!append_canonical_qualifier_numbers(text, out)) return std::nullopt;
+  return out;
+}
+
+bool append_canonical_qualifier_numbers(std::string_view text, std::string& out) {
   // Two walks: the first finds out whether any rule applies, so that the common text without
   // qualifier numbers costs no allocation; the second writes the result.
   auto rewrite = [](std::string_view previous, std::string_view token, std::string_view next,
@@ -148,18 +154,18 @@ std::optional<std::string> canonicalize_qualifier_numbers(std::string_view text)
       text, [&](std::string_view previous, std::string_view token, std::string_view next) {
         if (!applied) applied = rewrite(previous, token, next, [](std::string_view) {});
       });
-  if (!applied) return std::nullopt;
-  std::string out;
-  out.reserve(text.size() + 8);
-  auto emit = [&out](std::string_view piece) {
-    if (!out.empty()) out.push_back(' ');
+  if (!applied) return false;
+  out.reserve(out.size() + text.size() + 8);
+  const std::size_t start = out.size();
+  auto emit = [&out, start](std::string_view piece) {
+    if (out.size() > start) out.push_back(' ');
     out.append(piece);
   };
   for_each_token_in_context(
       text, [&](std::string_view previous, std::string_view token, std::string_view next) {
         rewrite(previous, token, next, emit);
       });
-  return out;
+  return true;
 }
 
 std::vector<QualifierNumber> qualifier_number_pairs(std::string_view text) {

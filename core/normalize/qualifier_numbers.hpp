@@ -81,6 +81,8 @@ std::optional<QualifierNumber> split_qualifier_number(std::string_view token);
 // becomes its canonical form, a fused token becomes "word number"; every other token is kept.
 // Nothing when no rule applied (a rule applies even when it changes nothing: "tier 2").
 std::optional<std::string> canonicalize_qualifier_numbers(std::string_view text);
+// The same, appended to `out`: true when a rule applied; otherwise `out` is left as it was.
+bool append_canonical_qualifier_numbers(std::string_view text, std::string& out);
 
 // Every qualifier pair of the text in token order, repeats included. A number between two
 // qualifier words pairs with the word before it.

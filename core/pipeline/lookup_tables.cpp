@@ -123,23 +123,30 @@ absl::string_view as_key(std::string_view s) noexcept {
   return {s.data(), s.size()};
 }
 
-// Calls file(map index, key) for every key variant of `key_text`, in filing order.
-template <class File>
-void for_each_lookup_key(std::string_view key_text, File&& file) {
-  if (std::optional<std::string> key = sorted_token_key(key_text)) file(kWordOrder, *key);
-  for (const std::string& token : code_tokens(key_text)) {
-    file(kCodeToken, token);
+// Appends every key variant of `key_text` to `keys`, in filing order, calling filed(map index,
+// position) after each: the key is the bytes of `keys` from that position on.
+template <class Filed>
+void append_lookup_keys(std::string_view key_text, std::string& keys, Filed&& filed) {
+  std::size_t at = keys.size();
+  if (append_sorted_token_key(key_text, keys)) filed(kWordOrder, at);
+  for (const std::string_view token : code_token_views(key_text)) {
+    at = keys.size();
+    keys.append(token);
+    filed(kCodeToken, at);
     if (utf8_length(token) >= 4) {
-      if (std::optional<std::string> stripped = strip_leading_zeros(token))
-        file(kZeroStrippedToken, *stripped);
+      if (std::optional<std::string> stripped = strip_leading_zeros(token)) {
+        at = keys.size();
+        keys.append(*stripped);
+        filed(kZeroStrippedToken, at);
+      }
     }
   }
-  if (std::optional<std::string> key = alphanumeric_code_key(key_text))
-    file(kAlphanumericCode, *key);
-  if (std::optional<std::string> key = canonicalize_qualifier_numbers(key_text))
-    file(kQualifierNumber, *key);
-  if (std::optional<std::string> key = zero_stripped_code_key(key_text))
-    file(kZeroStrippedCode, *key);
+  at = keys.size();
+  if (append_alphanumeric_code_key(key_text, keys)) filed(kAlphanumericCode, at);
+  at = keys.size();
+  if (append_canonical_qualifier_numbers(key_text, keys)) filed(kQualifierNumber, at);
+  at = keys.size();
+  if (append_zero_stripped_code_key(key_text, keys)) filed(kZeroStrippedCode, at);
 }
 
 // Calls emit(map index, variant text) for every text the seven variant generators return for
@@ -272,11 +279,18 @@ std::string_view TablesBuilder::stored(std::string_view text) {
 }
 
 void TablesBuilder::make_keys(Batch& batch, Part& part) {
+  // A key of the item at part.bytes[at ..]; a variant, appended first.
   const auto made = [&](std::size_t item) {
-    return [&, item](std::size_t map, std::string_view key) {
-      part.keys[map].push_back(MadeKey{
-          part.bytes.size(), key.size(), static_cast<std::uint32_t>(item - batch.begin), {}});
-      part.bytes.append(key);
+    return [&, item](std::size_t map, std::size_t at) {
+      part.keys[map].push_back(
+          MadeKey{at, part.bytes.size() - at, static_cast<std::uint32_t>(item - batch.begin), {}});
+    };
+  };
+  const auto made_variant = [&](std::size_t item) {
+    return [&, item](std::size_t map, std::string_view variant) {
+      const std::size_t at = part.bytes.size();
+      part.bytes.append(variant);
+      made(item)(map, at);
     };
   };
   for (std::size_t item = batch.begin + part.begin; item < batch.begin + part.end; ++item) {
@@ -284,9 +298,9 @@ void TablesBuilder::make_keys(Batch& batch, Part& part) {
     if (item < entries_.size()) {
       const auto& [normal_form, values] = *entries_[item];
       batch.forms[at] = tables_.texts.place(first_form_ + item, normal_form);
-      for_each_lookup_key(normal_form, made(item));
+      append_lookup_keys(normal_form, part.bytes, made(item));
       for (const std::string& value : values)
-        for_each_value_variant(value, normal_form, made(item));
+        for_each_value_variant(value, normal_form, made_variant(item));
       continue;
     }
     // An alias position: filed for its owner's normal form, skipped without one.
@@ -297,7 +311,7 @@ void TablesBuilder::make_keys(Batch& batch, Part& part) {
     const auto form = form_ids_.find(as_key(nodes[owner].text));
     if (form == form_ids_.end()) continue;
     batch.forms[at] = tables_.texts.at(first_form_ + form->second);
-    for_each_lookup_key(index_.alias_index.alias_texts()[position], made(item));
+    append_lookup_keys(index_.alias_index.alias_texts()[position], part.bytes, made(item));
   }
 }
 
@@ -429,8 +443,10 @@ void insert_lookup_keys(LookupTables& tables, std::string_view key_text,
   const auto maps = tables.maps();
   LookupPair pair{tables.texts.intern(normal_form), std::nullopt};
   if (alias) pair.alias = tables.texts.intern(*alias);
-  for_each_lookup_key(
-      key_text, [&](std::size_t map, std::string_view key) { file_plain(*maps[map], key, pair); });
+  std::string keys;
+  append_lookup_keys(key_text, keys, [&](std::size_t map, std::size_t at) {
+    file_plain(*maps[map], std::string_view(keys).substr(at), pair);
+  });
 }
 
 LookupTables build_lookup_tables(const CompositeIndex& index, const ExactMatchTable& table) {
