@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "core/normalize/qualifier_numbers.hpp"
 #include "core/unicode/unicode.hpp"
 
 namespace vk {
@@ -117,6 +118,41 @@ TEST(KeyVariants, TokenCursorMatchesWhitespaceTokens) {
       walked.push_back(token);
     ASSERT_EQ(walked, unicode::whitespace_tokens(text)) << text;
   }
+}
+
+// The appending forms of the key functions after text already in the buffer: the key follows
+// it, or the buffer stays as it was.
+TEST(KeyVariants, AppendingFormsAddTheKeyAfterWhatTheBufferHolds) {
+  const char* pieces[] = {"tier",   "2",    "ii",   "two",  "phase3", "AB-",
+                          "0042",   "1234", "x12y", "acme", "the",    "\u00C9",
+                          "\u0436", " ",    "  ",   "-",    "0",      "a"};
+  using Append = bool (*)(std::string_view, std::string&);
+  using Make = std::optional<std::string> (*)(std::string_view);
+  const std::pair<Append, Make> functions[] = {
+      {append_sorted_token_key, sorted_token_key},
+      {append_alphanumeric_code_key, alphanumeric_code_key},
+      {append_zero_stripped_code_key, zero_stripped_code_key},
+      {append_canonical_qualifier_numbers, canonicalize_qualifier_numbers}};
+  std::mt19937 rng(29);
+  std::size_t present[std::size(functions)] = {};
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    for (std::size_t n = rng() % 6; n > 0; --n) {
+      if (!text.empty() && rng() % 4 != 0) text += ' ';
+      text += pieces[rng() % std::size(pieces)];
+    }
+    SCOPED_TRACE(text);
+    for (std::size_t f = 0; f < std::size(functions); ++f) {
+      const std::optional<std::string> key = functions[f].second(text);
+      std::string buffer = "held 0042";
+      ASSERT_EQ(functions[f].first(text, buffer), key.has_value()) << "function " << f;
+      ASSERT_EQ(buffer, "held 0042" + key.value_or("")) << "function " << f;
+      present[f] += key.has_value();
+    }
+    const CodeTokenViews views = code_token_views(text);
+    ASSERT_EQ(std::vector<std::string>(views.begin(), views.end()), code_tokens(text));
+  }
+  for (const std::size_t count : present) EXPECT_GT(count, 500u);
 }
 
 }  // namespace
