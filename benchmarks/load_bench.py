@@ -5,9 +5,10 @@ an alias. A load leaves the lookup tables to the first query that needs them, so
 timed together with the first typo query after it. Printed per size: the build
 (EntityResolver(values, aliases)), the snapshot size, the load (EntityResolver.from_bytes) as
 wall time and as the CPU time of the whole process (every thread counted), the first typo query
-after that load, a second typo query (the same kind of query once nothing is left to build),
-load + first query, build / load and build / (load + first query). Loads and first queries are
-the best of three, each on a freshly loaded resolver.
+after that load (wall and CPU time, which holds the build of the lookup tables), a second typo
+query (the same kind of query once nothing is left to build), load + first query, build / load
+and build / (load + first query). Loads and first queries are the best of three, each on a
+freshly loaded resolver.
 
     python benchmarks/load_bench.py [--values 10000 100000] [--repeat 3]
 """
@@ -71,7 +72,7 @@ def main():
     ap.add_argument("--repeat", type=int, default=3)
     args = ap.parse_args()
     print(f"{'values':>8} {'build ms':>9} {'snapshot MB':>12} {'load ms':>8} {'(cpu)':>8} "
-          f"{'1st query ms':>13} {'2nd query ms':>13} {'load+1st ms':>12} {'build/load':>11} "
+          f"{'1st query ms':>13} {'(cpu)':>8} {'2nd query ms':>13} {'load+1st ms':>12} {'build/load':>11} "
           f"{'build/(load+1st)':>17}")
     for n in args.values:
         rng = random.Random(20261216)
@@ -82,21 +83,22 @@ def main():
         build = time.perf_counter() - t
         data = resolver.to_bytes()
         del resolver
-        load = load_cpu = first = second = together = float("inf")
+        load = load_cpu = first = first_cpu = second = together = float("inf")
         for r in range(args.repeat):
             c, t = cpu(), time.perf_counter()
             loaded = velkorin.EntityResolver.from_bytes(data)
             t1, c1 = time.perf_counter(), cpu()
             loaded.resolve(queries[2 * r])
-            t2 = time.perf_counter()
+            t2, c2 = time.perf_counter(), cpu()
             loaded.resolve(queries[2 * r + 1])
             t3 = time.perf_counter()
             load, load_cpu = min(load, t1 - t), min(load_cpu, c1 - c)
             first, second = min(first, t2 - t1), min(second, t3 - t2)
+            first_cpu = min(first_cpu, c2 - c1)
             together = min(together, t2 - t)
             del loaded
         print(f"{n:8d} {build * 1e3:9.1f} {len(data) / 1e6:12.1f} {load * 1e3:8.1f} "
-              f"{load_cpu * 1e3:8.1f} {first * 1e3:13.1f} {second * 1e3:13.2f} "
+              f"{load_cpu * 1e3:8.1f} {first * 1e3:13.1f} {first_cpu * 1e3:8.1f} {second * 1e3:13.2f} "
               f"{together * 1e3:12.1f} {build / load:10.1f}x {build / together:16.1f}x")
 
 
