@@ -5,9 +5,10 @@
 // a quarter with a year token (half of those the same year, so one code-token list holds an
 // eighth of all values: 12,500 of 100,000), some with codes, legal forms, apostrophes,
 // ampersands, parenthesised short forms and doing-business-as phrases, and one alias for every
-// fifth value.
+// fifth value. The table build is also timed on names shaped as load_bench.py makes them.
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -54,18 +55,63 @@ std::vector<PipelineEntry> make_entries(std::size_t count) {
   return entries;
 }
 
-// Built once per size, on first use.
-const MappingPipeline& pipeline_for(std::size_t count) {
-  if (count == 10'000) {
-    static const MappingPipeline small = build_mapping_pipeline(make_entries(count), {});
-    return small;
+// Values shaped as benchmarks/load_bench.py makes them (its own seed and generator): company,
+// place and person names and codes, each ending in its number, one in eight with an alias.
+std::vector<PipelineEntry> make_numbered_entries(std::size_t count) {
+  constexpr const char* kWords[] = {"North",   "River",  "Stone",  "Delta",  "Harbor", "Summit",
+                                    "Zenith",  "Global", "Atlas",  "Cedar",  "Maple",  "Orion",
+                                    "Pioneer", "Quartz", "Sierra", "Tundra", "Vertex", "Willow"};
+  constexpr const char* kKinds[] = {"Inc",      "Gmbh", "Holdings", "Systems",
+                                    "Partners", "Labs", "Group",    "Logistics"};
+  constexpr const char* kPlaces[] = {"Springfield", "Riverside", "Fairview",   "Kingston",
+                                     "Lakewood",    "Oakland",   "Z\u00FCrich"};
+  constexpr const char* kPeople[] = {"Anna",  "Bruno", "Chen", "Dara", "Elif",
+                                     "Farid", "Greta", "Hiro", "Ines", "Jonas"};
+  std::mt19937 rng(20261216);
+  const auto pick = [&](const auto& list) { return std::string(list[rng() % std::size(list)]); };
+  std::vector<PipelineEntry> entries;
+  entries.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    PipelineEntry e;
+    switch (rng() % 4) {
+      case 0:
+        e.value = pick(kWords) + " " + pick(kWords) + " " + pick(kKinds);
+        break;
+      case 1:
+        e.value = pick(kPlaces) + " " + pick(kWords);
+        break;
+      case 2:
+        e.value = pick(kPeople) + " " + pick(kWords) + "son";
+        break;
+      default: {
+        std::string code = pick(kWords).substr(0, 3);
+        for (char& c : code) c = static_cast<char>(c & ~0x20);
+        const std::string number = std::to_string(100000 + rng() % 100000).substr(1);
+        e.value = code + "-" + number;
+      }
+    }
+    e.value += " " + std::to_string(i);
+    if (rng() % 8 == 0) e.aliases.push_back(pick(kWords) + " " + std::to_string(i + 1));
+    entries.push_back(std::move(e));
   }
-  static const MappingPipeline large = build_mapping_pipeline(make_entries(count), {});
-  return large;
+  return entries;
 }
 
+// Built once per size and kind (0: organisation names, 1: numbered names), on first use.
+const MappingPipeline& pipeline_for(std::size_t count, int kind = 0) {
+  static std::map<std::pair<std::size_t, int>, MappingPipeline> built;
+  auto it = built.find({count, kind});
+  if (it == built.end()) {
+    const auto entries = kind == 0 ? make_entries(count) : make_numbered_entries(count);
+    it = built.emplace(std::pair{count, kind}, build_mapping_pipeline(entries, {})).first;
+  }
+  return it->second;
+}
+
+// Process CPU time (every thread of the build counted) and real time.
 void BM_FirstLookupTableBuild(benchmark::State& state) {
-  const MappingPipeline& pipeline = pipeline_for(static_cast<std::size_t>(state.range(0)));
+  const MappingPipeline& pipeline =
+      pipeline_for(static_cast<std::size_t>(state.range(0)), static_cast<int>(state.range(1)));
   std::size_t keys = 0;
   for (auto _ : state) {
     LookupTables tables = build_lookup_tables(pipeline.index, pipeline.exact_match_table);
@@ -79,7 +125,12 @@ void BM_FirstLookupTableBuild(benchmark::State& state) {
   state.counters["keys"] = static_cast<double>(keys);
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_FirstLookupTableBuild)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstLookupTableBuild)
+    ->ArgsProduct({{10'000, 100'000}, {0, 1}})
+    ->ArgNames({"values", "numbered"})
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Each query is a value's normal form with one character replaced, dropped or doubled, then
 // normalised again as a resolve would.
