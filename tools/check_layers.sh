@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-DB_ORDER=(base json csv model source profile aliases build catalog resolve)
+DB_ORDER=(base json csv model source profile aliases assembly catalog resolve)
 
 sources() { git ls-files -- "$@" | grep -E '\.(h|hpp|cc|cpp)$' || true; }
 

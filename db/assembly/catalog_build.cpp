@@ -1,4 +1,4 @@
-#include "db/build/catalog_build.hpp"
+#include "db/assembly/catalog_build.hpp"
 
 #include <optional>
 #include <span>
@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "db/build/build_source.hpp"
-#include "db/build/field_resolvers.hpp"
-#include "db/build/table_profile.hpp"
+#include "db/assembly/build_source.hpp"
+#include "db/assembly/field_resolvers.hpp"
+#include "db/assembly/table_profile.hpp"
 
 namespace vk::db {
 namespace {

@@ -1,4 +1,4 @@
-// db/build/catalog_build.hpp
+// db/assembly/catalog_build.hpp
 //
 // build_catalog_state: the one entry point of catalog building, from an open TableSource and a
 // CatalogBuildConfig to the CatalogState of a new catalog. Two stages, in this order:
@@ -25,8 +25,8 @@
 // source on the calling thread, one call after the other.
 #pragma once
 
+#include "db/assembly/build_options.hpp"
 #include "db/base/db_error.hpp"
-#include "db/build/build_options.hpp"
 #include "db/model/catalog_model.hpp"
 #include "db/model/catalog_snapshot.hpp"
 #include "db/source/table_source.hpp"

@@ -1,4 +1,4 @@
-#include "db/build/field_resolvers.hpp"
+#include "db/assembly/field_resolvers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "db/build/catalog_build.hpp"
-#include "tests/cpp/db/build/catalog_fixture.hpp"
-#include "tests/cpp/db/build/recording_source.hpp"
+#include "db/assembly/catalog_build.hpp"
+#include "tests/cpp/db/assembly/catalog_fixture.hpp"
+#include "tests/cpp/db/assembly/recording_source.hpp"
 #include "tests/cpp/db/csv/csv_test_util.hpp"
 
 namespace vk::db {

@@ -1,4 +1,4 @@
-// db/build/field_resolver.hpp
+// db/assembly/field_resolver.hpp
 //
 // build_field_resolver: the resolver a catalog stores for one resolvable field, a version-2
 // MappingPipelineSnapshot naming the field's table and column.

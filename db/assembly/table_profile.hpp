@@ -1,4 +1,4 @@
-// db/build/table_profile.hpp
+// db/assembly/table_profile.hpp
 //
 // profile_table: one table of a TableSource into a TableProfile, one FieldProfile per column in
 // column order, with every alias of its resolvable fields recorded. Seven steps, always in this
@@ -29,10 +29,10 @@
 #include <span>
 #include <vector>
 
+#include "db/assembly/build_options.hpp"
+#include "db/assembly/build_source.hpp"
+#include "db/assembly/field_aliases.hpp"
 #include "db/base/db_error.hpp"
-#include "db/build/build_options.hpp"
-#include "db/build/build_source.hpp"
-#include "db/build/field_aliases.hpp"
 #include "db/model/catalog_model.hpp"
 #include "db/source/table_source.hpp"
 

@@ -1,4 +1,4 @@
-#include "db/build/build_source.hpp"
+#include "db/assembly/build_source.hpp"
 
 #include <sched.h>
 

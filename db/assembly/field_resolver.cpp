@@ -1,4 +1,4 @@
-#include "db/build/field_resolver.hpp"
+#include "db/assembly/field_resolver.hpp"
 
 #include <algorithm>
 #include <cmath>

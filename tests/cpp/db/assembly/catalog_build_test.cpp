@@ -1,4 +1,4 @@
-#include "db/build/catalog_build.hpp"
+#include "db/assembly/catalog_build.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 
 #include "db/model/catalog_runtime.hpp"
 #include "db/model/catalog_snapshot.hpp"
-#include "tests/cpp/db/build/build_test_util.hpp"
-#include "tests/cpp/db/build/catalog_fixture.hpp"
-#include "tests/cpp/db/build/recording_source.hpp"
+#include "tests/cpp/db/assembly/build_test_util.hpp"
+#include "tests/cpp/db/assembly/catalog_fixture.hpp"
+#include "tests/cpp/db/assembly/recording_source.hpp"
 #include "tests/cpp/db/csv/csv_test_util.hpp"
 #include "tests/cpp/db/profile/fake_source.hpp"
 #include "tests/cpp/db/source/source_test_util.hpp"

@@ -1,4 +1,4 @@
-#include "db/build/table_aliases.hpp"
+#include "db/assembly/table_aliases.hpp"
 
 #include <algorithm>
 #include <string>
@@ -9,7 +9,7 @@
 #include "core/normalize/normalize.hpp"
 #include "db/aliases/alias_evidence.hpp"
 #include "db/aliases/generator_chain.hpp"
-#include "db/build/field_aliases.hpp"
+#include "db/assembly/field_aliases.hpp"
 
 namespace vk::db {
 namespace {

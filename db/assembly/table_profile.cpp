@@ -1,4 +1,4 @@
-#include "db/build/table_profile.hpp"
+#include "db/assembly/table_profile.hpp"
 
 #include <optional>
 #include <string>
@@ -7,11 +7,11 @@
 #include "core/normalize/identifier.hpp"
 #include "db/aliases/column_pairing.hpp"
 #include "db/aliases/paired_mining.hpp"
-#include "db/build/build_source.hpp"
-#include "db/build/build_timer.hpp"
-#include "db/build/field_aliases.hpp"
-#include "db/build/field_resolvers.hpp"
-#include "db/build/table_aliases.hpp"
+#include "db/assembly/build_source.hpp"
+#include "db/assembly/build_timer.hpp"
+#include "db/assembly/field_aliases.hpp"
+#include "db/assembly/field_resolvers.hpp"
+#include "db/assembly/table_aliases.hpp"
 #include "db/profile/column_names.hpp"
 #include "db/profile/field_profile.hpp"
 

@@ -1,4 +1,4 @@
-// db/build/field_aliases.hpp
+// db/assembly/field_aliases.hpp
 //
 // Recording the aliases of a field's values into its `value_aliases`: every alias catalog
 // building finds, whatever found it, reaches a field through this file.

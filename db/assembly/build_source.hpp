@@ -1,4 +1,4 @@
-// db/build/build_source.hpp
+// db/assembly/build_source.hpp
 //
 // BuildSource: the source as one catalog build reads it. The build walks its tables and fields
 // in one fixed order on the calling thread and asks the source one question after another;

@@ -1,4 +1,4 @@
-// db/build/table_aliases.hpp
+// db/assembly/table_aliases.hpp
 //
 // Three steps of table profiling (table_profile.hpp) over a table's finished field profiles,
 // reading nothing but the profiles:

@@ -1,4 +1,4 @@
-// db/build/build_options.hpp
+// db/assembly/build_options.hpp
 //
 // How a catalog build runs, as opposed to what it builds: the number of threads that read the
 // source and build field resolvers, and where to report the time its parts took (for

@@ -1,4 +1,4 @@
-#include "db/build/field_resolver.hpp"
+#include "db/assembly/field_resolver.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/cpp/db/build/build_test_util.hpp"
+#include "tests/cpp/db/assembly/build_test_util.hpp"
 
 namespace vk::db {
 namespace {

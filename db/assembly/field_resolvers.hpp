@@ -1,4 +1,4 @@
-// db/build/field_resolvers.hpp
+// db/assembly/field_resolvers.hpp
 //
 // build_field_resolvers: the second stage of a catalog build. Once every table is profiled and
 // every alias recorded, one resolver (field_resolver.hpp) for each resolvable field that has
@@ -41,9 +41,9 @@
 #include <vector>
 
 #include "core/pipeline/snapshot.hpp"
+#include "db/assembly/build_options.hpp"
+#include "db/assembly/build_source.hpp"
 #include "db/base/db_error.hpp"
-#include "db/build/build_options.hpp"
-#include "db/build/build_source.hpp"
 #include "db/model/catalog_model.hpp"
 #include "db/source/table_source.hpp"
 

@@ -1,4 +1,4 @@
-#include "db/build/field_aliases.hpp"
+#include "db/assembly/field_aliases.hpp"
 
 #include <cstring>
 #include <limits>

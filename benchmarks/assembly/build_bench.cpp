@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "benchmarks/common/timed_source.hpp"
-#include "db/build/catalog_build.hpp"
+#include "db/assembly/catalog_build.hpp"
 #include "db/model/catalog_runtime.hpp"
 #include "db/model/catalog_snapshot.hpp"
 #include "db/source/sqlite_source.hpp"

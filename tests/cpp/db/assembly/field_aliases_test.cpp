@@ -1,4 +1,4 @@
-#include "db/build/field_aliases.hpp"
+#include "db/assembly/field_aliases.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/cpp/db/build/build_test_util.hpp"
+#include "tests/cpp/db/assembly/build_test_util.hpp"
 #include "tests/cpp/reference/field_aliases.hpp"
 
 namespace vk::db {

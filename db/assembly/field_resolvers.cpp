@@ -1,4 +1,4 @@
-#include "db/build/field_resolvers.hpp"
+#include "db/assembly/field_resolvers.hpp"
 
 #include <time.h>
 
@@ -14,10 +14,10 @@
 #include <utility>
 
 #include "core/base/ascii.hpp"
-#include "db/build/build_timer.hpp"
-#include "db/build/field_aliases.hpp"
-#include "db/build/field_resolver.hpp"
-#include "db/build/table_profile.hpp"
+#include "db/assembly/build_timer.hpp"
+#include "db/assembly/field_aliases.hpp"
+#include "db/assembly/field_resolver.hpp"
+#include "db/assembly/table_profile.hpp"
 #include "db/model/catalog_runtime.hpp"
 #include "db/profile/column_names.hpp"
 #include "db/profile/field_profile.hpp"

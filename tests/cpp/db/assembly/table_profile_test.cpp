@@ -1,4 +1,4 @@
-#include "db/build/table_profile.hpp"
+#include "db/assembly/table_profile.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/cpp/db/build/build_test_util.hpp"
-#include "tests/cpp/db/build/recording_source.hpp"
+#include "tests/cpp/db/assembly/build_test_util.hpp"
+#include "tests/cpp/db/assembly/recording_source.hpp"
 #include "tests/cpp/db/csv/csv_test_util.hpp"
 #include "tests/cpp/db/source/source_test_util.hpp"
 

@@ -1,4 +1,4 @@
-#include "db/build/table_aliases.hpp"
+#include "db/assembly/table_aliases.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "db/aliases/generator_chain.hpp"
-#include "tests/cpp/db/build/build_test_util.hpp"
+#include "tests/cpp/db/assembly/build_test_util.hpp"
 
 namespace vk::db {
 namespace {

@@ -1,4 +1,4 @@
-// db/build/build_timer.hpp
+// db/assembly/build_timer.hpp
 //
 // Stopwatch: adds the time since its last lap to a member of BuildTimings, when the build was
 // given one; with none it does not read the clock.
@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-#include "db/build/build_options.hpp"
+#include "db/assembly/build_options.hpp"
 
 namespace vk::db {
 
