@@ -325,7 +325,7 @@ SharedTrigrams TrigramIndex::count_shared(std::string_view query, double min_sim
     finish([&](std::uint32_t id) { return counts[id] != 0 ? &counts[id] : nullptr; },
            std::span<const std::uint32_t>(touched.data(), distinct));
   } else {
-    absl::flat_hash_map<std::uint32_t, std::uint32_t> counts;
+    HashMap<std::uint32_t, std::uint32_t> counts;
     counts.reserve(total);
     std::vector<std::uint32_t> ids;
     for (std::size_t i = 0; i < counted; ++i)

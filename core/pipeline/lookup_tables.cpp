@@ -4,7 +4,7 @@
 #include <functional>
 #include <tuple>
 
-#include "absl/container/flat_hash_set.h"
+#include "core/base/hash_table.hpp"
 #include "core/base/parallel.hpp"
 #include "core/base/utf8.hpp"
 #include "core/normalize/key_variants.hpp"
@@ -183,11 +183,10 @@ class TablesBuilder {
   LookupTables tables_;
   std::array<LookupMap*, LookupTables::kMapCount> maps_ = tables_.maps();
   // Side sets of the long lists, by map and key.
-  std::array<absl::flat_hash_map<std::string, absl::flat_hash_set<Code>>, LookupTables::kMapCount>
-      long_lists_;
+  std::array<HashMap<std::string, HashSet<Code>>, LookupTables::kMapCount> long_lists_;
   // Views into the (read-only) ExactMatchTable keys and AliasIndex texts.
-  absl::flat_hash_map<absl::string_view, std::uint64_t> normal_form_ids_;
-  absl::flat_hash_map<absl::string_view, std::uint64_t> alias_ids_;
+  HashMap<absl::string_view, std::uint64_t> normal_form_ids_;
+  HashMap<absl::string_view, std::uint64_t> alias_ids_;
 };
 
 TablesBuilder::Code TablesBuilder::code_of(std::size_t map, const LookupPair& p) const {
@@ -203,7 +202,7 @@ void TablesBuilder::file(std::size_t map, std::string_view key, const Filed& pai
     for (const LookupPair& p : list)
       if (p.normal_form == pair.normal_form && p.alias == pair.alias) return;
   } else {
-    absl::flat_hash_set<Code>& seen = long_lists_[map].try_emplace(as_key(key)).first->second;
+    HashSet<Code>& seen = long_lists_[map].try_emplace(as_key(key)).first->second;
     if (seen.empty())
       for (const LookupPair& p : list) seen.insert(code_of(map, p));
     if (!seen.insert(pair.code).second) return;

@@ -24,8 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "absl/container/flat_hash_map.h"
-#include "absl/container/flat_hash_set.h"
+#include "core/base/hash_table.hpp"
 #include "core/pipeline/pipeline.hpp"
 
 namespace vk {
@@ -77,7 +76,7 @@ class LookupTexts {
   std::deque<std::string> texts_;
   // Keyed by abseil's string_view, which abseil hashes itself (a std::string_view key would
   // fall back to std::hash where the two types differ).
-  absl::flat_hash_set<absl::string_view> index_;
+  HashSet<absl::string_view> index_;
 };
 
 // The order in which readers sort pairs: normal_form ascending byte-wise (a proper prefix
@@ -87,7 +86,7 @@ bool lookup_pair_less(const LookupPair& a, const LookupPair& b) noexcept;
 // Sorts by lookup_pair_less and removes every pair equal to the one before it.
 void sort_lookup_pairs(std::vector<LookupPair>& pairs);
 
-using LookupMap = absl::flat_hash_map<std::string, std::vector<LookupPair>>;
+using LookupMap = HashMap<std::string, std::vector<LookupPair>>;
 
 struct LookupTables {
   LookupMap code_token_map;           // 1: each code token of a filed text

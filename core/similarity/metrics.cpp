@@ -420,19 +420,19 @@ MetricVector compute_metrics(std::string_view query, std::string_view candidate)
 
 // ---- The measures one at a time ------------------------------------------------------------
 
-absl::flat_hash_set<CharTrigram> char_trigram_set(std::string_view text) {
+HashSet<CharTrigram> char_trigram_set(std::string_view text) {
   TextReader reader(text);
   const TrigramSummary& t = reader.trigrams();
-  absl::flat_hash_set<CharTrigram> out;
+  HashSet<CharTrigram> out;
   out.reserve(t.size);
   for (std::size_t i = 0; i < t.size; ++i) out.insert(unpack(t.counts[i].trigram));
   return out;
 }
 
-absl::flat_hash_map<CharTrigram, double> char_trigram_counts(std::string_view text) {
+HashMap<CharTrigram, double> char_trigram_counts(std::string_view text) {
   TextReader reader(text);
   const TrigramSummary& t = reader.trigrams();
-  absl::flat_hash_map<CharTrigram, double> out;
+  HashMap<CharTrigram, double> out;
   out.reserve(t.size);
   for (std::size_t i = 0; i < t.size; ++i)
     out.emplace(unpack(t.counts[i].trigram), t.counts[i].count);

@@ -32,9 +32,6 @@
 // and cut into trigrams in one reading, in stack scratch when it is short (up to 256 bytes).
 #pragma once
 
-#include <absl/container/flat_hash_map.h>
-#include <absl/container/flat_hash_set.h>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +39,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/base/hash_table.hpp"
 
 namespace vk {
 
@@ -160,8 +159,8 @@ MetricVector compute_metrics(std::string_view query, std::string_view candidate)
 
 using CharTrigram = std::array<char32_t, 3>;
 
-absl::flat_hash_set<CharTrigram> char_trigram_set(std::string_view text);
-absl::flat_hash_map<CharTrigram, double> char_trigram_counts(std::string_view text);
+HashSet<CharTrigram> char_trigram_set(std::string_view text);
+HashMap<CharTrigram, double> char_trigram_counts(std::string_view text);
 
 double token_overlap(std::string_view a, std::string_view b);
 double trigram_similarity(std::string_view a, std::string_view b);

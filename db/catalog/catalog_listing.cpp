@@ -259,9 +259,8 @@ std::vector<std::string> truncate_values(std::optional<std::uint64_t> resolver_l
   return values;
 }
 
-absl::flat_hash_map<std::string_view, const FieldValueAliases*> first_value_aliases(
-    const FieldProfile& field) {
-  absl::flat_hash_map<std::string_view, const FieldValueAliases*> first;
+HashMap<std::string_view, const FieldValueAliases*> first_value_aliases(const FieldProfile& field) {
+  HashMap<std::string_view, const FieldValueAliases*> first;
   first.reserve(field.value_aliases.size());
   for (const FieldValueAliases& entry : field.value_aliases) first.try_emplace(entry.value, &entry);
   return first;

@@ -31,14 +31,14 @@
 #include <utility>
 #include <vector>
 
-#include "absl/container/flat_hash_map.h"
+#include "core/base/hash_table.hpp"
 #include "db/catalog/wrapped_catalog.hpp"
 #include "db/model/catalog_model.hpp"
 #include "db/model/catalog_snapshot.hpp"
 
 namespace vk::db {
 
-using ResolverCountMap = absl::flat_hash_map<std::pair<std::string, std::string>, std::uint64_t>;
+using ResolverCountMap = HashMap<std::pair<std::string, std::string>, std::uint64_t>;
 
 ResolverCountMap resolver_map_by_field(const std::vector<MappingPipelineSnapshot>& resolvers);
 std::optional<std::uint64_t> field_resolver_value_count(const FieldProfile& field,
@@ -147,7 +147,6 @@ std::vector<std::string> truncate_values(std::optional<std::uint64_t> resolver_l
 
 // The first value alias entry of each value text (byte-wise equal), for attaching aliases to a
 // value listing.
-absl::flat_hash_map<std::string_view, const FieldValueAliases*> first_value_aliases(
-    const FieldProfile& field);
+HashMap<std::string_view, const FieldValueAliases*> first_value_aliases(const FieldProfile& field);
 
 }  // namespace vk::db

@@ -206,7 +206,7 @@ ConflictField::ConflictField(const ConflictContext& context, SemanticType type,
                                       [](auto& t) { return is_one_of(t, kCategoryClassWords); });
   }
   if (context.significant.size() < 2) return;
-  absl::flat_hash_set<std::string_view> seen;
+  HashSet<std::string_view> seen;
   for (const std::string& token : context.significant) {
     if (exempt(token)) continue;
     if (seen.insert(token).second) must_cover.push_back(token);

@@ -7,8 +7,7 @@
 #include <tuple>
 #include <utility>
 
-#include "absl/container/flat_hash_map.h"
-#include "absl/container/flat_hash_set.h"
+#include "core/base/hash_table.hpp"
 #include "core/base/stable_sort.hpp"
 #include "core/base/utf8.hpp"
 #include "core/normalize/identifier.hpp"
@@ -196,7 +195,7 @@ namespace {
 
 void apply_penalties(std::vector<CatalogCandidate>& candidates) {
   // Field facts, once per (table, field).
-  absl::flat_hash_map<std::pair<std::string_view, std::string_view>, std::size_t> field_index;
+  HashMap<std::pair<std::string_view, std::string_view>, std::size_t> field_index;
   std::vector<FieldFacts> fields;
   std::vector<std::size_t> field_of(candidates.size());
   for (std::size_t i = 0; i < candidates.size(); ++i) {
@@ -229,8 +228,8 @@ void apply_penalties(std::vector<CatalogCandidate>& candidates) {
   }
 
   // The flags, from the list as handed in.
-  absl::flat_hash_map<std::string_view, std::size_t> related_by_value;  // names_related count
-  absl::flat_hash_set<std::pair<std::string_view, std::string_view>> exact_codes;  // table, text
+  HashMap<std::string_view, std::size_t> related_by_value;             // names_related count
+  HashSet<std::pair<std::string_view, std::string_view>> exact_codes;  // table, text
   std::size_t partial_count = 0;
   std::size_t longest_partial = 0;  // most matched-text tokens of a partial name match
   for (std::size_t i = 0; i < candidates.size(); ++i) {
@@ -316,7 +315,7 @@ void rerank_catalog_candidates(std::vector<CatalogCandidate>& candidates, std::u
   using Key = std::tuple<std::string_view, std::string_view, std::string_view>;
   std::vector<char> first(candidates.size());
   {
-    absl::flat_hash_set<Key> seen;
+    HashSet<Key> seen;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
       const CatalogCandidate& c = candidates[i];
       first[i] = seen.emplace(c.table, c.field, c.resolver_candidate.name).second;

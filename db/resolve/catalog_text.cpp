@@ -131,7 +131,7 @@ double fuzzy_token_similarity(std::string_view x, std::string_view y) {
 
 FuzzyTokens::FuzzyTokens(const std::vector<std::string_view>& tokens) {
   tokens_.reserve(tokens.size());
-  absl::flat_hash_map<std::size_t, std::size_t> lengths;
+  HashMap<std::size_t, std::size_t> lengths;
   for (std::string_view t : tokens) {
     tokens_.push_back(decode_utf8(t));
     ++counts_[std::string(t)];

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "absl/container/flat_hash_map.h"
+#include "core/base/hash_table.hpp"
 
 namespace vk::db {
 
@@ -143,7 +143,7 @@ class FuzzyTokens {
   friend double fuzzy_token_similarity(const FuzzyTokens&, const std::vector<std::string_view>&);
 
   std::vector<std::u32string> tokens_;
-  absl::flat_hash_map<std::string, std::size_t> counts_;
+  HashMap<std::string, std::size_t> counts_;
   std::vector<std::pair<std::size_t, std::size_t>> lengths_;  // (characters, tokens), ascending
   bool any_long_ = false;
 };

@@ -44,7 +44,7 @@
 #include <string_view>
 #include <vector>
 
-#include "absl/container/flat_hash_set.h"
+#include "core/base/hash_table.hpp"
 #include "core/scoring/finish.hpp"
 #include "db/model/catalog_model.hpp"
 #include "db/resolve/catalog_text.hpp"
@@ -70,7 +70,7 @@ struct ScoringContext {
   // c holds an ASCII lower-case letter and no ASCII capital.
   bool lower_case_only = false;
   // The normal forms of c's acronym tokens (has_acronym_token).
-  absl::flat_hash_set<std::string> acronym_keys;
+  HashSet<std::string> acronym_keys;
   FuzzyTokens fuzzy;  // split_tokens(norm(c))
 };
 

@@ -7,8 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "absl/container/flat_hash_map.h"
-#include "absl/container/flat_hash_set.h"
+#include "core/base/hash_table.hpp"
 #include "core/ner/code_suffix/code_suffix.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
@@ -123,7 +122,7 @@ SpanSchedule::SpanSchedule(std::string_view normal_form, std::uint64_t max_span_
   }
   // Classes of single words, then of runs of 2^(k+1) words as pairs of classes of 2^k.
   {
-    absl::flat_hash_map<std::string_view, std::uint64_t> ids;
+    HashMap<std::string_view, std::uint64_t> ids;
     std::vector<std::uint64_t>& level = ranks_.emplace_back();
     level.reserve(n);
     for (std::string_view w : words_) level.push_back(ids.try_emplace(w, ids.size()).first->second);
@@ -131,7 +130,7 @@ SpanSchedule::SpanSchedule(std::string_view normal_form, std::uint64_t max_span_
   for (std::size_t k = 0; (std::size_t{2} << k) <= longest_; ++k) {
     const std::size_t half = std::size_t{1} << k;
     const std::size_t count = n - 2 * half + 1;
-    absl::flat_hash_map<Key, std::uint64_t> ids;
+    HashMap<Key, std::uint64_t> ids;
     std::vector<std::uint64_t> level;
     level.reserve(count);
     const std::vector<std::uint64_t>& below = ranks_[k];
@@ -188,7 +187,7 @@ bool SpanSchedule::next(std::vector<std::string_view>& batch, std::size_t& word_
   batch.clear();
   while (next_core_count_ >= 2) {
     const std::size_t c = next_core_count_--;
-    absl::flat_hash_set<Key> seen;
+    HashSet<Key> seen;
     for (const std::size_t a : core_starts(c)) {
       if (seen.insert(key(a, c)).second) batch.push_back(text(a, c));
     }
@@ -199,7 +198,7 @@ bool SpanSchedule::next(std::vector<std::string_view>& batch, std::size_t& word_
   }
   while (next_length_ >= 1) {
     const std::size_t length = next_length_--;
-    absl::flat_hash_set<Key> scheduled;  // this length's cores, then its windows as taken
+    HashSet<Key> scheduled;  // this length's cores, then its windows as taken
     if (length >= 2 && length < longest_) {
       for (const std::size_t a : core_starts(length)) scheduled.insert(key(a, length));
     }
@@ -224,7 +223,7 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   if (!call->has_fields()) return std::vector<CatalogCandidate>{};
 
   // Where each word that looks like a code stands, for the code-mention road.
-  absl::flat_hash_map<std::string_view, std::vector<std::size_t>> code_positions;
+  HashMap<std::string_view, std::vector<std::size_t>> code_positions;
   const std::vector<std::string_view>& words = schedule.words();
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (looks_like_code(words[i])) code_positions[words[i]].push_back(i);
