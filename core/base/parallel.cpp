@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <thread>
-#include <vector>
+
+#include "core/base/worker_group.hpp"
 
 namespace vk {
 
@@ -27,16 +29,11 @@ void run_tasks(std::span<const std::function<void()>> tasks) {
       }
     }
   };
+  // The calling thread works too, so it finishes the tasks whatever number of helpers start.
   const std::size_t helpers = std::min(task_threads(), tasks.size()) - (tasks.empty() ? 0 : 1);
-  std::vector<std::thread> threads;
-  threads.reserve(helpers);
-  try {
-    for (std::size_t t = 0; t < helpers; ++t) threads.emplace_back(work);
-  } catch (...) {
-    // No further thread could be started: the ones running and this one do the work.
-  }
+  WorkerGroup group(helpers, std::ref(work));
   work();
-  for (std::thread& t : threads) t.join();
+  group.join();
   if (failure) std::rethrow_exception(failure);
 }
 

@@ -101,14 +101,6 @@ TextTrigrams text_trigrams(std::string_view text) {
   return out;
 }
 
-// Shared-trigram counters of the calling thread, at least `n` of them, all zero between searches
-// (a search zeroes the ones it touched, also when it stops with an error).
-std::vector<std::uint32_t>& thread_counters(std::size_t n) {
-  thread_local std::vector<std::uint32_t> counters;
-  if (counters.size() < n) counters.resize(n, 0);
-  return counters;
-}
-
 }  // namespace
 
 std::vector<Trigram> trigram_set(std::string_view text) {
@@ -277,8 +269,8 @@ SharedTrigrams TrigramIndex::count_shared(std::string_view query, double min_sim
                           std::to_string(limit) + " indexed texts");
   };
 
-  // Count shared trigrams per id: the thread's dense counters when the postings touch a good
-  // share of the ids, a hash map otherwise.
+  // Count shared trigrams per id: dense counters when the postings touch a good share of the
+  // ids, a hash map otherwise.
   // count_of(id): the id's counter, or null when the id was not met in the shortest lists.
   const auto finish = [&](auto&& count_of, const auto& ids) {
     // The longer lists: each probed by binary search for every id found, or read in full when
@@ -303,18 +295,10 @@ SharedTrigrams TrigramIndex::count_shared(std::string_view query, double min_sim
     }
   };
   if (total * 8 >= limit) {
-    std::uint32_t* const counts = thread_counters(limit).data();
+    std::vector<std::uint32_t> counts(limit);
     // Each id once, in the order first met; written ahead, kept when its count was zero.
     std::vector<std::uint32_t> touched(std::min(total, limit) + 1);
     std::size_t distinct = 0;
-    struct Reset {
-      std::uint32_t* counts;
-      const std::uint32_t* touched;
-      const std::size_t& distinct;
-      ~Reset() {
-        for (std::size_t i = 0; i < distinct; ++i) counts[touched[i]] = 0;
-      }
-    } reset{counts, touched.data(), distinct};
     for (std::size_t i = 0; i < counted; ++i)
       for (std::uint32_t id : *lists[i]) {
         check_id(id);
