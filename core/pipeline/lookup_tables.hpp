@@ -59,7 +59,8 @@ struct LookupPair {
 class LookupTexts {
  public:
   LookupTexts() = default;
-  LookupTexts(LookupTexts&&) noexcept = default;
+  // Moving may allocate: a deque moved from is given a fresh (empty) block map.
+  LookupTexts(LookupTexts&&) = default;
   LookupTexts& operator=(LookupTexts&&) noexcept = default;
   LookupTexts(const LookupTexts&) = delete;
   LookupTexts& operator=(const LookupTexts&) = delete;
@@ -107,7 +108,7 @@ struct LookupTables {
   LookupTexts texts;
 
   LookupTables() = default;
-  LookupTables(LookupTables&&) noexcept = default;
+  LookupTables(LookupTables&&) = default;  // may allocate (LookupTexts)
   LookupTables& operator=(LookupTables&&) noexcept = default;
   // A copy holds its own texts, and its pairs refer to them.
   LookupTables(const LookupTables& other);

@@ -1024,6 +1024,16 @@ std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
   const auto decode_table_piece = [&](std::size_t c) {
     int unclaimed = kUnclaimed;
     if (!table_piece[c].compare_exchange_strong(unclaimed, kDecoding)) return;
+    // The piece's state is published however decoding ends, a thrown std::bad_alloc included:
+    // the filing task waits for it.
+    struct Publish {
+      std::atomic<int>& state;
+      bool ok = false;
+      ~Publish() {
+        state.store(ok ? kDecoded : kUndecodable, std::memory_order_release);
+        state.notify_all();
+      }
+    } publish{table_piece[c]};
     Decoder d(data, table.starts[c]);
     bool ok = true;
     for (std::size_t i = table.first(c); ok && i < table.last(c); ++i) {
@@ -1032,8 +1042,7 @@ std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
     }
     ok = ok && d.position() == table.end_of(c);
     if (!ok) failed = true;
-    table_piece[c].store(ok ? kDecoded : kUndecodable, std::memory_order_release);
-    table_piece[c].notify_all();
+    publish.ok = ok;
   };
   ExactMatchTable exact_table;
   // The longest task, so the first.
