@@ -52,7 +52,8 @@ class SafeTable : public Table {
   SafeTable& operator=(SafeTable&&) noexcept = default;
   ~SafeTable() = default;
 
-  SafeTable(const SafeTable& other) : Table() {
+  SafeTable(const SafeTable& other)
+      : Table(0, other.hash_function(), other.key_eq(), other.get_allocator()) {
     reserve(other.size());
     for (const value_type& element : other) insert_new(init_type(element));
   }
