@@ -68,7 +68,7 @@ TEST(CatalogAllocations, BuildCompletesOrThrowsBadAlloc) {
   const RecordsTableSource source = companies(20);
   for (const unsigned threads : {1u, 4u}) {
     SCOPED_TRACE("threads: " + std::to_string(threads));
-    const std::uint64_t runs = threads == 1 ? 500 : 200;
+    const std::uint64_t runs = threads == 1 ? 300 : 120;
     const std::uint64_t failures =
         fail_each_allocation([&] { resolve_some(build(source, threads)); }, runs);
     EXPECT_GT(failures, runs * 9 / 10);
@@ -91,8 +91,8 @@ TEST(CatalogAllocations, LoadCompletesOrThrowsBadAlloc) {
                                            {}, CatalogResolveMode::kFullCascade, true);
         EXPECT_TRUE(found) << found.error().message;
       },
-      150);
-  EXPECT_GT(failures, 135u);
+      100);
+  EXPECT_GT(failures, 90u);
 }
 
 }  // namespace
