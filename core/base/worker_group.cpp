@@ -5,6 +5,7 @@
 #include <exception>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace vk {
 namespace {
@@ -16,17 +17,14 @@ class AddressRoom {
   explicit AddressRoom(std::size_t size) noexcept
       : size_(size),
         at_(mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0)) {}
-  ~AddressRoom() { release(); }
-
-  AddressRoom(const AddressRoom&) = delete;
-  AddressRoom& operator=(const AddressRoom&) = delete;
+  AddressRoom(AddressRoom&& other) noexcept
+      : size_(other.size_), at_(std::exchange(other.at_, MAP_FAILED)) {}
+  AddressRoom& operator=(AddressRoom&&) = delete;
+  ~AddressRoom() {
+    if (held()) munmap(at_, size_);
+  }
 
   bool held() const noexcept { return at_ != MAP_FAILED; }
-
-  void release() noexcept {
-    if (held()) munmap(at_, size_);
-    at_ = MAP_FAILED;
-  }
 
  private:
   std::size_t size_;
@@ -48,14 +46,31 @@ std::thread WorkerGroup::start_thread(std::function<void()> body) {
 
 WorkerGroup::WorkerGroup(std::size_t count, std::function<void()> work, StartThread start)
     : work_(std::move(work)) {
+  std::vector<AddressRoom> rooms;
   try {
     threads_.reserve(count);
+    rooms.reserve(count);
   } catch (const std::bad_alloc&) {
-    count = 0;
+    return;
   }
-  while (threads_.size() < count && start_one(start)) {
+  // Each worker's room is held while the later ones' stacks are mapped, so that all of it is
+  // free when the workers make their first allocations together.
+  while (threads_.size() < count) {
+    AddressRoom room(kStartRoom);
+    if (!room.held()) break;
+    try {
+      threads_.push_back(start([this] { run_worker(); }));
+    } catch (...) {
+      break;  // no thread (std::system_error), or no memory for its state (std::bad_alloc)
+    }
+    rooms.push_back(std::move(room));
   }
-  const std::lock_guard<std::mutex> lock(mutex_);
+  if (threads_.empty()) return;
+  rooms.clear();
+  std::unique_lock<std::mutex> lock(mutex_);
+  released_ = true;
+  changed_.notify_all();
+  changed_.wait(lock, [&] { return ready_ == threads_.size(); });
   open_ = true;
   changed_.notify_all();
 }
@@ -70,36 +85,16 @@ void WorkerGroup::join() noexcept {
   }
 }
 
-bool WorkerGroup::start_one(StartThread start) {
-  AddressRoom room(kStartRoom);
-  if (!room.held()) return false;
-  const std::size_t number = threads_.size();
-  try {
-    threads_.push_back(start([this, number] { run_worker(number); }));
-  } catch (...) {
-    // No thread (std::system_error), or no memory for its state (std::bad_alloc).
-    return false;
-  }
-  room.release();
+void WorkerGroup::run_worker() {
   std::unique_lock<std::mutex> lock(mutex_);
-  released_ = number + 1;
-  changed_.notify_all();
-  changed_.wait(lock, [&] { return ready_ == number + 1; });
-  return true;
-}
-
-void WorkerGroup::run_worker(std::size_t number) {
-  {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return released_ > number; });
-  }
+  changed_.wait(lock, [&] { return released_; });
+  lock.unlock();
   prepare_thread();
-  {
-    std::unique_lock<std::mutex> lock(mutex_);
-    ++ready_;
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return open_; });
-  }
+  lock.lock();
+  ++ready_;
+  changed_.notify_all();
+  changed_.wait(lock, [&] { return open_; });
+  lock.unlock();
   work_();
 }
 

@@ -13,13 +13,13 @@
 //     library cannot allocate it there, it stops the process ("cannot allocate memory for
 //     thread-local data") instead of failing the allocation. So each worker takes that block
 //     first of all (prepare_thread), and only while nothing else allocates: a worker is started
-//     only when a probe of the address space (kStartRoom bytes, mapped before its stack and
-//     unmapped once the stack is in place) shows room for it, the starter waits until the
-//     worker holds its block before it starts the next, and the workers wait until the whole
-//     group has started before they run any work. Under a limit on the address space a group
-//     thus starts only as many workers as leave room for the work, and none under a tight one.
-// The library keeps no thread-local data of its own (none in this library needs a thread's
-// first touch to allocate).
+//     only when a probe of the address space (kStartRoom bytes, mapped before its stack) shows
+//     room for it; once every worker has started, the probes are unmapped and the workers take
+//     their blocks while the starter waits, and only then does any work begin. Under a limit on
+//     the address space a group thus starts only as many workers as leave room for the work,
+//     and none under a tight one.
+// The library keeps no thread-local data of its own: a thread's first touch of it would need
+// such an allocation too (tests/python/test_memory_limits.py reads the module for it).
 #pragma once
 
 #include <condition_variable>
@@ -73,17 +73,15 @@ class WorkerGroup {
   static std::thread start_thread(std::function<void()> body);
 
  private:
-  // Starts one more worker; false when it cannot start.
-  bool start_one(StartThread start);
-  void run_worker(std::size_t number);
+  void run_worker();
 
   std::function<void()> work_;
   std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::size_t released_ = 0;  // workers whose probe is unmapped: they may take their block
-  std::size_t ready_ = 0;     // workers holding their block
-  bool open_ = false;         // the group has started: workers may run `work`
+  bool released_ = false;  // the probes are unmapped: workers may take their blocks
+  std::size_t ready_ = 0;  // workers holding their block
+  bool open_ = false;      // the group has started: workers may run `work`
 };
 
 }  // namespace vk
