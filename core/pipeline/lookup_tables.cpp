@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <tuple>
 
 #include "core/base/hash_table.hpp"
@@ -225,18 +226,20 @@ constexpr std::size_t kParallelItems = 4096;
 constexpr std::size_t kBatchItems = 16384;
 
 // Calls make(i, keys) for every item i in [0, n), then file(i, keys) for one item after the
-// other in order, then flush(side_by_side), a batch of items at a time. Making the keys (the key
+// other in order, then flush(team), a batch of items at a time. Making the keys (the key
 // functions and variant generators, which read only their text) is most of the work and is done
-// side by side.
+// side by side, on one team for all batches (none for few items: `team` is then null).
 template <class Make, class File, class Flush>
 void make_then_file(std::size_t n, Make make, File file, Flush flush) {
   const std::size_t threads = n >= kParallelItems ? task_threads() : 1;
+  std::optional<TaskTeam> team;
+  if (threads > 1) team.emplace(threads);
   std::vector<MadeKeys> made;
   std::vector<std::function<void()>> tasks;
   for (std::size_t begin = 0; begin < n; begin += kBatchItems) {
     const std::size_t end = std::min(n, begin + kBatchItems);
     made.assign(end - begin, MadeKeys());
-    if (threads > 1) {
+    if (team) {
       const std::size_t parts = 4 * threads;
       const std::size_t step = (end - begin + parts - 1) / parts;
       tasks.clear();
@@ -245,12 +248,12 @@ void make_then_file(std::size_t n, Make make, File file, Flush flush) {
           for (std::size_t i = from; i < std::min(end, from + step); ++i) make(i, made[i - begin]);
         });
       }
-      run_tasks(tasks);
+      team->run(tasks);
     } else {
       for (std::size_t i = begin; i < end; ++i) make(i, made[i - begin]);
     }
     for (std::size_t i = begin; i < end; ++i) file(i, made[i - begin]);
-    flush(threads > 1);
+    flush(team ? &*team : nullptr);
   }
 }
 
@@ -264,15 +267,15 @@ LookupTables TablesBuilder::build(const CompositeIndex& index, const ExactMatchT
     Filed pair;
   };
   std::array<std::vector<Filing>, LookupTables::kMapCount> buckets;
-  const auto flush = [&](bool side_by_side) {
+  const auto flush = [&](TaskTeam* team) {
     std::vector<std::function<void()>> tasks;
     for (std::size_t m = 0; m < buckets.size(); ++m) {
       tasks.emplace_back([&, m] {
         for (const Filing& f : buckets[m]) file(m, f.key, f.pair);
       });
     }
-    if (side_by_side) {
-      run_tasks(tasks);
+    if (team != nullptr) {
+      team->run(tasks);
     } else {
       for (const auto& task : tasks) task();
     }

@@ -770,7 +770,7 @@ CodecResult<MappingPipeline> read_pipeline_serially(Decoder& in, LoadChecks& che
 // the length and count fields, which decodes and copies nothing, finds where each starts, and
 // where every kPieceItems-th item of the long ones starts (BK-tree nodes, texts of a text list,
 // entries of the exact-match table). Text lists with equal bytes are decoded once and shared,
-// as the serial reader does. The elements are then decoded side by side (run_tasks), the long
+// as the serial reader does. The elements are then decoded side by side (a TaskTeam), the long
 // ones in pieces, each with the load checks of its own; a second round runs the checks that
 // need a whole tree and files the exact-match table. Any failure on that road, a decoding error
 // or a failed load check, hands the pipeline to the serial reader, so every error a caller
@@ -1110,7 +1110,8 @@ std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
            task(kOwnerIds, parts.owner_ids, read_ids, no_check),
        })
     tasks.push_back(std::move(t));
-  run_tasks(tasks);
+  TaskTeam team(task_threads());
+  team.run(tasks);
   if (failed) return std::nullopt;
 
   // The checks that need a whole tree (edges read the texts of other pieces), piece by piece,
@@ -1137,7 +1138,7 @@ std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
       });
     }
   }
-  run_tasks(tasks);
+  team.run(tasks);
   if (failed) return std::nullopt;
 
   MappingPipeline p;
