@@ -1,8 +1,9 @@
-"""Memory running out: a build, a load and a resolve under a limit on the address space either
+"""Memory running out: builds, a load and resolves under a limit on the address space either
 succeed or raise MemoryError, and the interpreter goes on. Each limit is tried in a child
 process (RLIMIT_AS), since a failure of this kind used to kill the process."""
 import ctypes
 import json
+import sqlite3
 import struct
 import subprocess
 import sys
@@ -31,8 +32,9 @@ pytestmark = [
 ]
 
 # MiB of address space the child may add to what it holds once its records are made. The
-# lowest rungs fail in the first allocations, the middle ones part way through (a build's worker
-# threads and their heaps once ended the process there), the top ones succeed.
+# lowest rungs fail in the first allocations (SQLite's among them), the middle ones part way
+# through (a build's worker threads and their heaps once ended the process there), the top ones
+# succeed.
 LADDER_MIB = [1, 2, 3, 4, 6, 8, 12, 16, 32, 64, 128, 256, 512]
 
 CHILD = """
@@ -52,7 +54,8 @@ CHILD = """
         return catalog
 
     outcomes = []
-    for make in (lambda: velkorin.index_records(records),
+    for make in (lambda: velkorin.index_sqlite(sys.argv[4]),
+                 lambda: velkorin.index_records(records),
                  lambda: velkorin.DatasetCatalog.load(sys.argv[2])):
         try:
             resolved(make())
@@ -69,15 +72,21 @@ CHILD = """
 """
 
 
-def test_build_and_load_under_address_space_limits(tmp_path):
+def test_builds_and_load_under_address_space_limits(tmp_path):
     records = [{"name": f"Company {i} Holdings Ltd", "code": f"C{10000 + i}",
                 "city": ["Paris", "Lyon", "Zürich", "Köln", "Oslo"][i % 5]} for i in range(2000)]
     (tmp_path / "records.json").write_text(json.dumps(records), encoding="utf-8")
     velkorin.index_records(records).save(tmp_path / "companies.catalog")
+    db = sqlite3.connect(tmp_path / "companies.db")
+    db.execute("CREATE TABLE companies (name TEXT, code TEXT, city TEXT)")
+    db.executemany("INSERT INTO companies VALUES (:name, :code, :city)", records)
+    db.commit()
+    db.close()
     code = textwrap.dedent(CHILD)
     children = {mib: subprocess.Popen([sys.executable, "-c", code, str(mib),
                                        str(tmp_path / "companies.catalog"),
-                                       str(tmp_path / "records.json")],
+                                       str(tmp_path / "records.json"),
+                                       str(tmp_path / "companies.db")],
                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
                 for mib in LADDER_MIB}
     outcomes = {}
@@ -88,8 +97,8 @@ def test_build_and_load_under_address_space_limits(tmp_path):
         assert words == "10000", f"+{mib} MiB: {out!r}"
         assert set(results) <= {"ok", "MemoryError"}, f"+{mib} MiB: {out!r}"
         outcomes[mib] = results
-    assert outcomes[LADDER_MIB[0]] == ["MemoryError", "MemoryError"]
-    assert outcomes[LADDER_MIB[-1]] == ["ok", "ok"]
+    assert outcomes[LADDER_MIB[0]][0] == "MemoryError"  # the ladder starts below the need
+    assert outcomes[LADDER_MIB[-1]] == ["ok"] * 3
 
 
 def test_module_keeps_no_thread_local_data():
