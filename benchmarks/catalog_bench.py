@@ -11,6 +11,12 @@ across the whole catalog, beside what a caller would otherwise write with RapidF
 --catalog FILE loads the catalog from FILE when it exists (no build timings) and otherwise saves
 the one built there, for repeated runs of the resolve part.
 
+--processes N times index_sqlite in N pairs of new Python processes, one plain and one that ran
+`import sqlite3` first (which starts SQLite before velkorin can set it up, as most programs that
+use the database will have done), alternately, and prints both with the ratio of each pair; 0
+skips it. --only-processes stops after that. Everything else runs in this process, which does
+not import sqlite3 unless it must generate the database.
+
 Resolving (fixed seed; benchmark-only extra: pip install rapidfuzz). Query kinds, over the values
 the catalog's resolvers hold (every resolvable field, read with field_values_response): exact
 values, aliases the catalog recorded for a value, one-edit typos of values and unknown made-up
@@ -32,14 +38,25 @@ import os
 import pathlib
 import random
 import statistics
+import subprocess
 import sys
 import tempfile
 import time
 
 import velkorin
 
-sys.path.insert(0, str(pathlib.Path(__file__).parent))
-import make_bench_db  # noqa: E402
+BENCHMARKS = pathlib.Path(__file__).parent
+
+# One build in a new process: the seconds index_sqlite took and the process's peak resident
+# size in MiB, printed.
+BUILD_IN_PROCESS = """
+import resource, sys, time
+{imports}
+import velkorin
+start = time.perf_counter()
+velkorin.index_sqlite(sys.argv[1])
+print(time.perf_counter() - start, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024)
+"""
 
 
 def rss_bytes():
@@ -222,13 +239,21 @@ def main():
     parser.add_argument("--growth", type=lambda t: [int(x) for x in t.split(",") if x],
                         default=[10, 100, 1000, 10000],
                         help="text lengths in words for resolve_anywhere (empty: skip)")
+    parser.add_argument("--processes", type=int, default=3)
+    parser.add_argument("--only-processes", action="store_true")
     args = parser.parse_args()
     db = pathlib.Path(args.db)
     if not db.exists():
         db.parent.mkdir(parents=True, exist_ok=True)
         print(f"generating {db} ...")
+        sys.path.insert(0, str(BENCHMARKS))
+        import make_bench_db  # imports sqlite3, which the builds timed here then come after
         make_bench_db.generate(str(db))
     print(f"database {db} ({db.stat().st_size / 2**20:.1f} MiB), velkorin {velkorin.__version__}")
+    if args.processes:
+        builds_in_new_processes(db, args.processes)
+        if args.only_processes:
+            return
     if args.catalog and pathlib.Path(args.catalog).exists():
         catalog = velkorin.DatasetCatalog.load(args.catalog)
         print(f"catalog loaded from {args.catalog}")
@@ -238,6 +263,29 @@ def main():
             catalog.save(args.catalog)
     resolve_benchmark(catalog, args)
     growth_benchmark(catalog, args)
+
+
+def builds_in_new_processes(db, pairs):
+    """index_sqlite in new processes, plain and after `import sqlite3`, alternately."""
+    def build(imports, times, peaks):
+        code = BUILD_IN_PROCESS.format(imports=imports)
+        out = subprocess.run([sys.executable, "-c", code, str(db)], check=True,
+                             capture_output=True, text=True).stdout
+        seconds, peak = out.split()[-2:]
+        times.append(float(seconds))
+        peaks.append(float(peak))
+
+    fresh, after, fresh_peaks, after_peaks = [], [], [], []
+    for _ in range(pairs):
+        build("", fresh, fresh_peaks)
+        build("import sqlite3", after, after_peaks)
+    ratios = [a / f for f, a in zip(fresh, after)]
+    show("index_sqlite, new process", fresh,
+         f"peak resident size {statistics.median(fresh_peaks):.0f} MiB")
+    show("index_sqlite, after import sqlite3", after,
+         f"peak resident size {statistics.median(after_peaks):.0f} MiB")
+    print(f"after import / new process, pair by pair: " +
+          " ".join(f"{r:.2f}" for r in ratios) + f"  median {statistics.median(ratios):.2f}")
 
 
 def build_and_snapshot(db, args):

@@ -1,24 +1,39 @@
-"""How the time of one resolve grows with the length of the query (1 KB to 1 MB of random
-words), against a resolver of generated company names. Fixed seed; best of a few runs for the
-short queries, one run for the longest."""
+"""How the time of one call grows with the length of its text. Fixed seeds.
+
+resolve: EntityResolver.resolve of queries of 1 KB to 1 MB of random words against a resolver of
+generated company names; wall time, best of a few runs for the short queries, one run for the
+longest.
+
+anywhere: DatasetCatalog.resolve_anywhere (defaults: top_n 10, max_span_tokens 6) over texts of
+short random words (2 to 5 letters) against a catalog of cities holding 'Rio de Janeiro'; one word
+in twenty is 'de', through which every span holding it finds that value, or 'xq', which finds
+nothing (the random words still meet 'de', 'sao' and the like now and then). Texts of 2,000 and
+16,000 words, then of 100 KB, 1 MB and 3 MB. CPU time of the process, best of three up to
+100 KB, one run beyond.
+
+    python benchmarks/long_query_bench.py [resolve] [anywhere]   # both when none is named
+"""
 import random
 import sys
 import time
 
+import velkorin
 from velkorin import EntityResolver
 
 WORDS = ["acme", "river", "stone", "delta", "harbor", "zenith", "summit", "north", "global",
          "systems", "holdings", "tier", "unit", "route", "alpha", "omega", "crest", "vale"]
+CITIES = ["Rio de Janeiro", "Zurich", "Lyon", "Paris", "Berlin", "Sao Paulo", "Tokyo", "Lima"]
+COUNTRIES = ["Brazil", "Switzerland", "France", "France", "Germany", "Brazil", "Japan", "Peru"]
 
 
-def main():
+def resolve_benchmark():
     rng = random.Random(20261215)
     values = sorted({" ".join(rng.choice(WORDS).title() for _ in range(rng.randint(1, 3)))
                      + (f" {rng.randint(1, 999)}" if rng.random() < 0.3 else "")
                      for _ in range(5000)})
     resolver = EntityResolver(values)
     resolver.resolve("acme river")  # builds the lookup tables
-    print(f"{len(values)} values")
+    print(f"resolve: {len(values)} values")
     print(f"{'query':>8} {'words':>8} {'resolve':>12} {'per KB':>10}")
     for size in (1_000, 10_000, 100_000, 1_000_000):
         words = []
@@ -36,6 +51,46 @@ def main():
             best = min(best, time.perf_counter() - start)
         print(f"{size // 1000:>6} KB {len(words):>8} {best * 1e3:>9.1f} ms {best * 1e3 / (size / 1000):>7.2f} ms")
         sys.stdout.flush()
+
+
+def random_text(rng, shared, words=None, size=None):
+    """Short random words, one in twenty `shared`: `words` of them, or `size` bytes of them."""
+    out = []
+    total = 0
+    while (words is not None and len(out) < words) or (size is not None and total < size):
+        w = shared if rng.random() < 0.05 else "".join(
+            rng.choice("abcdefghijklmnopqrstuvwxyz") for _ in range(rng.randint(2, 5)))
+        out.append(w)
+        total += len(w) + 1
+    return " ".join(out)
+
+
+def anywhere_benchmark():
+    catalog = velkorin.index_records(
+        [{"city": c, "country": k} for c, k in zip(CITIES, COUNTRIES)], table_name="places")
+    print("resolve_anywhere: cities and countries, 14 values")
+    print(f"{'text':>10} {'words':>8} {'shared':>7} {'CPU':>10} {'per 1,000 words':>16}")
+    cases = [(f"{n:,} words", {"words": n}, shared)
+             for n in (2_000, 16_000) for shared in ("de", "xq")]
+    cases += [(label, {"size": size}, "xq")
+              for label, size in (("100 KB", 100_000), ("1 MB", 1_000_000), ("3 MB", 3_000_000))]
+    for label, length, shared in cases:
+        text = random_text(random.Random(7), shared, **length)
+        runs = 3 if len(text) <= 100_000 else 1
+        best = float("inf")
+        for _ in range(runs):
+            start = time.process_time()
+            catalog.resolve_anywhere(text)
+            best = min(best, time.process_time() - start)
+        words = len(text.split())
+        print(f"{label:>10} {words:>8,} {shared:>7} {best:>8.2f} s {best * 1e6 / words:>13.1f} ms")
+        sys.stdout.flush()
+
+
+def main():
+    parts = sys.argv[1:] or ["resolve", "anywhere"]
+    for part in parts:
+        {"resolve": resolve_benchmark, "anywhere": anywhere_benchmark}[part]()
 
 
 if __name__ == "__main__":

@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
-# Checks the layer rule of DESIGN.md over the tracked sources: nothing under core/ includes db/,
-# bindings/, Python.h or sqlite3.h; nothing under db/ includes bindings/ or Python.h. Prints
-# each offending include and fails when there is one.
+# Checks the layer rules of docs/design.md over the tracked sources and prints each offending
+# include; fails when there is one.
+#   - Between layers: nothing under core/ includes db/, bindings/, Python.h or sqlite3.h;
+#     nothing under db/ includes bindings/ or Python.h.
+#   - Inside db/: its folders stand in the order of DB_ORDER, and a file includes headers of its
+#     own folder and of folders before it only. A folder missing from the list fails too, so a
+#     new folder takes its place in the order first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+DB_ORDER=(base json csv model source profile aliases build catalog resolve)
+
+sources() { git ls-files -- "$@" | grep -E '\.(h|hpp|cc|cpp)$' || true; }
 
 status=0
 check() {
   local folder=$1 pattern=$2
   local found
-  found=$(git ls-files -- "$folder" | grep -E '\.(h|hpp|cc|cpp)$' |
+  found=$(sources "$folder" |
     xargs -r grep -nE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]($pattern)" || true)
   if [ -n "$found" ]; then
     echo "layer check: $folder must not include $pattern:"
@@ -19,5 +27,25 @@ check() {
 }
 check core/ 'db/|bindings/|Python\.h|sqlite3\.h'
 check db/ 'bindings/|Python\.h'
-[ "$status" = 0 ] && echo "layer check: core/ and db/ keep to their layers"
+
+# Inside db/: the rank of every folder, then each file's db/ includes against its own rank.
+found=$(sources db/ | xargs -r awk -v order="${DB_ORDER[*]}" '
+  BEGIN { n = split(order, names, " "); for (i = 1; i <= n; ++i) rank[names[i]] = i }
+  FNR == 1 {
+    split(FILENAME, parts, "/")
+    own = parts[2]
+    if (!(own in rank)) print FILENAME ": folder db/" own "/ is not in the order"
+  }
+  /^[[:space:]]*#[[:space:]]*include[[:space:]]*"db\// {
+    if (!match($0, /"db\/[^\/"]*\//)) { print FILENAME ":" FNR ": " $0; next }
+    to = substr($0, RSTART + 4, RLENGTH - 5)
+    if (!(to in rank) || (own in rank && rank[to] > rank[own])) print FILENAME ":" FNR ": " $0
+  }' || true)
+if [ -n "$found" ]; then
+  echo "layer check: a db/ folder includes only itself and the folders before it" \
+    "(${DB_ORDER[*]}):"
+  echo "$found"
+  status=1
+fi
+[ "$status" = 0 ] && echo "layer check: core/, db/ and db's folders (${DB_ORDER[*]}) keep to their order"
 exit "$status"

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Generates the Unicode tables of core/unicode/ from the Unicode Character Database.
 
-    python3 tools/gen_unicode_tables.py --ucd ../shared/unicode/16.0.0 --out core/unicode
-    python3 tools/gen_unicode_tables.py --ucd ../shared/unicode/16.0.0 --check core/unicode
+    python3 tools/gen_unicode_tables.py --ucd third_party/unicode/16.0.0 --out core/unicode
+    python3 tools/gen_unicode_tables.py --ucd third_party/unicode/16.0.0 --check core/unicode
 
 --out writes the generated files; --check regenerates them in memory and exits with status 1,
 naming each file that differs, when the committed files are not exactly what the data gives.
@@ -51,7 +51,7 @@ HANGUL_T_LAST = 0x11C2
 CAPITAL_SIGMA = 0x03A3
 
 OUTPUT_FILE = "tables.cpp"
-COMMAND = ("python3 tools/gen_unicode_tables.py --ucd ../shared/unicode/16.0.0 "
+COMMAND = ("python3 tools/gen_unicode_tables.py --ucd third_party/unicode/16.0.0 "
            "--out core/unicode")
 
 

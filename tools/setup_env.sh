@@ -10,7 +10,9 @@ set -euo pipefail
 base_python=${PYTHON:-python3}
 
 need_apt=()
-for pkg in build-essential cmake ninja-build libabsl-dev libgtest-dev libsqlite3-dev clang-format-14; do
+# clang-14 and libclang-rt-14-dev (its sanitizer and libFuzzer runtimes) build the fuzz targets.
+for pkg in build-essential cmake ninja-build libabsl-dev libgtest-dev libsqlite3-dev clang-format-14 \
+  clang-14 libclang-rt-14-dev; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need_apt+=("$pkg")
 done
 # Debian's own interpreter needs its venv module and headers from packages of their own.

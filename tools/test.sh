@@ -4,10 +4,13 @@
 #   2. the generated Unicode tables against the Unicode data they come from,
 #   3. the C++ tests (GoogleTest via CTest),
 #   4. the C++ tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer,
-#   5. the Python tests (pytest) against the installed module,
-#   6. the Python tests again against the module built with the sanitizers of step 4 (their
+#   5. the fuzz targets, built with clang and both sanitizers, each run for a fixed short time
+#      from its seed corpus (tools/fuzz.sh),
+#   6. the Python tests (pytest) against the installed module,
+#   7. the Python tests again against the module built with the sanitizers of step 4 (their
 #      runtimes preloaded into the interpreter, leak detection off: the interpreter itself keeps
 #      memory until exit).
+# Every build here treats compiler warnings as errors (VELKORIN_WERROR).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/setup_env.sh
@@ -19,12 +22,13 @@ bash tools/check_format.sh
 
 if [ -f tools/gen_unicode_tables.py ]; then
   echo "== Unicode tables"
-  "$PYTHON" tools/gen_unicode_tables.py --ucd ../shared/unicode/16.0.0 --check core/unicode
+  "$PYTHON" tools/gen_unicode_tables.py --ucd third_party/unicode/16.0.0 --check core/unicode
 fi
 
 for variant in cpp asan; do
   echo "== C++ tests ($variant)"
-  flags=(-DVELKORIN_BUILD_TESTS=ON -DVELKORIN_BUILD_MODULE=OFF -DCMAKE_BUILD_TYPE=Release)
+  flags=(-DVELKORIN_BUILD_TESTS=ON -DVELKORIN_BUILD_MODULE=OFF -DCMAKE_BUILD_TYPE=Release
+         -DVELKORIN_WERROR=ON)
   # The sanitized build is optimised lightly and keeps line tables only: reports still name the
   # file and line, and the build takes about half the time of -O2 -g.
   [ "$variant" = asan ] && flags+=(-DVELKORIN_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -35,8 +39,11 @@ for variant in cpp asan; do
   ctest --test-dir "build/$variant" -j "$jobs" --output-on-failure --label-exclude slow
 done
 
+echo "== Fuzz targets (clang, ASan and UBSan)"
+JOBS=$jobs bash tools/fuzz.sh
+
 echo "== Python tests"
-install_module
+SKBUILD_CMAKE_DEFINE=VELKORIN_WERROR=ON install_module
 "$PYTHON" -m pytest -q tests/python
 
 echo "== Python tests (module built with ASan and UBSan)"

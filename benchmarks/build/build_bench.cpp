@@ -1,7 +1,11 @@
 // Times a whole catalog build over the benchmark database (benchmarks/make_bench_db.py), and the
 // floor any profiler of that database pays: each text column read once, grouped by value.
 //
-//   build_bench --db bench.db [--threads 0] [--repeat 1] [--floor 1]
+//   build_bench --db bench.db [--threads 0] [--repeat 1] [--floor 1] [--start-sqlite 0]
+//
+// --start-sqlite 1 starts SQLite (sqlite3_initialize) before the pool opens, as a process that
+// used the database first has (Python's `import sqlite3` does): SQLite then keeps counting its
+// allocations under one process-wide mutex, which the pool cannot turn off.
 //
 // The build is build_catalog_state with the default settings and the given threads (0: the
 // default). The source is wrapped to time every operation: the time spent in SQLite (preparing,
@@ -144,6 +148,7 @@ int main(int argc, char** argv) {
   int repeat = 1;
   bool floor = true;
   bool verbose = false;
+  bool start_sqlite = false;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
     if (flag == "--db") {
@@ -156,12 +161,15 @@ int main(int argc, char** argv) {
       verbose = std::atoi(argv[i + 1]) != 0;
     } else if (flag == "--floor") {
       floor = std::atoi(argv[i + 1]) != 0;
+    } else if (flag == "--start-sqlite") {
+      start_sqlite = std::atoi(argv[i + 1]) != 0;
     } else {
       fail("unknown flag " + flag);
     }
   }
   if (db.empty()) fail("--db is required");
   if (repeat < 1) fail("--repeat must be at least 1");
+  if (start_sqlite && sqlite3_initialize() != SQLITE_OK) fail("sqlite3_initialize failed");
 
   const vk::db::SqliteTableSource sqlite(ok(vk::db::open_pool(db)));
   std::vector<double> totals;

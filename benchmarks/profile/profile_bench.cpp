@@ -111,10 +111,12 @@ int main(int argc, char** argv) {
     profile_all("sqlite", source, repeat);
   }
   if (!csv.empty()) {
-    const std::vector<std::string> headers = ok(vk::db::read_csv_headers(csv, ',', true, false));
+    vk::db::ReadOnlyFile file = ok(vk::db::ReadOnlyFile::open(csv));
+    const std::vector<std::string> headers = ok(vk::db::read_csv_headers(file, ',', true, false));
     vk::db::SourceTable table{"customers",
-                              ok(vk::db::infer_csv_columns(csv, ',', true, headers, 1000))};
-    const vk::db::CsvTableSource source(csv, "customers", headers, table, ',', true, 1'000'000);
+                              ok(vk::db::infer_csv_columns(file, ',', true, headers, 1000))};
+    const vk::db::CsvTableSource source(std::move(file), "customers", headers, table, ',', true,
+                                        1'000'000);
     profile_all("csv", source, repeat);
   }
 }

@@ -8,6 +8,13 @@
 // Prints one line per measurement: source, operation, column, best time in ms, and a digest of
 // the result (so a run can be checked against the Python side). benchmarks/sources_bench.py
 // runs this and the same work in Python, and prints the ratios.
+//
+//   sources_bench --db bench.db --compare 1
+//
+// instead asks every question of every column of every table (and of every pair of columns for
+// value_alias_pairs) of the SQLite source as it reads (plain scans counted in C++) and of the
+// same source with scans off (the SQL), and prints each answer's two times and whether the
+// answers are the same; it exits with status 1 when one differs.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -80,11 +87,71 @@ void run_all(const char* name, const TableSource& source, const std::string& tab
   }
 }
 
+template <class T>
+bool same(const vk::db::Result<T>& a, const vk::db::Result<T>& b) {
+  if (a.has_value() != b.has_value()) return false;
+  return a.has_value() ? a.value() == b.value() : a.error().message() == b.error().message();
+}
+
+// Asks `ask` of both sources, timing each; prints the line and returns whether they agree.
+template <class Ask>
+bool compare(const TableSource& scanned, const TableSource& sql, const std::string& what, Ask ask) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto a = ask(scanned);
+  const auto middle = std::chrono::steady_clock::now();
+  const auto b = ask(sql);
+  const auto end = std::chrono::steady_clock::now();
+  const bool ok = same(a, b);
+  std::printf("%s\t%.1f\t%.1f\t%s\n", what.c_str(),
+              std::chrono::duration<double, std::milli>(middle - start).count(),
+              std::chrono::duration<double, std::milli>(end - middle).count(),
+              ok ? "same" : "DIFFERENT");
+  std::fflush(stdout);
+  return ok;
+}
+
+bool compare_all(const std::string& db) {
+  const vk::db::SqlitePool pool = ok(vk::db::open_pool(db));
+  vk::db::SqliteSourceSettings sql_only;
+  sql_only.scan_values = false;
+  const vk::db::SqliteTableSource scanned(pool);
+  const vk::db::SqliteTableSource sql(pool, sql_only);
+  bool all = true;
+  std::printf("question\tscan ms\tsql ms\tanswers\n");
+  for (const std::string& table : ok(sql.list_tables())) {
+    const vk::db::SourceTable t = ok(sql.columns(table));
+    for (const vk::db::SourceColumn& c : t.columns) {
+      const std::string at = table + "." + c.name;
+      all &= compare(scanned, sql, "field_counts " + at,
+                     [&](const TableSource& s) { return s.field_counts(table, c.name); });
+      all &= compare(scanned, sql, "distinct_count " + at,
+                     [&](const TableSource& s) { return s.distinct_count(table, c.name); });
+      for (const std::uint64_t limit :
+           {std::uint64_t{1}, std::uint64_t{1001}, std::uint64_t{25001}, ~std::uint64_t{0}}) {
+        all &= compare(scanned, sql, "top_values " + at + " " + std::to_string(limit),
+                       [&](const TableSource& s) { return s.top_values(table, c.name, limit); });
+      }
+      for (const vk::db::SourceColumn& alias : t.columns) {
+        if (alias.name == c.name) continue;
+        for (const std::uint64_t limit : {std::uint64_t{4000}, std::uint64_t{25000}}) {
+          all &= compare(scanned, sql,
+                         "value_alias_pairs " + at + " " + alias.name + " " + std::to_string(limit),
+                         [&](const TableSource& s) {
+                           return s.value_alias_pairs(table, c.name, alias.name, limit);
+                         });
+        }
+      }
+    }
+  }
+  return all;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string db, csv;
   int repeat = 3;
+  bool compare_sql = false;
   std::vector<std::string> columns = {"full_name", "email",       "city",           "country_code",
                                       "segment",   "signup_date", "lifetime_value", "company_id"};
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -97,18 +164,23 @@ int main(int argc, char** argv) {
       repeat = std::atoi(argv[i + 1]);
     else if (flag == "--columns")
       columns = split(argv[i + 1], ',');
+    else if (flag == "--compare")
+      compare_sql = std::atoi(argv[i + 1]) != 0;
     else
       fail("unknown flag " + flag);
   }
+  if (compare_sql) return compare_all(db) ? 0 : 1;
   if (!db.empty()) {
     const vk::db::SqliteTableSource source(ok(vk::db::open_pool(db)));
     run_all("sqlite", source, "customers", columns, repeat);
   }
   if (!csv.empty()) {
-    const std::vector<std::string> headers = ok(vk::db::read_csv_headers(csv, ',', true, false));
+    vk::db::ReadOnlyFile file = ok(vk::db::ReadOnlyFile::open(csv));
+    const std::vector<std::string> headers = ok(vk::db::read_csv_headers(file, ',', true, false));
     vk::db::SourceTable table{"customers",
-                              ok(vk::db::infer_csv_columns(csv, ',', true, headers, 1000))};
-    const vk::db::CsvTableSource source(csv, "customers", headers, table, ',', true, 1'000'000);
+                              ok(vk::db::infer_csv_columns(file, ',', true, headers, 1000))};
+    const vk::db::CsvTableSource source(std::move(file), "customers", headers, table, ',', true,
+                                        1'000'000);
     run_all("csv", source, "customers", columns, repeat);
   }
 }

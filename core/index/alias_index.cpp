@@ -39,6 +39,7 @@ void AliasIndex::insert(std::uint32_t value_id, std::string_view alias) {
   std::string text = normalize_text(alias);
   if (text.empty()) return;
   std::vector<std::string>& texts = alias_texts_.to_change();
+  texts_paired_.by_length.reset();
   const auto position = static_cast<std::uint32_t>(texts.size());
   texts.push_back(text);
   owner_ids_.push_back(value_id);
@@ -60,7 +61,7 @@ std::vector<AliasHit> AliasIndex::search(std::string_view query, std::uint32_t m
   for (const BkHit& hit :
        search_edit_distance(bk_tree_, trigram_index_, texts_paired_, shared, query, max_distance))
     positions.push_back(hit.value_id);
-  for (const TrigramHit& hit : trigram_index_.hits(shared, min_similarity))
+  for (const TrigramHit& hit : trigram_index_.hits(shared, min_similarity, ShortTexts::kSkip))
     positions.push_back(hit.id);
   for (std::uint32_t id : initialism_index_.search(query)) positions.push_back(id);
   std::sort(positions.begin(), positions.end());

@@ -49,7 +49,8 @@ class AliasIndex {
   // share one counting pass over the trigram postings, which also filters the edit-distance
   // search when the BK-tree and the trigram index are paired (core/index/edit_search.hpp). `query`
   // is used unchanged (the caller passes it normalised). Positions beyond alias_texts or owner_ids
-  // are skipped.
+  // are skipped. An alias of fewer than three characters is never a trigram hit: all its
+  // trigrams hold padding (docs/design.md, item 20).
   std::vector<AliasHit> search(std::string_view query, std::uint32_t max_distance,
                                double min_similarity) const;
 
@@ -62,6 +63,8 @@ class AliasIndex {
   const StringPostings& alias_positions() const noexcept { return alias_positions_; }
   const BkTree& bk_tree() const noexcept { return bk_tree_; }
   const TrigramIndex& trigram_index() const noexcept { return trigram_index_; }
+  // What the edit-distance search knows of the two (a snapshot reader settles its length scan).
+  const TextPairing& texts_paired() const noexcept { return texts_paired_; }
   const InitialismIndex& initialism_index() const noexcept { return initialism_index_; }
   const std::vector<std::uint32_t>& owner_ids() const noexcept { return owner_ids_; }
   const std::vector<std::string>& alias_texts() const noexcept { return alias_texts_.texts(); }

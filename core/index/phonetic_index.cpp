@@ -17,18 +17,46 @@ void add_list(const StringPostings& map, std::string_view code, Lists& lists) {
   if (it != map.end()) lists.push_back(&it->second);
 }
 
-// The distinct ids of `lists`, ascending. Lists filed by insert() are ascending already (one id
-// may repeat), but decoded ones need not be, so nothing here relies on their order. When the
-// lists hold a fair share of `id_count`, a bit per id gives the union in two linear passes;
+// Calls f(id) once for each run of equal ids in `list`. In an ascending list, a run (the words
+// of one text that share a code) is crossed by galloping, so a text of many such words costs a
+// few steps, not one per word; in any other list every id is visited.
+template <class F>
+void for_each_run(const IdList& list, bool ascending, F&& f) {
+  const std::uint32_t* const begin = list.data();
+  const std::uint32_t* const end = begin + list.size();
+  if (!ascending) {
+    for (const std::uint32_t* p = begin; p != end; ++p) f(*p);
+    return;
+  }
+  for (const std::uint32_t* p = begin; p != end;) {
+    const std::uint32_t id = *p;
+    f(id);
+    // The run ends before the first id greater than `id`: double the step while it still reads
+    // `id`, then search the last step.
+    std::size_t step = 1;
+    const std::uint32_t* last_equal = p;
+    while (static_cast<std::size_t>(end - last_equal) > step && last_equal[step] == id) {
+      last_equal += step;
+      step *= 2;
+    }
+    const std::uint32_t* limit =
+        static_cast<std::size_t>(end - last_equal) > step ? last_equal + step : end;
+    p = std::upper_bound(last_equal, limit, id);
+  }
+}
+
+// The distinct ids of `lists`, ascending. Lists filed by insert() are ascending (one id may
+// repeat), which `ascending` says of all of them; decoded lists need not be. When the lists
+// hold a fair share of `id_count`, a bit per id gives the union in two linear passes;
 // otherwise the ids are gathered and sorted.
-std::vector<std::uint32_t> distinct_ids(const Lists& lists, std::size_t id_count) {
+std::vector<std::uint32_t> distinct_ids(const Lists& lists, std::size_t id_count, bool ascending) {
   std::size_t total = 0;
   for (const IdList* list : lists) total += list->size();
   std::vector<std::uint32_t> ids;
   if (total == 0) return ids;
   if (total * 16 < id_count) {
-    ids.reserve(total);
-    for (const IdList* list : lists) ids.insert(ids.end(), list->begin(), list->end());
+    for (const IdList* list : lists)
+      for_each_run(*list, ascending, [&](std::uint32_t id) { ids.push_back(id); });
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return ids;
@@ -37,15 +65,23 @@ std::vector<std::uint32_t> distinct_ids(const Lists& lists, std::size_t id_count
   // widens the bit set rather than being dropped.
   std::uint64_t limit = id_count;
   for (const IdList* list : lists)
-    for (std::uint32_t id : *list) limit = std::max<std::uint64_t>(limit, std::uint64_t{id} + 1);
+    for_each_run(*list, ascending, [&](std::uint32_t id) {
+      limit = std::max<std::uint64_t>(limit, std::uint64_t{id} + 1);
+    });
   std::vector<std::uint64_t> bits((limit + 63) / 64, 0);
   for (const IdList* list : lists)
-    for (std::uint32_t id : *list) bits[id / 64] |= std::uint64_t{1} << (id % 64);
-  ids.reserve(total);
+    for_each_run(*list, ascending,
+                 [&](std::uint32_t id) { bits[id / 64] |= std::uint64_t{1} << (id % 64); });
   for (std::size_t w = 0; w < bits.size(); ++w)
     for (std::uint64_t word = bits[w]; word != 0; word &= word - 1)
       ids.push_back(static_cast<std::uint32_t>(w * 64 + std::countr_zero(word)));
   return ids;
+}
+
+bool all_ascending(const StringPostings& postings) {
+  return std::all_of(postings.begin(), postings.end(), [](const auto& entry) {
+    return std::is_sorted(entry.second.begin(), entry.second.end());
+  });
 }
 
 }  // namespace
@@ -64,6 +100,8 @@ PhoneticIndex PhoneticIndex::from_parts(StringPostings primary_codes,
   index.alternate_codes_ = std::move(alternate_codes);
   index.soundex_codes_ = std::move(soundex_codes);
   index.values_ = std::move(values);
+  index.ascending_ = all_ascending(index.primary_codes_) && all_ascending(index.alternate_codes_) &&
+                     all_ascending(index.soundex_codes_);
   return index;
 }
 
@@ -121,20 +159,20 @@ void PhoneticIndex::soundex_lists(std::string_view query, Lists& lists) const {
 std::vector<std::uint32_t> PhoneticIndex::metaphone_hits(std::string_view query) const {
   Lists lists;
   metaphone_lists(query, lists);
-  return distinct_ids(lists, size());
+  return distinct_ids(lists, size(), ascending_);
 }
 
 std::vector<std::uint32_t> PhoneticIndex::soundex_hits(std::string_view query) const {
   Lists lists;
   soundex_lists(query, lists);
-  return distinct_ids(lists, size());
+  return distinct_ids(lists, size(), ascending_);
 }
 
 std::vector<std::uint32_t> PhoneticIndex::search(std::string_view query) const {
   Lists lists;
   metaphone_lists(query, lists);
   soundex_lists(query, lists);
-  return distinct_ids(lists, size());
+  return distinct_ids(lists, size(), ascending_);
 }
 
 }  // namespace vk

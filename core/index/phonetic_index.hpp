@@ -11,6 +11,8 @@
 //
 // A posting list holds ids in insertion order and may hold one id twice (two words of one text
 // with one code); no code is filed with an empty list. `values` holds the texts; position = id.
+// A search crosses the repeats of one id in a few steps, so a text of many words costs a query
+// about as much as a text of one.
 #pragma once
 
 #include <cstdint>
@@ -65,6 +67,9 @@ class PhoneticIndex {
   StringPostings alternate_codes_;
   StringPostings soundex_codes_;
   TextList values_;
+  // Derived: every posting list is ascending, as insert() files them (each new id is the
+  // largest); a decoded index is checked once.
+  bool ascending_ = true;
 };
 
 // Words of a text as the phonetic index sees them (see above).

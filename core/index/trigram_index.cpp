@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <optional>
-#include <span>
 
 #include "absl/hash/hash.h"
 #include "core/base/ascii.hpp"
@@ -101,6 +103,71 @@ TextTrigrams text_trigrams(std::string_view text) {
   return out;
 }
 
+// A counting scratch: one shared-trigram counter per id of the largest index it has served
+// (4 bytes an id, a small share of what the index itself holds), all zero between searches (a
+// search zeroes the ones it touched, also when it stops with an error), and room for the ids a
+// search meets, each once, in the order first met.
+struct CountScratch {
+  std::vector<std::uint32_t> counts;
+  std::vector<std::uint32_t> touched;
+};
+
+// The scratches of the process, one per search running at once: a search takes one, or makes
+// one when none is free, and gives it back when it ends. (Not thread-local data: a thread's
+// first touch of that allocates a block whose failure the C library does not report; see
+// core/base/worker_group.hpp.)
+class ScratchPool {
+ public:
+  // A scratch with at least `ids` counters and `touched` places, given back on destruction.
+  class Lease {
+   public:
+    Lease(ScratchPool& pool, std::size_t ids, std::size_t touched)
+        : pool_(pool), scratch_(pool.take()) {
+      if (scratch_->counts.size() < ids) scratch_->counts.resize(ids, 0);
+      if (scratch_->touched.size() < touched) scratch_->touched.resize(touched);
+    }
+    ~Lease() { pool_.give_back(std::move(scratch_)); }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+
+    CountScratch& get() const noexcept { return *scratch_; }
+
+   private:
+    ScratchPool& pool_;
+    std::unique_ptr<CountScratch> scratch_;
+  };
+
+ private:
+  std::unique_ptr<CountScratch> take() {
+    {
+      const std::lock_guard lock(mutex_);
+      if (!free_.empty()) {
+        std::unique_ptr<CountScratch> scratch = std::move(free_.back());
+        free_.pop_back();
+        return scratch;
+      }
+    }
+    return std::make_unique<CountScratch>();
+  }
+
+  // Keeps `scratch` for a later search, or drops it when there is no room to keep it.
+  void give_back(std::unique_ptr<CountScratch> scratch) noexcept {
+    const std::lock_guard lock(mutex_);
+    try {
+      free_.push_back(std::move(scratch));
+    } catch (const std::bad_alloc&) {
+    }
+  }
+
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<CountScratch>> free_;
+};
+
+ScratchPool& count_scratches() {
+  static ScratchPool pool;
+  return pool;
+}
+
 }  // namespace
 
 std::vector<Trigram> trigram_set(std::string_view text) {
@@ -135,9 +202,53 @@ TrigramIndex TrigramIndex::from_parts(TrigramPostings postings, TextList values,
   return index;
 }
 
+TrigramIndex TrigramIndex::from_parts(TrigramPostings postings, TextList values,
+                                      std::vector<std::uint64_t> trigram_counts,
+                                      bool postings_exact) {
+  TrigramIndex index =
+      from_parts(std::move(postings), std::move(values), std::move(trigram_counts));
+  index.checked_exact_.get_or_compute([&] { return postings_exact; });
+  return index;
+}
+
 bool TrigramIndex::postings_exact() const {
   if (!decoded_) return filled_exact_;
   return checked_exact_.get_or_compute([&] { return check_postings(); });
+}
+
+TrigramSummary summarize_trigrams(std::string_view text) {
+  const TextTrigrams t = text_trigrams<true>(text);
+  return TrigramSummary{t.count, t.digest, t.own_lowercase};
+}
+
+PostingsTally tally_postings(const TrigramPostings& postings, std::size_t texts) {
+  PostingsTally tally;
+  tally.lists.assign(texts, 0);
+  tally.digests.assign(texts, 0);
+  for (const auto& [trigram, ids] : postings) {
+    const std::uint64_t digest = trigram_digest(trigram);
+    std::uint64_t next = 0;  // the least id the list may hold next
+    for (const std::uint32_t id : ids) {
+      if (id < next || id >= texts) {
+        tally.in_order = false;
+        return tally;
+      }
+      next = std::uint64_t{id} + 1;
+      ++tally.lists[id];
+      tally.digests[id] += digest;
+    }
+  }
+  return tally;
+}
+
+bool postings_match(const PostingsTally& tally, std::span<const std::uint64_t> counts,
+                    std::span<const std::uint64_t> digests, bool all_lowercase) {
+  if (!all_lowercase || !tally.in_order || counts.size() != tally.lists.size() ||
+      digests.size() != tally.digests.size())
+    return false;
+  for (std::size_t id = 0; id < counts.size(); ++id)
+    if (tally.lists[id] != counts[id] || tally.digests[id] != digests[id]) return false;
+  return true;
 }
 
 // The postings are exact when every text is its own lower-case form and, for every id, the
@@ -148,25 +259,14 @@ bool TrigramIndex::check_postings() const {
   const std::size_t n = texts.size();
   if (trigram_counts_.size() != n) return false;
   std::vector<std::uint64_t> digests(n, 0);
-  for (std::size_t id = 0; id < n; ++id) {
+  bool all_lowercase = true;
+  for (std::size_t id = 0; id < n && all_lowercase; ++id) {
     const TextTrigrams t = text_trigrams<true>(texts[id]);
-    if (!t.own_lowercase || t.count != trigram_counts_[id]) return false;
+    all_lowercase = t.own_lowercase && t.count == trigram_counts_[id];
     digests[id] = t.digest;
   }
-  std::vector<std::uint64_t> posted(n, 0);
-  for (const auto& [trigram, ids] : postings_) {
-    const std::uint64_t digest = trigram_digest(trigram);
-    std::uint64_t next = 0;  // the least id the list may hold next
-    for (const std::uint32_t id : ids) {
-      if (id < next || id >= n) return false;
-      next = std::uint64_t{id} + 1;
-      ++posted[id];
-      digests[id] -= digest;
-    }
-  }
-  for (std::size_t id = 0; id < n; ++id)
-    if (posted[id] != trigram_counts_[id] || digests[id] != 0) return false;
-  return true;
+  return all_lowercase &&
+         postings_match(tally_postings(postings_, n), trigram_counts_, digests, all_lowercase);
 }
 
 void TrigramIndex::reserve(std::size_t texts) {
@@ -269,76 +369,76 @@ SharedTrigrams TrigramIndex::count_shared(std::string_view query, double min_sim
                           std::to_string(limit) + " indexed texts");
   };
 
-  // Count shared trigrams per id: dense counters when the postings touch a good share of the
-  // ids, a hash map otherwise.
-  // count_of(id): the id's counter, or null when the id was not met in the shortest lists.
-  const auto finish = [&](auto&& count_of, const auto& ids) {
-    // The longer lists: each probed by binary search for every id found, or read in full when
-    // that is cheaper (ids first met there are dropped below, sharing too few).
-    for (std::size_t i = counted; i < lists.size(); ++i) {
-      const IdList& list = *lists[i];
-      const std::size_t probes =
-          ids.size() * (1 + static_cast<std::size_t>(std::bit_width(list.size())));
-      if (probes < list.size()) {
-        for (const std::uint32_t id : ids)
-          if (std::binary_search(list.begin(), list.end(), id)) ++*count_of(id);
-      } else {
-        for (const std::uint32_t id : list) {
-          check_id(id);
-          if (std::uint32_t* c = count_of(id)) ++*c;
-        }
+  // Shared trigrams are counted in a scratch's dense counters, one per id; every id met is
+  // checked to be below the number of texts before its counter is touched. The scratch goes
+  // back to the pool after `reset` has zeroed the counters this search touched.
+  const ScratchPool::Lease lease(count_scratches(), limit, std::min(total, limit) + 1);
+  CountScratch& scratch = lease.get();
+  std::uint32_t* const counts = scratch.counts.data();
+  std::uint32_t* const touched = scratch.touched.data();
+  std::size_t distinct = 0;
+  const struct Reset {
+    std::uint32_t* counts;
+    const std::uint32_t* touched;
+    const std::size_t& distinct;
+    ~Reset() {
+      for (std::size_t i = 0; i < distinct; ++i) counts[touched[i]] = 0;
+    }
+  } reset{counts, touched, distinct};
+  for (std::size_t i = 0; i < counted; ++i)
+    for (const std::uint32_t id : *lists[i]) {
+      check_id(id);
+      touched[distinct] = id;
+      distinct += counts[id]++ == 0;
+    }
+  // The longer lists: each probed by binary search for every id found, or read in full when
+  // that is cheaper (ids first met there are not counted: they share too few).
+  for (std::size_t i = counted; i < lists.size(); ++i) {
+    const IdList& list = *lists[i];
+    const std::size_t probes =
+        distinct * (1 + static_cast<std::size_t>(std::bit_width(list.size())));
+    if (probes < list.size()) {
+      for (std::size_t t = 0; t < distinct; ++t)
+        if (std::binary_search(list.begin(), list.end(), touched[t])) ++counts[touched[t]];
+    } else {
+      for (const std::uint32_t id : list) {
+        check_id(id);
+        counts[id] += counts[id] != 0;
       }
     }
-    for (const std::uint32_t id : ids) {
-      const std::uint32_t shared = *count_of(id);
-      if (shared >= least) out.entries.push_back(SharedTrigrams::Entry{id, shared});
-    }
-  };
-  if (total * 8 >= limit) {
-    std::vector<std::uint32_t> counts(limit);
-    // Each id once, in the order first met; written ahead, kept when its count was zero.
-    std::vector<std::uint32_t> touched(std::min(total, limit) + 1);
-    std::size_t distinct = 0;
-    for (std::size_t i = 0; i < counted; ++i)
-      for (std::uint32_t id : *lists[i]) {
-        check_id(id);
-        touched[distinct] = id;
-        distinct += counts[id]++ == 0;
-      }
-    out.entries.reserve(distinct);
-    finish([&](std::uint32_t id) { return counts[id] != 0 ? &counts[id] : nullptr; },
-           std::span<const std::uint32_t>(touched.data(), distinct));
-  } else {
-    HashMap<std::uint32_t, std::uint32_t> counts;
-    counts.reserve(total);
-    std::vector<std::uint32_t> ids;
-    for (std::size_t i = 0; i < counted; ++i)
-      for (std::uint32_t id : *lists[i]) {
-        check_id(id);
-        if (counts[id]++ == 0) ids.push_back(id);
-      }
-    out.entries.reserve(ids.size());
-    finish(
-        [&](std::uint32_t id) {
-          const auto it = counts.find(id);
-          return it != counts.end() ? &it->second : nullptr;
-        },
-        ids);
+  }
+  out.entries.reserve(distinct);
+  for (std::size_t t = 0; t < distinct; ++t) {
+    const std::uint32_t shared = counts[touched[t]];
+    if (shared >= least) out.entries.push_back(SharedTrigrams::Entry{touched[t], shared});
   }
   return out;
 }
 
-std::vector<TrigramHit> TrigramIndex::hits(const SharedTrigrams& shared,
-                                           double min_similarity) const {
+std::vector<TrigramHit> TrigramIndex::hits(const SharedTrigrams& shared, double min_similarity,
+                                           ShortTexts short_texts) const {
+  // A text of at most two characters lower-cases to at most 8 bytes, so it has at most 10
+  // trigrams; only such ids need their text's length read.
+  constexpr std::uint64_t kMostShortTextTrigrams = 10;
+  // With exact postings no id shares more trigrams than it has, so an id sharing fewer than a
+  // similarity of min_similarity needs is no hit, whatever its own size (which is not read).
+  const std::uint64_t least =
+      postings_exact() ? least_shared_for(min_similarity, shared.query_trigrams) : 0;
   std::vector<TrigramHit> out;
   const double query_size = static_cast<double>(shared.query_trigrams);
   for (const SharedTrigrams::Entry& e : shared.entries) {
+    if (e.shared < least) continue;
     // Every id counted is below values().size() == trigram_counts_.size() (count_shared stops
     // at any other), so the cached size always applies.
-    const double uni = static_cast<double>(trigram_counts_[e.id]) + query_size - e.shared;
+    const std::uint64_t count = trigram_counts_[e.id];
+    const double uni = static_cast<double>(count) + query_size - e.shared;
     if (uni == 0) continue;
     const double similarity = e.shared / uni;
-    if (similarity >= min_similarity) out.push_back(TrigramHit{e.id, similarity});
+    if (!(similarity >= min_similarity)) continue;  // a NaN floor keeps nothing
+    if (short_texts == ShortTexts::kSkip && count <= kMostShortTextTrigrams &&
+        utf8_length(values()[e.id]) < 3)
+      continue;
+    out.push_back(TrigramHit{e.id, similarity});
   }
   std::stable_sort(out.begin(), out.end(), [](const TrigramHit& a, const TrigramHit& b) {
     return a.similarity > b.similarity;

@@ -6,6 +6,7 @@
 
 #include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
+#include "core/base/word_list.hpp"
 #include "core/unicode/unicode.hpp"
 
 namespace vk {
@@ -25,10 +26,6 @@ constexpr std::size_t kMinKeyLength = 2;
 constexpr std::size_t kMaxKeyLength = 12;
 constexpr std::size_t kMaxShortTokenLength = 3;
 
-template <std::size_t N>
-bool is_one_of(std::string_view word, const std::array<std::string_view, N>& words) {
-  return std::find(words.begin(), words.end(), word) != words.end();
-}
 bool is_leading_article(std::string_view w) {
   return is_one_of(w, kLeadingArticles);
 }
@@ -84,7 +81,14 @@ void for_each_word(std::string_view text, std::string& word, OnWord&& on_word) {
   end_word();
 }
 
-// initials(initialism_tokens(text)), without building the token list.
+std::string concatenate(std::span<const std::string> tokens) {
+  std::string out;
+  for (const std::string& t : tokens) out += t;
+  return out;
+}
+
+}  // namespace
+
 std::string text_initials(std::string_view text) {
   std::string initials;
   std::size_t kept = 0;  // size of `initials` before the current run of trailing legal words
@@ -100,8 +104,6 @@ std::string text_initials(std::string_view text) {
   return initials;
 }
 
-// True when `key` is one of the initialism keys of a text whose initials are `initials`:
-// a prefix of at least 2 whole characters.
 bool is_initialism_key_of(std::string_view key, std::string_view initials) {
   if (!initials.starts_with(key)) return false;
   if (key.size() < initials.size() &&
@@ -109,14 +111,6 @@ bool is_initialism_key_of(std::string_view key, std::string_view initials) {
     return false;  // ends inside a character
   return utf8_length(key) >= kMinKeyLength;
 }
-
-std::string concatenate(std::span<const std::string> tokens) {
-  std::string out;
-  for (const std::string& t : tokens) out += t;
-  return out;
-}
-
-}  // namespace
 
 std::vector<std::string> initialism_words(std::string_view text) {
   std::vector<std::string> words;

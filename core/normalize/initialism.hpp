@@ -41,6 +41,14 @@ std::string initials(std::span<const std::string> tokens);
 // changes, and no realistic name has 64 words.
 inline constexpr std::size_t kMaxStoredInitialismKeyLength = 64;
 
+// initials(initialism_tokens(text)), without building the token list: the string whose
+// prefixes are the text's initialism keys.
+std::string text_initials(std::string_view text);
+
+// Whether `key` is an initialism key of a text whose text_initials are `initials`: a prefix of
+// at least 2 whole characters (not limited to kMaxStoredInitialismKeyLength).
+bool is_initialism_key_of(std::string_view key, std::string_view initials);
+
 // The prefixes of 2, 3, ..., n characters of the initials of initialism_tokens(text) (n =
 // their length, at most kMaxStoredInitialismKeyLength); none when n < 2. A text is filed
 // under these keys.

@@ -138,12 +138,12 @@ inline constexpr auto kLegalOrStopTokens = std::to_array<std::string_view>(
      "limited", "corporation", "incorporated"});
 static_assert(kLegalOrStopTokens.size() == 16);
 
-// The most legal-form combinations one respelling forms (a deliberate bound; DESIGN.md item 2).
-// Every class has two to five forms, so three legal forms give at most 5^3 = 125 combinations and
-// any realistic name (up to three legal forms) is never cut. The trailing-form search stops before
-// a class whose forms would take the product above the cap; the remaining legal forms stay part of
-// the stem, unless the text consists of legal forms only, which gives nothing as it would without
-// the cap. This also bounds the depth of the product to 6 classes (2^7 > 125).
+// The most legal-form combinations one respelling forms (a deliberate bound: docs/design.md,
+// item 2). Every class has two to five forms, so three legal forms give at most 5^3 = 125
+// combinations and any realistic name (up to three legal forms) is never cut. The trailing-form
+// search stops before a class whose forms would take the product above the cap; the remaining legal
+// forms stay part of the stem, unless the text consists of legal forms only, which gives nothing as
+// it would without the cap. This also bounds the depth of the product to 6 classes (2^7 > 125).
 inline constexpr std::size_t kMaxLegalFormCombinations = 125;
 
 // Variant texts gathered by the variant functions. Duplicates and the excluded text are

@@ -570,4 +570,16 @@ std::string normalize_text(std::string_view text, const NormalizeOptions& option
   return out;
 }
 
+std::vector<std::string_view> normal_form_tokens(std::string_view normal_form) {
+  std::vector<std::string_view> tokens;
+  std::size_t start = 0;
+  while (start < normal_form.size()) {
+    std::size_t end = normal_form.find(' ', start);
+    if (end == std::string_view::npos) end = normal_form.size();
+    if (end > start) tokens.push_back(normal_form.substr(start, end - start));
+    start = end + 1;
+  }
+  return tokens;
+}
+
 }  // namespace vk

@@ -18,12 +18,13 @@
 // Greek, CJK and Hangul, and precomposed or compatibility forms that fold to such a letter, as
 // é or Ａ) are written as they are read when their neighbours are such characters too; only
 // the stretches around the others are decoded and go through the steps one after the other,
-// over per-thread scratch buffers. tests/cpp/normalize compares this with the plain
+// over per-thread scratch buffers. tests/cpp/core/normalize compares this with the plain
 // step-by-step definition.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vk {
 
@@ -35,5 +36,9 @@ struct NormalizeOptions {
 };
 
 std::string normalize_text(std::string_view text, const NormalizeOptions& options = {});
+
+// The tokens of a normal form (single U+0020 between tokens, none at the ends): the same tokens
+// as the whitespace tokens of such a text, found without decoding.
+std::vector<std::string_view> normal_form_tokens(std::string_view normal_form);
 
 }  // namespace vk

@@ -94,7 +94,8 @@ std::vector<FuzzyCandidate> generate_candidates(const CompositeIndex& index, std
       index.trigram_index.count_shared(query, min_similarity, max_distance);
   const std::vector<BkHit> edit_hits = search_edit_distance(
       index.bk_tree, index.trigram_index, index.values_paired, shared, query, max_distance);
-  const std::vector<TrigramHit> trigram_hits = index.trigram_index.hits(shared, min_similarity);
+  const std::vector<TrigramHit> trigram_hits =
+      index.trigram_index.hits(shared, min_similarity, ShortTexts::kSkip);
   std::vector<std::uint32_t> phonetic_hits = index.phonetic_index.search(query);
   const std::vector<std::uint32_t> initialism_hits = index.initialism_index.search(query);
   const std::vector<AliasHit> alias_hits =
@@ -188,14 +189,23 @@ std::vector<FuzzyCandidate> generate_candidates(const CompositeIndex& index, std
                                                  e.phonetic_hit + e.initialism_hit + e.alias_hit);
     ranked.push_back({tier, flags, id, e.alias_similarity, e.trigram, e.distance, &e});
   }
-  const std::size_t kept = static_cast<std::size_t>(
-      std::min<std::uint64_t>(ranked.size() + phonetic_only.size(), query_config.max_candidates));
+  // The cut applies to the alias hits and to the other candidates apart: each group keeps its
+  // first max_candidates in the candidate order, so alias hits never crowd out a value that its
+  // own text brought (docs/design.md, item 23). The kept records of both come in that order.
+  const std::uint64_t cap = query_config.max_candidates;
+  const auto others = std::partition(ranked.begin(), ranked.end(),
+                                     [](const Ranked& r) { return r.evidence->alias_hit; });
+  const auto alias_count = static_cast<std::size_t>(others - ranked.begin());
+  const std::size_t kept_aliases =
+      static_cast<std::size_t>(std::min<std::uint64_t>(alias_count, cap));
+  const std::size_t kept_others = static_cast<std::size_t>(
+      std::min<std::uint64_t>(ranked.size() - alias_count + phonetic_only.size(), cap));
   const bool has_nan = std::any_of(ranked.begin(), ranked.end(), [](const Ranked& r) {
     return std::isnan(r.alias_similarity) || std::isnan(r.trigram);
   });
 
   std::vector<FuzzyCandidate> out;
-  out.reserve(kept);
+  out.reserve(kept_aliases + kept_others);
   const auto emit = [&](const Ranked& r) {
     const Evidence& e = *r.evidence;
     FuzzyCandidate& c = out.emplace_back();
@@ -211,32 +221,55 @@ std::vector<FuzzyCandidate> generate_candidates(const CompositeIndex& index, std
 
   if (!has_nan) {
     // Without NaN the order is a strict total order (the last key, the id, is distinct), so
-    // selecting the first `kept` records gives exactly the full sort's first `kept`; the
-    // phonetic-only ids, already in order, are merged in.
-    const std::size_t kept_ranked = std::min(kept, ranked.size());
-    std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(kept_ranked),
-                      ranked.end(), ranks_before);
-    std::size_t r = 0;
-    std::size_t p = 0;
-    while (out.size() < kept) {
-      if (p < phonetic_only.size()) {
-        const Ranked phonetic = phonetic_only_record(phonetic_only[p]);
-        if (r == kept_ranked || ranks_before(phonetic, ranked[r])) {
-          emit(phonetic);
-          ++p;
-          continue;
-        }
+    // selecting each group's first records gives exactly the full sort's; the phonetic-only ids,
+    // already in order, are merged into the other candidates, and the two groups into one list.
+    const auto kept_ranked_others =
+        static_cast<std::ptrdiff_t>(std::min(kept_others, ranked.size() - alias_count));
+    std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(kept_aliases),
+                      others, ranks_before);
+    std::partial_sort(others, others + kept_ranked_others, ranked.end(), ranks_before);
+    const auto ranked_others_end = others + kept_ranked_others;
+    std::size_t a = 0;  // the next alias hit
+    auto o = others;    // the next other candidate found beyond the phonetic pass
+    std::size_t p = 0;  // the next phonetic-only id
+    std::size_t emitted_others = 0;
+    while (out.size() < kept_aliases + kept_others) {
+      // The head of the other candidates, while any is to be kept: the next phonetic-only id or
+      // the next ranked record, whichever comes first.
+      const bool others_left = emitted_others < kept_others;
+      const bool phonetic_first =
+          others_left && p < phonetic_only.size() &&
+          (o == ranked_others_end || ranks_before(phonetic_only_record(phonetic_only[p]), *o));
+      const Ranked other = !others_left     ? Ranked{}
+                           : phonetic_first ? phonetic_only_record(phonetic_only[p])
+                                            : *o;
+      if (a < kept_aliases && (!others_left || ranks_before(ranked[a], other))) {
+        emit(ranked[a++]);
+        continue;
       }
-      emit(ranked[r++]);
+      emit(other);
+      ++emitted_others;
+      if (phonetic_first)
+        ++p;
+      else
+        ++o;
     }
   } else {
     // NaN makes the order cyclic: all records by ascending id, then the bounds-safe stable
-    // merge sort, so the result does not depend on the hash map's iteration order.
+    // merge sort, so the result does not depend on the hash map's iteration order; each group
+    // then keeps its first records.
     for (const std::uint32_t id : phonetic_only) ranked.push_back(phonetic_only_record(id));
     std::sort(ranked.begin(), ranked.end(),
               [](const Ranked& a, const Ranked& b) { return a.id < b.id; });
     stable_merge_sort(ranked, ranks_before);
-    for (std::size_t i = 0; i < kept; ++i) emit(ranked[i]);
+    std::size_t emitted_aliases = 0;
+    std::size_t emitted_others = 0;
+    for (const Ranked& r : ranked) {
+      std::size_t& emitted = r.evidence->alias_hit ? emitted_aliases : emitted_others;
+      if (emitted == (r.evidence->alias_hit ? kept_aliases : kept_others)) continue;
+      emit(r);
+      ++emitted;
+    }
   }
   return out;
 }

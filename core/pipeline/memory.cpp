@@ -95,8 +95,8 @@ std::uint64_t exact_match_share(const ExactMatchTable& table) {
   return b.total();
 }
 
-// The pairs refer to texts the tables hold once (DESIGN.md item 11), so each stored text counts
-// once, with its string record, where a copy per pair would count it once per pair.
+// The pairs refer to texts the tables hold once (docs/design.md, item 11), so each stored text
+// counts once, with its string record, where a copy per pair would count it once per pair.
 std::uint64_t lookup_tables_share(const LookupTables& tables) {
   Bytes b(832);
   for (const LookupMap* map : tables.maps()) {
@@ -144,14 +144,9 @@ std::uint64_t estimated_heap_bytes(const CompositeIndex& index) {
   return b.total();
 }
 
-std::uint64_t estimate_stored_resolver_memory(const MappingPipeline& pipeline) {
+std::uint64_t estimate_resolver_memory(const MappingPipeline& pipeline) {
   Bytes b(272);
   b.add(estimated_heap_bytes(pipeline.index)).add(exact_match_share(pipeline.exact_match_table));
-  return b.total();
-}
-
-std::uint64_t estimate_resolver_memory(const MappingPipeline& pipeline) {
-  Bytes b(estimate_stored_resolver_memory(pipeline));
   // Only tables that are already built count; asking never builds them.
   if (const LookupTables* tables = pipeline.lookup_tables.get())
     b.add(lookup_tables_share(*tables));

@@ -27,13 +27,9 @@ namespace vk {
 // The whole estimate: 272, the CompositeIndex share, the ExactMatchTable share and, only once
 // the lookup tables have been built, their share: 832, per map 48 x its slots, per entry the
 // key's capacity + 48 x the capacity of its pair list, and each text the pairs refer to once
-// (its capacity and its string record), since the tables hold one copy of each (DESIGN.md
+// (its capacity and its string record), since the tables hold one copy of each (docs/design.md,
 // item 11).
 std::uint64_t estimate_resolver_memory(const MappingPipeline& pipeline);
-// The same without the lookup tables: the pipeline as a snapshot stores it. A catalog shares its
-// stored pipelines with the resolution that builds their tables, and reports them this way so
-// that its figure stays what the stored state holds.
-std::uint64_t estimate_stored_resolver_memory(const MappingPipeline& pipeline);
 
 // Shares of single indexes, as used by the estimate.
 std::uint64_t estimated_heap_bytes(const CompositeIndex& index);

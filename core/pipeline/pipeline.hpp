@@ -73,7 +73,7 @@ struct ScoreCalibration {
 struct QueryConfig {
   std::uint32_t max_edit_distance = 2;  // bound of the BK-tree and alias searches
   double min_trigram_similarity = 0.3;  // floor of the trigram and alias searches
-  std::uint64_t max_candidates = 100;   // most candidates fuzzy generation returns
+  std::uint64_t max_candidates = 100;   // the cut of fuzzy generation (each of its two groups)
 
   friend bool operator==(const QueryConfig&, const QueryConfig&) = default;
 };
@@ -193,11 +193,53 @@ class LookupTablesCell {
   mutable std::atomic<const LookupTables*> ready_{nullptr};
 };
 
+// Defined by the scoring of hits (core/scoring/long_texts.hpp).
+class LongTexts;
+
+// The cell of what queries have read of a pipeline's long texts (core/scoring/long_texts.hpp),
+// made by the first query that meets one. Its entries refer to the pipeline's own copies of the
+// texts by address, so a copy, an assignment or a move leaves both cells empty (the next query
+// reads the texts again); it never shares them.
+class LongTextsCell {
+ public:
+  LongTextsCell() = default;
+  LongTextsCell(const LongTextsCell&) noexcept {}
+  LongTextsCell(LongTextsCell&& other) noexcept { other.reset(); }
+  LongTextsCell& operator=(const LongTextsCell&) noexcept {
+    reset();
+    return *this;
+  }
+  LongTextsCell& operator=(LongTextsCell&& other) noexcept {
+    reset();
+    other.reset();
+    return *this;
+  }
+
+  // The store, made first by `make()` (returning a std::shared_ptr<LongTexts>) when the cell
+  // is empty.
+  template <class Make>
+  LongTexts& get_or_make(Make&& make) const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!texts_) texts_ = std::forward<Make>(make)();
+    return *texts_;
+  }
+
+ private:
+  void reset() noexcept {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    texts_.reset();
+  }
+
+  mutable std::mutex mutex_;
+  mutable std::shared_ptr<LongTexts> texts_;
+};
+
 struct MappingPipeline {
   CompositeIndex index;
   ExactMatchTable exact_match_table;
   ResolverConfig config;
   LookupTablesCell lookup_tables;
+  LongTextsCell long_texts;
 
   // The number of values: the BK-tree's node count, duplicates included.
   std::uint64_t value_count() const noexcept { return index.bk_tree.size(); }

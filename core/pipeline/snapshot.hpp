@@ -38,7 +38,7 @@
 // unsupported version is the pipeline error "unsupported mapping pipeline snapshot version {v}".
 // A version-2 snapshot that fails to read whole is read again without its alias evidence (files
 // written before alias evidence existed), and the second read's error is the one reported.
-// Beyond the codec's checks (DESIGN.md item 1), every decoded id, position and child index is
+// Beyond the codec's checks (docs/design.md, item 1), every decoded id, position and child index is
 // checked against the list it points into, a BK-tree child must point to a later node (so no
 // search can loop), and its edge must be the distance between its text and its parent's (a
 // search prunes whole subtrees by the edges, so a wrong one could hide a hit); a failure there is a
@@ -105,7 +105,10 @@ std::uint64_t encoded_pipeline_core_size(const MappingPipeline& pipeline);
 // Reads a pipeline at the decoder's position (both readers use it), checked as described above.
 // A long pipeline is decoded element by element on several threads (joined before the call
 // returns), long elements in pieces; on any failure there the serial reader reads it again, so
-// errors are the serial reader's.
+// errors are the serial reader's. Either reader also settles what searches derive from the
+// indexes (the BK-trees' search layouts and length scans, whether the trigram postings are
+// exact), the parallel one beside its decoding and checks, so that the first query after a load
+// does not pay for them.
 CodecResult<MappingPipeline> read_pipeline_core(Decoder& in);
 
 namespace detail {

@@ -4,8 +4,8 @@
 
 #include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
+#include "core/normalize/initialism.hpp"
 #include "core/scoring/conflicts.hpp"
-#include "core/similarity/distances.hpp"
 #include "core/unicode/unicode.hpp"
 
 namespace vk {
@@ -29,107 +29,88 @@ bool query_is_initialism_like(std::string_view query) {
   return count >= 2 && all_one_byte;
 }
 
-bool tokens_match(std::string_view x, std::string_view y, double threshold) {
-  if (x == y) return true;
-  const std::string_view shorter = x.size() <= y.size() ? x : y;
-  const std::string_view longer = x.size() <= y.size() ? y : x;
-  if (longer.size() <= 3) return false;
-  if (shorter.size() >= 4 && longer.substr(0, shorter.size()) == shorter) return true;
-  // 1 - d / max(character counts); both tokens are non-empty.
-  return damerau_levenshtein_similarity(x, y) >= threshold;
-}
-
-// tokens_match with the character counts at hand: pairs whose counts alone keep the
-// similarity below the threshold are not measured. For d >= |cx - cy| the similarity
-// 1 - d / m is at most 1 - |cx - cy| / m (both steps of the computation are monotonic), so the
-// bound never drops a pair that the distance would keep.
-bool counted_tokens_match(std::string_view x, std::size_t x_chars, std::string_view y,
-                          std::size_t y_chars, double threshold) {
-  if (x == y) return true;
-  const std::string_view shorter = x.size() <= y.size() ? x : y;
-  const std::string_view longer = x.size() <= y.size() ? y : x;
-  if (longer.size() <= 3) return false;
-  if (shorter.size() >= 4 && longer.substr(0, shorter.size()) == shorter) return true;
-  const std::size_t most = std::max(x_chars, y_chars);
-  const std::size_t apart = x_chars > y_chars ? x_chars - y_chars : y_chars - x_chars;
-  if (!(1.0 - static_cast<double>(apart) / static_cast<double>(most) >= threshold)) return false;
-  return damerau_levenshtein_similarity(x, y) >= threshold;
-}
-
 }  // namespace
 
-EvidenceQuery::EvidenceQuery(std::string_view query) : text_(query), conflicts_(query) {
+EvidenceQuery::EvidenceQuery(std::string_view query)
+    : text_(query),
+      initialism_like_(query_is_initialism_like(query)),
+      initialism_keys_(initialism_like_ ? query_initialism_keys(query)
+                                        : std::vector<std::string>()),
+      conflicts_(query) {
   for (std::string_view token : meaningful_tokens(query))
-    meaningful_.push_back(Token{token, utf8_length(token)});
-  initialism_like_ = query_is_initialism_like(query);
+    meaningful_.push_back(counted_token(token));
 }
 
-bool shares_meaningful_token(const EvidenceQuery& query, std::string_view b, double threshold) {
-  if (query.meaningful_.empty()) return false;
-  const std::vector<std::string_view> right = meaningful_tokens(b);
-  if (right.empty()) return false;
-  std::vector<std::size_t> right_chars(right.size());
-  for (std::size_t i = 0; i < right.size(); ++i) right_chars[i] = utf8_length(right[i]);
-  for (const EvidenceQuery::Token& x : query.meaningful_) {
-    for (std::size_t i = 0; i < right.size(); ++i) {
-      if (counted_tokens_match(x.text, x.chars, right[i], right_chars[i], threshold)) return true;
-    }
+EvidenceParts EvidenceQuery::parts_read(const AbstentionConfig& config) const noexcept {
+  EvidenceParts parts = EvidenceParts::kNone;
+  if (!config.enabled) return parts;
+  if (!meaningful_.empty()) parts = parts | EvidenceParts::kTokens;
+  if (config.reject_numeric_mismatch) parts = parts | conflicts_.parts_read();
+  if (initialism_like_ && !initialism_keys_.empty()) parts = parts | EvidenceParts::kInitials;
+  return parts;
+}
+
+bool EvidenceQuery::initialism_metric(const EvidenceText& compared) const {
+  return std::any_of(initialism_keys_.begin(), initialism_keys_.end(),
+                     [&](const std::string& key) { return compared.has_initialism_key(key); });
+}
+
+bool shares_meaningful_token(const EvidenceQuery& query, const EvidenceText& b, double threshold) {
+  if (!b.has_meaningful_tokens()) return false;
+  return std::any_of(query.meaningful_.begin(), query.meaningful_.end(),
+                     [&](const CountedToken& x) { return b.has_token_matching(x, threshold); });
+}
+
+// The rules in order; `initialism()` gives the comparison's `initialism` metric and is called
+// only when rule 5 reads it.
+template <class Initialism>
+bool evidence_decides(const EvidenceQuery& query, const EvidenceText& compared, bool exact,
+                      const Initialism& initialism, bool has_matched_alias,
+                      const AbstentionConfig& config) {
+  if (!config.enabled) return true;
+  if (exact) return true;
+  if (query.text_ == compared.text()) return true;
+  // Rules 4 and 7 ask the same question; a candidate with a matched alias asks it once.
+  const double threshold = config.min_fuzzy_token_similarity;
+  if (has_matched_alias && shares_meaningful_token(query, compared, threshold)) return true;
+  if (query.initialism_like_ && initialism()) return true;
+  if (config.reject_numeric_mismatch) {
+    if (qualifier_pair_conflict(query.conflicts_, compared)) return false;
+    if (meaningful_token_conflict(query.conflicts_, compared)) return false;
   }
-  return false;
+  if (config.require_meaningful_token_evidence) {
+    return !has_matched_alias && shares_meaningful_token(query, compared, threshold);
+  }
+  return true;
 }
 
 bool has_meaningful_evidence(const EvidenceQuery& query, std::string_view compared_text,
                              const MetricVector& metrics, bool has_matched_alias,
                              const AbstentionConfig& config) {
-  if (!config.enabled) return true;
-  if (metrics.exact >= 1.0) return true;
-  if (query.text_ == compared_text) return true;
-  // Rules 4 and 7 ask the same question; a candidate with a matched alias asks it once.
-  const double threshold = config.min_fuzzy_token_similarity;
-  if (has_matched_alias && shares_meaningful_token(query, compared_text, threshold)) return true;
-  if (metrics.initialism >= 1.0 && query.initialism_like_) return true;
-  if (config.reject_numeric_mismatch) {
-    if (qualifier_pair_conflict(query.conflicts_, compared_text)) return false;
-    if (meaningful_token_conflict(query.conflicts_, compared_text)) return false;
-  }
-  if (config.require_meaningful_token_evidence) {
-    return !has_matched_alias && shares_meaningful_token(query, compared_text, threshold);
-  }
-  return true;
+  const EvidenceText compared(compared_text,
+                              without(query.parts_read(config), EvidenceParts::kInitials));
+  return evidence_decides(
+      query, compared, metrics.exact >= 1.0, [&] { return metrics.initialism >= 1.0; },
+      has_matched_alias, config);
+}
+
+bool has_meaningful_evidence(const EvidenceQuery& query, const EvidenceText& compared,
+                             bool has_matched_alias, const AbstentionConfig& config) {
+  return evidence_decides(
+      query, compared, /*exact=*/false, [&] { return query.initialism_metric(compared); },
+      has_matched_alias, config);
 }
 
 bool shares_meaningful_token(std::string_view a, std::string_view b, double threshold) {
-  const std::vector<std::string_view> left = meaningful_tokens(a);
-  if (left.empty()) return false;
-  const std::vector<std::string_view> right = meaningful_tokens(b);
-  if (right.empty()) return false;
-  for (std::string_view x : left) {
-    for (std::string_view y : right) {
-      if (tokens_match(x, y, threshold)) return true;
-    }
-  }
-  return false;
+  const EvidenceQuery query(a);
+  return shares_meaningful_token(query, EvidenceText(b, EvidenceParts::kTokens), threshold);
 }
 
 bool has_meaningful_evidence(std::string_view query, std::string_view compared_text,
                              const MetricVector& metrics, bool has_matched_alias,
                              const AbstentionConfig& config) {
-  if (!config.enabled) return true;
-  if (metrics.exact >= 1.0) return true;
-  if (query == compared_text) return true;
-  if (has_matched_alias &&
-      shares_meaningful_token(query, compared_text, config.min_fuzzy_token_similarity)) {
-    return true;
-  }
-  if (metrics.initialism >= 1.0 && query_is_initialism_like(query)) return true;
-  if (config.reject_numeric_mismatch) {
-    if (qualifier_pair_conflict(query, compared_text)) return false;
-    if (meaningful_token_conflict(query, compared_text)) return false;
-  }
-  if (config.require_meaningful_token_evidence) {
-    return shares_meaningful_token(query, compared_text, config.min_fuzzy_token_similarity);
-  }
-  return true;
+  return has_meaningful_evidence(EvidenceQuery(query), compared_text, metrics, has_matched_alias,
+                                 config);
 }
 
 }  // namespace vk

@@ -24,6 +24,7 @@
 
 #include "core/pipeline/pipeline.hpp"
 #include "core/scoring/conflicts.hpp"
+#include "core/scoring/evidence_text.hpp"
 #include "core/scoring/evidence_words.hpp"
 #include "core/similarity/metrics.hpp"
 
@@ -36,38 +37,49 @@ bool has_meaningful_evidence(std::string_view query, std::string_view compared_t
 bool shares_meaningful_token(std::string_view a, std::string_view b, double threshold);
 
 // The query side of the evidence test, prepared once for a query tested against many candidates:
-// its meaningful tokens with their character counts, whether it reads as an initialism, and the
-// query side of the conflict tests. Holds views into the query, which must outlive it.
+// its meaningful tokens with their character counts and sets, whether it reads as an
+// initialism, its initialism keys, and the query side of the conflict tests. Holds views into
+// the query, which must outlive it.
 class EvidenceQuery {
  public:
   explicit EvidenceQuery(std::string_view query);
 
   std::string_view text() const noexcept { return text_; }
 
- private:
-  friend bool has_meaningful_evidence(const EvidenceQuery& query, std::string_view compared_text,
-                                      const MetricVector& metrics, bool has_matched_alias,
-                                      const AbstentionConfig& config);
-  friend bool shares_meaningful_token(const EvidenceQuery& query, std::string_view b,
-                                      double threshold);
+  // The parts of a compared text that the test may read for this query under `config`
+  // (a caller that has the metrics needs no initials).
+  EvidenceParts parts_read(const AbstentionConfig& config) const noexcept;
 
-  struct Token {
-    std::string_view text;
-    std::size_t chars;  // Unicode scalar values
-  };
+  // The `initialism` metric of this query against a compared text read with its initials.
+  bool initialism_metric(const EvidenceText& compared) const;
+
+ private:
+  friend bool shares_meaningful_token(const EvidenceQuery& query, const EvidenceText& b,
+                                      double threshold);
+  template <class Initialism>
+  friend bool evidence_decides(const EvidenceQuery& query, const EvidenceText& compared, bool exact,
+                               const Initialism& initialism, bool has_matched_alias,
+                               const AbstentionConfig& config);
 
   std::string_view text_;
-  std::vector<Token> meaningful_;
+  std::vector<CountedToken> meaningful_;
   bool initialism_like_ = false;
+  std::vector<std::string> initialism_keys_;
   ConflictQuery conflicts_;
 };
 
-// The same answers as the functions above, with the query prepared once. Before the
-// Damerau-Levenshtein distance of two tokens, the difference of their character counts, a lower
-// bound of the distance, rules out pairs that cannot reach the threshold.
+// The same answers as the functions above, with the query prepared once and the compared text
+// read once.
 bool has_meaningful_evidence(const EvidenceQuery& query, std::string_view compared_text,
                              const MetricVector& metrics, bool has_matched_alias,
                              const AbstentionConfig& config);
-bool shares_meaningful_token(const EvidenceQuery& query, std::string_view b, double threshold);
+bool shares_meaningful_token(const EvidenceQuery& query, const EvidenceText& b, double threshold);
+
+// The test without the comparison's metrics, of which it reads only `exact` (1 exactly when the
+// texts are byte-equal, which rule 3 asks too) and `initialism` (taken from the compared text's
+// initials): a caller may settle it before scoring and score only what it accepts. `compared`
+// holds the parts that parts_read names.
+bool has_meaningful_evidence(const EvidenceQuery& query, const EvidenceText& compared,
+                             bool has_matched_alias, const AbstentionConfig& config);
 
 }  // namespace vk

@@ -20,28 +20,38 @@ std::vector<std::string> canonical_digit_runs(std::string_view text) {
   return runs;
 }
 
-bool same_pair(const QualifierNumber& x, const QualifierNumber& y) {
-  return x.word == y.word && x.number == y.number;
+// Whether no digit run of b equals one of `left` (canonical), both sides having runs.
+bool numeric_conflict(const std::vector<std::string>& left, const EvidenceText& b) {
+  if (left.empty() || !b.has_numbers()) return false;
+  return std::none_of(left.begin(), left.end(),
+                      [&](const std::string& number) { return b.has_number(number); });
 }
 
-bool starts_with(std::string_view s, std::string_view p) {
-  return s.substr(0, p.size()) == p;
-}
-bool ends_with(std::string_view s, std::string_view p) {
-  return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
-}
-
-bool designator_conflict(const std::vector<NumberDesignator>& wanted, std::string_view b);
-
-// Whether no digit run of b (canonical) equals one of `left`, both sides having runs.
-bool numeric_conflict(const std::vector<std::string>& left, std::string_view b) {
-  if (left.empty()) return false;
-  const std::vector<std::string> right = canonical_digit_runs(b);
-  if (right.empty()) return false;
-  for (const std::string& x : left) {
-    if (std::find(right.begin(), right.end(), x) != right.end()) return false;
+bool designator_conflict(const std::vector<NumberDesignator>& wanted, const EvidenceText& b) {
+  for (const NumberDesignator& r : wanted) {
+    bool matched = b.has_designator(r);
+    if (!matched && b.has_number(r.number)) {
+      const bool prefix_ok =
+          r.prefix.empty() || b.has_letter_word(r.prefix) || b.letters_start_with(r.prefix);
+      const bool suffix_ok =
+          r.suffix.empty() || b.has_letter_word(r.suffix) || b.letters_end_with(r.suffix);
+      matched = prefix_ok && suffix_ok;
+    }
+    if (!matched) return true;
   }
-  return true;
+  return false;
+}
+
+// What qualifier_pair_conflict and designator_conflict read of the candidate for `a`.
+EvidenceParts pair_parts(const ConflictQuery& a) {
+  EvidenceParts parts = EvidenceParts::kNone;
+  if (!a.pairs.empty()) parts = parts | EvidenceParts::kQualifierPairs;
+  if (!a.numbers.empty()) parts = parts | EvidenceParts::kNumbers;
+  return parts;
+}
+EvidenceParts designator_parts(const ConflictQuery& a) {
+  return a.designators.empty() ? EvidenceParts::kNone
+                               : EvidenceParts::kDesignators | EvidenceParts::kNumbers;
 }
 
 }  // namespace
@@ -52,7 +62,8 @@ ConflictQuery::ConflictQuery(std::string_view a)
       designators(number_designators(a)) {}
 
 bool numeric_token_conflict(std::string_view a, std::string_view b) {
-  return numeric_conflict(canonical_digit_runs(a), b);
+  const std::vector<std::string> left = canonical_digit_runs(a);
+  return !left.empty() && numeric_conflict(left, EvidenceText(b, EvidenceParts::kNumbers));
 }
 
 bool qualifier_pair_conflict(std::string_view a, std::string_view b) {
@@ -60,15 +71,15 @@ bool qualifier_pair_conflict(std::string_view a, std::string_view b) {
 }
 
 bool qualifier_pair_conflict(const ConflictQuery& a, std::string_view b) {
-  const std::vector<QualifierNumber>& wanted = a.pairs;
-  if (wanted.empty()) return numeric_conflict(a.numbers, b);
-  const std::vector<QualifierNumber> offered = qualifier_number_pairs(b);
-  if (offered.empty()) return true;
-  for (const QualifierNumber& p : wanted) {
-    const bool present = std::any_of(offered.begin(), offered.end(),
-                                     [&](const QualifierNumber& q) { return same_pair(p, q); });
-    if (!present) return true;
-  }
+  const EvidenceParts parts = pair_parts(a);
+  return parts != EvidenceParts::kNone && qualifier_pair_conflict(a, EvidenceText(b, parts));
+}
+
+bool qualifier_pair_conflict(const ConflictQuery& a, const EvidenceText& b) {
+  if (a.pairs.empty()) return numeric_conflict(a.numbers, b);
+  if (b.qualifier_pairs().empty()) return true;
+  for (const QualifierNumber& p : a.pairs)
+    if (!b.has_qualifier_pair(p)) return true;
   return numeric_conflict(a.numbers, b);
 }
 
@@ -100,45 +111,21 @@ bool qualifier_number_mismatch(std::string_view a, std::string_view b) {
 }
 
 bool meaningful_token_conflict(std::string_view a, std::string_view b) {
-  const std::vector<NumberDesignator> wanted = number_designators(a);
-  return designator_conflict(wanted, b);
+  return meaningful_token_conflict(ConflictQuery(a), b);
 }
 
 bool meaningful_token_conflict(const ConflictQuery& a, std::string_view b) {
+  const EvidenceParts parts = designator_parts(a);
+  return parts != EvidenceParts::kNone &&
+         designator_conflict(a.designators, EvidenceText(b, parts));
+}
+
+bool meaningful_token_conflict(const ConflictQuery& a, const EvidenceText& b) {
   return designator_conflict(a.designators, b);
 }
 
-namespace {
-
-bool designator_conflict(const std::vector<NumberDesignator>& wanted, std::string_view b) {
-  if (wanted.empty()) return false;
-
-  const std::vector<NumberDesignator> offered = number_designators(b);
-  const std::vector<std::string> numbers = canonical_digit_runs(b);
-  const std::vector<std::string_view> tokens = unicode::whitespace_tokens(b);
-  std::vector<std::string> words;
-  std::size_t pos = 0;
-  while (std::optional<std::string> w = next_letter_token(tokens, pos))
-    words.push_back(std::move(*w));
-  std::string joined;
-  for (const std::string& w : words) joined += w;
-
-  const auto is_word = [&](const std::string& s) {
-    return std::find(words.begin(), words.end(), s) != words.end();
-  };
-  for (const NumberDesignator& r : wanted) {
-    bool matched = std::find(offered.begin(), offered.end(), r) != offered.end();
-    if (!matched && !numbers.empty() &&
-        std::find(numbers.begin(), numbers.end(), r.number) != numbers.end()) {
-      const bool prefix_ok = r.prefix.empty() || is_word(r.prefix) || starts_with(joined, r.prefix);
-      const bool suffix_ok = r.suffix.empty() || is_word(r.suffix) || ends_with(joined, r.suffix);
-      matched = prefix_ok && suffix_ok;
-    }
-    if (!matched) return true;
-  }
-  return false;
+EvidenceParts ConflictQuery::parts_read() const noexcept {
+  return pair_parts(*this) | designator_parts(*this);
 }
-
-}  // namespace
 
 }  // namespace vk

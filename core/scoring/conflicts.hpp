@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/normalize/qualifier_numbers.hpp"
+#include "core/scoring/evidence_text.hpp"
 #include "core/scoring/evidence_words.hpp"
 
 namespace vk {
@@ -40,13 +41,20 @@ bool meaningful_token_conflict(std::string_view a, std::string_view b);
 struct ConflictQuery {
   explicit ConflictQuery(std::string_view a);
 
+  // The parts of the candidate side that the two tests below read (none without pairs,
+  // numbers and designators in a: then neither finds a conflict).
+  EvidenceParts parts_read() const noexcept;
+
   std::vector<QualifierNumber> pairs;         // qualifier_number_pairs of a
   std::vector<std::string> numbers;           // digit runs of a, without leading zeros
   std::vector<NumberDesignator> designators;  // number_designators of a
 };
 
-// The same answers as the tests above with a prepared query side.
+// The same answers as the tests above with a prepared query side, and with the candidate side
+// read once (the parts that parts_read names).
 bool qualifier_pair_conflict(const ConflictQuery& a, std::string_view b);
 bool meaningful_token_conflict(const ConflictQuery& a, std::string_view b);
+bool qualifier_pair_conflict(const ConflictQuery& a, const EvidenceText& b);
+bool meaningful_token_conflict(const ConflictQuery& a, const EvidenceText& b);
 
 }  // namespace vk

@@ -7,58 +7,80 @@
 #include "core/base/utf8.hpp"
 #include "core/normalize/initialism.hpp"
 #include "core/scoring/abstention.hpp"
+#include "core/scoring/long_texts.hpp"
 #include "core/scoring/pipeline_access.hpp"
 #include "core/unicode/unicode.hpp"
 
 namespace vk {
 namespace detail {
+namespace {
+
+// The query's initialism is one of the alias's initialism keys, and not one of its words: 'cn'
+// against 'cn nm' hits the code part of the alias, whose initials spell it by chance; read as
+// initials it would score above an alias that is 'cn' itself (docs/design.md, item 22).
+bool initialism_fits(const std::string& initialism, std::string_view alias) {
+  const std::vector<std::string> keys = initialism_keys(alias);
+  if (std::find(keys.begin(), keys.end(), initialism) == keys.end()) return false;
+  const std::vector<std::string> words = initialism_tokens(alias);
+  return std::find(words.begin(), words.end(), initialism) == words.end();
+}
+
+}  // namespace
 
 HitScorer::HitScorer(std::string_view query, const MappingWeights& weights,
-                     const CalibrationBlock* calibration)
-    : query_(query), prepared_(query), weights_(weights), calibration_(calibration) {}
+                     const CalibrationBlock* calibration, bool initialism_reading)
+    : query_(query),
+      weights_(weights),
+      calibration_(calibration),
+      initialism_reading_(initialism_reading) {}
+
+const PreparedQuery& HitScorer::prepared() const {
+  if (!prepared_) prepared_.emplace(query_);
+  return *prepared_;
+}
 
 double HitScorer::raw_score(const MetricVector& m) const {
   return default_raw_score(m, weights_, calibration_);
 }
 
-AliasComparison HitScorer::compare(std::string_view normal_form,
-                                   std::optional<std::string_view> alias) const {
-  AliasComparison value_outcome;
-  value_outcome.metrics = compute_metrics(prepared_, normal_form);
-  value_outcome.raw_score = raw_score(value_outcome.metrics);
-  if (!alias) {
-    value_outcome.compared_text = normal_form;
-    return value_outcome;
-  }
-
-  AliasComparison alias_outcome;
-  alias_outcome.metrics = compute_metrics(prepared_, *alias);
-  alias_outcome.raw_score = raw_score(alias_outcome.metrics);
-
+bool HitScorer::initialism_outcome(std::string_view alias) const {
   if (!initialism_ready_) {
     initialism_ = query_initialism(query_);
     initialism_ready_ = true;
   }
-  if (initialism_) {
-    const std::vector<std::string> keys = initialism_keys(*alias);
-    if (std::find(keys.begin(), keys.end(), *initialism_) != keys.end()) {
-      MetricVector m = compute_metrics(*initialism_, *initialism_);
-      m.initialism = 1.0;
-      const double raw_i = raw_score(m);
-      const double raw_a = alias_outcome.raw_score;
-      AliasComparison out;
-      out.matched_alias = *alias;
-      out.metrics = m;
-      if (std::isnan(raw_i)) {
-        out.raw_score = raw_a;
-      } else if (std::isnan(raw_a)) {
-        out.raw_score = raw_i;
-      } else {
-        out.raw_score = std::max(raw_i, raw_a);
-      }
-      out.compared_text = *alias;
-      return out;
+  if (!initialism_ || (!initialism_reading_ && alias != query_)) return false;
+  return initialism_fits(*initialism_, alias);
+}
+
+Comparison HitScorer::compare(std::string_view normal_form,
+                              std::optional<std::string_view> alias) const {
+  Comparison value_outcome;
+  value_outcome.metrics = compute_metrics(prepared(), normal_form);
+  value_outcome.raw_score = raw_score(value_outcome.metrics);
+  value_outcome.compared_text = normal_form;
+  if (!alias) return value_outcome;
+
+  Comparison alias_outcome;
+  alias_outcome.metrics = compute_metrics(prepared(), *alias);
+  alias_outcome.raw_score = raw_score(alias_outcome.metrics);
+
+  if (initialism_outcome(*alias)) {
+    MetricVector m = compute_metrics(*initialism_, *initialism_);
+    m.initialism = 1.0;
+    const double raw_i = raw_score(m);
+    const double raw_a = alias_outcome.raw_score;
+    Comparison out;
+    out.matched_alias = *alias;
+    out.metrics = m;
+    if (std::isnan(raw_i)) {
+      out.raw_score = raw_a;
+    } else if (std::isnan(raw_a)) {
+      out.raw_score = raw_i;
+    } else {
+      out.raw_score = std::max(raw_i, raw_a);
     }
+    out.compared_text = *alias;
+    return out;
   }
 
   if (alias_outcome.raw_score > value_outcome.raw_score &&
@@ -67,7 +89,6 @@ AliasComparison HitScorer::compare(std::string_view normal_form,
     alias_outcome.compared_text = *alias;
     return alias_outcome;
   }
-  value_outcome.compared_text = normal_form;
   return value_outcome;
 }
 
@@ -86,6 +107,11 @@ void DistinctNames::add(const std::string& value) {
 }
 
 }  // namespace detail
+
+bool reads_as_initials(std::string_view query, std::string_view alias) {
+  const std::optional<std::string> initialism = query_initialism(query);
+  return initialism && detail::initialism_fits(*initialism, alias);
+}
 
 bool is_short_form_alias(std::string_view alias) {
   bool has_space = false, digit = false, separator = false, alphabetic = false;
@@ -117,7 +143,15 @@ AliasComparison score_against_aliases(std::string_view query, std::string_view n
                                       const std::optional<std::string>& alias,
                                       const MappingWeights& weights,
                                       const CalibrationBlock* calibration) {
-  return detail::HitScorer(query, weights, calibration).compare(normal_form, alias);
+  const detail::Comparison c =
+      detail::HitScorer(query, weights, calibration)
+          .compare(normal_form, alias ? std::optional<std::string_view>(*alias) : std::nullopt);
+  AliasComparison out;
+  if (c.matched_alias) out.matched_alias.emplace(*c.matched_alias);
+  out.metrics = c.metrics;
+  out.raw_score = c.raw_score;
+  out.compared_text = c.compared_text;
+  return out;
 }
 
 namespace {
@@ -142,8 +176,58 @@ bool below_floor(std::optional<double> floor, double raw_score) {
   return floor && *floor > raw_score;
 }
 
+// The evidence test of one hit, settled before its comparison is scored where it can be (see
+// has_meaningful_evidence without metrics): a hit it rejects in every outcome of the comparison
+// is never scored, so a long value the test turns away costs no metric vector.
+class HitEvidence {
+ public:
+  HitEvidence(const MappingPipeline& pipeline, const detail::HitScorer& scorer)
+      : pipeline_(pipeline), config_(detail::abstention_config(pipeline)), scorer_(scorer) {}
+
+  // Whether some outcome of comparing the query with `normal_form` and `alias` passes; when it
+  // returns true, accepts() gives the verdict for the outcome the comparison took.
+  bool may_accept(const LongText* normal_form_known, std::string_view normal_form,
+                  std::optional<std::string_view> alias) {
+    if (alias && scorer_.initialism_outcome(*alias)) {
+      // That outcome's metrics are the initialism against itself: `exact` is 1 (rule 2).
+      value_ = alias_ = true;
+      return true;
+    }
+    value_ = passes(normal_form_known, normal_form, /*matched_alias=*/false);
+    alias_ = alias && passes(long_text(*alias), *alias, /*matched_alias=*/true);
+    return value_ || alias_;
+  }
+
+  bool accepts(const detail::Comparison& scored) const {
+    return scored.matched_alias ? alias_ : value_;
+  }
+
+  // The pipeline's entry for `text` when it is one of its long texts.
+  const LongText* long_text(std::string_view text) const {
+    return text.size() < LongTexts::kMinBytes ? nullptr : long_texts(pipeline_).find(text);
+  }
+
+ private:
+  bool passes(const LongText* known, std::string_view compared, bool matched_alias) {
+    if (!query_) query_.emplace(scorer_.query());
+    if (known != nullptr) {
+      return has_meaningful_evidence(*query_, known->evidence, matched_alias, config_);
+    }
+    return has_meaningful_evidence(*query_, EvidenceText(compared, query_->parts_read(config_)),
+                                   matched_alias, config_);
+  }
+
+  const MappingPipeline& pipeline_;
+  const AbstentionConfig& config_;
+  const detail::HitScorer& scorer_;
+  std::optional<EvidenceQuery> query_;  // prepared when the first hit needs it
+  bool value_ = false;
+  bool alias_ = false;
+};
+
 // The road the lookup and fuzzy passes share: each hit's normal form (`text`) and alias compared
-// with the query, then the floor and, when asked, the evidence test.
+// with the query, then the floor and, when asked, the evidence test (settled first, see
+// HitEvidence; the two filters commute).
 template <class Hit, class Text, class Alias>
 ScoredHits score_compared_hits(const MappingPipeline& pipeline, std::string_view query,
                                const std::vector<Hit>& hits, std::optional<double> min_raw_score,
@@ -151,26 +235,30 @@ ScoredHits score_compared_hits(const MappingPipeline& pipeline, std::string_view
                                bool require_evidence, Text Hit::*text, Alias Hit::*alias) {
   ScoredHits out;
   if (hits.empty() || detail::exact_table(pipeline).empty()) return out;
-  const detail::HitScorer scorer(query, weights, calibration);
-  const AbstentionConfig& abstention = detail::abstention_config(pipeline);
-  // The query side of the evidence test, prepared when the first hit needs it.
-  std::optional<EvidenceQuery> evidence;
+  // A hit on part of an alias never outranks a hit on the whole query (docs/design.md,
+  // item 22): beside a hit whose alias or normal form is the query, initials are not read.
+  const bool whole_hit = std::any_of(hits.begin(), hits.end(), [&](const Hit& hit) {
+    const Alias& hit_alias = hit.*alias;
+    if (hit.*text != query && !(hit_alias && *hit_alias == query)) return false;
+    const std::vector<std::string>* values = detail::values_for(pipeline, hit.*text);
+    return values != nullptr && !values->empty();
+  });
+  const detail::HitScorer scorer(query, weights, calibration, /*initialism_reading=*/!whole_hit);
+  HitEvidence evidence(pipeline, scorer);
   detail::DistinctNames names;
   for (const Hit& hit : hits) {
-    const std::vector<std::string>* values = detail::values_for(pipeline, hit.*text);
+    const std::string_view normal_form = hit.*text;
+    const LongText* known = evidence.long_text(normal_form);
+    const std::vector<std::string>* values =
+        known != nullptr ? known->values : detail::values_for(pipeline, normal_form);
     if (values == nullptr || values->empty()) continue;
     const Alias& hit_alias = hit.*alias;
-    const AliasComparison scored =
-        scorer.compare(hit.*text, hit_alias ? std::optional<std::string_view>(*hit_alias)
-                                            : std::optional<std::string_view>());
+    const std::optional<std::string_view> alias_text =
+        hit_alias ? std::optional<std::string_view>(*hit_alias) : std::nullopt;
+    if (require_evidence && !evidence.may_accept(known, normal_form, alias_text)) continue;
+    const detail::Comparison scored = scorer.compare(normal_form, alias_text);
     if (below_floor(min_raw_score, scored.raw_score)) continue;
-    if (require_evidence) {
-      if (!evidence) evidence.emplace(query);
-      if (!has_meaningful_evidence(*evidence, scored.compared_text, scored.metrics,
-                                   scored.matched_alias.has_value(), abstention)) {
-        continue;
-      }
-    }
+    if (require_evidence && !evidence.accepts(scored)) continue;
     add_candidates(*values, scored.raw_score, scored.metrics, scored.matched_alias, out, names);
   }
   out.names = names.take();

@@ -8,7 +8,16 @@
 // score_exact_key_hits compares the query and each hit in the form of the key that found them;
 // score_lookup_hits and score_fuzzy_hits compare the query with the hit's normal form and with
 // its alias and keep the better comparison (score_against_aliases), the first optionally and
-// the second always behind the evidence test.
+// the second always behind the evidence test. That test reads of a comparison's metrics only
+// whether the texts are equal and the initialism metric, so it is settled before the hit is
+// scored, for every outcome the comparison can take; a hit it turns away in all of them is
+// never scored. What the two read of the resolver's long texts is kept in the resolver
+// (core/scoring/long_texts.hpp).
+// A hit on part of an alias never outranks a hit on the whole query (docs/design.md, item 22).
+// The initialism outcome (an alias read by its initials, scored as the query against itself)
+// is not taken when the query is one of the alias's words ('cn' against 'cn nm', whose initials
+// spell it by chance), nor, in score_lookup_hits and score_fuzzy_hits, by any hit of a list
+// that holds the query itself (an alias or a normal form equal to it).
 // A floor drops a hit only when it is strictly greater than the raw score (never a NaN score).
 #pragma once
 
@@ -75,28 +84,52 @@ AliasComparison score_against_aliases(std::string_view query, std::string_view n
                                       const MappingWeights& weights,
                                       const CalibrationBlock* calibration);
 
+// The query (a normal form) is read as the alias's initials: its query_initialism is one of the
+// alias's initialism_keys and not one of the alias's words. The initialism outcome then scores
+// the query against itself, with exact and initialism 1.0, although only the alias's initials
+// matched.
+bool reads_as_initials(std::string_view query, std::string_view alias);
+
 // True when a better-scoring alias must not win over its value unless the query equals it:
 // at most 12 non-whitespace characters that read as a code or abbreviation ("NYC", "A-1").
 bool is_short_form_alias(std::string_view alias);
 
 namespace detail {
 
+// An AliasComparison whose texts are views of the compared ones.
+struct Comparison {
+  std::optional<std::string_view> matched_alias;
+  MetricVector metrics{};
+  double raw_score = 0.0;
+  std::string_view compared_text;
+};
+
 // One query, prepared once and compared with many hits.
 class HitScorer {
  public:
+  // `initialism_reading` off skips the initialism outcome unless the alias is the query
+  // itself: the alias and the normal form are compared with the query as they stand.
   HitScorer(std::string_view query, const MappingWeights& weights,
-            const CalibrationBlock* calibration);
+            const CalibrationBlock* calibration, bool initialism_reading = true);
 
   double raw_score(const MetricVector& m) const;
-  AliasComparison compare(std::string_view normal_form,
-                          std::optional<std::string_view> alias) const;
+  Comparison compare(std::string_view normal_form, std::optional<std::string_view> alias) const;
+  // Whether the comparison with `alias` takes the initialism outcome (the query's initialism is
+  // one of the alias's initialism keys but none of its words, and initials are read), whose
+  // metrics are the initialism's against itself.
+  bool initialism_outcome(std::string_view alias) const;
   std::string_view query() const { return query_; }
 
  private:
+  // The query side of the metrics, prepared by the first comparison: a query whose every hit
+  // the evidence test turns away never needs it.
+  const PreparedQuery& prepared() const;
+
   std::string_view query_;
-  PreparedQuery prepared_;
+  mutable std::optional<PreparedQuery> prepared_;
   const MappingWeights& weights_;
   const CalibrationBlock* calibration_;
+  bool initialism_reading_;
   mutable bool initialism_ready_ = false;
   mutable std::optional<std::string> initialism_;
 };

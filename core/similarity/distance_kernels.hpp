@@ -6,7 +6,7 @@
 // them for callers (and prepares a query once in LevenshteinQuery, which the BK-tree uses);
 // metrics.cpp runs them with a pattern table prepared once per query.
 //
-// Every kernel gives exactly the textbook result of its measure; tests/cpp/similarity compares
+// Every kernel gives exactly the textbook result of its measure; tests/cpp/core/similarity compares
 // each one with a plain reference on many random inputs.
 #pragma once
 
@@ -309,16 +309,97 @@ std::size_t levenshtein_distance(Seq<C1> a, Seq<C2> b) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Optimal string alignment (restricted Damerau-Levenshtein)
+
+// Hyyrö (2003), the same paper's transposition extension of the kernel above: a cell may also
+// come from two rows and two columns back when the two characters there are swapped, which the
+// vector TR marks (a match of the current character one row up that did not start a diagonal
+// of zero cost, meeting a match of the previous character). No edit may touch a transposed
+// pair again. `pm` indexes s1, which has m elements, 1 <= m <= 64.
+template <class C2>
+std::size_t osa_hyyro2003(const PatternMatchVector& pm, std::size_t m, Seq<C2> s2) noexcept {
+  std::uint64_t vp = m == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << m) - 1;
+  std::uint64_t vn = 0;
+  std::uint64_t d0 = 0;
+  std::uint64_t previous = 0;  // the masks of the previous character of s2
+  const std::uint64_t last = std::uint64_t{1} << (m - 1);
+  std::size_t dist = m;
+  for (const C2 ch : s2) {
+    const std::uint64_t eq = pm.get(static_cast<char32_t>(ch));
+    const std::uint64_t tr = ((~d0 & eq) << 1) & previous;
+    d0 = (((eq & vp) + vp) ^ vp) | eq | vn | tr;
+    std::uint64_t hp = vn | ~(d0 | vp);
+    std::uint64_t hn = vp & d0;
+    dist += (hp & last) != 0;
+    dist -= (hn & last) != 0;
+    hp = (hp << 1) | 1;
+    hn <<= 1;
+    vp = hn | ~(d0 | hp);
+    vn = hp & d0;
+    previous = eq;
+  }
+  return dist;
+}
+
+// The textbook recurrence over three rows of s1's length plus one (Wagner-Fischer with the
+// transposition case of Damerau), for sequences beyond the bit-parallel tier.
+template <class C1, class C2>
+std::size_t osa_dp(Seq<C1> s1, Seq<C2> s2) {
+  const std::size_t n = s1.size();
+  std::vector<std::size_t> rows(3 * (n + 1));
+  std::size_t* before = rows.data();    // row j - 2
+  std::size_t* above = before + n + 1;  // row j - 1
+  std::size_t* row = above + n + 1;     // row j
+  for (std::size_t i = 0; i <= n; ++i) above[i] = i;
+  for (std::size_t j = 1; j <= s2.size(); ++j) {
+    const auto cj = static_cast<char32_t>(s2[j - 1]);
+    row[0] = j;
+    for (std::size_t i = 1; i <= n; ++i) {
+      const auto ci = static_cast<char32_t>(s1[i - 1]);
+      std::size_t best =
+          std::min({above[i - 1] + (ci == cj ? 0 : 1), above[i] + 1, row[i - 1] + 1});
+      if (i > 1 && j > 1 && ci == static_cast<char32_t>(s2[j - 2]) &&
+          static_cast<char32_t>(s1[i - 2]) == cj) {
+        best = std::min(best, before[i - 2] + 1);
+      }
+      row[i] = best;
+    }
+    std::swap(before, above);
+    std::swap(above, row);
+  }
+  return above[n];
+}
+
+template <class C1, class C2>
+std::size_t osa_distance(Seq<C1> a, Seq<C2> b) {
+  strip_common_affix(a, b);
+  if (a.size() > b.size()) return osa_distance(b, a);
+  if (a.empty()) return b.size();
+  if (a.size() <= kBitParallelMax) {
+    const PatternMatchVector pm(a);
+    return osa_hyyro2003(pm, a.size(), b);
+  }
+  return osa_dp(a, b);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Longest common subsequence
 
 // Hyyrö (2004) / Allison-Dix: the LCS row as a bit vector whose zero bits mark where the
-// row value rises. `pm` indexes a sequence of 1 to 64 elements.
+// row value rises. `pm` indexes a sequence of m elements, 1 <= m <= 64. The length never
+// exceeds m, so the walk stops once it reaches m: a short pattern found early in a long text
+// costs only that stretch of the text.
 template <class C2>
-std::size_t lcs_hyyro2004(const PatternMatchVector& pm, Seq<C2> s2) noexcept {
+std::size_t lcs_hyyro2004(const PatternMatchVector& pm, std::size_t m, Seq<C2> s2) noexcept {
+  constexpr std::size_t kStride = 64;  // elements between two looks at the length
   std::uint64_t s = ~std::uint64_t{0};
-  for (const C2 ch : s2) {
-    const std::uint64_t u = s & pm.get(static_cast<char32_t>(ch));
-    s = (s + u) | (s - u);
+  for (std::size_t start = 0; start < s2.size(); start += kStride) {
+    const std::size_t end = std::min(s2.size(), start + kStride);
+    for (std::size_t j = start; j < end; ++j) {
+      const std::uint64_t u = s & pm.get(static_cast<char32_t>(s2[j]));
+      s = (s + u) | (s - u);
+    }
+    if (static_cast<std::size_t>(std::popcount(~s)) == m) break;
   }
   return static_cast<std::size_t>(std::popcount(~s));
 }
@@ -349,7 +430,7 @@ std::size_t lcs_length(Seq<C1> a, Seq<C2> b) {
   if (a.empty()) return affix;
   if (a.size() <= kBitParallelMax) {
     const PatternMatchVector pm(a);
-    return affix + lcs_hyyro2004(pm, b);
+    return affix + lcs_hyyro2004(pm, a.size(), b);
   }
   return affix + lcs_dp(a, b);
 }
@@ -441,8 +522,9 @@ std::size_t damerau_zhao2019(Seq<C1> s1, Seq<C2> s2, std::size_t bound) {
 
 // `levenshtein`, when given, is the Levenshtein distance of a and b: it bounds the result and
 // narrows the band. Otherwise it is computed first when the shorter side (after stripping
-// the affixes) has 16 to 64 elements, where the bit-parallel form is cheap next to the band
-// it saves.
+// the affixes) has at most 64 elements and either 16 or more, where the bit-parallel form is
+// cheap next to the band it saves, or a quarter of a longer side of over 64 or less, where it
+// may settle the distance at the difference of the lengths.
 inline constexpr std::size_t kUnknownDistance = static_cast<std::size_t>(-1);
 
 template <class C1, class C2>
@@ -451,12 +533,15 @@ std::size_t damerau_levenshtein_distance(Seq<C1> a, Seq<C2> b,
   strip_common_affix(a, b);
   if (a.size() < b.size()) return damerau_levenshtein_distance(b, a, levenshtein);
   if (b.empty()) return a.size();
-  if (levenshtein == kUnknownDistance && b.size() >= 16 && b.size() <= kBitParallelMax) {
+  if (levenshtein == kUnknownDistance && b.size() <= kBitParallelMax &&
+      (b.size() >= 16 || (a.size() > kBitParallelMax && a.size() >= 4 * b.size()))) {
     const PatternMatchVector pm(b);
     levenshtein = levenshtein_hyyro2003(pm, b.size(), a);
   }
-  // Different texts are at least 1 apart, and the distance never exceeds Levenshtein's.
-  if (levenshtein <= 1) return levenshtein;
+  // The distance never exceeds Levenshtein's and is at least the difference of the lengths
+  // (different texts are at least 1 apart): where the two bounds meet, nothing is left to
+  // compute. Common for a short text against a long one that holds it as a subsequence.
+  if (levenshtein <= 1 || levenshtein == a.size() - b.size()) return levenshtein;
   if (a.size() < (std::size_t{1} << 29)) return damerau_zhao2019<std::int32_t>(a, b, levenshtein);
   return damerau_zhao2019<std::int64_t>(a, b, levenshtein);
 }

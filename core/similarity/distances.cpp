@@ -77,6 +77,14 @@ std::size_t damerau_levenshtein(std::string_view a, std::string_view b) {
                         [](auto x, auto y) { return detail::damerau_levenshtein_distance(x, y); });
 }
 
+std::size_t optimal_string_alignment(std::u32string_view a, std::u32string_view b) {
+  return detail::osa_distance(seq(a), seq(b));
+}
+
+std::size_t optimal_string_alignment(std::string_view a, std::string_view b) {
+  return with_sequences(a, b, [](auto x, auto y) { return detail::osa_distance(x, y); });
+}
+
 std::size_t lcs_length(std::u32string_view a, std::u32string_view b) {
   return detail::lcs_length(seq(a), seq(b));
 }
@@ -154,6 +162,14 @@ std::size_t LevenshteinQuery::ascii_distance(std::string_view text, std::uint64_
 }
 
 std::size_t LevenshteinQuery::distance(std::string_view text, std::uint64_t cutoff) const {
+  // A scalar value takes one to four bytes, so the byte length alone bounds the text's length
+  // and with it the distance: a text that the cutoff rules out is settled without being read.
+  const std::uint64_t fewest = (text.size() + 3) / 4;
+  const std::uint64_t most = text.size();
+  if ((fewest > length_ && fewest - length_ > cutoff) ||
+      (length_ > most && length_ - most > cutoff)) {
+    return static_cast<std::size_t>(detail::capped_distance(cutoff));
+  }
   if (all_ascii(text)) return measure(ascii_seq(text), cutoff);
   decoded_.clear();
   for (std::size_t i = 0; i < text.size();) decoded_.push_back(decode_utf8_at(text, i));

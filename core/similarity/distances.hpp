@@ -12,14 +12,20 @@
 //   damerau_levenshtein  the unrestricted (true) distance: Lowrance-Wagner in the linear-space
 //                        form of Zhao and Sahni (2019), limited to the cells within the
 //                        Levenshtein distance of the diagonal when the shorter side has 16 to 64
-//                        code points (that distance is computed first, bit-parallel). "ca" vs
-//                        "abc" is 2, where the optimal string alignment distance would be 3.
+//                        code points (that distance is computed first, bit-parallel); none
+//                        at all when that distance is the difference of the lengths, which
+//                        bounds this one from below. "ca" vs "abc" is 2, where the optimal
+//                        string alignment distance would be 3.
+//   optimal_string_alignment  the restricted Damerau-Levenshtein distance: Hyyrö's
+//                        bit-parallel method (2003, its transposition form) when the shorter
+//                        side has at most 64 code points, a three-row DP otherwise.
 //   lcs_length           Hyyrö's bit-parallel LCS (2004) for at most 64 code points on the
-//                        shorter side, the row programme with 64-bit counters otherwise.
+//                        shorter side, stopping once the whole shorter side is matched; the
+//                        row programme with 64-bit counters otherwise.
 //   jaro_winkler         greedy Jaro matching in order of `a` (bit masks when `b` has at most
 //                        64 code points); boost scale 0.1, prefix at most 4, applied only when
 //                        the Jaro similarity exceeds 0.7. Not symmetric in general.
-// All of them equal the textbook definitions; tests/cpp/similarity checks each against a plain
+// All of them equal the textbook definitions; tests/cpp/core/similarity checks each against a plain
 // reference on many random inputs.
 #pragma once
 
@@ -43,6 +49,11 @@ std::size_t levenshtein(std::string_view a, std::string_view b);
 // edits allowed between transposed characters.
 std::size_t damerau_levenshtein(std::u32string_view a, std::u32string_view b);
 std::size_t damerau_levenshtein(std::string_view a, std::string_view b);
+
+// Unit-cost insertions, deletions, substitutions and adjacent transpositions, where no
+// character is edited again once transposed: "ab" vs "ba" is 1, "ca" vs "abc" 3.
+std::size_t optimal_string_alignment(std::u32string_view a, std::u32string_view b);
+std::size_t optimal_string_alignment(std::string_view a, std::string_view b);
 
 // Length of the longest common subsequence.
 std::size_t lcs_length(std::u32string_view a, std::u32string_view b);
@@ -76,7 +87,8 @@ class LevenshteinQuery {
 
   std::size_t distance(std::string_view text) const;
   // min(distance, cutoff + 1): exact whenever the distance is at most `cutoff`. Stops as soon as
-  // the distance is sure to exceed the cutoff.
+  // the distance is sure to exceed the cutoff, and reads nothing of a text whose byte length
+  // alone (one to four bytes per scalar value) puts it that far from the query.
   std::size_t distance(std::string_view text, std::uint64_t cutoff) const;
   // The same for a text the caller knows to be ASCII, which is then not checked again.
   std::size_t ascii_distance(std::string_view text, std::uint64_t cutoff) const;

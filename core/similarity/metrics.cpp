@@ -1,11 +1,15 @@
 #include "core/similarity/metrics.hpp"
 
+#include <absl/strings/string_view.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "core/base/ascii.hpp"
+#include "core/base/hash_table.hpp"
 #include "core/base/utf8.hpp"
 #include "core/normalize/initialism.hpp"
 #include "core/phonetic/double_metaphone.hpp"
@@ -75,79 +79,172 @@ struct TrigramSummary {
   }
 };
 
-// Counts the windows of s into `counts` (distinct, first occurrence first) with `slot_count`
-// slots (a power of two, at least twice the number of windows) as the index.
-template <class CharT>
-TrigramSummary count_trigrams(Seq<CharT> s, TrigramCount* counts, std::uint32_t* slots,
-                              std::size_t slot_count) noexcept {
-  TrigramSummary out;
-  out.counts = counts;
-  out.slots = slots;
-  out.slot_mask = slot_count - 1;
-  out.shift = 64 - std::countr_zero(slot_count);
-  std::fill(slots, slots + slot_count, kNoTrigram);
-  if (s.size() < 3) return out;
-  const std::size_t windows = s.size() - 2;
-  std::size_t distinct = 0;
-  for (std::size_t w = 0; w < windows; ++w) {
-    const PackedTrigram t = pack(s[w], s[w + 1], s[w + 2]);
-    std::size_t i = trigram_slot(t, out.shift);
-    while (slots[i] != kNoTrigram && counts[slots[i]].trigram != t) i = (i + 1) & out.slot_mask;
-    if (slots[i] == kNoTrigram) {
-      slots[i] = static_cast<std::uint32_t>(distinct);
-      counts[distinct++] = {t, 1.0};
+// The distinct trigrams of one text with their counts, in order of first occurrence, and an
+// open-addressing index into them. A short text (up to kInlineWindows windows) is counted in
+// arrays held inline, with at least twice as many slots as windows (as many as its bytes allow:
+// sparser tables probe faster); a longer one in heap tables that grow with the distinct
+// trigrams, so memory follows what the text holds, not its length. `bytes` is the text's byte
+// length.
+class TrigramCounter {
+ public:
+  template <class CharT>
+  TrigramCounter(Seq<CharT> s, std::size_t bytes) {
+    const std::size_t windows = s.size() < 3 ? 0 : s.size() - 2;
+    if (windows <= kInlineWindows) {
+      counts_ = inline_counts_.data();
+      use_slots(inline_slots_.data(),
+                trigram_slot_count(std::max(windows, std::min(bytes, kInlineWindows))));
     } else {
-      counts[slots[i]].count += 1.0;
+      heap_counts_.resize(kFirstHeapSlots / 2);
+      heap_slots_.resize(kFirstHeapSlots);
+      counts_ = heap_counts_.data();
+      use_slots(heap_slots_.data(), kFirstHeapSlots);
+    }
+    for (std::size_t w = 0; w < windows; ++w) add(pack(s[w], s[w + 1], s[w + 2]));
+  }
+  TrigramCounter(const TrigramCounter&) = delete;
+  TrigramCounter& operator=(const TrigramCounter&) = delete;
+
+  TrigramSummary summary() const noexcept {
+    TrigramSummary out;
+    out.counts = counts_;
+    out.size = distinct_;
+    for (std::size_t k = 0; k < distinct_; ++k)
+      out.norm_squared += counts_[k].count * counts_[k].count;
+    out.slots = slots_;
+    out.slot_mask = slot_mask_;
+    out.shift = shift_;
+    return out;
+  }
+
+ private:
+  static constexpr std::size_t kInlineWindows = 256;
+  static constexpr std::size_t kFirstHeapSlots = 1024;
+
+  void use_slots(std::uint32_t* slots, std::size_t count) noexcept {
+    slots_ = slots;
+    slot_mask_ = count - 1;
+    shift_ = 64 - std::countr_zero(count);
+    std::fill(slots, slots + count, kNoTrigram);
+  }
+
+  void add(PackedTrigram t) {
+    std::size_t i = trigram_slot(t, shift_);
+    while (slots_[i] != kNoTrigram && counts_[slots_[i]].trigram != t) i = (i + 1) & slot_mask_;
+    if (slots_[i] != kNoTrigram) {
+      counts_[slots_[i]].count += 1.0;
+      return;
+    }
+    // Only the heap tables fill up: the inline ones have a slot pair per window.
+    if (2 * (distinct_ + 1) > slot_mask_ + 1) {
+      grow();
+      add(t);
+      return;
+    }
+    slots_[i] = static_cast<std::uint32_t>(distinct_);
+    counts_[distinct_++] = {t, 1.0};
+  }
+
+  void grow() {
+    heap_counts_.resize(heap_slots_.size());
+    heap_slots_.assign(2 * heap_slots_.size(), kNoTrigram);
+    counts_ = heap_counts_.data();
+    use_slots(heap_slots_.data(), heap_slots_.size());
+    for (std::size_t k = 0; k < distinct_; ++k) {
+      std::size_t i = trigram_slot(counts_[k].trigram, shift_);
+      while (slots_[i] != kNoTrigram) i = (i + 1) & slot_mask_;
+      slots_[i] = static_cast<std::uint32_t>(k);
     }
   }
-  double norm = 0.0;
-  for (std::size_t k = 0; k < distinct; ++k) norm += counts[k].count * counts[k].count;
-  out.size = distinct;
-  out.norm_squared = norm;
+
+  std::array<TrigramCount, kInlineWindows> inline_counts_;
+  std::array<std::uint32_t, 2 * kInlineWindows> inline_slots_;
+  std::vector<TrigramCount> heap_counts_;
+  std::vector<std::uint32_t> heap_slots_;
+  TrigramCount* counts_ = nullptr;
+  std::uint32_t* slots_ = nullptr;
+  std::size_t slot_mask_ = 0;
+  int shift_ = 64;
+  std::size_t distinct_ = 0;
+};
+
+// The number of scalar values and of tokens of a text, read once before a long text is
+// decoded, so that its buffers are sized by what it holds.
+struct TextCounts {
+  std::size_t code_points = 0;
+  std::size_t tokens = 0;
+};
+
+TextCounts count_text(std::string_view text, bool ascii) {
+  TextCounts out;
+  bool in_token = false;
+  for (std::size_t i = 0; i < text.size();) {
+    bool space;
+    if (ascii) {
+      space = is_ascii_white_space(static_cast<unsigned char>(text[i++]));
+    } else {
+      space = unicode::is_white_space(decode_utf8_at(text, i));
+    }
+    ++out.code_points;
+    out.tokens += !space && !in_token;
+    in_token = !space;
+  }
   return out;
 }
 
 // One text read once: its code points (left as bytes when the text is ASCII), its tokens and
-// its trigram counts, in scratch that stays on the stack for short texts.
+// its trigram counts, in scratch that stays on the stack for short texts. Longer texts are
+// counted first and take heap buffers of those sizes.
 class TextReader {
  public:
-  explicit TextReader(std::string_view text)
-      : text_(text),
-        ascii_(is_ascii(text)),
-        code_points_(text.size()),
-        tokens_(text.size() / 2 + 1),
-        trigram_counts_(text.size()),
-        trigram_slots_(trigram_slot_count(text.size())) {
-    if (ascii_) {
-      length_ = text.size();
-      read_ascii_tokens();
-      trigram_summary_ = count_trigrams(bytes(), trigram_counts_.data(), trigram_slots_.data(),
-                                        trigram_slot_count(text.size()));
-    } else {
-      read_code_points_and_tokens();
-      trigram_summary_ = count_trigrams(code_points(), trigram_counts_.data(),
-                                        trigram_slots_.data(), trigram_slot_count(text.size()));
-    }
-    summarise_tokens();
-  }
+  explicit TextReader(std::string_view text) : TextReader(text, is_ascii(text)) {}
 
   bool ascii() const noexcept { return ascii_; }
   std::size_t length() const noexcept { return length_; }
   Seq<unsigned char> bytes() const noexcept {
     return {reinterpret_cast<const unsigned char*>(text_.data()), text_.size()};
   }
-  // For an ASCII text the bytes are widened on first use.
-  Seq<char32_t> code_points() noexcept {
+  // For an ASCII text the bytes are widened on first use (a long one into a buffer of its own).
+  Seq<char32_t> code_points() {
     if (ascii_ && !widened_) {
-      std::copy(text_.begin(), text_.end(), code_points_.data());
+      char32_t* out = code_points_.data();
+      if (text_.size() > kShortText) {
+        widened_long_.resize(text_.size());
+        out = widened_long_.data();
+      }
+      std::copy(text_.begin(), text_.end(), out);
       widened_ = true;
     }
-    return {code_points_.data(), length_};
+    return {widened_long_.empty() ? code_points_.data() : widened_long_.data(), length_};
   }
   const TokenSummary& tokens() const noexcept { return token_summary_; }
   const TrigramSummary& trigrams() const noexcept { return trigram_summary_; }
 
  private:
+  static constexpr std::size_t kShortText = 256;  // bytes read without counting first
+
+  TextReader(std::string_view text, bool ascii)
+      : TextReader(text, ascii,
+                   text.size() <= kShortText ? TextCounts{text.size(), text.size() / 2 + 1}
+                                             : count_text(text, ascii)) {}
+
+  TextReader(std::string_view text, bool ascii, TextCounts counts)
+      : text_(text),
+        ascii_(ascii),
+        code_points_(ascii && text.size() > kShortText ? 0 : counts.code_points),
+        tokens_(counts.tokens) {
+    if (ascii_) {
+      length_ = text.size();
+      read_ascii_tokens();
+      trigrams_.emplace(bytes(), text.size());
+    } else {
+      read_code_points_and_tokens();
+      trigrams_.emplace(code_points(), text.size());
+    }
+    trigram_summary_ = trigrams_->summary();
+    summarise_tokens();
+  }
+
   void read_ascii_tokens() {
     std::size_t i = 0;
     const std::size_t n = text_.size();
@@ -186,9 +283,19 @@ class TextReader {
     s.first = tokens_[0];
     s.last = tokens_[token_count_ - 1];
     std::string_view* begin = tokens_.data();
-    std::sort(begin, begin + token_count_);
+    std::string_view* end = begin + token_count_;
+    // A long text repeats a small vocabulary many times over: its repeats go through a hash set
+    // first, so the sort sees each token once.
+    constexpr std::size_t kSortWhole = 1024;
+    if (token_count_ > kSortWhole) {
+      HashSet<absl::string_view> seen;
+      end = std::remove_if(begin, end, [&](std::string_view t) {
+        return !seen.insert(absl::string_view(t.data(), t.size())).second;
+      });
+    }
+    std::sort(begin, end);
     s.distinct = begin;
-    s.distinct_count = static_cast<std::size_t>(std::unique(begin, begin + token_count_) - begin);
+    s.distinct_count = static_cast<std::size_t>(std::unique(begin, end) - begin);
   }
 
   std::string_view text_;
@@ -196,10 +303,10 @@ class TextReader {
   bool widened_ = false;
   std::size_t length_ = 0;
   ScratchArray<char32_t, 256> code_points_;
+  std::vector<char32_t> widened_long_;
   ScratchArray<std::string_view, 64> tokens_;
   std::size_t token_count_ = 0;
-  ScratchArray<TrigramCount, 256> trigram_counts_;
-  ScratchArray<std::uint32_t, 512> trigram_slots_;
+  std::optional<TrigramCounter> trigrams_;
   TokenSummary token_summary_;
   TrigramSummary trigram_summary_;
 };
@@ -309,11 +416,14 @@ void sequence_measures(Seq<CharT> q, Seq<CharT> c, const PatternMatchVector* mas
     return;
   }
   const std::size_t longest = std::max(q.size(), c.size());
+  const std::size_t shortest = std::min(q.size(), c.size());
   std::size_t lev = 0;
   std::size_t lcs = 0;
   if (masks != nullptr) {
-    lev = c.empty() ? q.size() : detail::levenshtein_hyyro2003(*masks, q.size(), c);
-    lcs = c.empty() ? 0 : detail::lcs_hyyro2004(*masks, c);
+    lcs = c.empty() ? 0 : detail::lcs_hyyro2004(*masks, q.size(), c);
+    // The distance is at least the difference of the lengths, and when the shorter text is a
+    // subsequence of the longer one, deleting the rest attains it: no need to read on.
+    lev = lcs == shortest ? longest - shortest : detail::levenshtein_hyyro2003(*masks, q.size(), c);
   } else {
     lev = detail::levenshtein_distance(q, c);
     lcs = detail::lcs_length(q, c);

@@ -29,7 +29,11 @@
 // A resolve scores one query against many candidates, so the query side is prepared once
 // (PreparedQuery: code points, tokens, trigram counts, last-token codes, Soundex code,
 // initialism keys, bit masks for the distances) and each candidate is then decoded, tokenised
-// and cut into trigrams in one reading, in stack scratch when it is short (up to 256 bytes).
+// and cut into trigrams in one reading, in stack scratch when it is short (up to 256 bytes) and
+// otherwise in buffers sized by what it holds (its scalar values, its tokens, its distinct
+// trigrams), never by a multiple of its bytes. For a query of at most 64 characters the
+// longest common subsequence is found first and stops once it spans the query; when it does,
+// the two edit distances are the difference of the lengths and are not computed.
 #pragma once
 
 #include <array>

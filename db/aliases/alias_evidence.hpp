@@ -10,7 +10,7 @@
 //      forms under "location_abbreviation" (place_tables.hpp). Region forms are left out when
 //      the field's column name holds a country word ("nation", "nationality", "country"), so a
 //      column of country codes never gains "Delaware" for "DE" or "California" for "CA"
-//      (DESIGN.md item 8).
+//      (docs/design.md, item 8).
 //
 // Evidence key: (normal form of the value, normal form of the trimmed alias, source, from-year,
 // to-year), compared in this order; texts byte-wise, an absent year before every present one.
@@ -159,7 +159,7 @@ void insert_alias_evidence(EvidenceMap& evidence, std::string_view value, std::s
 // Whether the region name forms of a Location field's values become aliases of the field: not
 // when its column name (through normalize_identifier) holds a country word ("nation",
 // "nationality", "country"), so a column of countries never gains "Delaware" for "DE" or "GA"
-// for "Georgia" (DESIGN.md item 8). Exonyms are added either way.
+// for "Georgia" (docs/design.md, item 8). Exonyms are added either way.
 bool takes_region_name_forms(const FieldProfile& profile);
 
 // Calls add(kind, text) for every location-table alias of one value of a Location field, in the

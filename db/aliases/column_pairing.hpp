@@ -6,7 +6,7 @@
 // Catalog building mines the labels of an accepted pair as aliases of the codes.
 //
 // Column names are ASCII-lower-cased before every name test, as profiling lower-cases them, so
-// Country_Code pairs exactly as country_code does (DESIGN.md item 10).
+// Country_Code pairs exactly as country_code does (docs/design.md, item 10).
 //
 // The distinctive tokens of a name: the name through normalize_identifier, split at white
 // space; tokens of fewer than 2 characters and the generic words of the side dropped (the code

@@ -1,9 +1,12 @@
 #include "db/aliases/paired_mining.hpp"
 
 #include <algorithm>
+#include <utility>
 
+#include "core/base/hash_table.hpp"
 #include "core/normalize/normalize.hpp"
 #include "db/aliases/demonym_aliases.hpp"
+#include "db/aliases/domain_aliases.hpp"
 #include "db/aliases/gates.hpp"
 #include "db/aliases/organization_aliases.hpp"
 #include "db/aliases/place_tables.hpp"
@@ -96,6 +99,52 @@ std::vector<GeneratedAlias> mine_paired_aliases(const FieldProfile& code_field,
     }
   }
   return collector.take_mined_aliases();
+}
+
+std::vector<GeneratedAlias> pair_sample_aliases(const FieldProfile& value_field,
+                                                const FieldProfile& alias_field,
+                                                bool alias_is_contact,
+                                                std::span<const ValueAliasCount> rows) {
+  std::vector<GeneratedAlias> mined = mine_paired_aliases(value_field, alias_field, rows);
+  std::vector<GeneratedAlias> domains = domain_aliases(value_field, alias_field, rows);
+  std::vector<GeneratedAlias> offered;
+  if (!alias_is_contact) {
+    for (const ValueAliasCount& row : rows) {
+      for (std::string& piece : split_alias_list(row.alias)) {
+        offered.push_back({row.value, std::move(piece), row.count});
+      }
+    }
+  }
+  offered.insert(offered.end(), std::make_move_iterator(mined.begin()),
+                 std::make_move_iterator(mined.end()));
+  offered.insert(offered.end(), std::make_move_iterator(domains.begin()),
+                 std::make_move_iterator(domains.end()));
+
+  // The normal form of each alias, and of the first value it was given to.
+  std::vector<std::string> keys;
+  keys.reserve(offered.size());
+  HashMap<std::string, std::string> owner;
+  HashSet<std::string> shared;
+  std::string_view last_value;
+  std::string value_normal;
+  for (std::size_t i = 0; i < offered.size(); ++i) {
+    const GeneratedAlias& a = offered[i];
+    if (i == 0 || a.value != last_value) {
+      value_normal = normalize_text(a.value);
+      last_value = a.value;
+    }
+    std::string& key = keys.emplace_back(normalize_text(a.alias));
+    if (key.empty() || key == value_normal) continue;
+    const auto [it, first] = owner.try_emplace(key, value_normal);
+    if (!first && it->second != value_normal) shared.insert(key);
+  }
+  if (shared.empty()) return offered;
+  std::vector<GeneratedAlias> kept;
+  kept.reserve(offered.size());
+  for (std::size_t i = 0; i < offered.size(); ++i) {
+    if (!shared.contains(keys[i])) kept.push_back(std::move(offered[i]));
+  }
+  return kept;
 }
 
 }  // namespace vk::db

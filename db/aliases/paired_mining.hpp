@@ -10,7 +10,8 @@
 //   Category    its status synonyms, when the label column is a status field;
 //   other types nothing.
 //
-// Pure functions; none fails.
+// pair_sample_aliases gathers what one sample of a pair gives in all, for catalog building to
+// record. Pure functions; none fails.
 #pragma once
 
 #include <span>
@@ -38,6 +39,19 @@ std::vector<std::string> split_alias_list(std::string_view text);
 // order of the aliases' normal forms. The first row of a code fixes the code text stored.
 std::vector<GeneratedAlias> mine_paired_aliases(const FieldProfile& code_field,
                                                 const FieldProfile& paired_field,
+                                                std::span<const ValueAliasCount> rows);
+
+// Every alias one pair sample gives the values of `value_field`, in the order catalog building
+// records them: each row's alias texts (split_alias_list, with the row's count; not when the
+// alias column `alias_is_contact`), then mine_paired_aliases, then domain_aliases
+// (domain_aliases.hpp). An alias whose normal form the sample gives to more than one value
+// (values told apart by their normal forms; an alias equal to its own value gives nothing) is
+// left out for every one of them, as the unambiguous-alias rule leaves out generated ones
+// (docs/design.md, item 16): a country code beside a city name is the alias of no city, while a
+// code that stands for one name keeps it.
+std::vector<GeneratedAlias> pair_sample_aliases(const FieldProfile& value_field,
+                                                const FieldProfile& alias_field,
+                                                bool alias_is_contact,
                                                 std::span<const ValueAliasCount> rows);
 
 }  // namespace vk::db

@@ -59,20 +59,20 @@ ValueSet::ValueSet(std::span<const Text> values, Get get) {
     members_[i] = by_prefix[i].second;
   }
 
-  // Every distinct word of every member, counted once per member.
+  // Every distinct word of every member, counted once per member (sorted to find the repeats:
+  // a long member may hold many thousand distinct words).
   std::vector<std::string_view> words;
   for (const std::string_view member : members_) {
     words.clear();
     for (std::size_t start = 0; start < member.size();) {
       std::size_t end = member.find(' ', start);
       if (end == std::string_view::npos) end = member.size();
-      const std::string_view word = member.substr(start, end - start);
-      if (std::find(words.begin(), words.end(), word) == words.end()) {
-        words.push_back(word);
-        ++word_members_[word];
-      }
+      words.push_back(member.substr(start, end - start));
       start = end + 1;
     }
+    std::sort(words.begin(), words.end());
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    for (const std::string_view word : words) ++word_members_[word];
   }
 }
 

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <climits>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "core/base/utf8.hpp"
 #include "db/base/os_error.hpp"
@@ -29,6 +31,8 @@ class Fd {
     if (fd_ >= 0) ::close(fd_);
   }
   int get() const { return fd_; }
+  // Gives up ownership without closing.
+  void release() { fd_ = -1; }
   // Closes now, reporting the error a deferred write may only show here.
   int close() {
     int rc = ::close(fd_);
@@ -53,19 +57,21 @@ bool write_all(int fd, std::string_view bytes, int& err) {
   return true;
 }
 
-// Appends what `fd` holds from its position to the end, at most until `out` holds `max_bytes`.
-Result<void> read_into(int fd, std::size_t max_bytes, std::string& out) {
-  char buf[65536];
-  while (out.size() < max_bytes) {
-    const ssize_t n = ::read(fd, buf, std::min(sizeof buf, max_bytes - out.size()));
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return os_failure(errno);
-    }
-    out.append(buf, static_cast<std::size_t>(n));
-  }
-  return {};
+// The refusal of a file of type `mode` that is not a regular file; none for a regular file.
+std::optional<DbError> special_file_error(const std::string& path, mode_t mode) {
+  if (S_ISREG(mode)) return std::nullopt;
+  if (S_ISDIR(mode)) return os_failure(EISDIR);
+  const char* kind = S_ISFIFO(mode)   ? "a FIFO"
+                     : S_ISSOCK(mode) ? "a socket"
+                     : S_ISCHR(mode)  ? "a character device"
+                     : S_ISBLK(mode)  ? "a block device"
+                                      : nullptr;
+  std::string text = "'";
+  text.append(display_path(path))
+      .append("' is ")
+      .append(kind != nullptr ? kind : "not a regular file");
+  if (kind != nullptr) text.append(", not a regular file");
+  return DbError::io(std::move(text));
 }
 
 // The file a plain open of `path` would write: each symbolic link at the end of the path is
@@ -146,31 +152,73 @@ Result<void> check_path(const std::string& path) {
   return {};
 }
 
-Result<int> open_for_reading(const std::string& path) {
+Result<void> check_not_special_file(const std::string& path) {
   VK_TRY(check_path(path));
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return os_failure(errno);
-  return fd;
+  struct stat st {};
+  // A path that cannot be examined is left to the open, which reports why.
+  if (::stat(path.c_str(), &st) != 0) return {};
+  if (auto refused = special_file_error(path, st.st_mode)) return *std::move(refused);
+  return {};
+}
+
+Result<ReadOnlyFile> ReadOnlyFile::open(const std::string& path) {
+  VK_TRY(check_not_special_file(path));
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) return os_failure(errno);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return os_failure(errno);
+  if (auto refused = special_file_error(path, st.st_mode)) return *std::move(refused);
+  // O_NONBLOCK changes nothing for a regular file's reads.
+  std::string owned_path = path;
+  const int opened = fd.get();
+  fd.release();
+  return ReadOnlyFile(opened, std::move(owned_path));
+}
+
+ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+
+ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+ReadOnlyFile::~ReadOnlyFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Result<std::size_t> ReadOnlyFile::read_at(std::uint64_t offset, char* buffer,
+                                          std::size_t size) const {
+  for (;;) {
+    const ssize_t n = ::pread(fd_, buffer, size, static_cast<off_t>(offset));
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return os_failure(errno);
+  }
+}
+
+Result<std::string> ReadOnlyFile::read_head(std::size_t max_bytes) const {
+  std::string out;
+  struct stat st {};
+  if (::fstat(fd_, &st) == 0 && st.st_size > 0) {
+    out.reserve(std::min(max_bytes, static_cast<std::size_t>(st.st_size)));
+  }
+  char buf[65536];
+  while (out.size() < max_bytes) {
+    VK_ASSIGN_OR_RETURN(const std::size_t n,
+                        read_at(out.size(), buf, std::min(sizeof buf, max_bytes - out.size())));
+    if (n == 0) break;
+    out.append(buf, n);
+  }
+  return out;
 }
 
 Result<std::string> read_whole_file(const std::string& path) {
-  VK_ASSIGN_OR_RETURN(const int opened, open_for_reading(path));
-  Fd fd(opened);
-  std::string out;
-  struct stat st {};
-  if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    out.reserve(static_cast<std::size_t>(st.st_size));
-  }
-  VK_TRY(read_into(fd.get(), std::numeric_limits<std::size_t>::max(), out));
-  return out;
-}
-
-Result<std::string> read_file_head(const std::string& path, std::size_t max_bytes) {
-  VK_ASSIGN_OR_RETURN(const int opened, open_for_reading(path));
-  Fd fd(opened);
-  std::string out;
-  VK_TRY(read_into(fd.get(), max_bytes, out));
-  return out;
+  VK_ASSIGN_OR_RETURN(const ReadOnlyFile file, ReadOnlyFile::open(path));
+  return file.read_head(std::numeric_limits<std::size_t>::max());
 }
 
 Result<void> write_file_replacing(const std::string& path, std::string_view bytes) {

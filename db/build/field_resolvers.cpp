@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "core/base/ascii.hpp"
 #include "core/base/worker_group.hpp"
 #include "db/build/build_timer.hpp"
 #include "db/build/field_aliases.hpp"
@@ -20,6 +21,7 @@
 #include "db/model/catalog_runtime.hpp"
 #include "db/profile/column_names.hpp"
 #include "db/profile/field_profile.hpp"
+#include "db/profile/text_util.hpp"
 
 namespace vk::db {
 namespace {
@@ -41,7 +43,9 @@ bool mines_aliases(const FieldProfile& w, const CatalogBuildConfig& config) {
   if (!w.eligibility.resolvable) return false;
   switch (w.semantic_type) {
     case SemanticType::kCode:
-      return is_code_like_name(w.name) && !is_alias_column_name(w.name);
+      // Lower-cased as everywhere else a name is tested: "SKU" mines as "sku" does
+      // (docs/design.md, item 21).
+      return is_code_like_name(ascii_lower(w.name)) && !is_alias_column_name(w.name);
     case SemanticType::kEntityName:
       return is_entity_name_column(w, config);
     default:

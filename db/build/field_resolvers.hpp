@@ -12,12 +12,14 @@
 //   1. final values: when n < L and F's coverage is truncated, sample_distinct_values(L); an
 //      empty sample, or a failed one with `continue_on_sample_error` on, keeps the stored values;
 //   2. mining, when the final list is longer than n or F's `stats.truncated` is set, and W is a
-//      Code field whose name is code-like and no alias column name, or an EntityName field
+//      Code field whose lower-cased name is code-like (docs/design.md, item 21) and no alias
+//      column name, or an EntityName field
 //      passing is_entity_name_column; over the first table of the catalog named W's `table`:
 //      for each of alias_column_candidates, in column order, value_alias_pairs with limit P,
 //      recorded into W (record_field_alias, the candidate's name as source) as table profiling
 //      records a pair: split alias texts (not for a contact column), then mine_paired_aliases,
-//      then domain_aliases. A failed pair sample with the flag on adds the reason
+//      then domain_aliases, but not the aliases the sample gives to more than one value
+//      (record_pair_sample). A failed pair sample with the flag on adds the reason
 //      "resolver_alias_sample_error:{column}:{error}" to W only (dropped with W);
 //   3. build_field_resolver(W, W's values).
 // With `continue_on_sample_error` off, the first failed sample ends the call with its DbError

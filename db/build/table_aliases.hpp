@@ -12,7 +12,7 @@
 //                               ("location_exonym") and region name forms
 //                               ("location_abbreviation"), with the value's count (at least 1);
 //                               region forms are not added to a column whose name holds a
-//                               country word (DESIGN.md item 8);
+//                               country word (docs/design.md, item 8);
 //   record_alias_collisions     every field: how many of its aliases stand under more than one
 //                               value, and the reason "alias_collisions" when any does.
 //

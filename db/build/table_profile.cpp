@@ -6,7 +6,6 @@
 
 #include "core/normalize/identifier.hpp"
 #include "db/aliases/column_pairing.hpp"
-#include "db/aliases/domain_aliases.hpp"
 #include "db/aliases/paired_mining.hpp"
 #include "db/build/build_source.hpp"
 #include "db/build/build_timer.hpp"
@@ -134,24 +133,14 @@ Result<void> sample_pairs(const TableSource& source, const BuildSource* ahead,
 void record_pair_sample(FieldProfile& value, FieldAliasIndexes& indexes, const FieldProfile& alias,
                         bool alias_is_contact, std::span<const ValueAliasCount> rows,
                         PairRecording how) {
-  const std::vector<GeneratedAlias> mined = mine_paired_aliases(value, alias, rows);
-  const std::vector<GeneratedAlias> domains = domain_aliases(value, alias, rows);
-  const auto record = [&](std::string_view v, std::string_view text, std::uint64_t count) {
+  for (const GeneratedAlias& a : pair_sample_aliases(value, alias, alias_is_contact, rows)) {
     if (how == PairRecording::kAdd) {
-      add_field_alias(value, indexes, v, text, alias.name, count, std::nullopt, std::nullopt);
+      add_field_alias(value, indexes, a.value, a.alias, alias.name, a.count, std::nullopt,
+                      std::nullopt);
     } else {
-      record_field_alias(value, indexes, v, text, alias.name, count);
-    }
-  };
-  if (!alias_is_contact) {
-    for (const ValueAliasCount& row : rows) {
-      for (const std::string& piece : split_alias_list(row.alias)) {
-        record(row.value, piece, row.count);
-      }
+      record_field_alias(value, indexes, a.value, a.alias, alias.name, a.count);
     }
   }
-  for (const GeneratedAlias& m : mined) record(m.value, m.alias, m.count);
-  for (const GeneratedAlias& d : domains) record(d.value, d.alias, d.count);
 }
 
 std::uint64_t pair_sample_limit(std::uint64_t sample_limit) noexcept {
@@ -161,8 +150,8 @@ std::uint64_t pair_sample_limit(std::uint64_t sample_limit) noexcept {
 
 bool takes_aliases_from(const FieldProfile& value, const FieldProfile& alias, bool alias_is_contact,
                         const CatalogBuildConfig& config) {
-  // A secret column's texts must never become aliases (DESIGN.md item 5), and its own values are
-  // not kept to take any.
+  // A secret column's texts must never become aliases (docs/design.md, item 5), and its own
+  // values are not kept to take any.
   if (is_secret_column_name(alias.name) || is_secret_column_name(value.name)) return false;
   if (value.semantic_type == SemanticType::kEntityName &&
       (alias.semantic_type == SemanticType::kCode ||

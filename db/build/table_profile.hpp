@@ -8,7 +8,8 @@
 //   2. alias column pairs (alias_column_pairs below);
 //   3. pair sampling: value_alias_pairs of each pair, at most pair_sample_limit rows; each row's
 //      alias text split by split_alias_list (unless the alias column is a contact column), then
-//      mine_paired_aliases and domain_aliases, all recorded under the alias column's name;
+//      mine_paired_aliases and domain_aliases, all recorded under the alias column's name but
+//      those the sample gives to more than one value (record_pair_sample below);
 //   4. embedded and generated aliases (table_aliases.hpp);
 //   5. the caller's alias entries (add_caller_alias_entries below);
 //   6. location-table aliases (table_aliases.hpp);
@@ -76,11 +77,11 @@ std::vector<AliasColumnPair> alias_column_pairs(std::span<const FieldProfile> fi
                                                 const CatalogBuildConfig& config);
 
 // The rule shared by table profiling and resolver-time mining: never when either column's name
-// marks a secret (is_secret_column_name; DESIGN.md item 5); otherwise `value` takes aliases from
-// `alias` when value is EntityName, alias is Code (or an alias column name of type EntityName,
+// marks a secret (is_secret_column_name; docs/design.md, item 5); otherwise `value` takes aliases
+// from `alias` when value is EntityName, alias is Code (or an alias column name of type EntityName,
 // Location or Category, or a contact column) and is_entity_name_column(value); or else when
-// pair_alias_columns(value, alias). `alias_is_contact` is is_contact_column_name(alias), which
-// the callers have asked already.
+// pair_alias_columns(value, alias). `alias_is_contact` is is_contact_column_name(alias), which the
+// callers have asked already.
 bool takes_aliases_from(const FieldProfile& value, const FieldProfile& alias, bool alias_is_contact,
                         const CatalogBuildConfig& config);
 
@@ -93,9 +94,10 @@ std::uint64_t pair_sample_limit(std::uint64_t sample_limit) noexcept;
 enum class PairRecording : std::uint8_t { kAdd, kRecord };
 
 // Records the aliases one pair sample gives `value` (the rows of value_alias_pairs for `value`
-// and `alias`), each under the alias column's name: mine_paired_aliases and domain_aliases are
-// computed first; then each row's alias text split by split_alias_list (not when the alias
-// column `alias_is_contact`), then the mined aliases, then the domain aliases, in order.
+// and `alias`), each under the alias column's name: pair_sample_aliases, in order, that is each
+// row's alias text split by split_alias_list (not when the alias column `alias_is_contact`),
+// then mine_paired_aliases, then domain_aliases, without the aliases the sample gives to more
+// than one value (docs/design.md, item 16).
 void record_pair_sample(FieldProfile& value, FieldAliasIndexes& indexes, const FieldProfile& alias,
                         bool alias_is_contact, std::span<const ValueAliasCount> rows,
                         PairRecording how);

@@ -57,6 +57,10 @@ std::optional<std::uint64_t> exact_distinct_limit_of(std::uint64_t limit) {
 
 ArgumentResult<WrappedCatalog> catalog_from_sqlite(const std::string& path,
                                                    CatalogBuildConfig config) {
+  // SQLite would open a FIFO by name and wait for a writer.
+  if (Result<void> checked = check_not_special_file(path); !checked) {
+    return as_argument_error(checked.error());
+  }
   Result<SqlitePool> pool = open_pool(path);
   if (!pool) return as_argument_error(pool.error());
   const SqliteTableSource source(std::move(pool).value());
@@ -65,18 +69,20 @@ ArgumentResult<WrappedCatalog> catalog_from_sqlite(const std::string& path,
 
 ArgumentResult<WrappedCatalog> catalog_from_csv(const CsvCatalogOptions& options,
                                                 CatalogBuildConfig config) {
-  VK_ASSIGN_OR_RETURN(const char delimiter, resolve_csv_delimiter(options.path, options.delimiter));
+  VK_ASSIGN_OR_RETURN(CsvFile csv, open_csv_file(options.path, options.delimiter));
+  if (!csv.file) return as_argument_error(DbError(CsvError{csv.file.error().detail()}));
+  ReadOnlyFile file = std::move(csv.file).value();
   std::string table_name =
       csv_table_name(options.table_name, options.path, options.normalize_table_name);
   Result<std::vector<std::string>> headers =
-      read_csv_headers(options.path, delimiter, options.has_headers, options.normalize_headers);
+      read_csv_headers(file, csv.delimiter, options.has_headers, options.normalize_headers);
   if (!headers) return as_argument_error(headers.error());
   Result<std::vector<SourceColumn>> columns =
-      infer_csv_columns(options.path, delimiter, options.has_headers, *headers, kCsvInferenceRows);
+      infer_csv_columns(file, csv.delimiter, options.has_headers, *headers, kCsvInferenceRows);
   if (!columns) return as_argument_error(columns.error());
   SourceTable table{table_name, std::move(columns).value()};
-  const CsvTableSource source(options.path, std::move(table_name), std::move(headers).value(),
-                              std::move(table), delimiter, options.has_headers,
+  const CsvTableSource source(std::move(file), std::move(table_name), std::move(headers).value(),
+                              std::move(table), csv.delimiter, options.has_headers,
                               exact_distinct_limit_of(options.exact_distinct_limit));
   return build_and_wrap(source, std::move(config), display_path(options.path));
 }

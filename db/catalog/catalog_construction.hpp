@@ -34,9 +34,10 @@ ArgumentResult<CatalogBuildConfig> catalog_build_config(
 // The table source's exact-distinct limit: none for 0.
 std::optional<std::uint64_t> exact_distinct_limit_of(std::uint64_t limit);
 
-// `path` is the file's raw file-system bytes; it is opened as such (DESIGN.md item 4), and its
-// text form (display_path) becomes database_path. The pool is open before the build and closed
-// when the call returns.
+// `path` is the file's raw file-system bytes; it is opened as such (docs/design.md, item 4), and
+// its text form (display_path) becomes database_path. An existing path that is not a regular file
+// is refused first (check_not_special_file, an io error). The pool is open before the build and
+// closed when the call returns.
 ArgumentResult<WrappedCatalog> catalog_from_sqlite(const std::string& path,
                                                    CatalogBuildConfig config);
 
@@ -50,7 +51,8 @@ struct CsvCatalogOptions {
   std::uint64_t exact_distinct_limit = 1'000'000;
 };
 
-// The delimiter (resolve_csv_delimiter), the table name (csv_table_name), the header names
+// The delimiter and the file, opened once for every read that follows (open_csv_file; a file
+// that cannot be opened is a csv error), the table name (csv_table_name), the header names
 // (read_csv_headers) and the column types over at most the first 1000 data records
 // (infer_csv_columns), then the build over a CsvTableSource; database_path is the path's text
 // form.

@@ -5,13 +5,16 @@
 //   state          the CatalogState (model, stored field resolvers, version), shared and const;
 //   runtime        the CoreCatalog rebuilt from the state;
 //   entries        one FieldIndexEntry per stored resolver, in stored order;
+//   directory      the state's tables and fields with their names in identifier form and their
+//                  stored resolvers (catalog_directory.hpp), which the listings, the reports and
+//                  the resolve arguments read;
 //   database_path  the text form of the SQLite or CSV path a catalog was built from.
 // Every object, built or loaded, passes through wrap_catalog.
 //
 // Each entry's pipeline is the state's own copy, shared through an aliasing pointer: nothing
 // changes a pipeline but the lookup tables it builds on first use, which are never stored, so a
-// second copy would only cost memory. The memory estimate counts the stored pipelines without
-// those tables (estimate_catalog_memory), so resolving never changes it.
+// second copy would only cost memory. The memory estimate (estimate_catalog_memory) counts those
+// tables once they are built.
 #pragma once
 
 #include <memory>
@@ -21,6 +24,7 @@
 
 #include "core/ner/schema/schema_index.hpp"
 #include "db/base/db_error.hpp"
+#include "db/catalog/catalog_directory.hpp"
 #include "db/catalog/field_index_entry.hpp"
 #include "db/model/catalog_model.hpp"
 #include "db/model/catalog_snapshot.hpp"
@@ -31,12 +35,13 @@ struct WrappedCatalog {
   std::shared_ptr<const CatalogState> state;
   CoreCatalog runtime;
   std::vector<FieldIndexEntry> entries;
+  CatalogDirectory directory;  // refers into *state
   std::optional<std::string> database_path;
 };
 
 // Rebuilds the runtime (build_catalog_runtime: its schema error for a stored resolver without
 // table or column names, or naming no field, fails the whole call and drops the state), then
-// derives one entry per stored resolver with collect_alias_collisions.
+// derives one entry per stored resolver with collect_alias_collisions and the directory.
 Result<WrappedCatalog> wrap_catalog(CatalogState state, std::optional<std::string> database_path);
 
 // The entry of one stored resolver, whose field profile is the first table of `catalog` named

@@ -125,14 +125,19 @@ char sniff_csv_delimiter(std::string_view head) {
   return best_score.records_with_delimiter == 0 ? ',' : best;
 }
 
-ArgumentResult<char> resolve_csv_delimiter(const std::string& path, std::string_view delimiter) {
-  if (is_auto(trim_white_space(delimiter))) {
-    Result<std::string> head = read_file_head(path, kSniffWindowBytes);
-    if (!head.has_value()) return ArgumentError{head.error().message()};
-    return sniff_csv_delimiter(head.value());
+ArgumentResult<CsvFile> open_csv_file(const std::string& path, std::string_view delimiter) {
+  const bool detect = is_auto(trim_white_space(delimiter));
+  if (!detect && delimiter.size() != 1) {
+    return ArgumentError{"delimiter must be exactly one UTF-8 byte"};
   }
-  if (delimiter.size() != 1) return ArgumentError{"delimiter must be exactly one UTF-8 byte"};
-  return delimiter[0];
+  CsvFile csv{ReadOnlyFile::open(path), detect ? ',' : delimiter[0]};
+  if (detect) {
+    if (!csv.file.has_value()) return ArgumentError{csv.file.error().message()};
+    Result<std::string> head = csv.file->read_head(kSniffWindowBytes);
+    if (!head.has_value()) return ArgumentError{head.error().message()};
+    csv.delimiter = sniff_csv_delimiter(head.value());
+  }
+  return csv;
 }
 
 }  // namespace vk::db

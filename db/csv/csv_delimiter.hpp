@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/base/argument_error.hpp"
+#include "db/base/file_io.hpp"
 
 namespace vk::db {
 
@@ -32,11 +33,18 @@ DelimiterScore score_csv_delimiter(const std::vector<std::string>& records, char
 // `head` is the start of the file; only its first 65536 bytes are looked at.
 char sniff_csv_delimiter(std::string_view head);
 
-// The delimiter byte of a CSV file from the caller's delimiter text: "auto" (trimmed, any ASCII
-// case) detects it from the file's first 65536 bytes (the io error's display text, "io error:
-// ...", when the file cannot be read); otherwise the untrimmed text must be exactly one byte
-// ("delimiter must be exactly one UTF-8 byte"), so a single space or TAB is a delimiter too.
-// `path` is the file's raw file-system bytes.
-ArgumentResult<char> resolve_csv_delimiter(const std::string& path, std::string_view delimiter);
+// A caller's CSV file, opened once for every read of it, and its delimiter byte.
+struct CsvFile {
+  Result<ReadOnlyFile> file;  // the open file, or why it could not be opened
+  char delimiter = ',';
+};
+
+// The delimiter text is checked first: "auto" (trimmed, any ASCII case) or, untrimmed, exactly
+// one byte ("delimiter must be exactly one UTF-8 byte"), so a single space or TAB is a delimiter
+// too. Then the file at `path` (raw file-system bytes) is opened (ReadOnlyFile::open). With
+// "auto" the delimiter is detected from its first 65536 bytes, and a file that cannot be opened
+// or read fails with the io error's display text ("io error: ..."); with a given delimiter an
+// open failure is left in `file` for the caller to word.
+ArgumentResult<CsvFile> open_csv_file(const std::string& path, std::string_view delimiter);
 
 }  // namespace vk::db

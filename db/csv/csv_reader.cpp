@@ -1,88 +1,34 @@
 #include "db/csv/csv_reader.hpp"
 
-#include <unistd.h>
-
 #include <bit>
-#include <cerrno>
 #include <cstring>
 #include <utility>
 
 #include "core/base/utf8.hpp"
 #include "db/base/file_io.hpp"
-#include "db/base/os_error.hpp"
 
 namespace vk::db {
 
-CsvResult<CsvReader> CsvReader::open(const std::string& path, char delimiter) {
-  Result<int> fd = open_for_reading(path);
-  if (!fd.has_value()) return CsvError{fd.error().detail()};
-  return CsvReader(fd.value(), delimiter);
-}
-
-CsvReader::CsvReader(int fd, char delimiter)
-    : fd_(fd), delimiter_(delimiter), buf_(new unsigned char[kBufferSize]) {
+CsvReader::CsvReader(const ReadOnlyFile& file, char delimiter)
+    : file_(&file), delimiter_(delimiter), buf_(new unsigned char[kBufferSize]) {
   special_[static_cast<unsigned char>(delimiter)] = true;
   special_['"'] = true;
   special_['\r'] = true;
   special_['\n'] = true;
 }
 
-CsvReader::CsvReader(CsvReader&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      delimiter_(other.delimiter_),
-      buf_(std::move(other.buf_)),
-      pos_(other.pos_),
-      len_(other.len_),
-      io_errno_(other.io_errno_),
-      started_(other.started_),
-      special_(other.special_),
-      offset_(other.offset_),
-      line_(other.line_),
-      records_(other.records_),
-      expected_fields_(other.expected_fields_),
-      record_(std::move(other.record_)),
-      ends_(std::move(other.ends_)) {
-  other.pos_ = other.len_ = 0;
-}
-
-CsvReader& CsvReader::operator=(CsvReader&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-    delimiter_ = other.delimiter_;
-    buf_ = std::move(other.buf_);
-    pos_ = std::exchange(other.pos_, 0);
-    len_ = std::exchange(other.len_, 0);
-    io_errno_ = other.io_errno_;
-    started_ = other.started_;
-    special_ = other.special_;
-    offset_ = other.offset_;
-    line_ = other.line_;
-    records_ = other.records_;
-    expected_fields_ = other.expected_fields_;
-    record_ = std::move(other.record_);
-    ends_ = std::move(other.ends_);
-  }
-  return *this;
-}
-
-CsvReader::~CsvReader() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 bool CsvReader::fill() {
   pos_ = len_ = 0;
-  if (fd_ < 0 || io_errno_ != 0) return false;
-  for (;;) {
-    const ssize_t n = ::read(fd_, buf_.get(), kBufferSize);
-    if (n > 0) {
-      len_ = static_cast<std::size_t>(n);
-      return true;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) io_errno_ = errno;
+  if (buf_ == nullptr || io_error_) return false;
+  Result<std::size_t> n =
+      file_->read_at(file_offset_, reinterpret_cast<char*>(buf_.get()), kBufferSize);
+  if (!n.has_value()) {
+    io_error_ = std::move(n).error().detail();
     return false;
   }
+  len_ = n.value();
+  file_offset_ += len_;
+  return len_ > 0;
 }
 
 void CsvReader::end_line(int c) {
@@ -161,7 +107,7 @@ CsvResult<bool> CsvReader::read_record() {
     c = peek();
   }
   if (c < 0) {
-    if (io_errno_ != 0) return CsvError{os_error_text(io_errno_)};
+    if (io_error_) return CsvError{*io_error_};
     return false;
   }
 
@@ -218,7 +164,7 @@ CsvResult<bool> CsvReader::read_record() {
     }
   }
   ends_.push_back(record_.size());
-  if (io_errno_ != 0) return CsvError{os_error_text(io_errno_)};
+  if (io_error_) return CsvError{*io_error_};
   return finish_record(record_line, record_byte, (seen & 0x80) != 0);
 }
 

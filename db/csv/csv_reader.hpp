@@ -19,6 +19,9 @@
 // Positions in messages: `record` counts records read from 0 (the header record is record 0),
 // `line` counts lines from 1 and `byte` is the offset of the record's first byte in the file.
 //
+// The reader reads an open file (file_io.hpp) from its start by position, so several readers,
+// one after another or at once, can read one file without opening it again.
+//
 // Cost: the file is read through an 8192-byte buffer; only the current record is held, its
 // fields back to back in one buffer that is reused from record to record. Bytes between
 // delimiters, quotes and line breaks are copied as whole runs, and only a record holding a byte
@@ -29,12 +32,14 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/base/result.hpp"
 #include "db/base/db_error.hpp"
+#include "db/base/file_io.hpp"
 
 namespace vk::db {
 
@@ -45,15 +50,13 @@ class CsvReader {
  public:
   static constexpr std::size_t kBufferSize = 8192;
 
-  // Opens the file at `path` (raw file-system bytes). Fails with the operating system's text,
-  // or "file name contained an unexpected NUL byte".
-  static CsvResult<CsvReader> open(const std::string& path, char delimiter);
+  // Reads `file` from its start; the file must outlive the reader.
+  CsvReader(const ReadOnlyFile& file, char delimiter);
 
-  CsvReader(CsvReader&& other) noexcept;
-  CsvReader& operator=(CsvReader&& other) noexcept;
+  CsvReader(CsvReader&& other) noexcept = default;
+  CsvReader& operator=(CsvReader&& other) noexcept = default;
   CsvReader(const CsvReader&) = delete;
   CsvReader& operator=(const CsvReader&) = delete;
-  ~CsvReader();
 
   // Reads the next record. Returns false at the end of the file. The record's fields are then
   // field(0) to field(field_count() - 1), valid until the next read.
@@ -68,9 +71,7 @@ class CsvReader {
   CsvResult<bool> next_record(std::vector<std::string>& fields);
 
  private:
-  CsvReader(int fd, char delimiter);
-
-  // Refills the buffer; false at the end of the file or on an I/O failure (kept in io_errno_).
+  // Refills the buffer; false at the end of the file or on an I/O failure (kept in io_error_).
   bool fill();
   int get() {
     if (pos_ == len_ && !fill()) return -1;
@@ -88,12 +89,13 @@ class CsvReader {
   CsvResult<bool> finish_record(std::uint64_t record_line, std::uint64_t record_byte,
                                 bool maybe_non_ascii);
 
-  int fd_ = -1;
+  const ReadOnlyFile* file_;
+  std::uint64_t file_offset_ = 0;  // where the next fill reads
   char delimiter_;
   std::unique_ptr<unsigned char[]> buf_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
-  int io_errno_ = 0;
+  std::optional<std::string> io_error_;  // the text of a failed read
   bool started_ = false;
   std::array<bool, 256> special_{};  // bytes that end a run outside quotes
   std::uint64_t offset_ = 0;         // bytes consumed so far

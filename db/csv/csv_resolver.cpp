@@ -94,13 +94,15 @@ ArgumentResult<Resolver> resolver_from_csv(const CsvResolverOptions& options,
   const std::optional<std::string> prior_column = trimmed_name(options.prior_column);
   const std::optional<std::string> frequency_column = trimmed_name(options.frequency_column);
   VK_TRY(check_one_weight_source(prior_column, frequency_column));
-  VK_ASSIGN_OR_RETURN(const char delimiter, resolve_csv_delimiter(options.path, options.delimiter));
+  VK_ASSIGN_OR_RETURN(CsvFile csv, open_csv_file(options.path, options.delimiter));
+  if (!csv.file.has_value()) {
+    return csv_io_error("open", display, CsvError{csv.file.error().detail()});
+  }
 
   CollectedEntries collected;
   {
-    CsvResult<CsvReader> opened = CsvReader::open(options.path, delimiter);
-    if (!opened.has_value()) return csv_io_error("open", display, opened.error());
-    CsvReader reader = std::move(opened).value();
+    const ReadOnlyFile file = std::move(csv.file).value();
+    CsvReader reader(file, csv.delimiter);
     std::optional<std::vector<std::string>> first_row;
     VK_ASSIGN_OR_RETURN(const Columns cols,
                         read_columns(reader, options, value_column, aliases_column, prior_column,

@@ -8,11 +8,12 @@
 //   1. the value column name is trimmed ("value_column must not be empty"); the other names are
 //      trimmed and count as absent when blank; a prior and a frequency column together are
 //      refused (check_one_weight_source);
-//   2. the delimiter is settled (resolve_csv_delimiter);
-//   3. the file is opened ("failed to open CSV '{}': {}") and the header record read ("failed to
-//      read headers from CSV '{}': {}"); without headers the first record is read ("failed to
-//      read first row from CSV '{}': {}"; none or one without fields: the headerless texts of
-//      csv_columns.hpp), named column_1 to column_N and kept as the first data row;
+//   2. the delimiter text is checked, the file opened once and, for "auto", the delimiter
+//      detected (open_csv_file); an open failure is "failed to open CSV '{}': {}";
+//   3. the header record is read ("failed to read headers from CSV '{}': {}"); without headers
+//      the first record is read ("failed to read first row from CSV '{}': {}"; none or one
+//      without fields: the headerless texts of csv_columns.hpp), named column_1 to column_N and
+//      kept as the first data row;
 //   4. the columns are found in the order value, aliases, prior, frequency (find_csv_column);
 //   5. every data row is read ("failed to read row from CSV '{}': {}") and collected: a row
 //      whose trimmed value is empty is skipped without looking at its other fields; aliases are

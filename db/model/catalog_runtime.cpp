@@ -89,7 +89,7 @@ std::uint64_t estimate_catalog_memory(const CatalogState& state) {
       add(a.alias.capacity());
       add(a.source_field.capacity());
     }
-    add(estimate_stored_resolver_memory(s.pipeline));
+    add(estimate_resolver_memory(s.pipeline));
   }
   return total;
 }

@@ -35,10 +35,11 @@ std::vector<const FieldProfile*> resolvable_fields(const CatalogModel& catalog);
 // 200, plus for every stored resolver: 2008; the capacities (std::string::capacity()) of its
 // table and column names; 48 per slot (std::vector::capacity()) of its prior list and each
 // prior's value capacity; 96 per slot of its alias-evidence list and the capacities of each
-// entry's three texts; and estimate_stored_resolver_memory of its pipeline (lookup tables built
-// by resolving are not part of the stored state). Capacities, as the
-// resolver's own estimate counts them, so the figure is what is really held; a loaded copy can
-// differ from the original by how its texts were allocated. The catalog model is not counted.
+// entry's three texts; and estimate_resolver_memory of its pipeline, which counts its lookup
+// tables once a resolve has built them, so the figure grows as the catalog is used, as a
+// resolver's does. Capacities, as the resolver's own estimate counts them, so the figure is what
+// is really held; a loaded copy can differ from the original by how its texts were allocated.
+// The catalog model is not counted.
 // Sums saturate at 2^64 - 1.
 std::uint64_t estimate_catalog_memory(const CatalogState& state);
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/base/ascii.hpp"
+#include "core/base/word_list.hpp"
 #include "core/normalize/identifier.hpp"
 #include "core/unicode/unicode.hpp"
 #include "db/profile/contact_domain.hpp"
@@ -13,7 +15,6 @@ namespace vk::db {
 namespace {
 
 using profile_text::contains_any;
-using profile_text::is_one_of;
 
 // clang-format off
 constexpr auto kIdLikeWords = std::to_array<std::string_view>({"id", "pk", "uuid", "guid"});
@@ -104,10 +105,31 @@ constexpr auto kTemporalTypeWords = std::to_array<std::string_view>({"date", "ti
 constexpr auto kTemporalColumnNames =
     std::to_array<std::string_view>({"date", "year", "month", "quarter"});
 
-constexpr auto kSecretNameWords =
-    std::to_array<std::string_view>({"password", "secret", "token", "cookie", "ssn"});
-constexpr auto kSecretNamePairs =
-    std::to_array<profile_text::WordPair>({{"social", "security"}});
+// Secret words and pairs, matched as whole words (docs/design.md, items 5 and 15).
+constexpr auto kSecretNameWords = std::to_array<std::string_view>({
+    "password", "passwd", "pwd", "secret", "token", "cookie", "ssn", "cvv", "cvc", "pin", "iban",
+});
+static_assert(kSecretNameWords.size() == 11);
+constexpr auto kSecretNamePairs = std::to_array<profile_text::WordPair>({
+    {"social", "security"}, {"api", "key"}, {"private", "key"}, {"access", "key"},
+    {"credit", "card"}, {"card", "number"},
+});
+static_assert(kSecretNamePairs.size() == 6);
+// The stems found inside a word run together: the longer secret words and the pairs written as
+// one word. The short words (pwd, ssn, cvv, cvc, pin, iban) are never looked for inside a
+// longer word: they occur in ordinary ones (shipping, opinion, caribbean, customerssn for
+// "customers sn").
+constexpr auto kSecretNameStems = std::to_array<std::string_view>({
+    "password", "passwd", "secret", "token", "cookie", "socialsecurity", "apikey", "privatekey",
+    "accesskey", "creditcard", "cardnumber",
+});
+static_assert(kSecretNameStems.size() == 11);
+// What a stem may be followed by inside a word: the forms a secret is kept in. Anything else
+// makes an ordinary word of it (secretary, tokenizer, tokens).
+constexpr auto kSecretStemEndings = std::to_array<std::string_view>({
+    "", "id", "key", "hash", "hashed", "salt", "digest", "value", "number",
+});
+static_assert(kSecretStemEndings.size() == 9);
 // clang-format on
 
 // The tokens of normalize_identifier(text), and the compact form (the tokens joined).
@@ -120,7 +142,7 @@ struct IdentifierForm {
 
   bool has_token_in(std::span<const std::string_view> words) const noexcept {
     for (std::string_view t : tokens) {
-      if (is_one_of(words, t)) return true;
+      if (is_one_of(t, words)) return true;
     }
     return false;
   }
@@ -133,10 +155,30 @@ struct IdentifierForm {
   }
 };
 
+// The name with a space put in at each camelCase and letter-digit boundary (ASCII only).
+std::string split_name_words(std::string_view name) {
+  std::string out;
+  out.reserve(name.size() + name.size() / 2);
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (i > 0) {
+      const char prev = name[i - 1];
+      const bool next_lower = i + 1 < name.size() && is_ascii_lower(name[i + 1]);
+      if ((is_ascii_upper(c) && (is_ascii_lower(prev) || (is_ascii_upper(prev) && next_lower))) ||
+          (is_ascii_digit(c) && is_ascii_letter(prev)) ||
+          (is_ascii_letter(c) && is_ascii_digit(prev))) {
+        out += ' ';
+      }
+    }
+    out += c;
+  }
+  return out;
+}
+
 }  // namespace
 
 bool is_id_like_column_name(std::string_view word) noexcept {
-  return is_one_of(kIdLikeWords, word);
+  return is_one_of(word, kIdLikeWords);
 }
 
 bool is_code_like_name(std::string_view text) {
@@ -156,7 +198,7 @@ bool has_entity_noun_token(std::string_view text) {
 bool is_boolean_column(std::string_view declared_type, std::string_view name) noexcept {
   if (declared_type.find("bool") != std::string_view::npos) return true;
   if (name.size() < 3) return false;
-  return is_one_of(kBooleanColumnNames, name) || name.starts_with("is_") ||
+  return is_one_of(name, kBooleanColumnNames) || name.starts_with("is_") ||
          name.starts_with("has_");
 }
 
@@ -167,7 +209,7 @@ bool is_numeric_type(std::string_view declared_type) noexcept {
 bool is_temporal_column(std::string_view declared_type, std::string_view name) noexcept {
   if (contains_any(declared_type, kTemporalTypeWords)) return true;
   if (name.ends_with("_at") || name.ends_with("_date") || name.ends_with("_time")) return true;
-  return is_one_of(kTemporalColumnNames, name);
+  return is_one_of(name, kTemporalColumnNames);
 }
 
 bool is_long_text_column_name(std::string_view text) noexcept {
@@ -184,12 +226,12 @@ bool is_location_column_name(std::string_view text) {
 
 bool is_alias_column_name(std::string_view text) {
   const IdentifierForm form(text);
-  return is_one_of(kAliasCompactForms, form.compact()) || form.has_token_in(kAliasNameWords);
+  return is_one_of(form.compact(), kAliasCompactForms) || form.has_token_in(kAliasNameWords);
 }
 
 bool is_entity_name_column(const FieldProfile& profile, const CatalogBuildConfig& config) {
   if (is_alias_column_name(profile.name)) return false;
-  const std::string lower = profile_text::ascii_lower(profile.name);
+  const std::string lower = ascii_lower(profile.name);
   if (contains_any(lower, kEntityNameColumnWords) || has_entity_noun_token(lower)) return true;
   const FieldStats& s = profile.stats;
   return s.sampled_distinct_values >= 2 &&
@@ -201,7 +243,7 @@ bool is_entity_name_column(const FieldProfile& profile, const CatalogBuildConfig
 bool is_contact_column_name(const FieldProfile& profile) {
   if (profile.semantic_type != SemanticType::kIdentifier) return false;
   const IdentifierForm form(profile.name);
-  if (is_one_of(kContactCompactForms, form.compact()) || form.has_token_in(kContactNameWords)) {
+  if (is_one_of(form.compact(), kContactCompactForms) || form.has_token_in(kContactNameWords)) {
     return true;
   }
   for (const ValueCount& v : profile.value_counts) {
@@ -211,9 +253,20 @@ bool is_contact_column_name(const FieldProfile& profile) {
 }
 
 bool is_secret_column_name(std::string_view name) {
-  const IdentifierForm form(name);
-  return form.has_token_in(kSecretNameWords) ||
-         profile_text::has_adjacent_pair(form.tokens, kSecretNamePairs);
+  const IdentifierForm form(split_name_words(name));
+  if (form.has_token_in(kSecretNameWords) ||
+      profile_text::has_adjacent_pair(form.tokens, kSecretNamePairs)) {
+    return true;
+  }
+  for (std::string_view token : form.tokens) {
+    for (std::string_view stem : kSecretNameStems) {
+      for (std::size_t at = token.find(stem); at != std::string_view::npos;
+           at = token.find(stem, at + 1)) {
+        if (is_one_of(token.substr(at + stem.size()), kSecretStemEndings)) return true;
+      }
+    }
+  }
+  return false;
 }
 
 }  // namespace vk::db

@@ -76,9 +76,23 @@ bool is_entity_name_column(const FieldProfile& profile, const CatalogBuildConfig
 // its sampled values (the scan stops at the first). Any other semantic type gives false.
 bool is_contact_column_name(const FieldProfile& profile);
 
-// Whether the column's name marks a secret: a token "password", "secret", "token", "cookie" or
-// "ssn", or the neighbouring tokens "social" "security". Such a column is profiled, but its
-// sampled values are not kept (DESIGN.md item 5).
+// Whether the column's name marks a secret (docs/design.md, items 5 and 15). Its words are the
+// tokens of normalize_identifier of the name with a space put in at each camelCase and
+// letter-digit boundary of ASCII letters ("apiToken" -> "api token", "APIKey" -> "api key",
+// "cvv2" -> "cvv 2"; a run of capitals stays one word: "SSN", "APIKEY"). It marks a secret when
+//   - a word is "password", "passwd", "pwd", "secret", "token", "cookie", "ssn", "cvv", "cvc",
+//     "pin" or "iban";
+//   - two neighbouring words are "social" "security", "api" "key", "private" "key", "access"
+//     "key", "credit" "card" or "card" "number"; or
+//   - a word holds, run together, one of the stems "password", "passwd", "secret", "token",
+//     "cookie", "socialsecurity", "apikey", "privatekey", "accesskey", "creditcard",
+//     "cardnumber", preceded by anything and followed by nothing or by "id", "key", "hash",
+//     "hashed", "salt", "digest", "value" or "number" ("userpassword", "passwordhash",
+//     "clientsecretkey"; not "secretary", "tokenizer" or "tokens").
+// The short words are matched only whole, never inside a longer word: "shipping", "opinion",
+// "pinyin" and "caribbean" are no secrets. Such a column is profiled, its semantic type is
+// Identifier unless an earlier rule decides (semantic_type.hpp), and its sampled values are not
+// kept.
 bool is_secret_column_name(std::string_view name);
 
 }  // namespace vk::db

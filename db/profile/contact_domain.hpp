@@ -29,9 +29,12 @@ std::optional<std::string> normalize_domain_name(std::string_view text);
 //   - a text that starts with a URL scheme (letters, digits, "+", "-", "." after a first
 //     letter, then "://") is a web address: its authority runs to the first "/", "?" or "#",
 //     any user part up to the last "@" in it is dropped, and the host is the rest up to a ":"
-//     (DESIGN.md item 9: a web address never yields the domain of an "@" in its path or query);
-//   - any other text holding an "@" is an e-mail address: the domain of what follows its last
-//     "@";
+//     (docs/design.md, item 9: a web address never yields the domain of an "@" in its path or
+//     query);
+//   - any other text holding an "@" is an e-mail address, the domain of what follows its last
+//     "@", unless it starts with "www." (ASCII case ignored) or holds a "/" before that "@":
+//     such a text is a web address whose "@" stands in its path or query (docs/design.md, item
+//     21), read as the next two steps say;
 //   - a text holding "://" or starting with "www." (ASCII case ignored) is a web address: the
 //     host is what follows the first "://" (or the whole text) up to the first "/", "?", "#"
 //     or ":";

@@ -47,7 +47,7 @@ Result<ValueSample> sample_distinct_values(const TableSource& source, std::strin
 //
 // A column whose name marks a secret (is_secret_column_name) is profiled like any other, but
 // its sampled values are not kept in `value_counts`; its statistics and coverage stay
-// (DESIGN.md item 5).
+// (docs/design.md, item 5).
 Result<FieldProfile> profile_field(const TableSource& source, std::string_view table,
                                    SourceColumn column,
                                    std::span<const SourceForeignKey> foreign_keys,

@@ -4,8 +4,10 @@
 // over its declared type, name and statistics, and its eligibility for a resolver of its own,
 // with a score and reason words. Pure functions; neither fails.
 //
-// Inputs: `lower_type` and `lower_name` are the declared type and the column name with ASCII
-// letters lower-cased; d below is `stats.sampled_distinct_values`. Every comparison of a share,
+// Inputs: `lower_type` is the declared type with ASCII letters lower-cased; `name` is the
+// column name as stored, and the rules read it with ASCII letters lower-cased, except the
+// secret-name test of rule 5, which reads its camelCase words; d below is
+// `stats.sampled_distinct_values`. Every comparison of a share,
 // an average or a threshold that is not a number is false.
 //
 // Semantic type, first rule that holds:
@@ -54,15 +56,18 @@
 
 namespace vk::db {
 
-// Rule 5: a name that marks a machine identifier. Its normalize_identifier tokens hold one of
-// 21 words ("email", "phone", "url", "password", "token", ...) or one of 7 neighbouring pairs
-// ("e" "mail", "phone" "number", "social" "security", ...); otherwise, unless the name is
-// code-like, the whole name is "id", "pk", "uuid" or "guid" or ends with "_id", "_uuid" or
-// "_guid", or its last token is one of those four words.
-bool is_identifier_column_name(std::string_view lower_name);
+// Rule 5: a name that marks a machine identifier or a secret. It holds when the name as stored
+// marks a secret (is_secret_column_name, which reads camelCase words; docs/design.md, item 15),
+// so that no column whose values are not kept is ever resolvable; or when the
+// normalize_identifier tokens of the lower-cased name hold one of 21 words ("email", "phone",
+// "url", "password", "token", ...) or one of 7 neighbouring pairs ("e" "mail", "phone"
+// "number", "social" "security", ...); otherwise, unless the name is code-like, when the whole
+// lower-cased name is "id", "pk", "uuid" or "guid" or ends with "_id", "_uuid" or "_guid", or
+// its last token is one of those four words.
+bool is_identifier_column_name(std::string_view name);
 
 SemanticType decide_semantic_type(bool is_primary_key, std::string_view lower_type,
-                                  std::string_view lower_name, const FieldStats& stats,
+                                  std::string_view name, const FieldStats& stats,
                                   const CatalogBuildConfig& config);
 
 FieldEligibility decide_eligibility(SemanticType type, bool is_primary_key,

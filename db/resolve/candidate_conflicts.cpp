@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <tuple>
 
 #include "core/base/ascii.hpp"
+#include "core/base/hash_table.hpp"
 #include "core/base/utf8.hpp"
 #include "core/index/postings.hpp"
 #include "core/normalize/identifier.hpp"
@@ -144,7 +146,9 @@ bool names_similar(std::string_view a, std::string_view b) {
   // similarity below 0.8 the distance cannot lift it (both sides round the same way).
   const double shorter = static_cast<double>(std::min(a_chars, b_chars));
   if (1.0 - (longer - shorter) / longer < 0.8) return false;
-  return 1.0 - static_cast<double>(levenshtein(a, b)) / longer >= 0.8;
+  // An adjacent swap counts as one edit, as in the other word comparisons (docs/design.md,
+  // item 18).
+  return 1.0 - static_cast<double>(optimal_string_alignment(a, b)) / longer >= 0.8;
 }
 
 bool query_token_covered(std::string_view token, const std::vector<std::string_view>& value_tokens,
@@ -161,6 +165,17 @@ bool query_token_covered(std::string_view token, const std::vector<std::string_v
 
 ConflictContext::ConflictContext(std::string_view context_text)
     : text(normalize_text(context_text)), query(text) {
+  // The designator test asks whether the candidate matches every designator of the context, so
+  // a repeated one adds nothing but a comparison per candidate; a long text may repeat one
+  // thousands of times.
+  {
+    std::vector<NumberDesignator> distinct;
+    HashSet<std::tuple<std::string_view, std::string_view, std::string_view>> seen;
+    for (const NumberDesignator& d : query.designators) {
+      if (seen.emplace(d.prefix, d.number, d.suffix).second) distinct.push_back(d);
+    }
+    query.designators = std::move(distinct);
+  }
   numeric_test_live = !query.numbers.empty();
   designator_test_live = !query.designators.empty();
   qualifier_test_live = !query.pairs.empty();

@@ -72,7 +72,8 @@ std::vector<std::string_view> significant_tokens(std::string_view normal_form);
 
 // Token similarity: equal; a byte prefix of the other (no minimum length); at least 70% of the
 // longer one's characters as a common prefix (both >= 4 characters); otherwise, for two tokens
-// of >= 4 characters that are not all ASCII digits, a Levenshtein similarity of at least 0.8.
+// of >= 4 characters that are not all ASCII digits, a similarity of at least 0.8 by the optimal
+// string alignment distance (an adjacent swap is one edit: 'hodlings' covers 'holdings').
 bool names_similar(std::string_view a, std::string_view b);
 
 // A token of fewer than 3 characters is covered only by an equal value token; a longer one by a
@@ -88,7 +89,7 @@ struct ConflictContext {
   explicit ConflictContext(std::string_view context_text);
 
   std::string text;     // normal form
-  ConflictQuery query;  // the designator test's side
+  ConflictQuery query;  // the designator test's side, each designator once
   // Whether each number test can answer true at all; false proves its answer false.
   bool designator_test_live = false;  // the context has number designators
   bool numeric_test_live = false;     // the context has digits

@@ -13,12 +13,12 @@
 namespace vk::db {
 namespace {
 
-// The largest 1 - d / max(x, y) that two tokens of x and y characters can reach: d is at least
-// the difference of the lengths.
-double length_bound(std::size_t x, std::size_t y) noexcept {
-  const double longer = static_cast<double>(std::max(x, y));
-  const double shorter = static_cast<double>(std::min(x, y));
-  return 1.0 - (longer - shorter) / longer;
+// The largest 1 - d / max(x, y) that two unequal tokens of x and y characters (x + y > 0) can
+// reach: d is at least the difference of the lengths, and at least 1.
+double unequal_bound(std::size_t x, std::size_t y) noexcept {
+  const std::size_t longer = std::max(x, y);
+  const std::size_t gap = std::max<std::size_t>(longer - std::min(x, y), 1);
+  return 1.0 - static_cast<double>(gap) / static_cast<double>(longer);
 }
 
 template <class Keep>
@@ -31,18 +31,6 @@ std::vector<std::string_view> filtered_tokens(std::string_view text, Keep keep) 
 }
 
 }  // namespace
-
-std::vector<std::string_view> normal_form_tokens(std::string_view normal_form) {
-  std::vector<std::string_view> tokens;
-  std::size_t start = 0;
-  while (start < normal_form.size()) {
-    std::size_t end = normal_form.find(' ', start);
-    if (end == std::string_view::npos) end = normal_form.size();
-    if (end > start) tokens.push_back(normal_form.substr(start, end - start));
-    start = end + 1;
-  }
-  return tokens;
-}
 
 bool contains_phrase(std::string_view text, std::string_view phrase) {
   if (phrase.empty()) return false;
@@ -130,90 +118,115 @@ double fuzzy_token_similarity(std::string_view x, std::string_view y) {
 }
 
 FuzzyTokens::FuzzyTokens(const std::vector<std::string_view>& tokens) {
-  tokens_.reserve(tokens.size());
+  order_.reserve(tokens.size());
   HashMap<std::size_t, std::size_t> lengths;
   for (std::string_view t : tokens) {
-    tokens_.push_back(decode_utf8(t));
-    ++counts_[std::string(t)];
-    ++lengths[tokens_.back().size()];
-    any_long_ = any_long_ || tokens_.back().size() >= kFuzzyExactOnlyWhenEqual;
+    const auto [it, added] = index_.try_emplace(lookup_key(t), distinct_.size());
+    if (added) distinct_.push_back({decode_utf8(t), 0});
+    Distinct& d = distinct_[it->second];
+    ++d.count;
+    order_.push_back(it->second);
+    ++lengths[d.chars.size()];
   }
   lengths_.assign(lengths.begin(), lengths.end());
   std::sort(lengths_.begin(), lengths_.end());
+  by_count_.resize(distinct_.size());
+  for (std::size_t i = 0; i < by_count_.size(); ++i) by_count_[i] = i;
+  std::stable_sort(by_count_.begin(), by_count_.end(), [&](std::size_t x, std::size_t y) {
+    return distinct_[x].count > distinct_[y].count;
+  });
 }
 
 std::size_t FuzzyTokens::count(std::string_view token) const {
-  const auto it = counts_.find(lookup_key(token));
-  return it == counts_.end() ? 0 : it->second;
+  const auto it = index_.find(lookup_key(token));
+  return it == index_.end() ? 0 : distinct_[it->second].count;
+}
+
+bool operator==(const FuzzyTokens& a, const FuzzyTokens& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a.distinct_[a.order_[i]].chars != b.distinct_[b.order_[i]].chars) return false;
+  }
+  return true;
 }
 
 double fuzzy_token_similarity(const FuzzyTokens& a, const std::vector<std::string_view>& b_text) {
   if (a.size() < 2 || b_text.size() < 2) return 0.0;
   const double n = static_cast<double>(a.size());
-  const auto b_long = [](std::string_view t) { return t.size() >= kFuzzyExactOnlyWhenEqual; };
-  if (!a.any_long() && std::none_of(b_text.begin(), b_text.end(), b_long)) {
-    // Below that length only equal tokens reach 0.999. So without an equal pair the answer is 0,
-    // and the length bounds of the other tokens decide whether a close token and the mean are
-    // within reach before any distance is computed: tokens of A equal to a token of B reach 1,
-    // the others at most the best length bound over B. (A token of fewer than
-    // kFuzzyExactOnlyWhenEqual bytes has fewer characters too.)
-    std::size_t equal = 0;
-    for (std::size_t i = 0; i < b_text.size(); ++i) {
-      const auto earlier = b_text.begin() + static_cast<std::ptrdiff_t>(i);
-      if (std::find(b_text.begin(), earlier, b_text[i]) == earlier) equal += a.count(b_text[i]);
-    }
-    if (equal == 0) return 0.0;
-    std::vector<std::pair<std::size_t, std::size_t>> b_tokens;  // (characters, equal A tokens)
-    b_tokens.reserve(b_text.size());
-    for (std::size_t i = 0; i < b_text.size(); ++i) {
-      const auto earlier = b_text.begin() + static_cast<std::ptrdiff_t>(i);
-      const bool repeated = std::find(b_text.begin(), earlier, b_text[i]) != earlier;
-      b_tokens.emplace_back(utf8_length(b_text[i]), repeated ? 0 : a.count(b_text[i]));
-    }
-    bool close_possible = false;
-    double bound_sum = static_cast<double>(equal);
-    for (const auto& [length, count] : a.lengths_) {
-      std::size_t others = count;
-      double bound = 0.0;
-      for (const auto& [y, equal_tokens] : b_tokens) {
-        if (y == length) others -= equal_tokens;
-        bound = std::max(bound, length_bound(length, y));
-      }
-      if (others == 0) continue;
-      close_possible = close_possible || bound >= 0.78;
-      bound_sum += static_cast<double>(others) * bound;
-    }
-    // The margin covers rounding: the sum of the bests never exceeds the sum of the bounds.
-    if (!close_possible || bound_sum < 0.75 * n - 1e-9 * n) return 0.0;
+  const double floor = 0.75 * n - 1e-6 * n;  // a bound on the sum below this gives 0
+
+  // best[i]: the best similarity of A's distinct token i over B; negative until measured. Both
+  // sides are normal forms (valid UTF-8), so tokens equal as texts are equal as characters.
+  std::vector<double> best(a.distinct_.size(), -1.0);
+  std::vector<std::size_t> b_lengths;  // characters
+  b_lengths.reserve(b_text.size());
+  std::vector<std::pair<std::size_t, std::size_t>> equal;  // (characters, tokens) of A equal to B's
+  for (std::string_view t : b_text) {
+    b_lengths.push_back(utf8_length(t));
+    const auto it = a.index_.find(lookup_key(t));
+    if (it == a.index_.end() || best[it->second] >= 0.0) continue;
+    best[it->second] = 1.0;
+    const FuzzyTokens::Distinct& d = a.distinct_[it->second];
+    equal.emplace_back(d.chars.size(), d.count);
   }
+  // The best an unequal token of `length` characters can reach over B.
+  const auto reach = [&](std::size_t length) {
+    double r = 0.0;
+    for (const std::size_t y : b_lengths) r = std::max(r, unequal_bound(length, y));
+    return r;
+  };
+
+  // 1. Bounds from equality and lengths.
+  double bound = 0.0;
+  for (const auto& e : equal) bound += static_cast<double>(e.second);
+  bool exact_possible = !equal.empty();
+  bool close_possible = false;
+  for (const auto& [length, tokens] : a.lengths_) {
+    std::size_t others = tokens;
+    for (const auto& [x, count] : equal) others -= x == length ? count : 0;
+    if (others == 0) continue;
+    const double r = reach(length);
+    exact_possible = exact_possible || r >= 0.999;
+    close_possible = close_possible || r >= 0.78;
+    bound += static_cast<double>(others) * r;
+  }
+  if (!exact_possible || !close_possible || bound < floor) return 0.0;
+
+  // 2. The best of each distinct token, the most frequent first, while the sum can still reach
+  // the threshold.
   std::vector<std::u32string> b;
   b.reserve(b_text.size());
   for (std::string_view t : b_text) b.push_back(decode_utf8(t));
+  for (const std::size_t i : a.by_count_) {
+    if (best[i] >= 0.0) continue;
+    const FuzzyTokens::Distinct& x = a.distinct_[i];
+    double m = 0.0;
+    for (const std::u32string& y : b) {
+      // An unequal token is at least max(1, length difference) edits away, so 1 - d / longer
+      // can exceed m only when that bound does (both sides round the same way).
+      if (unequal_bound(x.chars.size(), y.size()) <= m) continue;
+      const double longer = static_cast<double>(std::max(x.chars.size(), y.size()));
+      m = std::max(m, 1.0 - static_cast<double>(damerau_levenshtein(x.chars, y)) / longer);
+    }
+    best[i] = m;
+    bound -= static_cast<double>(x.count) * (reach(x.chars.size()) - m);
+    if (bound < floor) return 0.0;
+  }
+
+  // 3. The definition's counts and sum, token by token.
   std::size_t exact = 0;
   std::size_t close = 0;
-  double sum = 0.0;
-  for (const std::u32string& x : a.tokens()) {
-    double best = 0.0;
-    for (const std::u32string& y : b) {
-      if (x == y) {
-        best = 1.0;
-        break;
-      }
-      // The distance is at least the length difference, so 1 - d / longer can exceed best only
-      // when 1 - (longer - shorter) / longer does (both sides round the same way).
-      if (length_bound(x.size(), y.size()) <= best) continue;
-      const double longer = static_cast<double>(std::max(x.size(), y.size()));
-      const double similarity = 1.0 - static_cast<double>(damerau_levenshtein(x, y)) / longer;
-      best = std::max(best, similarity);
+  for (std::size_t i = 0; i < best.size(); ++i) {
+    if (best[i] >= 0.999) {
+      exact += a.distinct_[i].count;
+    } else if (best[i] >= 0.78) {
+      close += a.distinct_[i].count;
     }
-    if (best >= 0.999) {
-      ++exact;
-    } else if (best >= 0.78) {
-      ++close;
-    }
-    sum += best;
   }
-  if (exact == 0 || close == 0 || sum / n < 0.75) return 0.0;
+  if (exact == 0 || close == 0) return 0.0;
+  double sum = 0.0;
+  for (const std::size_t i : a.order_) sum += best[i];
+  if (sum / n < 0.75) return 0.0;
   return 0.4 * sum / n;
 }
 

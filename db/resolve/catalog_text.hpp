@@ -9,7 +9,8 @@
 //     in text order, as views into the text;
 //   - characters are Unicode scalar values; "chars" counts them;
 //   - norm(x) is normalize_text(x) with all four steps; texts compare byte for byte.
-// Functions documented as taking a normalised text do not normalise it themselves.
+// Functions documented as taking a normalised text do not normalise it themselves. The word
+// tables below are tested with is_one_of (core/base/word_list.hpp).
 #pragma once
 
 #include <array>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "core/base/hash_table.hpp"
+#include "core/base/word_list.hpp"
 
 namespace vk::db {
 
@@ -59,18 +61,6 @@ static_assert(kArticles.size() == 3);
 inline constexpr auto kCodeWords =
     std::to_array<std::string_view>({"sku", "iso", "ticker", "symbol", "abbrev", "code", "abbr"});
 static_assert(kCodeWords.size() == 7);
-
-// Whether `word` is one of `words` (byte equality).
-inline bool is_one_of(std::string_view word, std::span<const std::string_view> words) noexcept {
-  for (std::string_view w : words) {
-    if (w == word) return true;
-  }
-  return false;
-}
-
-// The tokens of a normal form (single U+0020 between tokens, none at the ends): the same tokens
-// as the whitespace tokens of such a text, found without decoding.
-std::vector<std::string_view> normal_form_tokens(std::string_view normal_form);
 
 // False for an empty phrase. True when the text contains the phrase anywhere (not only at word
 // boundaries); otherwise true when the phrase has whitespace tokens of at least 3 characters
@@ -115,42 +105,46 @@ bool has_code_word(std::string_view text);
 // otherwise 0. Not symmetric.
 double fuzzy_token_similarity(std::string_view x, std::string_view y);
 
-// Tokens shorter than this many characters reach a similarity of 0.999 only when they are
-// equal (1 - 1/999 is below it).
-inline constexpr std::size_t kFuzzyExactOnlyWhenEqual = 1000;
-
-// The A side of fuzzy_token_similarity, prepared once for many B sides: the tokens decoded, in
-// order, and what the quick bounds read, the number of tokens equal to a text and the number of
-// tokens of each length. With these, a B side that shares no token with A, or whose lengths
-// keep the mean best under 0.75, costs a few lookups per B token however long A is.
+// The A side of fuzzy_token_similarity, prepared once for many B sides: its distinct tokens,
+// decoded, with how often each occurs and where, and how many tokens have each length. A token's
+// best similarity depends on its text alone, so each distinct token is measured once and counts
+// for all its occurrences; the length counts bound the answer before anything is measured.
 class FuzzyTokens {
  public:
   // `tokens` are split_tokens of a normal form.
   explicit FuzzyTokens(const std::vector<std::string_view>& tokens);
 
-  std::size_t size() const noexcept { return tokens_.size(); }
-  const std::vector<std::u32string>& tokens() const noexcept { return tokens_; }
+  // The number of tokens, repeats included.
+  std::size_t size() const noexcept { return order_.size(); }
   // How many tokens are `token` (UTF-8).
   std::size_t count(std::string_view token) const;
-  // Whether some token has kFuzzyExactOnlyWhenEqual characters or more.
-  bool any_long() const noexcept { return any_long_; }
 
-  friend bool operator==(const FuzzyTokens& a, const FuzzyTokens& b) {
-    return a.tokens_ == b.tokens_;
-  }
+  friend bool operator==(const FuzzyTokens& a, const FuzzyTokens& b);
 
  private:
   friend double fuzzy_token_similarity(const FuzzyTokens&, const std::vector<std::string_view>&);
 
-  std::vector<std::u32string> tokens_;
-  HashMap<std::string, std::size_t> counts_;
+  struct Distinct {
+    std::u32string chars;
+    std::size_t count = 0;
+  };
+  std::vector<Distinct> distinct_;           // in order of first occurrence
+  std::vector<std::size_t> order_;           // per token, its index in distinct_
+  std::vector<std::size_t> by_count_;        // indexes of distinct_, most frequent first
+  HashMap<std::string, std::size_t> index_;  // UTF-8 text -> distinct_ index
   std::vector<std::pair<std::size_t, std::size_t>> lengths_;  // (characters, tokens), ascending
-  bool any_long_ = false;
 };
 
-// fuzzy_token_similarity with A prepared and B the split_tokens of norm(y) (UTF-8). Decides from
-// token equality and lengths alone, without a distance, when the answer must be 0; only then
-// are B's tokens decoded.
+// fuzzy_token_similarity with A prepared and B the split_tokens of norm(y) (UTF-8). Equal to the
+// definition to the last bit, at a cost that grows with A's distinct tokens, not its length:
+//   1. from token equality and lengths alone (a token unequal to every token of B is at least
+//      one edit from each), an upper bound on the sum of the best similarities and on whether a
+//      close token can exist; most B sides end here with 0;
+//   2. the best of each distinct token of A, the most frequent first, stopping with 0 once the
+//      bound on the sum falls below the threshold;
+//   3. only when the answer is not 0: the sum of the bests token by token, in A's order, so it
+//      rounds as the definition's sum does.
+// The bounds keep a margin of 1e-6 of A's size against rounding; within it step 3 decides.
 double fuzzy_token_similarity(const FuzzyTokens& a, const std::vector<std::string_view>& b);
 
 }  // namespace vk::db

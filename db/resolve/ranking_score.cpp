@@ -4,6 +4,7 @@
 
 #include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
+#include "core/index/postings.hpp"
 #include "core/normalize/identifier.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/unicode/unicode.hpp"
@@ -70,6 +71,15 @@ ScoringContext::ScoringContext(std::string_view context_text)
   for (std::string_view token : unicode::whitespace_tokens(context_text)) {
     if (is_acronym_token(token)) acronym_keys.insert(normalize_text(token));
   }
+}
+
+double ScoringContext::context_fuzzy_term(std::string_view value_norm,
+                                          const std::vector<std::string_view>& value_tokens) const {
+  // Fewer than two tokens on either side give 0 at once.
+  if (fuzzy.size() < 2 || value_tokens.size() < 2) return 0.0;
+  const auto [it, added] = context_fuzzy_terms_.try_emplace(lookup_key(value_norm), 0.0);
+  if (added) it->second = fuzzy_token_similarity(fuzzy, value_tokens);
+  return it->second;
 }
 
 ScoringText::ScoringText(std::string_view matched_text, const ScoringContext& context)
@@ -162,7 +172,7 @@ double score_catalog_candidate(const ScoringText& text, const ScoringField& fiel
 
   double f = fuzzy_token_similarity(text.matched_fuzzy, value_tokens);
   if (!text.context_fuzzy_is_matched) {
-    f = std::max(f, fuzzy_token_similarity(text.context->fuzzy, value_tokens));
+    f = std::max(f, text.context->context_fuzzy_term(value_norm, value_tokens));
   }
 
   double u = 0.0;

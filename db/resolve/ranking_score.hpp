@@ -33,7 +33,9 @@
 // field, so ScoringContext holds what depends on the call's context text, ScoringText what
 // depends on the matched text as well, and ScoringField what depends on the field under the
 // context; score_catalog_candidate over them does the per-candidate rest, whose cost does not
-// grow with the length of the context. The form with plain arguments prepares all three;
+// grow with the length of the context: the one term that reads the whole context, its side of
+// the fuzzy term, is measured once per value and call (over the context's distinct words) and
+// then looked up. The form with plain arguments prepares all three;
 // tests/cpp/db/resolve compares the two with a plain transcription of the definition on random
 // inputs.
 #pragma once
@@ -72,6 +74,16 @@ struct ScoringContext {
   // The normal forms of c's acronym tokens (has_acronym_token).
   HashSet<std::string> acronym_keys;
   FuzzyTokens fuzzy;  // split_tokens(norm(c))
+
+  // fuzzy_token_similarity of the context with a value (its normal form and split tokens). A
+  // span search scores the same value for many spans of one context, and this side of the
+  // fuzzy term depends on the value alone, so each value is measured once per call. The cache
+  // makes a ScoringContext unfit for sharing between threads; a call owns its own.
+  double context_fuzzy_term(std::string_view value_norm,
+                            const std::vector<std::string_view>& value_tokens) const;
+
+ private:
+  mutable HashMap<std::string, double> context_fuzzy_terms_;
 };
 
 // The matched text of one resolve (the query, or one span of a span search) beside its call's

@@ -7,10 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "core/base/ascii.hpp"
 #include "core/base/hash_table.hpp"
+#include "core/index/postings.hpp"
 #include "core/ner/code_suffix/code_suffix.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
+#include "core/unicode/unicode.hpp"
 #include "db/resolve/catalog_rerank.hpp"
 #include "db/resolve/catalog_resolve.hpp"
 #include "db/resolve/catalog_text.hpp"
@@ -33,6 +36,34 @@ constexpr auto kRoleKeywords = std::to_array<std::string_view>(
      "facility",  "industry",  "location",    "merchant", "opponent", "province", "supplier",
      "portfolio", "procedure", "organization"});
 static_assert(kRoleKeywords.size() == 52);
+
+// Pronouns and auxiliaries. Alone they name nothing, but looked up they hit codes: 'are' the
+// United Arab Emirates through 'ARE', 'is' Iceland through 'IS', 'can' Canada through 'CAN'.
+constexpr auto kPronounsAndAuxiliaries = std::to_array<std::string_view>(
+    {"i",    "my",    "we",   "us",   "our",  "you",   "your", "he",    "him",   "his",    "she",
+     "her",  "it",    "its",  "they", "them", "their", "this", "that",  "these", "those",  "who",
+     "what", "which", "am",   "is",   "are",  "was",   "were", "be",    "been",  "do",     "does",
+     "did",  "has",   "have", "had",  "can",  "could", "will", "would", "shall", "should", "must"});
+static_assert(kPronounsAndAuxiliaries.size() == 44);
+
+// The function words of the text that the caller wrote in capitals: those of a whitespace token
+// of the text that holds an ASCII capital and no ASCII small letter ('IN', 'US,').
+HashSet<std::string> function_words_in_capitals(std::string_view text) {
+  const auto lower = [](char c) { return is_ascii_lower(c); };
+  const auto upper = [](char c) { return is_ascii_upper(c); };
+  HashSet<std::string> out;
+  for (std::string_view token : unicode::whitespace_tokens(text)) {
+    if (std::any_of(token.begin(), token.end(), lower) ||
+        std::none_of(token.begin(), token.end(), upper)) {
+      continue;
+    }
+    const std::string norm = normalize_text(token);
+    for (std::string_view word : normal_form_tokens(norm)) {
+      if (is_function_word(word)) out.emplace(std::string(word));
+    }
+  }
+  return out;
+}
 
 // Within a batch the result is compacted (sorted, de-duplicated, cut) once it holds this many
 // candidates beyond top_n, and the bound then doubles with what stays, so compacting costs
@@ -93,6 +124,11 @@ bool is_span_stopword(std::string_view word) {
 
 bool is_role_keyword(std::string_view word) {
   return is_one_of(word, kRoleKeywords);
+}
+
+bool is_function_word(std::string_view word) {
+  return is_span_stopword(word) || is_one_of(word, kCodeContextStopWords) ||
+         is_one_of(word, kPronounsAndAuxiliaries);
 }
 
 bool is_role_word(std::string_view word) {
@@ -222,6 +258,10 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   // Without fields nothing is found, and nothing can fail any more.
   if (!call->has_fields()) return std::vector<CatalogCandidate>{};
 
+  // A lone function word is looked up only where the caller wrote it in capitals, as a code
+  // ('IN', 'OR'); 'in' and 'In' alone name nothing (docs/design.md, item 17).
+  const HashSet<std::string> capitalised = function_words_in_capitals(text);
+
   // Where each word that looks like a code stands, for the code-mention road.
   HashMap<std::string_view, std::vector<std::size_t>> code_positions;
   const std::vector<std::string_view>& words = schedule.words();
@@ -243,9 +283,13 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   std::size_t batch_words = 0;
   while (schedule.next(batch, batch_words)) {
     for (const std::string_view span : batch) {
+      const std::vector<std::string_view> span_words = normal_form_tokens(span);
+      if (span_words.size() == 1 && is_function_word(span) &&
+          !capitalised.contains(lookup_key(span))) {
+        continue;
+      }
       // The span's own words are what a candidate must explain (candidate_conflicts.hpp).
       const CatalogMatchedTexts matched(span, call->context(), UncoveredScope::kMatchedText);
-      const std::vector<std::string_view> span_words = normal_form_tokens(span);
       const bool code_like_word =
           std::any_of(span_words.begin(), span_words.end(), is_code_like_token);
       if ((span_words.size() >= 3 && resolve(span, matched, CatalogResolveMode::kExactOnly)) ||

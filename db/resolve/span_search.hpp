@@ -10,6 +10,9 @@
 //      part neither starts nor ends with a span stop word; each batch sorted byte-wise;
 //   2. windows, for each length from M down to 1, in text order, skipping texts already
 //      scheduled.
+// A single word that is a function word ("in", "to", "are", ...) is not looked up unless the
+// caller wrote it in capitals somewhere in the text ("IN", "US"): then it is tried as a code
+// (docs/design.md, item 17). Cores and longer windows holding such words are resolved as any.
 // A span of 3 or more words is first resolved with the exact pass alone; a span of 2 or more
 // words holding a code-like word with the token and code lookup alone; a span that found
 // nothing so far with the whole cascade; and a single word of 3 or more ASCII digits also
@@ -52,6 +55,9 @@ namespace vk::db {
 
 bool is_span_stopword(std::string_view word);
 bool is_role_keyword(std::string_view word);
+// A span stop word, a context stop word of code mentions (code_suffix.hpp), or a pronoun or
+// auxiliary ("are", "is", "we", "can", ...): alone, such a word is no entity.
+bool is_function_word(std::string_view word);
 // A role keyword, or its plural by "s", "es" or "ies" (for a keyword ending in "y").
 bool is_role_word(std::string_view word);
 

@@ -74,38 +74,37 @@ std::vector<std::string> unique_header_names(const std::vector<std::string>& fie
   return headers;
 }
 
-Result<std::vector<std::string>> read_csv_headers(const std::string& path, char delimiter,
+Result<std::vector<std::string>> read_csv_headers(const ReadOnlyFile& file, char delimiter,
                                                   bool has_headers, bool normalize_headers) {
-  CsvResult<CsvReader> reader = CsvReader::open(path, delimiter);
-  if (!reader) return std::move(reader).error();
+  CsvReader reader(file, delimiter);
   std::vector<std::string> record;
-  const CsvResult<bool> got = reader->next_record(record);
+  const CsvResult<bool> got = reader.next_record(record);
   if (!got) return got.error();
   if (has_headers) return unique_header_names(record, normalize_headers);
 
-  if (!*got) return DbError::schema(headerless_without_rows_text(display_path(path)));
-  if (record.empty()) return DbError::schema(headerless_without_columns_text(display_path(path)));
+  const std::string display = display_path(file.path());
+  if (!*got) return DbError::schema(headerless_without_rows_text(display));
+  if (record.empty()) return DbError::schema(headerless_without_columns_text(display));
   return headerless_column_names(record.size());
 }
 
-Result<std::vector<SourceColumn>> infer_csv_columns(const std::string& path, char delimiter,
+Result<std::vector<SourceColumn>> infer_csv_columns(const ReadOnlyFile& file, char delimiter,
                                                     bool has_headers,
                                                     const std::vector<std::string>& headers,
                                                     std::uint64_t row_limit) {
-  CsvResult<CsvReader> reader = CsvReader::open(path, delimiter);
-  if (!reader) return std::move(reader).error();
+  CsvReader reader(file, delimiter);
   std::vector<ColumnTypeCounts> counts(headers.size());
   if (has_headers) {
-    const CsvResult<bool> got = reader->read_record();
+    const CsvResult<bool> got = reader.read_record();
     if (!got) return got.error();
   }
   for (std::uint64_t rows = 0; rows < row_limit; ++rows) {
-    const CsvResult<bool> got = reader->read_record();
+    const CsvResult<bool> got = reader.read_record();
     if (!got) return got.error();
     if (!*got) break;
     // A field past the record's end is an empty cell, which counts for nothing.
-    const std::size_t n = std::min(reader->field_count(), headers.size());
-    for (std::size_t j = 0; j < n; ++j) counts[j].add(trim_cell(reader->field(j)));
+    const std::size_t n = std::min(reader.field_count(), headers.size());
+    for (std::size_t j = 0; j < n; ++j) counts[j].add(trim_cell(reader.field(j)));
   }
 
   std::vector<SourceColumn> columns;

@@ -16,11 +16,9 @@ void RecordRowsBuilder::start_row() {
 
 RecordRows::Column& RecordRowsBuilder::column_for_current_row(std::size_t column) {
   if (!started_) throw std::out_of_range("RecordRowsBuilder: a cell set before start_row");
-  if (column > rows_.columns_.size()) {
-    throw std::out_of_range("RecordRowsBuilder: column " + std::to_string(column) +
-                            " skips past the next column " + std::to_string(rows_.columns_.size()));
-  }
-  if (column == rows_.columns_.size()) rows_.columns_.emplace_back();
+  // A column first met here, and any numbered before it that no row has set yet, start out
+  // missing in every earlier row (the resize below fills them).
+  if (column >= rows_.columns_.size()) rows_.columns_.resize(column + 1);
   RecordRows::Column& c = rows_.columns_[column];
   const std::size_t row = rows_.row_count_ - 1;
   if (c.ends.size() > row) {

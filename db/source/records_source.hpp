@@ -66,8 +66,9 @@ class RecordRows {
 class RecordRowsBuilder {
  public:
   void start_row();
-  // `column` is at most the number of columns used so far (a new column is numbered next).
-  // Throws std::out_of_range otherwise, or before the first start_row: a broken invariant.
+  // Any column number: one not used before is created, missing in every earlier row, and so is
+  // every column numbered below it that no row has set. Throws std::out_of_range before the
+  // first start_row: a broken invariant.
   void set_text(std::size_t column, std::string_view text);
   void set_missing(std::size_t column);
   // `column_count` is at least the number of columns used; the others are missing throughout.

@@ -89,8 +89,9 @@ void vk_soundex_body(sqlite3_context* context, int /*argc*/, sqlite3_value** arg
 // several connections reading side by side that one mutex cost more than the reads themselves
 // (three times the processor time, most of it waiting). Nothing here reads those counts. The
 // setting only takes before SQLite is initialised; when another part of the process has
-// started it first (sqlite3_config then refuses), counting stays on and reads side by side are
-// only slower.
+// started it first (Python's sqlite3 module does on import; sqlite3_config then refuses),
+// counting stays on. The value questions therefore read by plain scans, which allocate nothing
+// per row (sqlite_scan.hpp); only the questions left to the SQL still queue.
 void stop_allocation_counts() {
   static const int once = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   (void)once;

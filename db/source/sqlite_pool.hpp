@@ -20,16 +20,17 @@
 // retried with growing delays until 30 s have passed since the call began; the call then fails
 // with the connection error "timed out waiting for connection", followed by ": " and the text
 // of the last failure when there was one. A failure that no retry can mend fails the call at
-// once with that same message (DESIGN.md item 4): a path that cannot be opened (a missing
+// once with that same message (docs/design.md, item 4): a path that cannot be opened (a missing
 // folder, a folder), a read-only file or folder, a file that is not a database, a path holding
 // a NUL byte. Memory running out while a connection opens (out_of_memory) throws
 // std::bad_alloc.
 //
 // The first open_pool of a process turns SQLite's allocation counts off when SQLite has not
 // started yet (sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0)): they take one process-wide mutex per
-// allocation, which connections reading side by side would otherwise queue on.
+// allocation, which connections reading side by side would otherwise queue on. When something
+// else started SQLite first, they stay on (see sqlite_scan.hpp for how the reads avoid them).
 //
-// The path is handed to SQLite as raw file-system bytes (DESIGN.md item 4): a file name that
+// The path is handed to SQLite as raw file-system bytes (docs/design.md, item 4): a file name that
 // is not UTF-8 opens that very file.
 //
 // SqlitePool is a shared handle: copies refer to one pool, which closes its connections when

@@ -8,8 +8,6 @@
 #include <new>
 #include <utility>
 
-#include "core/base/utf8.hpp"
-
 namespace vk::db {
 namespace {
 
@@ -30,9 +28,8 @@ class Statement {
 
 std::string text_of(const unsigned char* bytes, int size) {
   if (bytes == nullptr || size <= 0) return {};
-  const std::string_view text(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
-  if (validate_utf8(text).ok) return std::string(text);
-  return encode_utf8(decode_utf8(text));
+  return utf8_text(
+      std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size)));
 }
 
 SqlValue read_column(sqlite3_stmt* stmt, int i) {
@@ -222,12 +219,19 @@ std::string column_sql(std::string_view sql_template, std::string_view table,
                              {"text", std::move(text)}});
 }
 
-// Runs a statement whose one parameter is a limit, bound as the unsigned limit taken as a
-// signed 64-bit integer (so 2^64 - 1 becomes -1, which SQLite reads as no limit).
-Result<std::vector<QueryRow>> query_with_limit(const SqlitePool& pool, const std::string& sql,
-                                               std::uint64_t limit) {
+// Runs a statement on `db`; its failures are query errors.
+Result<std::vector<QueryRow>> value_rows(sqlite3* db, std::string_view sql,
+                                         std::span<const SqlValue> parameters = {}) {
+  StatementResult rows = run_statement(db, sql, parameters);
+  if (!rows) return DbError::query(std::move(rows).error());
+  return std::move(rows).value();
+}
+
+// The same for a statement whose one parameter is a limit, bound as the unsigned limit taken as
+// a signed 64-bit integer (so 2^64 - 1 becomes -1, which SQLite reads as no limit).
+Result<std::vector<QueryRow>> value_rows(sqlite3* db, std::string_view sql, std::uint64_t limit) {
   const SqlValue bound = static_cast<std::int64_t>(limit);
-  return query_rows(pool, sql, std::span(&bound, 1));
+  return value_rows(db, sql, std::span(&bound, 1));
 }
 
 }  // namespace
@@ -247,9 +251,7 @@ std::string quote_identifier(std::string_view name) {
 Result<std::vector<QueryRow>> query_rows(const SqlitePool& pool, std::string_view sql,
                                          std::span<const SqlValue> parameters) {
   VK_ASSIGN_OR_RETURN(const SqlitePool::Connection connection, pool.checkout());
-  StatementResult rows = run_statement(connection.get(), sql, parameters);
-  if (!rows) return DbError::query(std::move(rows).error());
-  return std::move(rows).value();
+  return value_rows(connection.get(), sql, parameters);
 }
 
 const SqlValue* get_row_value(const QueryRow& row, std::string_view name) {
@@ -351,8 +353,13 @@ Result<std::vector<SourceForeignKey>> SqliteTableSource::foreign_keys(
 Result<std::vector<ValueCount>> SqliteTableSource::top_values(std::string_view table,
                                                               std::string_view column,
                                                               std::uint64_t limit) const {
+  VK_ASSIGN_OR_RETURN(const SqlitePool::Connection connection, pool_.checkout());
+  if (scan_values_) {
+    if (auto scanned = scan_top_values(connection.get(), table, column, limit, *scan_memory_))
+      return std::move(*scanned);
+  }
   VK_ASSIGN_OR_RETURN(const std::vector<QueryRow> rows,
-                      query_with_limit(pool_, column_sql(kTopValues, table, column), limit));
+                      value_rows(connection.get(), column_sql(kTopValues, table, column), limit));
   std::vector<ValueCount> out;
   out.reserve(rows.size());
   for (const QueryRow& row : rows) {
@@ -365,16 +372,25 @@ Result<std::vector<ValueCount>> SqliteTableSource::top_values(std::string_view t
 
 Result<std::optional<std::uint64_t>> SqliteTableSource::distinct_count(
     std::string_view table, std::string_view column) const {
+  VK_ASSIGN_OR_RETURN(const SqlitePool::Connection connection, pool_.checkout());
+  if (scan_values_) {
+    if (auto scanned = scan_distinct_count(connection.get(), table, column, *scan_memory_))
+      return std::optional<std::uint64_t>(*scanned);
+  }
   VK_ASSIGN_OR_RETURN(const std::vector<QueryRow> rows,
-                      query_rows(pool_, column_sql(kDistinctCount, table, column)));
+                      value_rows(connection.get(), column_sql(kDistinctCount, table, column)));
   if (rows.empty()) return std::optional<std::uint64_t>();
   return as_count(get_row_value(rows.front(), "_velkorin_distinct_count"), 0);
 }
 
 Result<std::optional<FieldCounts>> SqliteTableSource::field_counts(std::string_view table,
                                                                    std::string_view column) const {
+  VK_ASSIGN_OR_RETURN(const SqlitePool::Connection connection, pool_.checkout());
+  if (scan_values_) {
+    if (auto scanned = scan_field_counts(connection.get(), table, column)) return *scanned;
+  }
   VK_ASSIGN_OR_RETURN(const std::vector<QueryRow> rows,
-                      query_rows(pool_, column_sql(kFieldCounts, table, column)));
+                      value_rows(connection.get(), column_sql(kFieldCounts, table, column)));
   if (rows.empty()) return std::optional<FieldCounts>();
   const QueryRow& row = rows.front();
   const auto row_count = as_count(get_row_value(row, "_velkorin_row_count"), 0);
@@ -392,6 +408,13 @@ Result<std::optional<FieldCounts>> SqliteTableSource::field_counts(std::string_v
 Result<std::vector<ValueAliasCount>> SqliteTableSource::value_alias_pairs(
     std::string_view table, std::string_view value_column, std::string_view alias_column,
     std::uint64_t limit) const {
+  VK_ASSIGN_OR_RETURN(const SqlitePool::Connection connection, pool_.checkout());
+  if (scan_values_) {
+    if (auto scanned = scan_value_alias_pairs(connection.get(), table, value_column, alias_column,
+                                              limit, *scan_memory_)) {
+      return std::move(*scanned);
+    }
+  }
   std::string value = quote_identifier(value_column);
   std::string alias = quote_identifier(alias_column);
   std::string value_text = cast_text(value);
@@ -401,7 +424,7 @@ Result<std::vector<ValueAliasCount>> SqliteTableSource::value_alias_pairs(
                                                   {"alias_column", std::move(alias)},
                                                   {"value_text", std::move(value_text)},
                                                   {"alias_text", std::move(alias_text)}});
-  VK_ASSIGN_OR_RETURN(const std::vector<QueryRow> rows, query_with_limit(pool_, sql, limit));
+  VK_ASSIGN_OR_RETURN(const std::vector<QueryRow> rows, value_rows(connection.get(), sql, limit));
   std::vector<ValueAliasCount> out;
   out.reserve(rows.size());
   for (const QueryRow& row : rows) {

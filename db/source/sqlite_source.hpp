@@ -1,10 +1,13 @@
 // db/source/sqlite_source.hpp
 //
-// SqliteTableSource: one SQLite database file read through a SqlitePool. Every operation is
-// one SQL statement on a connection checked out for that statement alone: tables and columns
-// come from the database's own schema (sqlite_master, PRAGMA table_info, PRAGMA
-// foreign_key_list), and every count and value sample is computed by the database, so only
-// the grouped rows (at most `limit`, or one) cross into the system.
+// SqliteTableSource: one SQLite database file read through a SqlitePool. Every operation runs
+// on a connection checked out for it alone: tables and columns come from the database's own
+// schema (sqlite_master, PRAGMA table_info, PRAGMA foreign_key_list). Each value question
+// (top_values, distinct_count, field_counts, value_alias_pairs) is defined by its SQL statement
+// (sqlite_source.cpp); it is answered from a plain scan of the column, counted and grouped in
+// C++ (sqlite_scan.hpp), wherever that gives exactly the SQL's answer, and by the SQL itself
+// where it may not (or when scans are turned off). The scans of a source and of its copies
+// share one memory bound (SqliteSourceSettings, ScanMemory).
 //
 // Names are never checked here: every table, column and result-column name reaches SQL only
 // through quote_identifier, so a name holding backticks, quotes, semicolons or keywords is read
@@ -17,7 +20,7 @@
 // bad sequence.
 //
 // Operations may run side by side, one per connection of the pool (concurrent_reads): each
-// holds its connection for its one statement alone.
+// holds its connection for its own statements alone.
 //
 // Errors: a failed checkout is the pool's connection error; any other failure of list_tables
 // and the value queries is a query error, of columns and foreign_keys (and so has_column and
@@ -37,6 +40,7 @@
 #include <vector>
 
 #include "db/source/sqlite_pool.hpp"
+#include "db/source/sqlite_scan.hpp"
 #include "db/source/table_source.hpp"
 
 namespace vk::db {
@@ -69,9 +73,21 @@ Result<std::vector<QueryRow>> query_rows(const SqlitePool& pool, std::string_vie
 // The value of the first column named `name` (byte for byte), or null when there is none.
 const SqlValue* get_row_value(const QueryRow& row, std::string_view name);
 
+struct SqliteSourceSettings {
+  // Off: the SQL answers every value question (the definition the scans are checked against).
+  bool scan_values = true;
+  // What the scans may hold while they count (ScanMemory).
+  std::size_t scan_shared_bytes = ScanMemory::kDefaultSharedBytes;
+  std::size_t scan_own_bytes = ScanMemory::kDefaultOwnBytes;
+};
+
 class SqliteTableSource final : public TableSource {
  public:
-  explicit SqliteTableSource(SqlitePool pool) : pool_(std::move(pool)) {}
+  explicit SqliteTableSource(SqlitePool pool, const SqliteSourceSettings& settings = {})
+      : pool_(std::move(pool)),
+        scan_values_(settings.scan_values),
+        scan_memory_(
+            std::make_shared<ScanMemory>(settings.scan_shared_bytes, settings.scan_own_bytes)) {}
 
   Result<std::vector<std::string>> list_tables() const override;
   Result<SourceTable> columns(std::string_view table) const override;
@@ -95,6 +111,8 @@ class SqliteTableSource final : public TableSource {
   Result<std::vector<QueryRow>> schema_rows(std::string_view sql) const;
 
   SqlitePool pool_;
+  bool scan_values_;
+  std::shared_ptr<ScanMemory> scan_memory_;  // shared by copies of the source
 };
 
 }  // namespace vk::db

@@ -1,4 +1,6 @@
 """Helpers and fixtures shared by the Python tests (imported as `from conftest import ...`)."""
+import itertools
+import random
 import subprocess
 import sys
 import textwrap
@@ -100,3 +102,34 @@ def save_over_size_limit(path, imports, small, big):
         assert open(path, "rb").read() == old, "old snapshot damaged"
     """
     return run_python(code, timeout=120)
+
+
+def invented_words(total_bytes):
+    """About `total_bytes` of words of invented syllables, one in twenty 'lion' or 'wain': these
+    sound like 'Lyon' and 'Wayne' (a value of them is a phonetic hit, so a fuzzy candidate, of
+    queries holding those words) but are too far from them to count as evidence, so such a value
+    is never their answer. Fixed seed."""
+    rng = random.Random(2026)
+    syllables = ["ka", "lo", "mi", "ra", "te", "zu", "po", "ne", "vi", "sa", "do", "ru"]
+    words, size = [], 0
+    while size < total_bytes:
+        if rng.random() < 0.05:
+            word = rng.choice(["lion", "wain"])
+        else:
+            word = "".join(rng.choice(syllables) for _ in range(rng.randint(2, 4)))
+        words.append(word)
+        size += len(word) + 1
+    return " ".join(words)
+
+
+def company_names():
+    """1,201 distinct company names (1,200 of four words, then 'Wayne Inc'); fixed seed."""
+    parts = (["Acme", "Globex", "Initech", "Umbrella", "Stark", "Wonka", "Hooli", "Vandelay",
+              "Tyrell", "Cyberdyne"],
+             ["North", "South", "Blue", "Red", "Prime", "United", "First", "Grand", "Royal",
+              "Metro"],
+             ["Trading", "Foods", "Motors", "Labs", "Logistics", "Media", "Energy", "Textiles"],
+             ["Group", "Holdings", "Partners"])
+    names = [" ".join(p) for p in itertools.product(*parts)]
+    random.Random(7).shuffle(names)
+    return names[:1200] + ["Wayne Inc"]

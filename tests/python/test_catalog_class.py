@@ -115,7 +115,8 @@ def test_methods_check_their_self_and_arguments(geo):
         geo.table_count(1)  # Python's own refusal of an argument to a no-argument method
     with pytest.raises(TypeError, match=r"^argument 'include_fields': expected bool, got int$"):
         geo.tables(1)
-    with pytest.raises(TypeError, match=r"^argument 'table': missing required argument$"):
+    missing = r"^DatasetCatalog\.table\(\) argument 'table': missing required argument$"
+    with pytest.raises(TypeError, match=missing):
         geo.table()
 
 
@@ -143,6 +144,18 @@ def test_counters_of_an_empty_database(tmp_path):
             catalog.indexed_value_count(), catalog.persisted_value_count()] == [0] * 5
     assert catalog.estimated_memory_bytes() == 200
     assert catalog.database_path == str(path)
+
+
+def test_memory_estimate_counts_lookup_tables_once_built(tmp_path):
+    catalog = DatasetCatalog.from_sqlite(sqlite_db(tmp_path / "geo.db", GEO_SCRIPT))
+    unused = catalog.estimated_memory_bytes()
+    catalog.resolve("Pariss")  # no exact match: the key-variant tables are built
+    used = catalog.estimated_memory_bytes()
+    assert used > unused
+    assert catalog.summary()["estimated_memory_bytes"] == used
+    catalog.resolve("Pariss")
+    assert catalog.estimated_memory_bytes() == used  # built once
+    assert DatasetCatalog.from_bytes(catalog.to_bytes()).estimated_memory_bytes() < used
 
 
 def test_values_that_normalise_to_nothing_are_not_indexed():

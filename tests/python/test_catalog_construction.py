@@ -184,6 +184,27 @@ def test_records_values_become_texts():
     assert size["stats"]["null_count"] == 4  # None, and the records without the key
 
 
+# A column can first appear through None, beside a column it precedes, or in a later record.
+@pytest.mark.parametrize("rows", [
+    [{"a": None, "b": "x"}],
+    [{"a": None, "b": None, "c": "x"}],
+    [{"a": "x"}, {"b": None, "c": "y"}],
+    [{"b": "x"}, {"a": None}, {"a": "y", "b": "z"}],
+    [{"a": None}, {"a": None, "b": "x"}],
+    [{"name": "France", "official_name": "French Republic", "code": "FR"},
+     {"name": "Italy", "official_name": None, "code": "IT"}],
+    [{"name": "Italy", "official_name": None, "code": "IT"},
+     {"name": "France", "official_name": "French Republic", "code": "FR"}],
+])
+@pytest.mark.parametrize("entry", [velkorin.index_records, DatasetCatalog.from_records])
+def test_none_cells_in_every_position(entry, rows):
+    names = list(dict.fromkeys(name for row in rows for name in row))
+    catalog = entry(rows)
+    assert columns(catalog) == names
+    nulls = [catalog.field("records", name)["stats"]["null_count"] for name in names]
+    assert nulls == [sum(row.get(name) is None for row in rows) for name in names]
+
+
 class Boom(Exception):
     pass
 
@@ -257,3 +278,111 @@ def test_secret_columns_lend_no_aliases(column, lends):
     sources = {a["source_field"] for e in company["value_aliases"] for a in e["aliases"]}
     assert (column in sources) == lends
     assert catalog.field("records", column, include_values=True)["value_counts"] == [] or lends
+
+
+SECRET_COLUMNS = ["passwd", "pwd", "api_key", "apikey", "private_key", "access_key",
+                  "credit_card", "card_number", "cvv", "cvc", "pin", "iban", "apiToken",
+                  "userPassword", "AccessToken", "passwordHash", "SessionCookie", "mySecret",
+                  "clientSecretKey", "PASSWORDHASH"]
+ORDINARY_COLUMNS = ["shipping", "opinion", "pinyin", "caribbean", "secretary", "tokens_count"]
+
+
+def test_secrets_by_other_names_stay_out_of_the_catalog():
+    companies = ["Acme Supplies", "Globex Corporation", "Initech Systems", "Umbrella Group",
+                 "Stark Industries", "Wayne Enterprises"]
+    rows = []
+    for i, company in enumerate(companies):
+        row = {"company_name": company}
+        for j, column in enumerate(SECRET_COLUMNS):
+            row[column] = f"tok_{j:02d}{i:02d}_Qz7k"  # code-like: a code field, were it kept
+        for j, column in enumerate(ORDINARY_COLUMNS):
+            row[column] = f"ORD-{j}{i}"
+        rows.append(row)
+    catalog = velkorin.index_records(rows * 2)
+    secrets = {row[c] for row in rows for c in SECRET_COLUMNS}
+
+    fields = {f["name"]: f for f in catalog.fields(include_values=True)}
+    for column in SECRET_COLUMNS:
+        assert fields[column]["semantic_type"] == "identifier", column
+        assert not fields[column]["resolvable"] and fields[column]["value_counts"] == [], column
+        assert catalog.field_values("records", column, include_aliases=True) == [], column
+    for column in ORDINARY_COLUMNS:  # no secret word stands whole in these names
+        assert fields[column]["resolvable"], column
+        assert len(catalog.field_values("records", column)) == len(companies), column
+
+    answers = [catalog.resolve(secret, top_n=50) for secret in sorted(secrets)[:5]]
+    answers += [catalog.resolve_anywhere(f"reset {secret} for Acme Supplies")
+                for secret in sorted(secrets)[:5]]
+    aliases = catalog.field_values("records", "company_name", include_aliases=True)
+    kept = [catalog.to_bytes().decode("utf-8", "replace"), repr(fields), repr(catalog.summary()),
+            repr(catalog.to_dict()), repr(answers), repr(aliases),
+            repr([catalog.field_values("records", c, include_aliases=True) for c in fields])]
+    for secret in secrets:
+        assert not any(secret in text for text in kept), secret
+    # Never mined: no alias anywhere comes from a secret column.
+    sources = {a["source_field"] for e in aliases for a in e["aliases"]}
+    assert sources.isdisjoint(SECRET_COLUMNS)
+
+
+TOWNS = [("Springfield", "US"), ("Middletown", "US"), ("Richmond", "US"), ("Franklin", "US"),
+         ("Clinton", "US"), ("Salem", "US"), ("Munich", "DE"), ("Hamburg", "DE"),
+         ("Cologne", "DE"), ("Paris", "FR")]
+COUNTRIES = [("Germany", "DEU", "EUR"), ("France", "FRA", "EUR"), ("Andorra", "AND", "EUR"),
+             ("United States", "USA", "USD"), ("American Samoa", "ASM", "USD"),
+             ("Japan", "JPN", "JPY")]
+
+
+def answers(catalog, query):
+    return [(c["field"], c["value"], c["match_kind"]) for c in catalog.resolve(query)]
+
+
+# A large sample mines while the build profiles the table; a cut one when it builds resolvers.
+@pytest.mark.parametrize("sample_limit", [1000, 2])
+def test_a_code_several_values_share_is_the_alias_of_none(sample_limit):
+    cities = velkorin.index_records([{"name": n, "country_code": c} for n, c in TOWNS] * 2,
+                                    sample_limit=sample_limit)
+    countries = velkorin.index_records(
+        [{"name": n, "iso3": i, "currency_code": c} for n, i, c in COUNTRIES] * 2,
+        sample_limit=sample_limit)
+    # A country's code is no city's alias, nor a currency any country's.
+    assert answers(cities, "US") == [("country_code", "US", "canonical")]
+    assert answers(cities, "DE") == [("country_code", "DE", "canonical")]
+    assert answers(countries, "EUR") == [("currency_code", "EUR", "canonical")]
+    assert answers(countries, "USD") == [("currency_code", "USD", "canonical")]
+    # One-to-one pairs keep their aliases: a code of one city, an iso3 code, a currency of one
+    # country.
+    assert answers(cities, "FR")[0] == ("name", "Paris", "alias")
+    assert answers(countries, "DEU")[0] == ("name", "Germany", "alias")
+    assert answers(countries, "JPY")[0] == ("name", "Japan", "alias")
+
+
+PRODUCTS = [("AX-100", "Anvil Deluxe"), ("AX-200", "Rocket Skates"), ("BX-310", "Giant Magnet"),
+            ("CX-420", "Portable Hole"), ("CX-421", "Earthquake Pills")]
+
+
+@pytest.mark.parametrize("header", ["sku", "SKU", "Iso_Code"])
+def test_code_headers_mine_whatever_their_case(header):
+    # The cut sample leaves the mining to the resolver build, which reads names lower-cased.
+    catalog = velkorin.index_records([{header: s, "product_name": n} for s, n in PRODUCTS] * 2,
+                                     sample_limit=2)
+    assert (header, "BX-310", "alias") in answers(catalog, "Giant Magnet")
+
+
+def test_an_address_in_a_web_query_is_no_domain_of_the_company():
+    rows = [{"company_name": "Acme Widgets", "website": "www.acme-widgets.com/?ref=a@globex.com"},
+            {"company_name": "Initech Systems", "website": "https://initech.io"},
+            {"company_name": "Hooli Labs", "website": "hooli.com/jobs?cv=me@globex.com"}]
+    catalog = velkorin.index_records(rows * 2)
+    listed = catalog.field_values("records", "company_name", include_aliases=True)
+    aliases = {v["value"]: [a["alias"] for a in v["aliases"]] for v in listed}
+    assert aliases["Acme Widgets"] == ["acme-widgets.com", "acmewidgets"]
+    assert aliases["Hooli Labs"] == []  # neither a scheme nor "www.": no domain at all
+
+
+def test_caller_entries_may_share_an_alias():
+    catalog = velkorin.index_records(
+        [{"name": n, "country_code": c} for n, c in TOWNS],
+        aliases=[{"table": "records", "column": "name", "canonical": town, "aliases": ["Twin"]}
+                 for town in ("Springfield", "Salem")])
+    assert {c["value"] for c in catalog.resolve("Twin") if c["field"] == "name"} == {
+        "Springfield", "Salem"}

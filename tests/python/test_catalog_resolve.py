@@ -2,6 +2,7 @@
 candidate, explanation and response dicts."""
 import math
 import random
+import time
 
 import pytest
 
@@ -182,6 +183,33 @@ def test_spans_inside_a_sentence(geo):
     assert geo.resolve_anywhere("?!") == []
 
 
+def test_lone_function_words_are_looked_up_only_in_capitals(tmp_path):
+    catalog = velkorin.index_sqlite(sqlite_db(tmp_path / "world.db", """
+        CREATE TABLE countries (code TEXT PRIMARY KEY, iso3 TEXT, name TEXT);
+        INSERT INTO countries VALUES ('IN', 'IND', 'India'), ('TO', 'TON', 'Tonga'),
+          ('AE', 'ARE', 'United Arab Emirates'), ('CH', 'CHE', 'Switzerland'),
+          ('VN', 'VNM', 'Vietnam');
+        CREATE TABLE cities (id INTEGER PRIMARY KEY, name TEXT,
+                             country_code TEXT REFERENCES countries(code));
+        INSERT INTO cities (name, country_code) VALUES ('Zurich', 'CH'), ('Mumbai', 'IN'),
+          ('Indore', 'IN'), ('Dubai', 'AE'), ('Can Tho', 'VN');
+    """))
+
+    def spans(text):
+        return {c["matched_text"] for c in catalog.resolve_anywhere(text)}
+
+    # 'in', 'In', 'to' and 'are' alone name nothing...
+    hits = catalog.resolve_anywhere("shipments to Zurich in 2019")
+    assert found(hits)[0] == ("cities.name", "Zurich")
+    assert spans("shipments to Zurich in 2019") == spans("In Zurich") == {"zurich"}
+    assert catalog.resolve_anywhere("prices are high") == []
+    # ...but written in capitals they are codes.
+    assert ("countries.iso3", "ARE") in found(catalog.resolve_anywhere("prices ARE high"))
+    assert spans("orders from IN") == {"in"}
+    # Longer windows holding such a word are resolved as before.
+    assert found(catalog.resolve_anywhere("ship to Can Tho"))[0] == ("cities.name", "Can Tho")
+
+
 @pytest.mark.parametrize("method, args, kwargs, error, message", [
     ("resolve", (3,), {}, TypeError, "argument 'text'"),
     ("resolve", ("x", 3), {}, TypeError, "argument 'table'"),
@@ -303,6 +331,33 @@ def test_snapshot_round_trip_answers_alike():
             for text in ([texts] if "many" in method else texts):
                 assert getattr(catalog, method)(text, include_explanations=True) == \
                     getattr(loaded, method)(text, include_explanations=True), (method, text)
+
+
+def test_span_search_time_grows_linearly_with_the_text():
+    # 'Rio de Janeiro' shares the short word 'de' with a long text of random words, so it is
+    # found through every span holding 'de', and each such candidate's score looks at the whole
+    # text: that must not cost more for a longer text. CPU times of n and 8n words in one run,
+    # the best of three each: linear gives about 8x, quadratic 64x (about 38x at these sizes).
+    catalog = velkorin.index_records(
+        [{"city": c} for c in ("Rio de Janeiro", "Zurich", "Lyon", "Sao Paulo", "New York")])
+    rng = random.Random(7)
+
+    def text(words):
+        return " ".join("de" if rng.random() < 0.1 else
+                        "".join(rng.choice("abcdefghijklmnopqrstuvwxyz")
+                                for _ in range(rng.randint(2, 5)))
+                        for _ in range(words))
+
+    def cpu_time(text):
+        best = math.inf
+        for _ in range(3):
+            start = time.process_time()
+            catalog.resolve_anywhere(text)
+            best = min(best, time.process_time() - start)
+        return best
+
+    short, long = cpu_time(text(200)), cpu_time(text(1600))
+    assert long / short < 20, (short, long)
 
 
 def test_long_text_in_bounded_memory(tmp_path):

@@ -1,12 +1,15 @@
-"""Long and hostile inputs: memory stays linear in the size of the texts. Each case runs in a
+"""Long and hostile inputs: memory stays linear in the size of the texts (those cases run in a
 child process whose address space is limited (RLIMIT_AS), so an allocation that grows with the
-square of a text fails there instead of exhausting the machine."""
+square of a text fails there instead of exhausting the machine), and a huge value costs a query
+about what a short one does (by the ratio of two times measured in one run)."""
 import random
 import sys
+import time
 
 import pytest
 
-from conftest import run_limited
+import velkorin
+from conftest import company_names, invented_words, run_limited
 from velkorin import EntityResolver
 
 resource = pytest.importorskip("resource")
@@ -63,3 +66,57 @@ def test_long_query_answers_like_its_parts():
     names = [c["name"] for c in r.resolve(query, top_n=3)]
     assert len(names) <= 3
     assert set(names) <= {"Acme River", "Stone Delta 12", "Harbor Zenith"}
+
+
+def _time_ratio(slow, fast, rounds=7, batch_seconds=0.005):
+    """The fastest of `rounds` batches of slow() over the fastest batch of fast(), run in turn.
+    A batch repeats a call enough times for fast() to take about `batch_seconds`, so a call of
+    a few microseconds is not measured against the clock's own noise."""
+    start = time.perf_counter()
+    fast()
+    calls = max(1, min(1000, int(batch_seconds / max(time.perf_counter() - start, 1e-7))))
+
+    def batch(call):
+        start = time.perf_counter()
+        for _ in range(calls):
+            call()
+        return time.perf_counter() - start
+
+    best_slow = best_fast = float("inf")
+    for _ in range(rounds):
+        best_slow = min(best_slow, batch(slow))
+        best_fast = min(best_fast, batch(fast))
+    return best_slow / best_fast
+
+
+def _named(answer):
+    """What an answer names: (field, value) of catalog candidates, names of a resolver's."""
+    return [(c.get("field"), c.get("value", c.get("name"))) for c in answer]
+
+
+def test_a_huge_value_costs_a_query_what_a_short_one_does():
+    # A name column of 1,201 companies on two rows each, and a value of 1 MB on one row, which the
+    # profiling sample (the 1,000 most frequent values) leaves out, so that only the field's
+    # resolver holds it. Every query below reaches it (a phonetic hit) and turns it away; it
+    # used to be scored on every metric first, thousands of times the query's own cost.
+    huge = invented_words(1_000_000)
+    cities = ["Lyon", "Paris", "Marseille", "Nice", "Lille", "Nantes"]
+    rows = [{"name": name, "city": cities[i % 6]}
+            for i, name in enumerate(company_names()) for _ in range(2)]
+    plain = velkorin.index_records(rows)
+    taxed = velkorin.index_records(rows + [{"name": huge, "city": "Lyon"}])
+    assert taxed.field("records", "name")["resolver_value_count"] == 1202
+    plain_resolver = EntityResolver(company_names())
+    taxed_resolver = EntityResolver(company_names() + [huge])
+    text = "invoices of Wayne inc 5 in Lyon"
+    cases = {  # the call with the huge value, the same call without
+        "resolve": (lambda: taxed.resolve("Lyon"), lambda: plain.resolve("Lyon")),
+        "resolve_anywhere": (lambda: taxed.resolve_anywhere(text),
+                             lambda: plain.resolve_anywhere(text)),
+        "EntityResolver.resolve": (lambda: taxed_resolver.resolve("Wayne Lyon"),
+                                   lambda: plain_resolver.resolve("Wayne Lyon")),
+    }
+    for name, (with_huge, without) in cases.items():
+        assert _named(with_huge()) == _named(without()), name  # the huge value is no answer
+        ratio = _time_ratio(with_huge, without)
+        assert ratio <= 2.0, f"{name}: {ratio:.1f} times as long with the huge value"

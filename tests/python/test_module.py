@@ -86,15 +86,57 @@ def test_dataset_catalog_cannot_be_called(args, kwargs):
 
 
 @pytest.mark.parametrize("call, message", [
-    (lambda: velkorin.normalize(), r"^argument 'text': missing required argument$"),
-    (lambda: velkorin.normalize("a", "b"), r"takes at most 1 positional argument \(2 given\)"),
-    (lambda: velkorin.normalize(txt="a"), r"^argument 'txt': unexpected keyword argument$"),
-    (lambda: velkorin.normalize("a", text="b"), r"^argument 'text': given by position and by keyword$"),
+    (lambda: velkorin.normalize(), r"^normalize\(\) argument 'text': missing required argument$"),
+    (lambda: velkorin.normalize("a", "b"),
+     r"^normalize\(\) takes at most 1 positional argument \(2 given\)$"),
+    (lambda: velkorin.normalize(txt="a"),
+     r"^normalize\(\) argument 'txt': unexpected keyword argument$"),
+    (lambda: velkorin.normalize("a", text="b"),
+     r"^normalize\(\) argument 'text': given by position and by keyword$"),
+    (lambda: velkorin.normalize(**{"text": "a", "x": 1}),
+     r"^normalize\(\) argument 'x': unexpected keyword argument$"),
     (lambda: velkorin.normalize(b"a"), r"^argument 'text': expected str, got bytes$"),
+    (lambda: velkorin.EntityResolver(["a"], None, 1),
+     r"^EntityResolver\(\) takes at most 2 positional arguments \(3 given\)$"),
+    (lambda: velkorin.DatasetCatalog.from_sqlite(1, 2),
+     r"^DatasetCatalog\.from_sqlite\(\) takes at most 1 positional argument \(2 given\)$"),
+    (lambda: velkorin.index_sqlite(1, 2),
+     r"^index_sqlite\(\) takes at most 1 positional argument \(2 given\)$"),
 ])
-def test_binding_errors_name_the_argument(call, message):
+def test_binding_errors_name_the_function_and_argument(call, message):
     with pytest.raises(TypeError, match=message):
         call()
+
+
+def every_callable():
+    """(qualified name as Python shows it, callable) for every function and method of the module
+    and both classes, instance methods bound to an instance."""
+    resolver = velkorin.EntityResolver(["a"])
+    catalog = velkorin.index_records([{"a": "x"}])
+    yield "EntityResolver", velkorin.EntityResolver
+    for cls, instance in ((velkorin.EntityResolver, resolver), (velkorin.DatasetCatalog, catalog)):
+        for name in vars(cls):
+            if not name.startswith("_") and callable(getattr(instance, name)):
+                yield f"{cls.__name__}.{name}", getattr(instance, name)
+    for name in ("index_sqlite", "index_csv", "index_records", "normalize"):
+        yield name, getattr(velkorin, name)
+
+
+def test_every_binding_error_names_its_function():
+    # Surplus positional arguments, an unexpected keyword and a missing argument: binding fails
+    # before any argument is converted, in every method (static ones and those without
+    # arguments, which Python itself refuses, included).
+    for qualified, function in every_callable():
+        parameters = inspect.signature(function).parameters.values()
+        positional = sum(p.kind == p.POSITIONAL_OR_KEYWORD for p in parameters)
+        prefix = "^" + qualified.replace(".", r"\.") + r"\(\) "
+        with pytest.raises(TypeError, match=prefix + "takes "):
+            function(*[None] * (positional + 1))
+        with pytest.raises(TypeError, match=prefix):
+            function(no_such_argument=None)
+        if any(p.default is p.empty for p in parameters):
+            with pytest.raises(TypeError, match=prefix + "argument '.*': missing required"):
+                function()
 
 
 def test_keyword_names_match_by_value_not_identity():

@@ -1,5 +1,7 @@
 """The resolve family and its result dicts: which priors apply, explanations, per-call
 min_raw_score, argument conversion, and the exact keys of every dict."""
+import re
+
 import pytest
 
 from velkorin import EntityResolver
@@ -136,6 +138,30 @@ def test_per_call_min_raw_score(cities):
     assert floor.resolve_response("paris", min_raw_score=0.0)["candidates"]
 
 
+def test_two_letter_aliases_do_not_flood_the_fuzzy_pass():
+    # The codes MA and ME share only padded trigrams with "marseile" (2 of 12, above a name
+    # field's floor of 0.15). They are no trigram hits, so Marseille, one edit away, is found;
+    # the code is still found as itself.
+    towns = [f"Town {i}" for i in range(150)]
+    codes = {town: ["MA" if i % 2 else "ME"] for i, town in enumerate(towns)}
+    r = EntityResolver(towns + ["Marseille"], codes, max_edit_distance=3,
+                       min_trigram_similarity=0.15)
+    assert [c["name"] for c in r.resolve("Marseile")] == ["Marseille"]
+    assert {c["matched_alias"] for c in r.resolve("MA")} == {"ma"}
+    assert len(r.resolve_response("MA")["all_candidates"]) == 75
+
+
+def test_alias_hits_do_not_crowd_out_the_value_one_edit_away():
+    # 120 aliases near the query rank before every value hit; the cut keeps up to max_candidates
+    # alias hits and up to max_candidates others apart, so the value one edit away is scored.
+    firms = [f"Firm {i}" for i in range(120)]
+    aliases = {firm: [f"davis analytic {i}"] for i, firm in enumerate(firms)}
+    r = EntityResolver(firms + ["Davis Analytics Ltd"], aliases)
+    response = r.resolve_response("Deavis Analytics Ltd", top_n=3)
+    assert response["candidates"][0]["name"] == "Davis Analytics Ltd"
+    assert len(response["all_candidates"]) == 101  # 100 alias hits and the value
+
+
 def test_top_n(cities):
     assert cities.resolve("paris", top_n=0) == []
     assert cities.resolve("paris", 1) == cities.resolve("paris")[:1]
@@ -188,21 +214,28 @@ def test_anchor_methods_apply_priors_and_the_stored_explanation_default():
         assert "explanation" not in candidate and "features" not in candidate
 
 
-@pytest.mark.parametrize("call, error, argument", [
-    (lambda r: r.resolve(5), TypeError, "query"),
-    (lambda r: r.resolve(b"paris"), TypeError, "query"),
-    (lambda r: r.resolve_response("p", include_explanations=1), TypeError, "include_explanations"),
-    (lambda r: r.resolve_response("p", include_explanations=None), TypeError, "include_explanations"),
-    (lambda r: r.resolve_response("p", min_raw_score="x"), TypeError, "min_raw_score"),
-    (lambda r: r.resolve_with_priors("p", [("a", 1)], raw_score_margin=None), TypeError, "raw_score_margin"),
-    (lambda r: r.resolve_with_priors("p", [], context_year=2**31), OverflowError, "context_year"),
-    (lambda r: r.resolve_with_priors("p", [], context_year=1.5), TypeError, "context_year"),
+@pytest.mark.parametrize("call, error, start", [
+    (lambda r: r.resolve(5), TypeError, "argument 'query'"),
+    (lambda r: r.resolve(b"paris"), TypeError, "argument 'query'"),
+    (lambda r: r.resolve_response("p", include_explanations=1), TypeError,
+     "argument 'include_explanations'"),
+    (lambda r: r.resolve_response("p", include_explanations=None), TypeError,
+     "argument 'include_explanations'"),
+    (lambda r: r.resolve_response("p", min_raw_score="x"), TypeError, "argument 'min_raw_score'"),
+    (lambda r: r.resolve_with_priors("p", [("a", 1)], raw_score_margin=None), TypeError,
+     "argument 'raw_score_margin'"),
+    (lambda r: r.resolve_with_priors("p", [], context_year=2**31), OverflowError,
+     "argument 'context_year'"),
+    (lambda r: r.resolve_with_priors("p", [], context_year=1.5), TypeError,
+     "argument 'context_year'"),
+    # Binding (not conversion) errors also name the method.
     (lambda r: r.resolve_anchor_token_response("p", include_explanations=True), TypeError,
-     "include_explanations"),
-    (lambda r: r.resolve_with_priors("p"), TypeError, "priors"),
+     "EntityResolver.resolve_anchor_token_response() argument 'include_explanations'"),
+    (lambda r: r.resolve_with_priors("p"), TypeError,
+     "EntityResolver.resolve_with_priors() argument 'priors'"),
 ])
-def test_argument_errors(cities, call, error, argument):
-    with pytest.raises(error, match=f"^argument '{argument}': "):
+def test_argument_errors(cities, call, error, start):
+    with pytest.raises(error, match="^" + re.escape(start + ": ")):
         call(cities)
 
 

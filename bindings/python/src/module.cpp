@@ -38,7 +38,7 @@ PyMethodDef module_functions[] = {
     index_sqlite_function(),
     index_csv_function(),
     index_records_function(),
-    fast_method<kNormalizeSig, py_normalize>("normalize"),
+    MethodRows<kModuleFunctions>::fast_method<kNormalizeSig, py_normalize>("normalize"),
 };
 
 PyModuleDef velkorin_module = {

@@ -23,6 +23,7 @@
 #include "db/resolve/catalog_evidence.hpp"
 #include "db/resolve/catalog_text.hpp"
 #include "db/resolve/ranking_score.hpp"
+#include "tests/cpp/reference/distances.hpp"
 
 namespace vk::reference {
 
@@ -76,7 +77,7 @@ inline bool names_similar(std::string_view a, std::string_view b) {
   };
   if (digits(a) || digits(b)) return false;
   if (x.size() < 4 || y.size() < 4) return false;
-  return 1.0 - static_cast<double>(levenshtein(x, y)) / longer >= 0.8;
+  return 1.0 - static_cast<double>(optimal_string_alignment(x, y)) / longer >= 0.8;
 }
 
 inline bool covered(std::string_view token, const std::vector<std::string>& value_tokens,
@@ -169,7 +170,7 @@ inline double fuzzy_token_similarity(std::string_view x, std::string_view y) {
     for (const std::string& q : b) {
       const double sim =
           p == q ? 1.0
-                 : 1.0 - static_cast<double>(damerau_levenshtein(p, q)) /
+                 : 1.0 - static_cast<double>(vk::damerau_levenshtein(p, q)) /
                              static_cast<double>(std::max(utf8_length(p), utf8_length(q)));
       best = std::max(best, sim);
     }

@@ -99,46 +99,52 @@ constexpr char kResolveAnywhereManyResponseSig[] =
 #undef VK_RESOLVE_ANYWHERE_PARAMS
 #undef VK_SIG_END
 
+constexpr char kDatasetCatalogName[] = "DatasetCatalog";
+using Rows = MethodRows<kDatasetCatalogName>;
+using ModuleRows = MethodRows<kModuleFunctions>;
+
 PyMethodDef dataset_catalog_methods[] = {
-    static_method<kFromSqliteSig, catalog::py_from_sqlite>("from_sqlite"),
-    static_method<kFromCsvSig, catalog::py_from_csv>("from_csv"),
-    static_method<kFromRecordsSig, catalog::py_from_records>("from_records"),
-    static_method<kFromBytesSig, catalog::py_from_bytes>("from_bytes"),
-    static_method<kLoadSig, catalog::py_load>("load"),
-    static_method<kFromFileSig, catalog::py_load>("from_file"),
-    noargs_method<kTableCountSig, catalog::py_table_count>("table_count"),
-    noargs_method<kFieldCountSig, catalog::py_field_count>("field_count"),
-    noargs_method<kResolverFieldCountSig, catalog::py_resolver_field_count>("resolver_field_count"),
-    noargs_method<kIndexedValueCountSig, catalog::py_indexed_value_count>("indexed_value_count"),
-    noargs_method<kPersistedValueCountSig, catalog::py_persisted_value_count>(
+    Rows::static_method<kFromSqliteSig, catalog::py_from_sqlite>("from_sqlite"),
+    Rows::static_method<kFromCsvSig, catalog::py_from_csv>("from_csv"),
+    Rows::static_method<kFromRecordsSig, catalog::py_from_records>("from_records"),
+    Rows::static_method<kFromBytesSig, catalog::py_from_bytes>("from_bytes"),
+    Rows::static_method<kLoadSig, catalog::py_load>("load"),
+    Rows::static_method<kFromFileSig, catalog::py_load>("from_file"),
+    Rows::noargs_method<kTableCountSig, catalog::py_table_count>("table_count"),
+    Rows::noargs_method<kFieldCountSig, catalog::py_field_count>("field_count"),
+    Rows::noargs_method<kResolverFieldCountSig, catalog::py_resolver_field_count>(
+        "resolver_field_count"),
+    Rows::noargs_method<kIndexedValueCountSig, catalog::py_indexed_value_count>(
+        "indexed_value_count"),
+    Rows::noargs_method<kPersistedValueCountSig, catalog::py_persisted_value_count>(
         "persisted_value_count"),
-    noargs_method<kEstimatedMemoryBytesSig, catalog::py_estimated_memory_bytes>(
+    Rows::noargs_method<kEstimatedMemoryBytesSig, catalog::py_estimated_memory_bytes>(
         "estimated_memory_bytes"),
-    noargs_method<kSummarySig, catalog::py_summary>("summary"),
-    noargs_method<kToBytesSig, catalog::py_to_bytes>("to_bytes"),
-    fast_method<kSaveSig, catalog::py_save>("save"),
-    fast_method<kToFileSig, catalog::py_save>("to_file"),
-    fast_method<kTablesSig, catalog::py_tables>("tables"),
-    fast_method<kTableSig, catalog::py_table>("table"),
-    fast_method<kFieldsSig, catalog::py_fields>("fields"),
-    fast_method<kTableFieldsSig, catalog::py_table_fields>("table_fields"),
-    fast_method<kEligibleFieldsSig, catalog::py_eligible_fields>("eligible_fields"),
-    fast_method<kFieldSig, catalog::py_field>("field"),
-    fast_method<kFieldValuesSig, catalog::py_field_values>("field_values"),
-    fast_method<kFieldValuesResponseSig, catalog::py_field_values_response>(
+    Rows::noargs_method<kSummarySig, catalog::py_summary>("summary"),
+    Rows::noargs_method<kToBytesSig, catalog::py_to_bytes>("to_bytes"),
+    Rows::fast_method<kSaveSig, catalog::py_save>("save"),
+    Rows::fast_method<kToFileSig, catalog::py_save>("to_file"),
+    Rows::fast_method<kTablesSig, catalog::py_tables>("tables"),
+    Rows::fast_method<kTableSig, catalog::py_table>("table"),
+    Rows::fast_method<kFieldsSig, catalog::py_fields>("fields"),
+    Rows::fast_method<kTableFieldsSig, catalog::py_table_fields>("table_fields"),
+    Rows::fast_method<kEligibleFieldsSig, catalog::py_eligible_fields>("eligible_fields"),
+    Rows::fast_method<kFieldSig, catalog::py_field>("field"),
+    Rows::fast_method<kFieldValuesSig, catalog::py_field_values>("field_values"),
+    Rows::fast_method<kFieldValuesResponseSig, catalog::py_field_values_response>(
         "field_values_response"),
-    fast_method<kToDictSig, catalog::py_to_dict>("to_dict"),
-    fast_method<kResolveSig, catalog::py_resolve>("resolve"),
-    fast_method<kResolveResponseSig, catalog::py_resolve_response>("resolve_response"),
-    fast_method<kResolveManySig, catalog::py_resolve_many>("resolve_many"),
-    fast_method<kResolveManyResponseSig, catalog::py_resolve_many_response>(
+    Rows::fast_method<kToDictSig, catalog::py_to_dict>("to_dict"),
+    Rows::fast_method<kResolveSig, catalog::py_resolve>("resolve"),
+    Rows::fast_method<kResolveResponseSig, catalog::py_resolve_response>("resolve_response"),
+    Rows::fast_method<kResolveManySig, catalog::py_resolve_many>("resolve_many"),
+    Rows::fast_method<kResolveManyResponseSig, catalog::py_resolve_many_response>(
         "resolve_many_response"),
-    fast_method<kResolveAnywhereSig, catalog::py_resolve_anywhere>("resolve_anywhere"),
-    fast_method<kResolveAnywhereResponseSig, catalog::py_resolve_anywhere_response>(
+    Rows::fast_method<kResolveAnywhereSig, catalog::py_resolve_anywhere>("resolve_anywhere"),
+    Rows::fast_method<kResolveAnywhereResponseSig, catalog::py_resolve_anywhere_response>(
         "resolve_anywhere_response"),
-    fast_method<kResolveAnywhereManySig, catalog::py_resolve_anywhere_many>(
+    Rows::fast_method<kResolveAnywhereManySig, catalog::py_resolve_anywhere_many>(
         "resolve_anywhere_many"),
-    fast_method<kResolveAnywhereManyResponseSig, catalog::py_resolve_anywhere_many_response>(
+    Rows::fast_method<kResolveAnywhereManyResponseSig, catalog::py_resolve_anywhere_many_response>(
         "resolve_anywhere_many_response"),
     {nullptr, nullptr, 0, nullptr},
 };
@@ -188,7 +194,7 @@ PyObject* dataset_catalog_type() {
 }
 
 const db::WrappedCatalog* borrow_catalog(PyObject* self) {
-  return borrow_payload<db::WrappedCatalog>(self, dataset_catalog_type(), "DatasetCatalog");
+  return borrow_payload<db::WrappedCatalog>(self, dataset_catalog_type(), kDatasetCatalogName);
 }
 
 PyObject* new_dataset_catalog(db::WrappedCatalog wrapped) {
@@ -197,13 +203,13 @@ PyObject* new_dataset_catalog(db::WrappedCatalog wrapped) {
 }
 
 PyMethodDef index_sqlite_function() {
-  return fast_method<kIndexSqliteSig, catalog::py_from_sqlite>("index_sqlite");
+  return ModuleRows::fast_method<kIndexSqliteSig, catalog::py_from_sqlite>("index_sqlite");
 }
 PyMethodDef index_csv_function() {
-  return fast_method<kIndexCsvSig, catalog::py_from_csv>("index_csv");
+  return ModuleRows::fast_method<kIndexCsvSig, catalog::py_from_csv>("index_csv");
 }
 PyMethodDef index_records_function() {
-  return fast_method<kIndexRecordsSig, catalog::py_from_records>("index_records");
+  return ModuleRows::fast_method<kIndexRecordsSig, catalog::py_from_records>("index_records");
 }
 
 namespace catalog {

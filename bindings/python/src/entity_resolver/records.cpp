@@ -3,7 +3,9 @@
 // EntityResolver.from_records: an iterable whose items are canonical value strings or dict-like
 // records (anything that supports lookup by a string key) holding a value, optional aliases and
 // an optional prior score or frequency. Records are counted from 0 in iteration order, strings
-// included; messages name a record by that position.
+// included; messages name a record by that position. Where a failed lookup or conversion becomes
+// a record's ValueError, only an Exception does: KeyboardInterrupt and every other
+// BaseException raised by the caller's code passes unchanged (docs/design.md, item 14).
 #include <string>
 #include <utility>
 
@@ -54,7 +56,7 @@ bool parse_numeric_prior_frequency(PyObject* record, PyObject* key, const std::s
   } else {
     double number = PyFloat_AsDouble(value.get());
     if (number == -1.0 && PyErr_Occurred()) {
-      PyErr_Clear();
+      if (!clear_if_exception()) return false;
       parsed = ArgumentError{"numeric prior/frequency value must be a number or string"};
     } else {
       parsed = numeric_weight(number);
@@ -111,7 +113,7 @@ PyObject* py_from_records(PyObject* /*cls*/, const Args<14>& a) {
 
   PyRef iterator = PyRef::steal(PyObject_GetIter(records));
   if (!iterator) {
-    PyErr_Clear();
+    if (!clear_if_exception()) return nullptr;
     return raise_value_error(
         "records must be an iterable of dict-like objects or canonical value strings");
   }
@@ -129,12 +131,13 @@ PyObject* py_from_records(PyObject* /*cls*/, const Args<14>& a) {
     PyRef value = PyRef::steal(PyObject_GetItem(item.get(), value_key_obj.get()));
     if (!value) {
       bool missing = PyErr_ExceptionMatches(PyExc_KeyError);
-      PyErr_Clear();
+      if (!clear_if_exception()) return nullptr;
       return raise_value_error(
           missing ? record_prefix(position) + " is missing value_key '" + value_key + "'"
                   : record_prefix(position) + " must be dict-like or a canonical value string");
     }
     if (!extract_value_string(value.get(), entry.value)) {
+      if (!error_is_exception()) return nullptr;
       std::string why = take_error_message();
       return raise_value_error(record_prefix(position) + " value_key '" + value_key +
                                "' could not be converted to string: " + why);
@@ -146,7 +149,7 @@ PyObject* py_from_records(PyObject* /*cls*/, const Args<14>& a) {
       if (failed) return nullptr;
       AliasFailure why = AliasFailure::kNone;
       if (found && !parse_aliases_arg(found.get(), separator, aliases, &why)) {
-        if (why == AliasFailure::kIterator) return nullptr;
+        if (why == AliasFailure::kIterator || !error_is_exception()) return nullptr;
         std::string message = take_error_message();
         return raise_value_error(record_prefix(position) + " aliases_key '" + *aliases_key +
                                  "' is invalid: " + message);

@@ -59,26 +59,30 @@ constexpr char kResolveAnchorTokenResponseSig[] =
     "context_start_year=None, context_end_year=None, raw_score_margin=0.5, "
     "max_raw_score_boost=0.75)\n--\n\n";
 
+constexpr char kEntityResolverName[] = "EntityResolver";
+using Rows = MethodRows<kEntityResolverName>;
+
 PyMethodDef entity_resolver_methods[] = {
-    static_method<kFromRecordsSig, py_from_records>("from_records"),
-    static_method<kFromCsvSig, py_from_csv>("from_csv"),
-    static_method<kFromBytesSig, py_from_bytes>("from_bytes"),
-    static_method<kLoadSig, py_load>("load"),
-    static_method<kFromFileSig, py_load>("from_file"),
-    noargs_method<kToBytesSig, py_to_bytes>("to_bytes"),
-    fast_method<kSaveSig, py_save>("save"),
-    fast_method<kToFileSig, py_save>("to_file"),
-    noargs_method<kLenSig, py_len>("len"),
-    noargs_method<kIsEmptySig, py_is_empty>("is_empty"),
-    noargs_method<kEstimatedMemoryBytesSig, py_estimated_memory_bytes>("estimated_memory_bytes"),
-    noargs_method<kConfigSig, py_config>("config"),
-    fast_method<kResolveSig, py_resolve>("resolve"),
-    fast_method<kResolveManySig, py_resolve_many>("resolve_many"),
-    fast_method<kResolveResponseSig, py_resolve_response>("resolve_response"),
-    fast_method<kResolveManyResponseSig, py_resolve_many_response>("resolve_many_response"),
-    fast_method<kResolveWithPriorsSig, py_resolve_with_priors>("resolve_with_priors"),
-    fast_method<kResolveAnchorTokenSig, py_resolve_anchor_token>("resolve_anchor_token"),
-    fast_method<kResolveAnchorTokenResponseSig, py_resolve_anchor_token_response>(
+    Rows::static_method<kFromRecordsSig, py_from_records>("from_records"),
+    Rows::static_method<kFromCsvSig, py_from_csv>("from_csv"),
+    Rows::static_method<kFromBytesSig, py_from_bytes>("from_bytes"),
+    Rows::static_method<kLoadSig, py_load>("load"),
+    Rows::static_method<kFromFileSig, py_load>("from_file"),
+    Rows::noargs_method<kToBytesSig, py_to_bytes>("to_bytes"),
+    Rows::fast_method<kSaveSig, py_save>("save"),
+    Rows::fast_method<kToFileSig, py_save>("to_file"),
+    Rows::noargs_method<kLenSig, py_len>("len"),
+    Rows::noargs_method<kIsEmptySig, py_is_empty>("is_empty"),
+    Rows::noargs_method<kEstimatedMemoryBytesSig, py_estimated_memory_bytes>(
+        "estimated_memory_bytes"),
+    Rows::noargs_method<kConfigSig, py_config>("config"),
+    Rows::fast_method<kResolveSig, py_resolve>("resolve"),
+    Rows::fast_method<kResolveManySig, py_resolve_many>("resolve_many"),
+    Rows::fast_method<kResolveResponseSig, py_resolve_response>("resolve_response"),
+    Rows::fast_method<kResolveManyResponseSig, py_resolve_many_response>("resolve_many_response"),
+    Rows::fast_method<kResolveWithPriorsSig, py_resolve_with_priors>("resolve_with_priors"),
+    Rows::fast_method<kResolveAnchorTokenSig, py_resolve_anchor_token>("resolve_anchor_token"),
+    Rows::fast_method<kResolveAnchorTokenResponseSig, py_resolve_anchor_token_response>(
         "resolve_anchor_token_response"),
     {nullptr, nullptr, 0, nullptr},
 };
@@ -101,7 +105,7 @@ PyObject* entity_resolver_type() {
 }
 
 const Resolver* borrow_resolver(PyObject* self) {
-  return borrow_payload<Resolver>(self, entity_resolver_type(), "EntityResolver");
+  return borrow_payload<Resolver>(self, entity_resolver_type(), kEntityResolverName);
 }
 
 PyObject* new_entity_resolver(Resolver resolver) {

@@ -16,45 +16,42 @@ constexpr std::string_view kPriorShape =
     "each prior must be a dict, (value, score), or (value, score, valid_from_year, "
     "valid_to_year)";
 
-// A year inside a prior tuple: None or a 32-bit integer. Failures are silent (the caller tries
-// the next shape).
+// A year inside a prior tuple: None or a 32-bit integer. False with the conversion's exception
+// set otherwise.
 bool tuple_year(PyObject* o, std::optional<std::int32_t>& out) {
   if (o == Py_None) return true;
   std::int32_t year = 0;
-  if (!value_i32(o, year)) {
-    PyErr_Clear();
-    return false;
-  }
+  if (!value_i32(o, year)) return false;
   out = year;
   return true;
 }
 
-// (value, score) or (value, score, valid_from_year, valid_to_year).
-bool prior_from_tuple(PyObject* item, Py_ssize_t size, Prior& out) {
-  if (!PyTuple_Check(item) || PyTuple_GET_SIZE(item) != size) return false;
+enum class Shape : std::uint8_t { kTaken, kOther, kStop };
+
+// (value, score) or (value, score, valid_from_year, valid_to_year). A tuple of another size, or
+// an item that does not convert, is kOther (the next shape is tried); kStop leaves set an
+// exception that is not an Exception (KeyboardInterrupt), raised by the caller's conversion.
+Shape prior_from_tuple(PyObject* item, Py_ssize_t size, Prior& out) {
+  if (!PyTuple_Check(item) || PyTuple_GET_SIZE(item) != size) return Shape::kOther;
   PyRef value = PyRef::borrow(PyTuple_GET_ITEM(item, 0));
   PyRef score = PyRef::borrow(PyTuple_GET_ITEM(item, 1));
   std::string_view text;
-  if (!PyUnicode_Check(value.get()) || !value_str(value.get(), text)) {
-    PyErr_Clear();
-    return false;
-  }
+  if (!PyUnicode_Check(value.get())) return Shape::kOther;
   Prior prior;
-  prior.value = std::string(text);
-  if (!value_f64(score.get(), prior.score)) {
-    PyErr_Clear();
-    return false;
+  bool converted = value_str(value.get(), text);
+  if (converted) {
+    prior.value = std::string(text);
+    converted = value_f64(score.get(), prior.score);
   }
-  if (size == 4) {
+  if (converted && size == 4) {
     PyRef from = PyRef::borrow(PyTuple_GET_ITEM(item, 2));
     PyRef to = PyRef::borrow(PyTuple_GET_ITEM(item, 3));
-    if (!tuple_year(from.get(), prior.valid_from_year) ||
-        !tuple_year(to.get(), prior.valid_to_year)) {
-      return false;
-    }
+    converted =
+        tuple_year(from.get(), prior.valid_from_year) && tuple_year(to.get(), prior.valid_to_year);
   }
+  if (!converted) return clear_if_exception() ? Shape::kOther : Shape::kStop;
   out = std::move(prior);
-  return true;
+  return Shape::kTaken;
 }
 
 // A key of a prior dict, looked up in the dict's own table (no subclass hooks). Returns a
@@ -126,7 +123,10 @@ bool parse_aliases_arg(PyObject* aliases, std::optional<std::string_view> separa
   }
   PyRef iterator = PyRef::steal(PyObject_GetIter(aliases));
   if (!iterator) {
-    PyErr_Clear();
+    if (!clear_if_exception()) {
+      why = AliasFailure::kIterator;
+      return false;
+    }
     raise_value_error("aliases must be a string, sequence of strings, or None");
     why = AliasFailure::kShape;
     return false;
@@ -151,14 +151,17 @@ bool parse_aliases_arg(PyObject* aliases, std::optional<std::string_view> separa
 bool parse_priors(PyObject* priors, std::vector<Prior>& out) {
   PyRef iterator = PyRef::steal(PyObject_GetIter(priors));
   if (!iterator) {
-    PyErr_Clear();
+    if (!clear_if_exception()) return false;
     raise_value_error(kPriorsNotIterable);
     return false;
   }
   std::vector<Prior> parsed;
   while (PyRef item = PyRef::steal(PyIter_Next(iterator.get()))) {
     Prior prior;
-    if (prior_from_tuple(item.get(), 4, prior) || prior_from_tuple(item.get(), 2, prior)) {
+    Shape shape = prior_from_tuple(item.get(), 4, prior);
+    if (shape == Shape::kOther) shape = prior_from_tuple(item.get(), 2, prior);
+    if (shape == Shape::kStop) return false;
+    if (shape == Shape::kTaken) {
       parsed.push_back(std::move(prior));
       continue;
     }

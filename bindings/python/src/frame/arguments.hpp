@@ -24,7 +24,8 @@ namespace vk::py {
 bool extract_value_string(PyObject* o, std::string& out);
 
 // Where parse_aliases_arg failed: the argument's shape, one item's conversion, or the caller's
-// own iterator (whose exception is left as it was raised).
+// own iterator (whose exception is left as it was raised, as is any exception that is not an
+// Exception when iteration starts).
 enum class AliasFailure : std::uint8_t { kNone, kShape, kItem, kIterator };
 
 // None: no aliases; a str: split_aliases with `separator`; any other iterable: its items through

@@ -10,18 +10,17 @@
 namespace vk::py {
 namespace {
 
-std::string int_repr(PyObject* o) {
+// repr() of an int (a subclass may define its own): "value" when that raises an Exception;
+// false when it raises any other BaseException, which stays set.
+bool int_repr(PyObject* o, std::string& out) {
   PyRef repr = PyRef::steal(PyObject_Repr(o));
-  if (!repr) {
-    PyErr_Clear();
-    return "value";
+  const char* text = repr ? PyUnicode_AsUTF8(repr.get()) : nullptr;
+  if (text != nullptr) {
+    out = text;
+    return true;
   }
-  const char* text = PyUnicode_AsUTF8(repr.get());
-  if (text == nullptr) {
-    PyErr_Clear();
-    return "value";
-  }
-  return text;
+  out = "value";
+  return clear_if_exception();
 }
 
 // An int, or the result of __index__; floats and other objects are refused.
@@ -42,9 +41,11 @@ PyRef as_int(PyObject* o, std::string_view name) {
 }
 
 bool out_of_range(PyObject* value, std::string_view name, std::string_view range) {
+  std::string text;
+  if (!int_repr(value, text)) return false;
   std::string message;
   if (!name.empty()) message.append("argument '").append(name).append("': ");
-  message.append(int_repr(value)).append(" is out of range (").append(range).append(")");
+  message.append(text).append(" is out of range (").append(range).append(")");
   raise_overflow_error(message);
   return false;
 }
@@ -114,13 +115,14 @@ bool optional_arg(PyObject* o, std::string_view name, std::optional<T>& out) {
 
 }  // namespace
 
-Signature::Signature(std::string_view text) {
+Signature::Signature(std::string_view text, std::string_view owner) {
   const std::size_t open = text.find('(');
   const std::string_view list = detail::parameter_list(text);
   if (open == std::string_view::npos || text.find(')', open) == std::string_view::npos) {
     throw InternalError("malformed text signature");
   }
-  function_ = std::string(text.substr(0, open));
+  if (!owner.empty()) function_.append(owner).append(".");
+  function_.append(text.substr(0, open));
   bool keyword_only = false;
   bool seen_default = false;
   const bool quotes_closed = detail::for_each_parameter_item(list, [&](std::string_view item) {
@@ -165,15 +167,21 @@ bool Signature::put_keyword(PyObject* key, PyObject* value, PyObject** slots) co
     }
     const char* text = PyUnicode_AsUTF8(key);
     if (text == nullptr) return false;
-    raise_argument_error(text, "unexpected keyword argument");
+    raise_binding_error(text, "unexpected keyword argument");
     return false;
   }
   if (slots[i] != nullptr) {
-    raise_argument_error(params_[i].name, "given by position and by keyword");
+    raise_binding_error(params_[i].name, "given by position and by keyword");
     return false;
   }
   slots[i] = value;
   return true;
+}
+
+void Signature::raise_binding_error(std::string_view argument, std::string_view detail) const {
+  std::string message = function_;
+  message.append("() argument '").append(argument).append("': ").append(detail);
+  raise_type_error(message);
 }
 
 bool Signature::check_counts(Py_ssize_t nargs) const {
@@ -189,7 +197,7 @@ bool Signature::check_counts(Py_ssize_t nargs) const {
 bool Signature::check_required(PyObject** slots) const {
   for (std::size_t i = 0; i < params_.size(); ++i) {
     if (params_[i].required && slots[i] == nullptr) {
-      raise_argument_error(params_[i].name, "missing required argument");
+      raise_binding_error(params_[i].name, "missing required argument");
       return false;
     }
   }
@@ -277,6 +285,12 @@ std::string take_error_display() {
 
 bool error_is_exception() {
   return PyErr_ExceptionMatches(PyExc_Exception) != 0;
+}
+
+bool clear_if_exception() {
+  if (!error_is_exception()) return false;
+  PyErr_Clear();
+  return true;
 }
 
 bool name_type_error(std::string_view name) {

@@ -7,8 +7,10 @@
 // `*` may be given by position, parameters without `=default` are required, `$self` is skipped.
 // `bind` fills one borrowed slot per parameter (nullptr when not given) from either calling form
 // (the FASTCALL vector with keyword names, or the classic tuple and dict of `tp_new`).
-// Binding failures are TypeError: "argument '{}': {}" for a missing, unexpected or doubled
-// argument, and "{}() takes at most {} positional arguments ({} given)" for surplus ones.
+// Binding failures are TypeError naming the function as Python shows it ("DatasetCatalog.table",
+// a module function by its bare name): "{}() argument '{}': {}" for a missing, unexpected or
+// doubled argument, and "{}() takes at most {} positional arguments ({} given)" for surplus
+// ones. Converters name only the argument ("argument '{}': {}").
 //
 // A body receives its slots as `Args<N>`, N the number of parameters. The method tables
 // (entry.hpp) check at compile time that N is the parameter count of the body's text signature
@@ -95,9 +97,11 @@ constexpr std::size_t signature_arity(std::string_view text_signature) {
 
 class Signature {
  public:
-  // `text_signature` is "name(params)" optionally followed by the docstring marker. A malformed
-  // text throws vk::InternalError (a broken invariant of the method tables).
-  explicit Signature(std::string_view text_signature);
+  // `text_signature` is "name(params)" optionally followed by the docstring marker; `owner` is
+  // the bare name of the class whose method it is, empty for a module function or a class's
+  // constructor. A malformed text throws vk::InternalError (a broken invariant of the method
+  // tables).
+  Signature(std::string_view text_signature, std::string_view owner);
   Signature(const Signature&) = delete;
   Signature& operator=(const Signature&) = delete;
 
@@ -116,11 +120,13 @@ class Signature {
     bool required = false;
   };
   std::ptrdiff_t find_keyword(PyObject* key) const;
+  // TypeError "{function}() argument '{argument}': {detail}".
+  void raise_binding_error(std::string_view argument, std::string_view detail) const;
   bool put_keyword(PyObject* key, PyObject* value, PyObject** slots) const;
   bool check_counts(Py_ssize_t nargs) const;
   bool check_required(PyObject** slots) const;
 
-  std::string function_;
+  std::string function_;  // as messages name it: "Class.method" or "function"
   std::vector<Param> params_;
   std::size_t max_positional_ = 0;
 };
@@ -205,5 +211,10 @@ std::string take_error_display();
 // Whether the current exception is an Exception, as opposed to a BaseException that only stops
 // the program (KeyboardInterrupt, SystemExit, the panic exception), which is never wrapped.
 bool error_is_exception();
+
+// Clears the current exception and returns true when it is an Exception; any other
+// BaseException stays set and false is returned, so the caller passes it on rather than replace
+// it with a message of its own (docs/design.md, item 14).
+bool clear_if_exception();
 
 }  // namespace vk::py

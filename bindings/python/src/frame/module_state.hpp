@@ -25,7 +25,7 @@ struct ModuleState {
   PyObject* dataset_catalog_type = nullptr;
   // velkorin.PanicException, made by the first panic (a module that never panics never has it).
   PyObject* panic_type = nullptr;
-  // The interned keys of every result dict (dict_keys.hpp), made by the first dict built.
+  // The interned keys of every result dict (dicts.hpp), made by the first dict built.
   DictKeys* keys = nullptr;
 };
 

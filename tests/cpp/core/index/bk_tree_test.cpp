@@ -45,12 +45,21 @@ TEST(BkTreeTest, InsertLinksDuplicatesUnderEdgeZero) {
   EXPECT_TRUE(BkTree().search("paris", UINT32_MAX).empty());
 }
 
+// Among short texts, a few very long ones, ASCII and not, some inserted early (so later texts
+// pass them on their way down) and some late: a long node's distance is settled from its byte
+// length when that alone puts it beyond the cutoff, and must still give the scan's hits.
 TEST(BkTreeTest, SearchEqualsLinearScan) {
   std::mt19937 rng(11);
   BkTree tree;
   std::vector<std::string> texts;
   for (int i = 0; i < 600; ++i) {
-    texts.push_back(random_text(rng, i % 5 == 0 ? 80 : 8));
+    if (i % 97 == 3) {
+      std::string long_text(1000 + rng() % 2000, 'a');
+      for (char& c : long_text) c = static_cast<char>('a' + rng() % 4);
+      texts.push_back(i % 2 == 0 ? long_text : random_text(rng, 1000) + long_text);
+    } else {
+      texts.push_back(random_text(rng, i % 5 == 0 ? 80 : 8));
+    }
     tree.insert(texts.back());
   }
   // The node walk (while filling) and the sealed layout must both equal the scan.
@@ -61,15 +70,35 @@ TEST(BkTreeTest, SearchEqualsLinearScan) {
   EXPECT_EQ(sealed, tree);
   for (int q = 0; q < 200; ++q) {
     const std::string query = random_text(rng, q % 5 == 0 ? 80 : 8);
+    std::vector<std::uint32_t> distances;
+    for (const std::string& text : texts) {
+      distances.push_back(static_cast<std::uint32_t>(
+          reference::levenshtein(decode_utf8(text), decode_utf8(query))));
+    }
     for (std::uint32_t k : {0u, 1u, 2u, 3u, 5u, UINT32_MAX - 1, UINT32_MAX}) {
       std::vector<BkHit> expected;
-      for (std::uint32_t id = 0; id < texts.size(); ++id) {
-        const std::uint32_t d = static_cast<std::uint32_t>(
-            reference::levenshtein(decode_utf8(texts[id]), decode_utf8(query)));
-        if (d <= k) expected.push_back({id, d});
-      }
+      for (std::uint32_t id = 0; id < texts.size(); ++id)
+        if (distances[id] <= k) expected.push_back({id, distances[id]});
       ASSERT_EQ(sorted(tree.search(query, k)), expected) << "query '" << query << "' k " << k;
       ASSERT_EQ(sorted(sealed.search(query, k)), expected) << "query '" << query << "' k " << k;
+    }
+  }
+}
+
+TEST(BkTreeTest, LargeTreeLaidOutInPiecesSearchesAsTheNodeWalk) {
+  // Past 65,536 nodes the layout's records are filled in pieces side by side.
+  std::mt19937 rng(23);
+  BkTree tree;
+  for (int i = 0; i < 70000; ++i) tree.insert(random_text(rng, i % 7 == 0 ? 40 : 10));
+  BkTree sealed = tree;
+  sealed.seal();
+  ASSERT_FALSE(tree.sealed());
+  ASSERT_TRUE(sealed.reports_every_node());
+  for (int q = 0; q < 60; ++q) {
+    const std::string query = random_text(rng, q % 7 == 0 ? 40 : 10);
+    for (std::uint32_t k : {0u, 1u, 2u, 4u}) {
+      ASSERT_EQ(sorted(sealed.search(query, k)), sorted(tree.search(query, k)))
+          << "query '" << query << "' k " << k;
     }
   }
 }

@@ -82,6 +82,13 @@ TEST(EditSearchTest, FilteredSearchEqualsTheWalk) {
   for (int i = 0; i < 1500; ++i)
     texts.push_back(i % 3 == 0 || texts.empty() ? random_text(rng)
                                                 : edited(rng, texts[rng() % texts.size()]));
+  // A few long texts of many others run together: they share most trigrams with any query, so
+  // the filter measures them, and their byte lengths settle them.
+  for (int i = 0; i < 3; ++i) {
+    std::string long_text;
+    while (long_text.size() < 4000) long_text += texts[rng() % texts.size()] + " ";
+    texts[rng() % texts.size()] = long_text;
+  }
   const Indexes ix = fill(texts);
   ASSERT_TRUE(ix.pairing.paired);
   ASSERT_TRUE(ix.trigrams.postings_exact());
@@ -121,6 +128,45 @@ TEST(EditSearchTest, FilteredSearchEqualsTheWalk) {
     }
   }
   EXPECT_GT(filtered, 600);
+}
+
+TEST(EditSearchTest, LengthScanEqualsTheWalk) {
+  // Short texts and queries, where the trigram bound says nothing, over the same small alphabet
+  // (many texts near each query), with long texts beyond the scanned lengths and runs of one
+  // letter mixed in.
+  std::mt19937 rng(29);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 3000; ++i) {
+    std::string t =
+        i % 2 == 0 || texts.empty() ? random_text(rng) : edited(rng, texts[rng() % texts.size()]);
+    if (i % 50 == 0) t += std::string(LengthScan::kMaxLength, 'o');
+    if (i % 7 == 0) t += std::string(rng() % 10, "ae"[i % 2]);  // counts beyond what a field holds
+    texts.push_back(t);
+  }
+  const Indexes ix = fill(texts);
+  const LengthScan scan(ix.tree);
+  int scanned = 0;
+  for (int q = 0; q < 1500; ++q) {
+    std::string query = edited(rng, texts[rng() % texts.size()]);
+    if (q % 3 == 0) query = query.substr(0, rng() % 12);
+    for (std::uint32_t k : {0u, 1u, 2u, 3u, 5u}) {
+      SCOPED_TRACE(query + " k=" + std::to_string(k));
+      const std::vector<BkHit> walk = sorted(ix.tree.search(query, k));
+      if (const auto hits = scan.search(ix.tree, query, k)) {
+        ++scanned;
+        ASSERT_EQ(sorted(*hits), walk);
+      }
+      const SharedTrigrams shared = ix.trigrams.count_shared(query, 0.3, k);
+      ASSERT_EQ(sorted(search_edit_distance(ix.tree, ix.trigrams, ix.pairing, shared, query, k)),
+                walk);
+    }
+  }
+  EXPECT_GT(scanned, 5000);
+
+  // A window that ends beyond the scanned lengths, or another tree, is left to the walk.
+  EXPECT_FALSE(scan.search(ix.tree, std::string(LengthScan::kMaxLength - 1, 'a'), 2));
+  EXPECT_TRUE(scan.search(ix.tree, std::string(LengthScan::kMaxLength - 2, 'a'), 2));
+  EXPECT_FALSE(scan.search(fill({"paris"}).tree, "pari", 1));
 }
 
 TEST(EditSearchTest, FilterStandsAsideWhereItCouldMissAHit) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -14,6 +15,7 @@
 #include "core/phonetic/double_metaphone.hpp"
 #include "core/phonetic/soundex.hpp"
 #include "core/unicode/unicode.hpp"
+#include "tests/cpp/reference/trigram_count.hpp"
 
 namespace vk {
 namespace {
@@ -124,6 +126,65 @@ TEST(TrigramIndexTest, SearchEqualsReferenceOnRandomTexts) {
   }
 }
 
+TEST(TrigramIndexTest, CountingPassEqualsThePlainCount) {
+  // count_shared keeps every id that shares at least least_shared of the query's trigrams, with
+  // its full count, reading the shortest lists in full and probing or reading the longer ones;
+  // the plain count reads every list into a map. Indexes: a small one of a few letters (long
+  // lists, every id met), a large one whose texts share a common prefix and differ in rare
+  // digits (long and short lists, few ids met), and one with capitals (postings that are not
+  // the texts' own windows, where every id sharing a trigram is kept).
+  std::mt19937 rng(29);
+  static const char* const kPieces[] = {"a", "b", "c", "r", " ", "é", "ß", "x", "o"};
+  auto text = [&](std::size_t max) {
+    std::string s;
+    for (std::size_t n = std::uniform_int_distribution<std::size_t>(0, max)(rng); n > 0; --n)
+      s += kPieces[rng() % 9];
+    return s;
+  };
+  std::vector<std::vector<std::string>> corpora(3);
+  for (int i = 0; i < 300; ++i) corpora[0].push_back(text(8));
+  for (int i = 0; i < 5000; ++i)
+    corpora[1].push_back((i % 3 == 0 ? "port " : "san ") + std::to_string(i * 7919 % 100000));
+  for (int i = 0; i < 400; ++i) corpora[2].push_back(i % 2 == 0 ? text(8) : "AB" + text(6));
+  int probed_kinds = 0;
+  for (const std::vector<std::string>& texts : corpora) {
+    TrigramIndex filled;
+    for (const std::string& t : texts) filled.insert(t);
+    const TrigramIndex decoded = TrigramIndex::from_parts(filled.postings(), filled.values());
+    ASSERT_EQ(filled.postings_exact(), decoded.postings_exact());
+    for (int q = 0; q < (texts.size() > 1000 ? 60 : 200); ++q) {
+      std::string query = texts[rng() % texts.size()];
+      if (q % 2 == 1) query = q % 4 == 1 ? text(10) : query.substr(0, query.size() / 2) + "o";
+      const auto plain = reference::shared_trigram_counts(filled, query);
+      std::map<std::uint32_t, double> similarity;
+      for (const auto& [id, count] : plain) similarity[id] = reference_jaccard(query, texts[id]);
+      for (const TrigramIndex* index :
+           std::initializer_list<const TrigramIndex*>{&filled, &decoded}) {
+        for (double floor : {0.0, 0.3, 0.6}) {
+          for (const std::optional<std::uint32_t> k :
+               {std::optional<std::uint32_t>(), std::optional<std::uint32_t>(0),
+                std::optional<std::uint32_t>(1), std::optional<std::uint32_t>(3)}) {
+            SCOPED_TRACE("query '" + query + "' floor " + std::to_string(floor));
+            const SharedTrigrams shared = index->count_shared(query, floor, k);
+            std::map<std::uint32_t, std::uint32_t> got;
+            for (const SharedTrigrams::Entry& e : shared.entries)
+              ASSERT_TRUE(got.emplace(e.id, e.shared).second);
+            std::map<std::uint32_t, std::uint32_t> expected;
+            for (const auto& [id, count] : plain)
+              if (count >= shared.least_shared) expected.emplace(id, count);
+            ASSERT_EQ(got, expected);
+            // Nothing a trigram hit needs is left out.
+            for (const auto& [id, s] : similarity) EXPECT_TRUE(s < floor || got.contains(id)) << id;
+            EXPECT_TRUE(index->postings_exact() || shared.least_shared == 1);
+            probed_kinds |= shared.least_shared > 1 ? 1 : 2;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(probed_kinds, 3);  // both a bound above 1 and the full count ran
+}
+
 TEST(TrigramIndexTest, LoadedSetSizesEqualTheInsertedOnes) {
   // from_parts counts each text's distinct windows its own way (a filter and a scan of the
   // earlier windows, a sorted set past 128 windows); insert() takes the size of trigram_set.
@@ -216,12 +277,15 @@ TEST(PhoneticIndexTest, SearchEqualsPlainDefinitionOnRandomTexts) {
   std::mt19937 rng(5);
   auto text = [&] {
     std::string s;
-    for (std::size_t n = rng() % 4; n > 0; --n) s.append(kWords[rng() % 15]).append(" ");
+    // One text in eight is long, so one id repeats many times over in a posting list.
+    for (std::size_t n = rng() % 8 == 0 ? rng() % 400 : rng() % 4; n > 0; --n)
+      s.append(kWords[rng() % 15]).append(" ");
     return s;
   };
   // Hits that are many for the index size are united through bits, few are gathered and sorted
   // (the large index files mostly numbers, which have no code). The same lists in reverse order
-  // (decoded bytes need not be ascending) must give the same ids.
+  // (decoded bytes need not be ascending, and a search must not skip over what lies between two
+  // equal ids) must give the same ids.
   for (std::size_t size : {20u, 2000u}) {
     PhoneticIndex index;
     std::vector<std::string> texts;

@@ -20,10 +20,6 @@ std::string repeated(std::string_view head, std::string_view word, int times) {
 }
 
 TEST(LegalForms, Tables) {
-  EXPECT_EQ(kLegalForms.size(), 60u);
-  EXPECT_EQ(kLegalFormClassStart.size(), 25u);
-  EXPECT_EQ(kPunctuatedLegalSuffixes.size(), 4u);
-  EXPECT_EQ(kLegalOrStopTokens.size(), 16u);
   // Spot checks of class boundaries: the first form of a few classes.
   EXPECT_EQ(kLegalForms[kLegalFormClassStart[8]], "gmbh");
   EXPECT_EQ(kLegalForms[kLegalFormClassStart[9]], "s a");

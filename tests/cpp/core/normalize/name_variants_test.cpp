@@ -13,8 +13,6 @@ namespace {
 using List = std::vector<std::string>;
 
 TEST(NameVariants, Tables) {
-  EXPECT_EQ(kDbaPhrases.size(), 13u);
-  EXPECT_EQ(kDbaFillerWords.size(), 13u);
   EXPECT_EQ(kDbaPhrases[5], "d b a");
 }
 

@@ -96,7 +96,6 @@ TEST(NormalizeText, EachStepHasItsOwnFlag) {
 TEST(StrippedMarks, MatchTheCharacterDatabase) {
   const auto data = vk::ucd::read_unicode_data();
   using detail::kStrippedMarkRanges;
-  ASSERT_EQ(kStrippedMarkRanges.size(), 187u);
   std::size_t members = 0;
   for (std::size_t i = 0; i < kStrippedMarkRanges.size(); ++i) {
     const auto [first, last] = kStrippedMarkRanges[i];

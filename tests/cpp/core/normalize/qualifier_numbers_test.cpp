@@ -11,9 +11,6 @@ namespace {
 using Text = std::optional<std::string>;
 
 TEST(QualifierNumbers, WordTables) {
-  EXPECT_EQ(kQualifierWords.size(), 17u);
-  EXPECT_EQ(kRomanNumerals.size(), 20u);
-  EXPECT_EQ(kNumberWords.size(), 21u);
   EXPECT_EQ(kRomanNumerals[17], "xviii");
   EXPECT_EQ(kNumberWords[20], "twenty");
 }

@@ -14,8 +14,6 @@ namespace {
 using List = std::vector<std::string>;
 
 TEST(Transliterate, Tables) {
-  EXPECT_EQ(kCyrillicLatinTable.size(), 37u);
-  EXPECT_EQ(kGreekLatinTable.size(), 24u);
   EXPECT_EQ(kCyrillicLatinTable[30].latin, "shch");
   EXPECT_EQ(kGreekLatinTable[8].letters.size(), 7u);
 }

@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 
+#include "core/base/utf8.hpp"
 #include "core/normalize/initialism.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/similarity/distances.hpp"
@@ -30,8 +31,14 @@ QueryConfig config(std::uint32_t max_edit_distance, double min_trigram_similarit
   return {max_edit_distance, min_trigram_similarity, max_candidates};
 }
 
+// Whether a text has fewer than three characters (such texts are never trigram hits of the
+// fuzzy passes).
+bool short_text(const std::string& text) {
+  return decode_utf8(text).size() < 3;
+}
+
 // The alias search by its definition: the union of the four searches of its parts, each on its
-// own (the BK-tree walked, without the count filter).
+// own (the BK-tree walked, without the count filter), short aliases left out of the trigram hits.
 std::vector<AliasHit> reference_alias_search(const AliasIndex& index, const std::string& query,
                                              std::uint32_t max_distance, double min_similarity) {
   std::set<std::uint32_t> positions;
@@ -39,7 +46,7 @@ std::vector<AliasHit> reference_alias_search(const AliasIndex& index, const std:
     positions.insert(it->second.begin(), it->second.end());
   for (const BkHit& h : index.bk_tree().search(query, max_distance)) positions.insert(h.value_id);
   for (const TrigramHit& h : index.trigram_index().search(query, min_similarity))
-    positions.insert(h.id);
+    if (!short_text(index.alias_texts()[h.id])) positions.insert(h.id);
   for (const std::uint32_t id : index.initialism_index().search(query)) positions.insert(id);
   std::set<std::pair<std::uint32_t, std::string>> pairs;
   for (const std::uint32_t p : positions)
@@ -57,7 +64,7 @@ std::vector<FuzzyCandidate> reference_candidates(const CompositeIndex& index,
     e[h.value_id] = h.distance;
   std::map<std::uint32_t, double> t;
   for (const TrigramHit& h : index.trigram_index.search(query, c.min_trigram_similarity))
-    t[h.id] = h.similarity;
+    if (!short_text(index.trigram_index.values()[h.id])) t[h.id] = h.similarity;
   const std::vector<std::uint32_t> pv = index.phonetic_index.search(query);
   const std::vector<std::uint32_t> iv = index.initialism_index.search(query);
   const std::set<std::uint32_t> p(pv.begin(), pv.end()), i(iv.begin(), iv.end());
@@ -119,8 +126,13 @@ std::vector<FuzzyCandidate> reference_candidates(const CompositeIndex& index,
     return key(a) < key(b);
   };
   std::stable_sort(out.begin(), out.end(), before);
-  if (out.size() > c.max_candidates) out.resize(c.max_candidates);
-  return out;
+  // Each group, the alias hits and the rest, keeps its first max_candidates.
+  std::vector<FuzzyCandidate> kept;
+  std::uint64_t aliases = 0;
+  std::uint64_t others = 0;
+  for (const FuzzyCandidate& x : out)
+    if (++(x.alias_hit ? aliases : others) <= c.max_candidates) kept.push_back(x);
+  return kept;
 }
 
 TEST(GenerateCandidatesTest, EmptyIndexGivesNothing) {
@@ -148,17 +160,70 @@ TEST(GenerateCandidatesTest, OrderOfEvidence) {
   EXPECT_TRUE(got[4].edit_distance_hit && got[4].trigram_hit && !got[4].alias_hit);
 }
 
-TEST(GenerateCandidatesTest, CutComesAfterTheFullSort) {
-  const MappingPipeline pipeline =
-      pipeline_of({{"Parisa", {}}, {"Paname", {"Pariss"}}, {"Lutece", {"Paris"}}, {"Paris", {}}});
+TEST(GenerateCandidatesTest, CutComesAfterTheFullSortInEachGroup) {
+  const MappingPipeline pipeline = pipeline_of({{"Parisa", {}},
+                                                {"Paname", {"Pariss"}},
+                                                {"Lutece", {"Paris"}},
+                                                {"Paris", {}},
+                                                {"Parix", {}}});
   const auto all = generate_candidates(pipeline.index, "paris", config(2, 0.3));
-  ASSERT_EQ(ids_of(all), (std::vector<std::uint32_t>{3, 2, 1, 0}));
+  ASSERT_EQ(ids_of(all), (std::vector<std::uint32_t>{3, 2, 1, 0, 4}));
+  // Alias hits (2, 1) and the rest (3, 0, 4) are cut apart, each to its best, in one order.
   EXPECT_EQ(ids_of(generate_candidates(pipeline.index, "paris", config(2, 0.3, 1))),
-            std::vector<std::uint32_t>{3});
+            (std::vector<std::uint32_t>{3, 2}));
+  EXPECT_EQ(ids_of(generate_candidates(pipeline.index, "paris", config(2, 0.3, 2))),
+            (std::vector<std::uint32_t>{3, 2, 1, 0}));
   EXPECT_TRUE(generate_candidates(pipeline.index, "paris", config(2, 0.3, 0)).empty());
   EXPECT_EQ(generate_candidates(pipeline.index, "paris",
                                 config(2, 0.3, std::numeric_limits<std::uint64_t>::max())),
             all);
+}
+
+TEST(GenerateCandidatesTest, AliasHitsDoNotCrowdOutAValueOneEditAway) {
+  // Twelve values whose aliases come close to the query, and the value one edit from it.
+  std::vector<PipelineEntry> entries;
+  for (int i = 0; i < 12; ++i)
+    entries.push_back({"Firm " + std::to_string(i), {"davis analytic " + std::to_string(i)}});
+  entries.push_back({"Davis Analytics Ltd", {}});
+  const MappingPipeline pipeline = pipeline_of(entries);
+  const auto got = generate_candidates(pipeline.index, "deavis analytics ltd", config(3, 0.15, 5));
+  // Five alias hits (the cut of their own group) come first, then the value's edit-distance hit.
+  ASSERT_EQ(got.size(), 6u);
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_TRUE(got[i].alias_hit) << i;
+  EXPECT_EQ(got[5].text, "davis analytics ltd");
+  EXPECT_TRUE(got[5].edit_distance_hit && !got[5].alias_hit);
+  // A group of more values than the cut is still cut to its best.
+  std::vector<PipelineEntry> values;
+  for (int i = 0; i < 12; ++i) values.push_back({"Davis Analytics " + std::to_string(i), {}});
+  EXPECT_EQ(
+      generate_candidates(pipeline_of(values).index, "davis analytics", config(3, 0.15, 5)).size(),
+      5u);
+}
+
+TEST(GenerateCandidatesTest, ShortTextsAreNoTrigramHits) {
+  // 'ma' and 'me' share only padded trigrams with marseile (similarity 2/12, above 0.15); 'mar'
+  // shares a whole one. Short texts stay findable through their exact text and by edit distance.
+  const MappingPipeline pipeline = pipeline_of(
+      {{"Marbella", {"ma"}}, {"Metz", {"me", "mar"}}, {"MA", {}}, {"Mars", {}}, {"É", {"É"}}});
+  const auto alias_texts = [](const std::vector<AliasHit>& hits) {
+    std::vector<std::string> texts;
+    for (const AliasHit& h : hits) texts.push_back(h.alias);
+    return texts;
+  };
+  const AliasIndex& aliases = pipeline.index.alias_index;
+  EXPECT_EQ(alias_texts(aliases.search("marseile", 0, 0.15)), std::vector<std::string>{"mar"});
+  EXPECT_EQ(alias_texts(aliases.search("ma", 0, 0.15)),
+            (std::vector<std::string>{"ma", "mar"}));  // exact; mar through its trigrams
+  EXPECT_EQ(alias_texts(aliases.search("mae", 1, 0.15)),
+            (std::vector<std::string>{"ma", "mar", "me"}));  // within one edit
+  EXPECT_EQ(alias_texts(aliases.search("éa", 0, 0.1)), std::vector<std::string>{});
+  const auto values = generate_candidates(pipeline.index, "marseile", config(0, 0.15));
+  EXPECT_EQ(ids_of(values), (std::vector<std::uint32_t>{1, 3, 0}));  // mar, then mars, marbella
+  // The value ma is found one edit away, not by its trigrams; mars by its trigrams.
+  const auto mab = generate_candidates(pipeline.index, "mab", config(1, 0.15));
+  ASSERT_EQ(ids_of(mab), (std::vector<std::uint32_t>{0, 1, 3, 2}));
+  EXPECT_TRUE(mab[2].trigram_hit);
+  EXPECT_TRUE(mab[3].edit_distance_hit && !mab[3].trigram_hit);
 }
 
 TEST(GenerateCandidatesTest, CandidateModes) {

@@ -4,7 +4,7 @@
 //   cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DVELKORIN_BUILD_TESTS=ON \
 //     -DVELKORIN_BUILD_FUZZERS=ON -DVELKORIN_BUILD_MODULE=OFF
 //   cmake --build build/fuzz --target snapshot_fuzzer
-//   build/fuzz/tests/cpp/pipeline/snapshot_fuzzer -max_total_time=60 corpus/
+//   build/fuzz/tests/cpp/core/pipeline/snapshot_fuzzer -max_total_time=60 corpus/
 //
 // With VELKORIN_FUZZ_SEEDS=<folder> set, it first writes a valid snapshot and a valid bare form
 // into that folder; pass the same folder as the corpus to start from valid shapes.

@@ -4,11 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstring>
-#include <limits>
 #include <random>
-#include <stdexcept>
 
 #include "tests/cpp/core/pipeline/snapshot_fixtures.hpp"
 
@@ -36,39 +33,6 @@ void expect_same_pipeline(const MappingPipeline& a, const MappingPipeline& b) {
   EXPECT_EQ(a.exact_match_table, b.exact_match_table);
   EXPECT_EQ(a.config, b.config);
   EXPECT_EQ(b.lookup_tables.get(), nullptr);
-}
-
-TEST(CodecTest, FixedWidthValuesRoundTripLittleEndian) {
-  std::string bytes;
-  Encoder out(bytes);
-  out.write_u32(0x01020304);
-  out.write_i32(-2);
-  out.write_u64(UINT64_MAX);
-  out.write_f64(-0.0);
-  out.write_f64(std::numeric_limits<double>::quiet_NaN());
-  out.write_string("Zürich");
-  EXPECT_EQ(bytes.substr(0, 8), std::string("\x04\x03\x02\x01\xfe\xff\xff\xff", 8));
-  Decoder in(bytes);
-  EXPECT_EQ(*in.read_u32(), 0x01020304u);
-  EXPECT_EQ(*in.read_i32(), -2);
-  EXPECT_EQ(*in.read_u64(), UINT64_MAX);
-  EXPECT_TRUE(std::signbit(*in.read_f64()));
-  EXPECT_TRUE(std::isnan(*in.read_f64()));
-  EXPECT_EQ(*in.read_string(), "Zürich");
-  EXPECT_EQ(in.remaining(), 0u);
-  EXPECT_EQ(Decoder::reserve_for(std::uint64_t{1} << 60, 4), (1u << 20) / 4);
-  EXPECT_EQ(Decoder::reserve_for(3, 4), 3u);
-
-  // A buffer sized by a counting run takes the same bytes; a write past its end throws.
-  std::string sized(bytes.size(), '\0');
-  BasicEncoder<BufferSink> into(sized.data(), sized.size() - 1);
-  into.write_u32(0x01020304);
-  into.write_i32(-2);
-  into.write_u64(UINT64_MAX);
-  into.write_f64(-0.0);
-  into.write_f64(std::numeric_limits<double>::quiet_NaN());
-  EXPECT_THROW(into.write_string("Zürich"), std::length_error);
-  EXPECT_EQ(sized.substr(0, 36), bytes.substr(0, 36));
 }
 
 TEST(SnapshotTest, EmptyPipelineSizes) {
@@ -716,6 +680,97 @@ TEST(SnapshotTest, EqualTextListsAreDecodedOnceAndShared) {
     auto reads = read_both(bytes);
     EXPECT_EQ(read_error(std::move(reads[0])), expected);
     EXPECT_EQ(read_error(std::move(reads[1])), expected);
+  }
+}
+
+// Both readers settle at load what searches derive from the indexes: whether the trigram
+// postings list each text under exactly its trigrams (the count filter relies on it), the
+// BK-tree layouts and the length scans. Postings that disagree with their texts load without error;
+// the answer given at load must be the one the check gives on first need, for the value index and
+// the alias index alike.
+TEST(SnapshotTest, PostingsCheckedAtLoadAgreeWithTheCheckOnFirstNeed) {
+  const MappingPipeline built = long_pipeline();
+  using Change = void (*)(TrigramPostings&, std::vector<std::string>&);
+  const struct {
+    const char* name;
+    Change change;
+    bool exact;
+  } cases[] = {
+      {"as built", [](TrigramPostings&, std::vector<std::string>&) {}, true},
+      {"a text not in lower case",
+       [](TrigramPostings&, std::vector<std::string>& texts) { texts[3][0] = 'N'; }, false},
+      {"an id filed under a trigram its text lacks",
+       [](TrigramPostings& postings, std::vector<std::string>&) {
+         postings[pack_trigram('#', '#', '#')].push_back(5);
+       },
+       false},
+      {"an id left out of one of its lists",
+       [](TrigramPostings& postings, std::vector<std::string>&) {
+         IdList& ids = postings.at(pack_trigram(' ', ' ', 'n'));
+         ids.erase(ids.begin());
+       },
+       false},
+      {"an id listed twice",
+       [](TrigramPostings& postings, std::vector<std::string>&) {
+         IdList& ids = postings.at(pack_trigram(' ', ' ', 'n'));
+         ids.insert(ids.begin(), ids.front());
+       },
+       false},
+      {"two ids swapped between lists of the same lengths",
+       [](TrigramPostings& postings, std::vector<std::string>&) {
+         // Every text's list count stays; the digests tell the trigrams apart.
+         const auto pick = [&](char c) -> IdList& {
+           return postings.at(pack_trigram(' ', ' ', c));
+         };
+         IdList& a = pick('n');
+         IdList& b = pick('r');
+         const auto only_in = [](const IdList& x, const IdList& y) {
+           for (std::uint32_t id : x)
+             if (std::find(y.begin(), y.end(), id) == y.end()) return id;
+           return std::uint32_t{0};
+         };
+         const std::uint32_t from_a = only_in(a, b), from_b = only_in(b, a);
+         std::replace(a.begin(), a.end(), from_a, from_b);
+         std::replace(b.begin(), b.end(), from_b, from_a);
+         std::sort(a.begin(), a.end());
+         std::sort(b.begin(), b.end());
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    for (const bool alias_index : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (alias_index ? " (alias index)" : " (value index)"));
+      MappingPipeline changed = built;
+      const TrigramIndex& before =
+          alias_index ? built.index.alias_index.trigram_index() : built.index.trigram_index;
+      TrigramPostings postings = before.postings();
+      std::vector<std::string> texts = before.values();
+      c.change(postings, texts);
+      TrigramIndex trigrams = TrigramIndex::from_parts(std::move(postings), texts);
+      const bool exact = trigrams.postings_exact();
+      EXPECT_EQ(exact, c.exact);
+      if (alias_index) {
+        const AliasIndex& a = built.index.alias_index;
+        changed.index.alias_index =
+            AliasIndex::from_parts(a.alias_positions(), a.bk_tree(), std::move(trigrams),
+                                   a.initialism_index(), a.owner_ids(), a.alias_text_list());
+      } else {
+        changed.index.trigram_index = std::move(trigrams);
+      }
+      const std::string bytes = resolver_to_bytes(changed);
+      Decoder serial_in(bytes), parallel_in(bytes);
+      for (auto read :
+           {detail::read_pipeline_core_serially(serial_in), read_pipeline_core(parallel_in)}) {
+        ASSERT_TRUE(read.has_value()) << read.error().text;
+        const TrigramIndex& loaded =
+            alias_index ? read->index.alias_index.trigram_index() : read->index.trigram_index;
+        EXPECT_EQ(loaded.postings_exact(), exact);
+        EXPECT_TRUE(read->index.bk_tree.sealed());
+        EXPECT_TRUE(read->index.bk_tree.reports_every_node());
+        EXPECT_NE(read->index.values_paired.by_length.get(), nullptr);
+        EXPECT_NE(read->index.alias_index.texts_paired().by_length.get(), nullptr);
+      }
+    }
   }
 }
 

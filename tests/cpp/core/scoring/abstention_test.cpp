@@ -8,6 +8,10 @@
 #include <random>
 #include <string>
 
+#include "core/base/utf8.hpp"
+#include "core/normalize/initialism.hpp"
+#include "tests/cpp/reference/evidence.hpp"
+
 namespace vk {
 namespace {
 
@@ -165,21 +169,25 @@ TEST(NextLetterToken, SkipsOtherTokens) {
 namespace vk {
 namespace {
 
-// The prepared query (once per query, with the length bound before the token distance) against
-// the plain test (everything from the two texts, per candidate), on random texts built from
-// words that reach every rule: digits, qualifiers, designators, generic and filler words, near
-// spellings of one another and non-ASCII letters; thresholds include 0, 1 and NaN.
+// The prepared query and the compared text read once (EvidenceText) against the plain test of
+// tests/cpp/reference, on random texts built from words that reach every rule: digits,
+// qualifiers, designators, generic and filler words, near spellings of one another, non-ASCII
+// letters and a letter word longer than the ends an EvidenceText keeps of the joined letter
+// words; thresholds include 0, 1 and NaN. Every fourth round one compared text is long
+// (hundreds to over a thousand words), as a long value is.
 TEST(EvidenceQueryTest, AnswersAsThePlainTest) {
+  static const std::string kLongWord(70, 'q');
   static const char* const kWords[] = {
-      "acme",     "acmecorp", "acne",  "smith",         "smth",   "smithe", "tier",   "2",   "02",
-      "3",        "tiers",    "unit",  "12b",           "12",     "b",      "route",  "66",  "a",
-      "route66a", "corp",     "inc",   "group",         "aaaa",   "zzzz",   "ibm",    "i",   "m",
-      "fake",     "not",      "real",  "zürich",        "zurich", "zürih",  "ab12cd", "007", "iii",
-      "grade",    "5",        "stage", "international", "intl",   "the",    "of",     "x1"};
+      "acme",  "acmecorp", "acne",     "smith", "smth",   "smithe", "tier",   "2",
+      "02",    "3",        "tiers",    "unit",  "12b",    "12",     "b",      "route",
+      "66",    "a",        "route66a", "corp",  "inc",    "group",  "aaaa",   "zzzz",
+      "ibm",   "i",        "m",        "fake",  "not",    "real",   "zürich", "zurich",
+      "zürih", "ab12cd",   "007",      "iii",   "grade",  "5",      "stage",  "international",
+      "intl",  "the",      "of",       "x1",    "routes", "smiht",  "qq",     kLongWord.c_str()};
   std::mt19937 rng(20261215);
-  const auto text = [&] {
+  const auto text = [&](int words) {
     std::string s;
-    for (int n = rng() % 6; n >= 0; --n) {
+    for (int n = words; n >= 0; --n) {
       if (!s.empty()) s += ' ';
       s += kWords[rng() % std::size(kWords)];
     }
@@ -187,10 +195,12 @@ TEST(EvidenceQueryTest, AnswersAsThePlainTest) {
   };
   const double kThresholds[] = {0.8, 0.0, 1.0, 0.5, 0.75, std::nan("")};
   for (int round = 0; round < 4000; ++round) {
-    const std::string query = text();
+    const std::string query = text(rng() % 6);
     const EvidenceQuery prepared(query);
+    const ConflictQuery conflicts(query);
     for (int c = 0; c < 8; ++c) {
-      const std::string compared = c == 0 ? query : text();
+      const std::string compared =
+          c == 0 ? query : text(c == 1 && round % 4 == 0 ? 200 + rng() % 1200 : rng() % 6);
       MetricVector metrics;
       metrics.exact = rng() % 8 == 0 ? 1.0 : 0.0;
       metrics.initialism = rng() % 3 == 0 ? 1.0 : (rng() % 5 == 0 ? std::nan("") : 0.0);
@@ -199,12 +209,79 @@ TEST(EvidenceQueryTest, AnswersAsThePlainTest) {
       config.require_meaningful_token_evidence = rng() % 4 != 0;
       config.reject_numeric_mismatch = rng() % 4 != 0;
       config.min_fuzzy_token_similarity = kThresholds[rng() % std::size(kThresholds)];
+      const double t = config.min_fuzzy_token_similarity;
       const bool alias = rng() % 3 == 0;
-      SCOPED_TRACE("query '" + query + "' compared '" + compared + "'");
+      SCOPED_TRACE("query '" + query + "' compared '" + compared.substr(0, 200) + "'");
       ASSERT_EQ(has_meaningful_evidence(prepared, compared, metrics, alias, config),
-                has_meaningful_evidence(query, compared, metrics, alias, config));
-      ASSERT_EQ(shares_meaningful_token(prepared, compared, config.min_fuzzy_token_similarity),
-                shares_meaningful_token(query, compared, config.min_fuzzy_token_similarity));
+                reference::has_meaningful_evidence(query, compared, metrics, alias, config));
+      ASSERT_EQ(has_meaningful_evidence(query, compared, metrics, alias, config),
+                reference::has_meaningful_evidence(query, compared, metrics, alias, config));
+      // Without the metrics: `exact` is the texts' equality, `initialism` from the initials.
+      const EvidenceText read(compared, EvidenceParts::kAll);
+      MetricVector own;
+      own.exact = query == compared ? 1.0 : 0.0;
+      own.initialism = initialism_metric(query, compared) ? 1.0 : 0.0;
+      ASSERT_EQ(has_meaningful_evidence(prepared, read, alias, config),
+                reference::has_meaningful_evidence(query, compared, own, alias, config));
+      ASSERT_EQ(shares_meaningful_token(prepared, read, t),
+                reference::shares_meaningful_token(query, compared, t));
+      ASSERT_EQ(shares_meaningful_token(query, compared, t),
+                reference::shares_meaningful_token(query, compared, t));
+      ASSERT_EQ(qualifier_pair_conflict(conflicts, read),
+                reference::qualifier_pair_conflict(query, compared));
+      ASSERT_EQ(meaningful_token_conflict(conflicts, read),
+                reference::meaningful_token_conflict(query, compared));
+    }
+  }
+}
+
+// A compared text of many distinct tokens (over a thousand words from a small alphabet, a few
+// with accented letters), which an EvidenceText searches by halves of the query token when one
+// edit is all the threshold allows and by counts otherwise: query tokens one edit (insertion,
+// deletion, substitution, transposition) from one of its tokens, two edits, or unrelated.
+TEST(EvidenceQueryTest, ManyDistinctTokensAnswerAsThePlainTest) {
+  std::mt19937 rng(20261218);
+  static const char* const kLetters[] = {"a", "b", "c", "d", "e", "f", "g", "\xC3\xA9"};
+  const auto word = [&](std::size_t min_chars) {
+    std::string w;
+    for (std::size_t n = min_chars + rng() % 6; n > 0; --n) w += kLetters[rng() % 8];
+    return w;
+  };
+  const auto edit = [&](std::u32string w) {
+    const std::size_t p = rng() % w.size();
+    switch (rng() % 4) {
+      case 0:
+        w.insert(w.begin() + p, U'a' + rng() % 7);
+        break;
+      case 1:
+        if (w.size() > 1) w.erase(w.begin() + p);
+        break;
+      case 2:
+        w[p] = U'a' + rng() % 7;
+        break;
+      default:
+        if (p + 1 < w.size()) std::swap(w[p], w[p + 1]);
+        break;
+    }
+    return w;
+  };
+  const double kThresholds[] = {0.8, 0.75, 0.9, 0.6, 0.85};
+  for (int round = 0; round < 30; ++round) {
+    std::vector<std::string> words;
+    std::string compared;
+    for (int n = 0; n < 1200; ++n) {
+      words.push_back(word(2));
+      compared += words.back() + " ";
+    }
+    const EvidenceText read(compared, EvidenceParts::kAll);
+    for (int q = 0; q < 60; ++q) {
+      std::u32string token = decode_utf8(words[rng() % words.size()]);
+      for (int edits = q % 3; edits > 0; --edits) token = edit(token);
+      const std::string query = q % 10 == 9 ? word(4) : encode_utf8(token);
+      const double t = kThresholds[(round + q) % std::size(kThresholds)];
+      SCOPED_TRACE("query '" + query + "' threshold " + std::to_string(t));
+      ASSERT_EQ(shares_meaningful_token(EvidenceQuery(query), read, t),
+                reference::shares_meaningful_token(query, compared, t));
     }
   }
 }

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <random>
 
+#include "core/pipeline/lookup_tables.hpp"
 #include "core/pipeline/pipeline.hpp"
+#include "tests/cpp/reference/evidence.hpp"
 
 namespace vk {
 namespace {
@@ -73,6 +76,59 @@ TEST(ScoreAgainstAliases, InitialismOutcomeScoresTheInitialismAgainstItself) {
   EXPECT_EQ(r.raw_score, plain_raw_score(self, w));
 }
 
+// A query that is one of the alias's words hits part of the alias; that the alias's initials
+// spell it too is chance ('cn' and 'cn nm'), so it is compared with the alias as it stands.
+TEST(ScoreAgainstAliases, NoInitialismOutcomeForAWordOfTheAlias) {
+  const MappingWeights w;
+  const double exact = plain_raw_score(compute_metrics("cn", "cn"), w);
+  const AliasComparison part =
+      score_against_aliases("cn", "nei mongol zizhiqu", std::string("cn nm"), w, nullptr);
+  EXPECT_EQ(part.metrics.exact, 0.0);
+  EXPECT_EQ(part.raw_score, plain_raw_score(compute_metrics("cn", "cn nm"), w));
+  EXPECT_LT(part.raw_score, exact);
+  // Initials that are not a word of the alias are still read as initials, above an exact hit.
+  const AliasComparison initials =
+      score_against_aliases("cn", "nei mongol zizhiqu", std::string("capital north"), w, nullptr);
+  EXPECT_EQ(initials.metrics.exact, 1.0);
+  EXPECT_GT(initials.raw_score, exact);
+  // So is an alias equal to the query whose words are its initials.
+  EXPECT_EQ(score_against_aliases("c n", "x", std::string("c n"), w, nullptr).metrics.initialism,
+            1.0);
+  // reads_as_initials says which of them were read as initials.
+  EXPECT_FALSE(reads_as_initials("cn", "cn nm"));
+  EXPECT_TRUE(reads_as_initials("cn", "capital north"));
+  EXPECT_TRUE(reads_as_initials("c n", "c n"));
+  EXPECT_FALSE(reads_as_initials("cn", "cn"));  // a one-word alias has no initials
+}
+
+// Beside a hit that is the query itself, no other hit of the list is read by its initials.
+TEST(ScoreHits, InitialsDoNotOutrankAWholeHit) {
+  const MappingPipeline p = build_mapping_pipeline(
+      {{"IBM Corp", {"IBM"}}, {"Magic Circle", {"Intl Brotherhood Magicians"}}}, ResolverConfig{});
+  const LookupPair whole{"ibm corp", std::string_view("ibm")};
+  const LookupPair initials{"magic circle", std::string_view("intl brotherhood magicians")};
+  const MappingWeights w;
+  const double exact = plain_raw_score(compute_metrics("ibm", "ibm"), w);
+  const auto score_of = [&](const std::vector<LookupPair>& hits, std::string_view name) {
+    for (const ResolverCandidate& c :
+         score_lookup_hits(p, "ibm", hits, std::nullopt, w, nullptr, false).candidates) {
+      if (c.name == name) return c.raw_score;
+    }
+    return std::nan("");
+  };
+  EXPECT_GT(score_of({initials}, "Magic Circle"), exact);  // alone: read as initials
+  EXPECT_EQ(score_of({whole, initials}, "IBM Corp"), exact);
+  EXPECT_LT(score_of({whole, initials}, "Magic Circle"), exact);
+  EXPECT_LT(score_of({initials, whole}, "Magic Circle"), exact);  // in either order
+  // A value whose normal form is the query is a whole hit as well.
+  const MappingPipeline values = build_mapping_pipeline(
+      {{"IBM", {}}, {"Magic Circle", {"Intl Brotherhood Magicians"}}}, ResolverConfig{});
+  const std::vector<LookupPair> hits = {{"ibm", std::nullopt}, initials};
+  const ScoredHits scored = score_lookup_hits(values, "ibm", hits, std::nullopt, w, nullptr, false);
+  ASSERT_EQ(scored.candidates.size(), 2u);
+  EXPECT_LT(scored.candidates[1].raw_score, scored.candidates[0].raw_score);
+}
+
 TEST(ScoreHits, CandidatesPerValueAndHitNamesOnce) {
   const MappingPipeline p = build_mapping_pipeline(
       {{"Widget 12345", {"Gizmo 12345"}}, {"WIDGET 12345", {}}, {"Other", {}}}, ResolverConfig{});
@@ -109,6 +165,133 @@ TEST(ScoreHits, CandidatesPerValueAndHitNamesOnce) {
   EXPECT_TRUE(score_exact_key_hits(p, "other", hits, std::nullopt, MappingWeights{}, nullptr,
                                    alphanumeric_code_key)
                   .candidates.empty());  // no key for the query
+}
+
+// The hit scorers against their plain definition: each hit compared (score_against_aliases),
+// then the floor, then the evidence test on the winning comparison (the reference test), one
+// candidate per value. The scorers settle the evidence test before scoring and keep what they
+// read of long texts (a value or alias of a thousand bytes or more) in the pipeline, so the
+// resolvers here hold long values, long aliases and values that share words with the queries,
+// and each is queried many times.
+TEST(ScoreHits, LongTextsScoreAsThePlainDefinition) {
+  static const char* const kWords[] = {"acme",   "acne",   "smith", "smyth", "tier",  "2",
+                                       "3",      "unit",   "12b",   "12",    "b",     "route",
+                                       "66",     "corp",   "group", "ibm",   "i",     "m",
+                                       "zürich", "zurich", "alpha", "beta",  "gamma", "the"};
+  std::mt19937 rng(20261217);
+  const auto text = [&](std::size_t words) {
+    std::string s;
+    for (std::size_t n = 0; n < words; ++n) {
+      if (!s.empty()) s += ' ';
+      s += kWords[rng() % std::size(kWords)];
+    }
+    return s;
+  };
+  const auto long_text = [&] { return text(220 + rng() % 200); };
+  for (int round = 0; round < 8; ++round) {
+    std::vector<PipelineEntry> entries;
+    for (int v = 0; v < 24; ++v) {
+      PipelineEntry& e =
+          entries.emplace_back(PipelineEntry{v % 4 == 0 ? long_text() : text(1 + rng() % 4), {}});
+      if (v % 3 == 0) e.aliases.push_back(v % 6 == 0 ? long_text() : text(1 + rng() % 3));
+    }
+    ResolverConfig config;
+    config.abstention.require_meaningful_token_evidence = round % 5 != 4;
+    config.abstention.reject_numeric_mismatch = round % 3 != 2;
+    config.abstention.min_fuzzy_token_similarity = round % 4 == 3 ? 0.5 : 0.8;
+    const MappingPipeline p = build_mapping_pipeline(entries, config);
+    const LookupTables& tables = lookup_tables(p);
+    // Hits as the passes make them: fuzzy hits view the BK-tree's texts, lookup hits the
+    // tables' store; aliases come from the values' own.
+    std::vector<FuzzyCandidate> fuzzy;
+    for (const BkNode& node : p.index.bk_tree.nodes()) {
+      FuzzyCandidate& c = fuzzy.emplace_back();
+      c.text = node.text;
+      if (rng() % 3 == 0)
+        c.matched_alias =
+            p.index.alias_index.alias_texts()[rng() % p.index.alias_index.alias_texts().size()];
+    }
+    std::vector<LookupPair> pairs;
+    const std::deque<std::string>& stored = tables.texts.texts();
+    for (const std::string& t : stored) {
+      if (!p.exact_match_table.contains(t)) continue;
+      LookupPair& pair = pairs.emplace_back(LookupPair{t, std::nullopt});
+      if (rng() % 3 == 0) pair.alias = std::string_view(stored[rng() % stored.size()]);
+    }
+    for (int q = 0; q < 16; ++q) {
+      const std::string query =
+          q % 7 == 0 ? std::string(p.index.bk_tree.nodes()[rng() % entries.size()].text)
+                     : text(1 + rng() % 3);
+      const std::optional<double> floor =
+          q % 4 == 0 ? std::optional<double>(2.0 + rng() % 8) : std::nullopt;
+      SCOPED_TRACE("query '" + query + "'");
+      const auto plain = [&](const auto& hits, auto text_of, auto alias_of) {
+        ScoredHits out;
+        detail::DistinctNames names;
+        const auto has_values = [&](std::string_view text) {
+          const auto values = p.exact_match_table.find(std::string(text));
+          return values != p.exact_match_table.end() && !values->second.empty();
+        };
+        // Beside a hit whose normal form or alias is the query, no alias is read by its
+        // initials (docs/design.md, item 22): it is compared as it stands.
+        const bool whole_hit = std::any_of(hits.begin(), hits.end(), [&](const auto& hit) {
+          const auto a = alias_of(hit);
+          return (text_of(hit) == query || (a && *a == query)) && has_values(text_of(hit));
+        });
+        const auto compare = [&](std::string_view text, const std::optional<std::string>& a) {
+          if (!whole_hit || !a || *a == query || !reads_as_initials(query, *a))
+            return score_against_aliases(query, text, a, MappingWeights{}, nullptr);
+          const AliasComparison as_value =
+              score_against_aliases(query, text, std::nullopt, MappingWeights{}, nullptr);
+          AliasComparison as_alias =
+              score_against_aliases(query, *a, std::nullopt, MappingWeights{}, nullptr);
+          if (!(as_alias.raw_score > as_value.raw_score) || is_short_form_alias(*a))
+            return as_value;
+          as_alias.matched_alias = *a;
+          return as_alias;
+        };
+        for (const auto& hit : hits) {
+          const auto values = p.exact_match_table.find(std::string(text_of(hit)));
+          if (values == p.exact_match_table.end() || values->second.empty()) continue;
+          const AliasComparison c = compare(text_of(hit), alias_of(hit));
+          if (floor && *floor > c.raw_score) continue;
+          if (!reference::has_meaningful_evidence(query, c.compared_text, c.metrics,
+                                                  c.matched_alias.has_value(), config.abstention))
+            continue;
+          for (const std::string& value : values->second) {
+            names.add(value);
+            out.candidates.push_back(ResolverCandidate{value, c.raw_score, 0.0, c.matched_alias,
+                                                       std::nullopt, c.metrics, std::nullopt});
+          }
+        }
+        out.names = names.take();
+        return out;
+      };
+      const auto same = [](const ScoredHits& got, const ScoredHits& want) {
+        ASSERT_EQ(got.names, want.names);
+        ASSERT_EQ(got.candidates.size(), want.candidates.size());
+        for (std::size_t i = 0; i < got.candidates.size(); ++i) {
+          const ResolverCandidate& g = got.candidates[i];
+          const ResolverCandidate& w = want.candidates[i];
+          ASSERT_EQ(g.name, w.name);
+          ASSERT_EQ(g.raw_score, w.raw_score);
+          ASSERT_EQ(g.matched_alias, w.matched_alias);
+          ASSERT_EQ(g.features, w.features);
+        }
+      };
+      same(score_fuzzy_hits(p, query, fuzzy, floor, MappingWeights{}, nullptr),
+           plain(
+               fuzzy, [](const FuzzyCandidate& h) { return h.text; },
+               [](const FuzzyCandidate& h) { return h.matched_alias; }));
+      same(score_lookup_hits(p, query, pairs, floor, MappingWeights{}, nullptr, true),
+           plain(
+               pairs, [](const LookupPair& h) { return h.normal_form; },
+               [](const LookupPair& h) {
+                 return h.alias ? std::optional<std::string>(*h.alias) : std::nullopt;
+               }));
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
 }
 
 TEST(DistinctNames, KeepsFirstProductionOrderPastTheLinearLimit) {

@@ -16,20 +16,21 @@ namespace {
 TEST(Distances, KnownValues) {
   struct Row {
     std::string a, b;
-    std::size_t lev, dl, lcs;
+    std::size_t lev, dl, osa, lcs;
   } rows[] = {
-      {"", "", 0, 0, 0},
-      {"", "abc", 3, 3, 0},
-      {"kitten", "sitting", 3, 3, 4},
-      {"ab", "ba", 2, 1, 1},
-      {"ca", "abc", 3, 2, 1},  // true Damerau-Levenshtein; optimal string alignment gives 3
-      {"abcdef", "badcfe", 4, 3, 3},
-      {"\xC3\xA9", "e", 1, 1, 0},  // one code point, two bytes
+      {"", "", 0, 0, 0, 0},
+      {"", "abc", 3, 3, 3, 0},
+      {"kitten", "sitting", 3, 3, 3, 4},
+      {"ab", "ba", 2, 1, 1, 1},
+      {"hodlings", "holdings", 2, 1, 1, 7},
+      {"ca", "abc", 3, 2, 3, 1},  // the transposed pair may not be edited again
+      {"abcdef", "badcfe", 4, 3, 3, 3},
+      {"\xC3\xA9", "e", 1, 1, 1, 0},  // one code point, two bytes
       {"\xC3\xA9"
        "e",
-       "\xC3\xA9", 1, 1, 1},
-      {"\xF0\x9F\x98\x80x", "x\xF0\x9F\x98\x80", 2, 1, 1},
-      {"\xFF", "\xFE", 0, 0, 1},  // malformed bytes both read as U+FFFD
+       "\xC3\xA9", 1, 1, 1, 1},
+      {"\xF0\x9F\x98\x80x", "x\xF0\x9F\x98\x80", 2, 1, 1, 1},
+      {"\xFF", "\xFE", 0, 0, 0, 1},  // malformed bytes both read as U+FFFD
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.a + " | " + row.b);
@@ -37,6 +38,8 @@ TEST(Distances, KnownValues) {
     EXPECT_EQ(levenshtein(row.b, row.a), row.lev);
     EXPECT_EQ(damerau_levenshtein(row.a, row.b), row.dl);
     EXPECT_EQ(damerau_levenshtein(row.b, row.a), row.dl);
+    EXPECT_EQ(optimal_string_alignment(row.a, row.b), row.osa);
+    EXPECT_EQ(optimal_string_alignment(row.b, row.a), row.osa);
     EXPECT_EQ(lcs_length(row.a, row.b), row.lcs);
     EXPECT_EQ(levenshtein(decode_utf8(row.a), decode_utf8(row.b)), row.lev);
   }
@@ -95,6 +98,10 @@ TEST(Distances, MatchReferenceOnRandomTexts) {
         const std::size_t lev = reference::levenshtein(a, b);
         const std::size_t dl = reference::damerau_levenshtein(a, b);
         const std::size_t lcs = reference::lcs_length(a, b);
+        const std::size_t osa = reference::optimal_string_alignment(a, b);
+        ASSERT_EQ(optimal_string_alignment(a, b), osa);
+        ASSERT_EQ(optimal_string_alignment(a8, b8), osa);
+        ASSERT_EQ(optimal_string_alignment(b8, a8), osa);
         ASSERT_EQ(levenshtein(a, b), lev);
         ASSERT_EQ(levenshtein(a8, b8), lev);
         ASSERT_EQ(damerau_levenshtein(a, b), dl);
@@ -122,6 +129,8 @@ TEST(Distances, MatchReferenceAtTheTierBoundary) {
           SCOPED_TRACE(encode_utf8(a) + " | " + encode_utf8(other));
           ASSERT_EQ(levenshtein(a, other), reference::levenshtein(a, other));
           ASSERT_EQ(damerau_levenshtein(a, other), reference::damerau_levenshtein(a, other));
+          ASSERT_EQ(optimal_string_alignment(a, other),
+                    reference::optimal_string_alignment(a, other));
           ASSERT_EQ(lcs_length(a, other), reference::lcs_length(a, other));
           ASSERT_EQ(jaro_winkler(a, other), reference::jaro_winkler(a, other));
           ASSERT_EQ(jaro_winkler(other, a), reference::jaro_winkler(other, a));

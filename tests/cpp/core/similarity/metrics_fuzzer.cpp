@@ -5,7 +5,7 @@
 //   cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DVELKORIN_BUILD_TESTS=ON \
 //     -DVELKORIN_BUILD_FUZZERS=ON -DVELKORIN_BUILD_MODULE=OFF
 //   cmake --build build/fuzz --target metrics_fuzzer
-//   build/fuzz/tests/cpp/similarity/metrics_fuzzer -max_total_time=60
+//   build/fuzz/tests/cpp/core/similarity/metrics_fuzzer -max_total_time=60
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

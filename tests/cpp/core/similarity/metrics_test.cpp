@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "core/base/utf8.hpp"
+#include "core/similarity/distances.hpp"
+#include "tests/cpp/reference/distances.hpp"
 #include "tests/cpp/reference/metrics.hpp"
 #include "tests/cpp/reference/random_text.hpp"
 
@@ -184,6 +187,42 @@ TEST(Metrics, OnePreparedQueryScoresManyCandidates) {
       SCOPED_TRACE(query + " | " + candidate);
       expect_same(compute_metrics(moved, candidate), reference::metrics(query, candidate));
     }
+  }
+}
+
+// Short queries against long candidates, the shape of a long value scored for a short query:
+// a query that is a subsequence of the candidate (where the distances follow from the lengths
+// and the walks stop early) or that is not (a character the candidate lacks, or a word that
+// does not fit); candidates with more distinct trigrams than a short text's tables hold; a few
+// long queries against long candidates. Everything against the reference.
+TEST(Metrics, ShortQueriesAgainstLongCandidates) {
+  std::mt19937 rng(20261216);
+  static const std::u32string kAlphabets[] = {U"abcdefghijklmnopqrstuvwxyz ", U"ab ",
+                                              U"a\u00e9\u0436\u4e2d\U0001F600 x"};
+  const auto draw = [&](const std::u32string& alphabet, std::size_t n) {
+    std::u32string s;
+    for (; n > 0; --n) s += alphabet[rng() % alphabet.size()];
+    return s;
+  };
+  for (int round = 0; round < 120; ++round) {
+    const std::u32string& alphabet = kAlphabets[round % std::size(kAlphabets)];
+    std::u32string candidate = draw(alphabet, 300 + rng() % 3000);
+    std::u32string query =
+        round % 10 == 9 ? draw(alphabet, 300 + rng() % 400) : draw(alphabet, 1 + rng() % 70);
+    if (round % 4 == 1) query += U'Q';                  // a character the candidate lacks
+    if (round % 4 == 2) candidate = query + candidate;  // the query leads the candidate
+    if (round % 6 == 5) {  // over a thousand tokens, most of them repeats
+      for (int words = 1200; words > 0; --words) candidate += draw(U"ab", 1 + rng() % 2) + U' ';
+    }
+    const std::string q = encode_utf8(query);
+    const std::string c = encode_utf8(candidate);
+    SCOPED_TRACE(q + " | " + c.substr(0, 80));
+    const MetricVector want = reference::metrics(q, c);
+    expect_same(compute_metrics(PreparedQuery(q), c), want);
+    expect_same(compute_metrics(c, q), reference::metrics(c, q));
+    ASSERT_EQ(lcs_length(q, c), reference::lcs_length(query, candidate));
+    ASSERT_EQ(damerau_levenshtein(q, c), reference::damerau_levenshtein(query, candidate));
+    if (::testing::Test::HasFailure()) break;
   }
 }
 

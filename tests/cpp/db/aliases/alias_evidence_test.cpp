@@ -202,8 +202,8 @@ TEST(BuildGeneratedAliasMap, OrderOfSources) {
 }
 
 TEST(BuildGeneratedAliasMap, LocationTables) {
-  // A column of states gains region names; a column of countries gains none (DESIGN.md item 8),
-  // but keeps its exonyms.
+  // A column of states gains region names; a column of countries gains none (docs/design.md,
+  // item 8), but keeps its exonyms.
   const std::vector<ValueCount> values = {{"CA", 5}, {"Germany", 2}, {"Georgia", 1}};
   const Evidence states =
       build_generated_alias_map(testing::field_named("state", SemanticType::kLocation), values);

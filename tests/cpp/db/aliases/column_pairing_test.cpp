@@ -72,7 +72,7 @@ TEST(PairAliasColumns, Decisions) {
   }
 }
 
-// Capitalised headers pair exactly as lower-case ones (DESIGN.md item 10).
+// Capitalised headers pair exactly as lower-case ones (docs/design.md, item 10).
 TEST(PairAliasColumns, NamesAreComparedLowerCased) {
   const CatalogBuildConfig config;
   struct Row {

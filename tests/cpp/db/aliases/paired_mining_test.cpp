@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "db/aliases/column_pairing.hpp"
 #include "tests/cpp/db/aliases/alias_test_util.hpp"
 
@@ -104,7 +106,7 @@ TEST(MinePairedAliases, OrganisationLabelsAndListedTexts) {
 }
 
 // A table with the headers Name, Country_Code and Also_Known_As pairs and mines exactly as the
-// same table with lower-case headers (DESIGN.md item 10).
+// same table with lower-case headers (docs/design.md, item 10).
 TEST(MinePairedAliases, CapitalisedHeadersPairAndMineAsLowerCase) {
   const auto table = [](bool capitalised) {
     const auto name = [&](const char* upper, const char* lower) {
@@ -137,7 +139,9 @@ TEST(MinePairedAliases, CapitalisedHeadersPairAndMineAsLowerCase) {
   std::size_t paired = 0;
   for (const auto& [is_paired, aliases] : lower) {
     paired += is_paired;
-    if (is_paired) EXPECT_FALSE(aliases.empty());
+    if (is_paired) {
+      EXPECT_FALSE(aliases.empty());
+    }
   }
   EXPECT_EQ(paired, 1u);
 }
@@ -154,6 +158,52 @@ TEST(MinePairedAliases, FieldsThatGiveNothing) {
   EXPECT_EQ(mine_paired_aliases(field("country_code", SemanticType::kCode, {"DE"}), names,
                                 Rows{{"..", "Germany", 1}}),
             Aliases{});
+}
+
+// A text a pair sample gives to several values (told apart by normal form) is the alias of none
+// of them; one that stands for one value keeps it, in the order of the three routes.
+TEST(PairSampleAliases, SharedTextsAreNobodysAlias) {
+  const FieldProfile cities = field("name", SemanticType::kEntityName,
+                                    {"Springfield", "Salem", "Munich", "Paris", "SALEM"});
+  const FieldProfile countries = field("country_code", SemanticType::kCode);
+  EXPECT_EQ(pair_sample_aliases(cities, countries, false,
+                                Rows{{"Springfield", "US", 3},
+                                     {"Munich", "DE", 1},
+                                     {"Salem", "us", 2},
+                                     {"Paris", "FR;EU", 4},
+                                     {"SALEM", "MA", 1},
+                                     {"Salem", "MA", 2}}),
+            (Aliases{{"Munich", "DE", 1},
+                     {"Paris", "FR", 4},
+                     {"Paris", "EU", 4},
+                     {"SALEM", "MA", 1},
+                     {"Salem", "MA", 2}}));
+
+  // One-to-one pairs keep every alias; a repeated row of one value shares nothing.
+  const FieldProfile names = field("name", SemanticType::kLocation, {"Germany", "France"});
+  const Rows iso3 = {{"Germany", "DEU", 2}, {"France", "FRA", 1}, {"Germany", "DEU", 1}};
+  EXPECT_EQ(pair_sample_aliases(names, field("iso3", SemanticType::kCode), false, iso3),
+            (Aliases{{"Germany", "DEU", 2}, {"France", "FRA", 1}, {"Germany", "DEU", 1}}));
+}
+
+TEST(PairSampleAliases, RoutesMeetInOneRule) {
+  // The label of AW is a listed text of AW and an organisation form of ACME's label: two values.
+  const FieldProfile tickers = field("ticker", SemanticType::kCode, {"ACME", "AW"});
+  const FieldProfile names = field("company_name", SemanticType::kEntityName);
+  const Rows rows = {{"ACME", "Acme Widgets Inc", 1}, {"AW", "Acme Widgets", 1}};
+  const Aliases mined = mine_paired_aliases(tickers, names, rows);
+  ASSERT_NE(std::find(mined.begin(), mined.end(), GeneratedAlias{"ACME", "Acme Widgets", 1}),
+            mined.end());
+  for (const GeneratedAlias& a : pair_sample_aliases(tickers, names, false, rows)) {
+    EXPECT_NE(a.alias, "Acme Widgets") << a.value;
+  }
+
+  // A contact column lends only its domain forms, never its raw texts.
+  const FieldProfile companies = field("company_name", SemanticType::kEntityName, {"Globex Corp"});
+  const Aliases domains =
+      pair_sample_aliases(companies, field("website", SemanticType::kIdentifier), true,
+                          Rows{{"Globex Corp", "https://globex.com", 1}});
+  EXPECT_EQ(domains, (Aliases{{"Globex Corp", "globex", 1}, {"Globex Corp", "globex.com", 1}}));
 }
 
 }  // namespace

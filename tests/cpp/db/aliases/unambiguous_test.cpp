@@ -238,7 +238,9 @@ TEST(TextPrefix, OrdersAsByteComparison) {
       return t;
     };
     EXPECT_EQ(pa == pb, padded(a) == padded(b)) << round;
-    if (pa != pb) EXPECT_EQ(pa < pb, a < b) << round;
+    if (pa != pb) {
+      EXPECT_EQ(pa < pb, a < b) << round;
+    }
   }
 }
 

@@ -28,21 +28,70 @@ std::string error_of(const Result<void>& r) {
   return r.has_value() ? "<ok>" : r.error().message();
 }
 
-TEST(FileIo, ReadsWholeFilesAndHeads) {
-  const std::string big(200000, 'x');
+std::string error_of(const Result<ReadOnlyFile>& r) {
+  return r.has_value() ? "<ok>" : r.error().message();
+}
+
+TEST(FileIo, ReadsWholeFilesHeadsAndPositions) {
+  std::string big(200000, 'x');
+  big[150000] = 'y';
   TempFile file(big);
   auto whole = read_whole_file(file.path());
   ASSERT_TRUE(whole.has_value());
   EXPECT_TRUE(whole.value() == big);
-  auto head = read_file_head(file.path(), 10);
-  ASSERT_TRUE(head.has_value());
-  EXPECT_EQ(head.value(), std::string(10, 'x'));
+  const auto opened = ReadOnlyFile::open(file.path());
+  ASSERT_TRUE(opened.has_value());
+  EXPECT_EQ(opened->read_head(10).value(), std::string(10, 'x'));
+  char buf[4];
+  EXPECT_EQ(opened->read_at(149999, buf, sizeof buf).value(), 4u);
+  EXPECT_EQ(std::string(buf, 4), "xyxx");
+  EXPECT_EQ(opened->read_at(199998, buf, sizeof buf).value(), 2u);
+  EXPECT_EQ(opened->read_at(200000, buf, sizeof buf).value(), 0u);
+  EXPECT_EQ(opened->read_head(10).value(), std::string(10, 'x'));  // positions are not shared
+}
+
+// The open file stays the one read, whatever later happens to its path.
+TEST(FileIo, AnOpenFileOutlivesItsPath) {
+  TempFile file("first");
+  const ReadOnlyFile opened = ReadOnlyFile::open(file.path()).value();
+  const std::string other = file.dir() + "/other";
+  std::ofstream(other) << "second";
+  ASSERT_EQ(::rename(other.c_str(), file.path().c_str()), 0);
+  EXPECT_EQ(opened.read_head(100).value(), "first");
+  EXPECT_EQ(read_whole_file(file.path()).value(), "second");
+}
+
+// A FIFO without a writer would block an open for reading and a read of it; it, and every
+// other file that is not a regular one, is refused at once, before it is opened.
+TEST(FileIo, ReadsRefuseEveryFileThatIsNotARegularOne) {
+  TempFile folder("");
+  const std::string fifo = folder.dir() + "/pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(error_of(ReadOnlyFile::open(fifo)),
+            "io error: '" + fifo + "' is a FIFO, not a regular file");
+  EXPECT_EQ(read_whole_file(fifo).error().message(),
+            "io error: '" + fifo + "' is a FIFO, not a regular file");
+  EXPECT_EQ(error_of(ReadOnlyFile::open("/dev/null")),
+            "io error: '/dev/null' is a character device, not a regular file");
+  EXPECT_EQ(error_of(ReadOnlyFile::open(folder.dir())), "io error: Is a directory (os error 21)");
+  // SQLite opens its files by name: the same refusal without opening anything; a missing path
+  // passes (SQLite creates it).
+  EXPECT_EQ(error_of(check_not_special_file(fifo)),
+            "io error: '" + fifo + "' is a FIFO, not a regular file");
+  EXPECT_EQ(error_of(check_not_special_file(folder.dir() + "/new.db")), "<ok>");
+  EXPECT_EQ(error_of(check_not_special_file(folder.path())), "<ok>");
+  // A link to a regular file reads it.
+  const std::string link = folder.dir() + "/link";
+  ASSERT_EQ(::symlink(folder.path().c_str(), link.c_str()), 0);
+  EXPECT_EQ(error_of(ReadOnlyFile::open(link)), "<ok>");
 }
 
 TEST(FileIo, FailuresCarryTheOperatingSystemText) {
   EXPECT_EQ(read_whole_file("/nonexistent/x").error().message(),
             "io error: No such file or directory (os error 2)");
   EXPECT_EQ(read_whole_file(std::string("a\0b", 3)).error().message(),
+            "io error: file name contained an unexpected NUL byte");
+  EXPECT_EQ(error_of(check_not_special_file(std::string("a\0b", 3))),
             "io error: file name contained an unexpected NUL byte");
   EXPECT_EQ(error_of(write_file_replacing(std::string("a\0b", 3), "x")),
             "io error: file name contained an unexpected NUL byte");

@@ -147,7 +147,9 @@ TEST(BuildSource, AnswersAskedAheadAreTheSourcesAndRunSideBySideWithinItsLimit) 
       EXPECT_EQ(gauge.calls("distinct_count " + c), 1) << "asked once, then recalled";
     }
     EXPECT_LE(gauge.most_at_once(), static_cast<int>(reads));
-    if (reads > 1) EXPECT_GE(gauge.most_at_once(), 2);
+    if (reads > 1) {
+      EXPECT_GE(gauge.most_at_once(), 2);
+    }
   }
 }
 

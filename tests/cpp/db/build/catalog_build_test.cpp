@@ -128,11 +128,14 @@ TEST_F(FixtureCatalog, RecordsMinedGeneratedAndTableAliases) {
   for (const std::string& a : aliases_of(field_of(s, "people", "full_name"), "William Taylor")) {
     EXPECT_EQ(a.find("gmail"), std::string::npos) << a;
   }
-  // Every state shares "United States" from the country column: one collision of 4 values.
+  // Every state stands beside "United States" in the country column: a name the pair gives to
+  // four codes is the alias of none of them, so nothing collides.
   const FieldProfile& states = field_of(s, "places", "state_code");
-  EXPECT_EQ(states.stats.alias_collision_count, 1u);
-  EXPECT_EQ(states.stats.max_alias_collision_size, 4u);
-  EXPECT_TRUE(contains(states.eligibility.reasons, "alias_collisions"));
+  for (const FieldValueAliases& entry : states.value_aliases) {
+    for (const FieldAlias& a : entry.aliases) EXPECT_NE(a.source_field, "country") << a.alias;
+  }
+  EXPECT_EQ(states.stats.alias_collision_count, 0u);
+  EXPECT_FALSE(contains(states.eligibility.reasons, "alias_collisions"));
   EXPECT_TRUE(field_of(s, "organisations", "website").value_aliases.empty());
 }
 

@@ -182,8 +182,8 @@ TEST(FieldResolvers, NoResolverWithoutStoredValues) {
   EXPECT_TRUE(source.calls.empty());
 }
 
-TEST(FieldResolvers, CodeColumnNamesAreReadAsWritten) {
-  // is_code_like_name compares the name as written: ISO_CODE mines nothing, iso_code does.
+TEST(FieldResolvers, CodeColumnNamesAreReadLowerCased) {
+  // A code column mines whatever the case of its name: ISO_CODE as iso_code.
   testing::TempFile dir("");
   const SqlitePool pool = testing::test_pool(dir.dir() + "/codes.sqlite");
   for (const char* table : {"upper", "lower"}) {
@@ -201,7 +201,8 @@ TEST(FieldResolvers, CodeColumnNamesAreReadAsWritten) {
   RecordingSource source(sqlite);
   ASSERT_TRUE(build_field_resolvers(catalog, source).has_value());
   EXPECT_EQ(source.calls_starting("value_alias_pairs"),
-            (std::vector<std::string>{"value_alias_pairs lower iso_code country_name 25000"}));
+            (std::vector<std::string>{"value_alias_pairs lower iso_code country_name 25000",
+                                      "value_alias_pairs upper ISO_CODE country_name 25000"}));
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ TEST(LocationTableAliases, ExonymsThenRegionFormsWithTheValueCount) {
           "Texas: TX|location_abbreviation|1, Tex.|location_abbreviation|1",
           "District of Columbia: DC|location_abbreviation|1, D.C.|location_abbreviation|1, "
           "Washington DC|location_abbreviation|1, Washington, D.C.|location_abbreviation|1"}));
-  // A country column keeps its exonyms but gains no region forms (DESIGN.md item 8).
+  // A country column keeps its exonyms but gains no region forms (docs/design.md, item 8).
   EXPECT_EQ(kinds_of(fields[1]), (std::set<std::string>{"location_exonym"}));
   EXPECT_TRUE(fields[2].value_aliases.empty());
 }

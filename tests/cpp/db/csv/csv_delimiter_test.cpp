@@ -51,14 +51,30 @@ TEST(CsvDelimiter, WindowIsBounded) {
   EXPECT_EQ(sniff_csv_delimiter(many), '|');
 }
 
-TEST(CsvDelimiter, ReadsTheHeadOfAFile) {
-  testing::TempFile file(std::string(100000, 'z'));
-  auto head = read_file_head(file.path(), kSniffWindowBytes);
-  ASSERT_TRUE(head.has_value());
-  EXPECT_EQ(head->size(), kSniffWindowBytes);
-  auto missing = read_file_head("/nonexistent/x.csv", kSniffWindowBytes);
-  ASSERT_FALSE(missing.has_value());
-  EXPECT_EQ(missing.error().message(), "io error: No such file or directory (os error 2)");
+TEST(CsvDelimiter, OpensTheFileOnceAndDetectsFromItsHead) {
+  // Past the sniffing window a line of semicolons would win; only the head decides.
+  testing::TempFile file("a|b\n" + std::string(kSniffWindowBytes, 'z') + "\n;;;;\n");
+  const auto detected = open_csv_file(file.path(), " AUTO ");
+  ASSERT_TRUE(detected.has_value());
+  EXPECT_EQ(detected->delimiter, '|');
+  ASSERT_TRUE(detected->file.has_value());
+  EXPECT_EQ(detected->file->path(), file.path());
+
+  const auto given = open_csv_file(file.path(), ";");
+  ASSERT_TRUE(given.has_value());
+  EXPECT_EQ(given->delimiter, ';');
+
+  // The delimiter text is checked before the file; an open failure is an error only when the
+  // delimiter must be read from the file.
+  const std::string missing = "/nonexistent/x.csv";
+  EXPECT_EQ(open_csv_file(missing, ",,").error().message,
+            "delimiter must be exactly one UTF-8 byte");
+  EXPECT_EQ(open_csv_file(missing, "auto").error().message,
+            "io error: No such file or directory (os error 2)");
+  const auto unopened = open_csv_file(missing, ",");
+  ASSERT_TRUE(unopened.has_value());
+  ASSERT_FALSE(unopened->file.has_value());
+  EXPECT_EQ(unopened->file.error().detail(), "No such file or directory (os error 2)");
 }
 
 }  // namespace

@@ -39,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!file.empty() && write(fd, file.data(), file.size()) != static_cast<ssize_t>(file.size())) {
     std::abort();
   }
-  auto opened = vk::db::CsvReader::open("/proc/self/fd/" + std::to_string(fd), delimiter);
+  auto opened = vk::db::ReadOnlyFile::open("/proc/self/fd/" + std::to_string(fd));
   if (!opened.has_value()) std::abort();
-  vk::db::CsvReader reader = std::move(opened).value();
+  vk::db::CsvReader reader(opened.value(), delimiter);
   std::vector<std::string> record;
   std::vector<std::string> header;
   std::size_t fields = 0;

@@ -25,14 +25,11 @@ reference::CsvOutcome read_file(const std::string& text, char delimiter) {
     ~Remove() { std::remove(path.c_str()); }
   } remove{path};
   reference::CsvOutcome out;
-  auto reader = CsvReader::open(path, delimiter);
-  if (!reader) {
-    out.error = reader.error().text;
-    return out;
-  }
+  const ReadOnlyFile opened = testing::open_file(path);
+  CsvReader reader(opened, delimiter);
   std::vector<std::string> fields;
   for (;;) {
-    auto more = reader->next_record(fields);
+    auto more = reader.next_record(fields);
     if (!more) {
       out.error = more.error().text;
       return out;

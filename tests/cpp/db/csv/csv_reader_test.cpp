@@ -12,12 +12,12 @@ using Records = std::vector<std::vector<std::string>>;
 
 CsvResult<Records> read_all(const std::string& content, char delimiter = ',') {
   TempFile file(content);
-  auto reader = CsvReader::open(file.path(), delimiter);
-  if (!reader) return reader.error();
+  const ReadOnlyFile opened = testing::open_file(file.path());
+  CsvReader reader(opened, delimiter);
   Records out;
   std::vector<std::string> fields;
   for (;;) {
-    auto more = reader->next_record(fields);
+    auto more = reader.next_record(fields);
     if (!more) return more.error();
     if (!*more) return out;
     out.push_back(fields);
@@ -73,21 +73,26 @@ TEST(CsvReader, ReportsFailuresWithTheirPosition) {
   ASSERT_FALSE(bad_utf8.has_value());
   EXPECT_EQ(bad_utf8.error().text.rfind("CSV error: record 1 (line: 2, byte: 4): field 1", 0), 0u)
       << bad_utf8.error().text;
+}
 
-  auto missing = CsvReader::open("/nonexistent/velkorin.csv", ',');
-  ASSERT_FALSE(missing.has_value());
-  EXPECT_EQ(missing.error().text, "No such file or directory (os error 2)");
-
-  auto nul = CsvReader::open(std::string("a\0b", 3), ',');
-  ASSERT_FALSE(nul.has_value());
-  EXPECT_EQ(nul.error().text, "file name contained an unexpected NUL byte");
-
-  auto dir = CsvReader::open("/tmp", ',');
-  ASSERT_TRUE(dir.has_value());
-  std::vector<std::string> fields;
-  auto read = dir->next_record(fields);
-  ASSERT_FALSE(read.has_value());
-  EXPECT_EQ(read.error().text, "Is a directory (os error 21)");
+// Readers of one open file each read it from its start, one after another or interleaved.
+TEST(CsvReader, ReadersShareOneOpenFile) {
+  std::string content = "n\n";
+  for (int i = 0; i < 5000; ++i) content += std::to_string(i) + "\n";  // several buffers
+  TempFile file(content);
+  const ReadOnlyFile opened = testing::open_file(file.path());
+  CsvReader first(opened, ',');
+  CsvReader second(opened, ',');
+  std::vector<std::string> a, b;
+  for (int i = 0; i < 5001; ++i) {
+    ASSERT_TRUE(first.next_record(a).value());
+    ASSERT_TRUE(second.next_record(b).value());
+    ASSERT_EQ(a, b);
+  }
+  EXPECT_FALSE(first.next_record(a).value());
+  CsvReader again(opened, ',');
+  ASSERT_TRUE(again.next_record(a).value());
+  EXPECT_EQ(a, std::vector<std::string>{"n"});
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <string>
 
+#include "db/base/file_io.hpp"
+
 namespace vk::db::testing {
 
 // A file in a fresh temporary folder, removed with the object.
@@ -24,5 +26,10 @@ class TempFile {
   std::string dir_;
   std::string path_;
 };
+
+// `path` opened for reading; the test fails with the error when it cannot be.
+inline ReadOnlyFile open_file(const std::string& path) {
+  return ReadOnlyFile::open(path).value();
+}
 
 }  // namespace vk::db::testing

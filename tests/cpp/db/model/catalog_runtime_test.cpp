@@ -119,11 +119,12 @@ TEST(CatalogRuntime, MemoryEstimate) {
   s.alias_evidence.clear();
   s.alias_evidence.shrink_to_fit();
   state.resolvers.push_back(std::move(s));
-  const std::uint64_t pipeline = estimate_resolver_memory(state.resolvers[0].pipeline);
-  EXPECT_EQ(estimate_catalog_memory(state), 200 + 2008 + pipeline);
-  // Lookup tables built by resolving are not stored, so they never change the figure.
+  const std::uint64_t unbuilt = estimate_resolver_memory(state.resolvers[0].pipeline);
+  EXPECT_EQ(estimate_catalog_memory(state), 200 + 2008 + unbuilt);
+  // Lookup tables built by resolving are held too, and counted from then on.
   (void)lookup_tables(state.resolvers[0].pipeline);
-  ASSERT_GT(estimate_resolver_memory(state.resolvers[0].pipeline), pipeline);
+  const std::uint64_t pipeline = estimate_resolver_memory(state.resolvers[0].pipeline);
+  ASSERT_GT(pipeline, unbuilt);
   EXPECT_EQ(estimate_catalog_memory(state), 200 + 2008 + pipeline);
 
   // Names, priors and evidence add their capacities: 48 per prior slot, 96 per evidence slot.

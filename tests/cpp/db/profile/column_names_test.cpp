@@ -112,6 +112,79 @@ TEST(ColumnNames, SecretColumnName) {
                                      {"customer_name", false}});
 }
 
+// Secrets by other names: whole words of the name, camelCase and digits split off, and the
+// longer secret words run together; the short words only whole.
+TEST(ColumnNames, SecretColumnNameByWordsAndRuns) {
+  expect_all(is_secret_column_name,
+             {// whole words and pairs
+              {"passwd", true},
+              {"pwd", true},
+              {"user_pwd", true},
+              {"api_key", true},
+              {"X-API-Key", true},
+              {"private_key", true},
+              {"access_key_id", true},
+              {"credit_card", true},
+              {"card_number", true},
+              {"cvv", true},
+              {"CVV2", true},
+              {"cvc", true},
+              {"pin", true},
+              {"PIN", true},
+              {"atm_pin", true},
+              {"iban", true},
+              {"IBAN", true},
+              // camelCase
+              {"apiToken", true},
+              {"APIToken", true},
+              {"userPassword", true},
+              {"AccessToken", true},
+              {"passwordHash", true},
+              {"SessionCookie", true},
+              {"mySecret", true},
+              {"clientSecretKey", true},
+              {"apiKey", true},
+              {"userSSN", true},
+              {"userPin", true},
+              {"cardNumber", true},
+              {"socialSecurityNo", true},
+              // run together
+              {"apikey", true},
+              {"APIKEY", true},
+              {"apitoken", true},
+              {"userpassword", true},
+              {"USERPASSWORD", true},
+              {"passwordhash", true},
+              {"clientsecretkey", true},
+              {"sessioncookie", true},
+              {"creditcard", true},
+              {"cardnumber", true},
+              {"privatekey", true},
+              {"socialsecuritynumber", true},
+              {"password2", true},
+              // ordinary names
+              {"shipping", false},
+              {"shipping_address", false},
+              {"spinner", false},
+              {"pinyin", false},
+              {"opinion", false},
+              {"pinned", false},
+              {"caribbean", false},
+              {"taliban_region", false},
+              {"secretary", false},
+              {"secretary_name", false},
+              {"tokenizer", false},
+              {"tokens_count", false},
+              {"cookies", false},
+              {"api_version", false},
+              {"key_account", false},
+              {"card_type", false},
+              {"customerssn", false},
+              {"userpwd", false},
+              {"pincode", false},
+              {"", false}});
+}
+
 FieldProfile field(std::string name, SemanticType type, std::vector<std::string> values = {}) {
   FieldProfile f;
   f.name = std::move(name);

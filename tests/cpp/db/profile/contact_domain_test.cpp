@@ -66,11 +66,21 @@ TEST(ContactDomain, ContactDomain) {
       {"https:///path", std::nullopt},
       {"https://", std::nullopt},
       {"://acme.com", "acme.com"},  // no scheme before "://": still a web address
-      // a scheme makes a web address even with an "@" in it (DESIGN.md item 9)
+      // a scheme makes a web address even with an "@" in it (docs/design.md, item 9)
       {"https://acme.com/contact?ref=jane@globex.com", "acme.com"},
       {"http://user@acme.com/path", "acme.com"},
       {"ftp://user:secret@files.acme.com:21/", "files.acme.com"},
       {"https://jane@", std::nullopt},
+      // without a scheme, a text starting with "www." or with a "/" before its last "@" is a
+      // web address too: its "@" stands in a path or query
+      {"www.acme.com/?ref=a@globex.com", "acme.com"},
+      {"WWW.Acme.com/contact@globex.com", "acme.com"},
+      {"acme.com/?ref=a@globex.com", std::nullopt},
+      {"acme.com/x?to=jane@foo@globex.com", std::nullopt},
+      {"jane@acme.com/x", std::nullopt},
+      {"www.jane@acme.com", std::nullopt},
+      {"wwwjane@acme.com", "acme.com"},
+      {"jane.doe+news@acme.com", "acme.com"},
       // bare domains
       {"acme.com", "acme.com"},
       {"(acme.com)", "acme.com"},

@@ -208,6 +208,15 @@ TEST(FieldProfile, LimitZeroAndEmptyColumnsGiveNoNaN) {
   }
 }
 
+// Blank entries count among the distinct values but not among the non-empty rows: three distinct
+// values over one non-empty row make a uniqueness ratio of 1.0, not 3.0.
+TEST(FieldProfile, UniquenessRatioIsAtMostOne) {
+  FakeSource source;
+  source.columns_by_name["name"] =
+      fake_column(FieldCounts{4, 0, 3, 1}, {{"a", 1}, {" ", 2}, {"\u3000", 1}});
+  EXPECT_EQ(profile(source, text_column("name")).stats.uniqueness_ratio, 1.0);
+}
+
 TEST(FieldProfile, AllNullColumnCounts) {
   FakeSource source;
   source.columns_by_name["name"] = fake_column(FieldCounts{5, 5, 0, 0}, {});
@@ -309,7 +318,7 @@ TEST(FieldProfile, ForeignKeyIsTheFirstMatch) {
   EXPECT_FALSE(q.foreign_key_ref);
 }
 
-// DESIGN.md item 5: secret columns keep their statistics but not their values.
+// docs/design.md, item 5: secret columns keep their statistics but not their values.
 TEST(FieldProfile, SecretColumnsKeepNoValues) {
   FakeSource source;
   const std::vector<ValueCount> values = {{"hunter2", 2}, {"s3cr3t-Passw0rd", 1}};

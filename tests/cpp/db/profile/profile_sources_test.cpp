@@ -207,7 +207,7 @@ TEST_P(ProfileSources, SamplesAndStatistics) {
   }
 }
 
-// DESIGN.md item 5: a secret column is profiled, but keeps none of its values.
+// docs/design.md, item 5: a secret column is profiled, but keeps none of its values.
 TEST_P(ProfileSources, SecretColumnsKeepNoValues) {
   for (const char* column : {"password", "api_token"}) {
     const FieldProfile& p = field(column);

@@ -22,6 +22,7 @@ TEST(SemanticType, IdentifierColumnName) {
     const char* name;
     bool expected;
   } cases[] = {
+      // clang-format off
       {"email_address", true},
       {"social_security_number", true},
       {"customer_id", true},
@@ -32,11 +33,15 @@ TEST(SemanticType, IdentifierColumnName) {
       {"ip address", true},
       {"session_guid", true},
       {"order pk", true},
+      {"apiToken", true},  // a secret, read with its camelCase words
+      {"IBAN", true},
+      {"pinyin", false},
       {"zip_code_id", false},
       {"valid", false},
       {"paid", false},
       {"identity", false},
       {"", false},
+      // clang-format on
   };
   for (const auto& c : cases) EXPECT_EQ(is_identifier_column_name(c.name), c.expected) << c.name;
 }
@@ -86,6 +91,12 @@ TEST(SemanticType, Rules) {
       {"identifier name", false, "text", "email_address", sampled(4), kIdentifier},
       {"identifier values", false, "text", "reach", contacts, kIdentifier},
       {"code name", false, "text", "zip_code_id", sampled(4), kCode},
+      {"secret name with code values", false, "text", "apiToken", codes, kIdentifier},
+      {"secret name before a code name", false, "text", "pin_code", codes, kIdentifier},
+      {"secret name of numbers", false, "text", "CVV", numbers, kIdentifier},
+      {"secret words run together", false, "text", "USERPASSWORD", sampled(3), kIdentifier},
+      {"a temporal secret stays temporal", false, "text", "pin_changed_at", sampled(0), kTemporal},
+      {"no secret inside a longer word", false, "text", "shipping", codes, kCode},
       {"dates", false, "text", "when", dates, kTemporal},
       {"numbers", false, "text", "score", numbers, kNumeric},
       {"one number", false, "text", "score", one_number, kCategory},

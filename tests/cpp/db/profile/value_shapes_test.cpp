@@ -113,6 +113,7 @@ TEST(ValueShapes, CodeLike) {
                                      {"abc", false},
                                      {"Hello", false},
                                      {"12345", false},
+                                     {"ABCDEFGHI", false},   // 9 bytes, no digit
                                      {"ABCDEFGHIJ", false},  // 10 bytes, no digit
                                      {"\u00E9t\u00E9", false},
                                      {std::string(33, 'A'), false},

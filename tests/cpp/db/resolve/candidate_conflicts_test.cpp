@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "core/scoring/evidence_words.hpp"
+
 namespace vk::db {
 namespace {
 
@@ -20,6 +22,9 @@ TEST(NamesSimilar, Table) {
       {"abc", "abd", false},                // short, not a prefix
       {"johnson", "jonson", true},          // 1 - 1/7 >= 0.8
       {"kent", "kant", false},              // 1 - 1/4 = 0.75
+      {"hodlings", "holdings", true},       // an adjacent swap is one edit: 1 - 1/8
+      {"hodlnigs", "holdings", false},      // two swaps: 1 - 2/8
+      {"hdolings", "holdings", false},      // a letter moved two places: 1 - 2/8
       {"2019", "2018", true},               // common prefix 3 of 4 before the digit rule
       {"1234", "1299", false},              // prefix 0.5, both all digits
       {"caf\xC3\xA9s", "cafes", true},      // 4 of 5 characters in common at the front
@@ -116,6 +121,19 @@ TEST(CandidateConflicts, Table) {
     EXPECT_EQ(has_uncovered_query_token(c.matched, c.context, c.value, c.type, c.field, alias),
               c.uncovered);
   }
+}
+
+TEST(CandidateConflicts, LongContextHoldsEachDesignatorOnce) {
+  // A candidate is compared with each designator of the context; a long text that repeats its
+  // designators must not cost each candidate a comparison per repeat.
+  std::string context;
+  for (int i = 0; i < 2000; ++i) context += "unit 12b tower 7c ";
+  const ConflictContext prepared(context);
+  EXPECT_EQ(prepared.query.designators, number_designators("unit 12b tower 7c"));
+  const ConflictText text("unit 12b", prepared);
+  const ConflictField field(prepared, T::kEntityName, "name");
+  EXPECT_FALSE(candidate_conflicts_with_query(text, field, "unit 12b tower 7c", false));
+  EXPECT_TRUE(candidate_conflicts_with_query(text, field, "unit 12b", false));  // 7c unmatched
 }
 
 }  // namespace

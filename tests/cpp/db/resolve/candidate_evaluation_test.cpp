@@ -267,5 +267,40 @@ TEST(CandidateEvaluation, FuzzyTokenSimilarityEqualsPlainDefinition) {
   EXPECT_GT(rewarded, 100);
 }
 
+// Long A sides of many repeated words, most of them B's words or near spellings of them and the
+// rest other words in a share that puts the mean best near the threshold: the bounds, the
+// measuring of each distinct word once and the sum token by token must give the definition's
+// answer to the last bit, whether the answer is 0 or not.
+TEST(CandidateEvaluation, FuzzyTokenSimilarityOfLongTextsEqualsPlainDefinition) {
+  Draw draw(29);
+  int rewarded = 0;
+  int refused = 0;
+  for (int i = 0; i < 3000; ++i) {
+    std::vector<std::string> b_words;
+    for (std::size_t k = 2 + draw.below(3); k > 0; --k) {
+      b_words.emplace_back(draw.chance(50) ? kNearSpellings[draw.below(kNearSpellings.size())].first
+                                           : kWords[draw.below(kWords.size())]);
+    }
+    std::string y;
+    for (const std::string& w : b_words) y += (y.empty() ? "" : " ") + w;
+    const std::size_t other_share = draw.below(40);
+    std::string x;
+    for (std::size_t k = 2 + draw.below(400); k > 0; --k) {
+      if (!x.empty()) x += ' ';
+      if (draw.below(100) < other_share) {
+        x += kWords[draw.below(kWords.size())];
+      } else {
+        x += draw.misspelt(b_words[draw.below(b_words.size())]);
+      }
+    }
+    const double expected = reference::fuzzy_token_similarity(x, y);
+    ASSERT_EQ(fuzzy_token_similarity(x, y), expected) << x << " / " << y;
+    rewarded += expected > 0.0;
+    refused += expected == 0.0;
+  }
+  EXPECT_GT(rewarded, 300);
+  EXPECT_GT(refused, 300);
+}
+
 }  // namespace
 }  // namespace vk::db

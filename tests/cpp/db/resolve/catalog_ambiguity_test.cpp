@@ -4,8 +4,11 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "db/resolve/catalog_rerank.hpp"
 
 namespace vk::db {
 namespace {
@@ -55,6 +58,10 @@ TEST(CatalogAmbiguity, Groups) {
        {{"a", "Paris", "paris", 5.0, 5.0}, {"b", "Parma", "paris", 4.9, 1.0}},
        {1, 2},
        {"field_role", "score_tie"}},
+      {"the same value of another field, raw score exactly 0.5 away",
+       {{"a", "Paris", "paris", 5.0, 5.0}, {"b", "Paris", "paris", 4.0, 4.5}},
+       {1, 2},
+       {"field_role", "same_value"}},
       {"the same value of another field, raw score 0.6 away",
        {{"a", "Paris", "paris", 5.0, 5.0}, {"b", "Paris", "paris", 4.0, 4.4}},
        {1, 0},
@@ -90,6 +97,79 @@ TEST(CatalogAmbiguity, Groups) {
     EXPECT_EQ(a.top_ranking_score, c.rows[0].ranking);
     EXPECT_EQ(a.margin, 0.5);
   }
+}
+
+// Rule E lowers an alias hit whose text is a name field's value; group membership still reads
+// its score before the penalty.
+TEST(CatalogAmbiguity, AliasHitBehindTheValueItNames) {
+  const auto hit = [](std::string table, std::string field, SemanticType type, std::string value,
+                      std::optional<std::string> alias, double ranking) {
+    CatalogCandidate c;
+    c.table = std::move(table);
+    c.field = std::move(field);
+    c.semantic_type = type;
+    c.resolver_candidate.name = std::move(value);
+    c.resolver_candidate.matched_alias = std::move(alias);
+    c.resolver_candidate.raw_score = 16.0;
+    c.matched_text = "Holland";
+    c.ranking_score = ranking;
+    return c;
+  };
+  const auto groups = [](std::vector<CatalogCandidate> list) {
+    rerank_catalog_candidates(list, 10, true);
+    std::vector<std::string> out;
+    const CatalogAmbiguity a = group_catalog_ambiguity(list);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      out.push_back(list[i].table + "." + list[i].field + (a.in_group[i] ? " in" : " out"));
+    }
+    return out;
+  };
+  using T = SemanticType;
+  // Before the penalty: 0.25 ahead of the leader (the penalty alone put the leader first), 0.5
+  // behind (the margin, inclusive), 0.75 behind.
+  EXPECT_EQ(groups({hit("cities", "name", T::kEntityName, "Holland", {}, 17.0),
+                    hit("cities", "country_code", T::kCode, "NL", "holland", 17.25),
+                    hit("regions", "country_code", T::kCode, "NL", "holland", 16.5),
+                    hit("towns", "country_code", T::kCode, "NL", "holland", 16.25)}),
+            (std::vector<std::string>{"cities.name in", "cities.country_code in",
+                                      "regions.country_code in", "towns.country_code out"}));
+  // No penalty beside a leader outside a name field: the plain margin decides.
+  EXPECT_EQ(groups({hit("cities", "name", T::kLocation, "Holland", {}, 17.0),
+                    hit("cities", "country_code", T::kCode, "NL", "holland", 16.25)}),
+            (std::vector<std::string>{"cities.name in", "cities.country_code out"}));
+  // A hit without an alias is not lowered, and not judged as though it were.
+  EXPECT_EQ(groups({hit("cities", "name", T::kEntityName, "Holland", {}, 17.0),
+                    hit("regions", "code", T::kCode, "NL-HO", {}, 16.25)}),
+            (std::vector<std::string>{"cities.name in", "regions.code out"}));
+}
+
+// A hit through the initials of an alias goes below the whole hit of its text and out of its
+// group, also where rule E's score before its penalty would have kept it in.
+TEST(CatalogAmbiguity, InitialsHitIsNoRival) {
+  std::vector<CatalogCandidate> list(2);
+  list[0].table = "companies";
+  list[0].field = "name";
+  list[0].semantic_type = SemanticType::kEntityName;
+  list[0].resolver_candidate.name = "IO";
+  list[0].ranking_score = 17.0;
+  CatalogCandidate& zone = list[1];
+  zone.table = "cities";
+  zone.field = "timezone";
+  zone.semantic_type = SemanticType::kEntityName;
+  zone.resolver_candidate.name = "Europe/Isle_of_Man";
+  zone.resolver_candidate.matched_alias = "isle of man";
+  zone.resolver_candidate.features.exact = 1.0;
+  zone.resolver_candidate.features.initialism = 1.0;
+  zone.ranking_score = 17.9;
+  for (CatalogCandidate& c : list) c.matched_text = "IO";
+  ASSERT_TRUE(is_partial_hit(zone));
+  rerank_catalog_candidates(list, 10, true);
+  ASSERT_EQ(list[1].resolver_candidate.name, "Europe/Isle_of_Man");
+  EXPECT_EQ(list[1].ranking_score, 16.0);
+  ASSERT_TRUE(is_alias_of_named_value(list[1], list[0]));
+  const CatalogAmbiguity a = group_catalog_ambiguity(list);
+  EXPECT_EQ(a.in_group, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(a.ambiguous);
 }
 
 TEST(CatalogAmbiguity, EmptyList) {

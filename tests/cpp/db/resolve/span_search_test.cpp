@@ -12,6 +12,7 @@
 
 #include "core/normalize/normalize.hpp"
 #include "core/scoring/anchor.hpp"
+#include "db/resolve/catalog_rerank.hpp"
 #include "db/resolve/catalog_resolve.hpp"
 #include "db/resolve/catalog_text.hpp"
 #include "tests/cpp/db/resolve/catalog_fixture.hpp"
@@ -186,7 +187,7 @@ TEST(ResolveCatalogSpans, NothingToSearch) {
   EXPECT_EQ(r.error().message, "top_n must be greater than 0");
 
   CatalogResolveOptions bad;
-  bad.raw_score_margin = std::numeric_limits<double>::infinity();
+  bad.prior_options.raw_score_margin = std::numeric_limits<double>::infinity();
   bad.priors = std::vector<Prior>{{"Globex", 1.0, std::nullopt, std::nullopt}};
   r = resolve_catalog_spans(shop(), "Globex", bad);
   ASSERT_FALSE(r);
@@ -213,11 +214,54 @@ TEST(ResolveCatalogSpans, NumbersAsCodeMentions) {
   }
 }
 
+// A lone function word names nothing unless the caller wrote it in capitals; then it is tried
+// as a code. Longer windows and cores that hold such words are resolved as before.
+TEST(ResolveCatalogSpans, LoneFunctionWords) {
+  for (const char* w : {"in", "to", "of", "unknown", "show", "me", "are", "is", "we", "can"}) {
+    EXPECT_TRUE(is_function_word(w)) << w;
+  }
+  for (const char* w : {"inn", "acme", "may", "zurich", ""}) EXPECT_FALSE(is_function_word(w)) << w;
+
+  static const WrappedCatalog places = catalog_of({
+      {"countries", "code", SemanticType::kCode, {"IN", "TO", "ARE", "US", "CH"}},
+      {"cities", "city", SemanticType::kLocation, {"Zurich", "Can Tho", "Basel"}},
+  });
+  CatalogResolveOptions o;
+  o.max_span_tokens = 6;
+  const auto found = [&](std::string_view text) {
+    ArgumentResult<std::vector<CatalogCandidate>> r = resolve_catalog_spans(places, text, o);
+    EXPECT_TRUE(r) << text;
+    return r ? shown(*r) : std::vector<std::string>{};
+  };
+  struct Case {
+    const char* text;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      // 'to' and 'in' alone are not looked up, whatever their case but all capitals.
+      {"shipments to Zurich in 2019", {"cities.city=Zurich<-zurich"}},
+      {"In Zurich", {"cities.city=Zurich<-zurich"}},
+      {"prices are high in Basel", {"cities.city=Basel<-basel"}},
+      // Written in capitals, they are codes (with punctuation around them too).
+      {"shipments from IN", {"countries.code=IN<-in"}},
+      {"ship it to US, fast", {"countries.code=US<-us"}},
+      {"prices ARE high", {"countries.code=ARE<-are"}},
+      // Capitals anywhere in the text make the word a code at every place it stands.
+      {"in stock IN", {"countries.code=IN<-in"}},
+      // Longer windows and cores are unchanged: 'can tho' as a window and as the core of
+      // 'city can tho' (its first word is no span stop word).
+      {"shipments to Can Tho", {"cities.city=Can Tho<-can tho"}},
+      {"city can tho", {"cities.city=Can Tho<-can tho"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(found(c.text), c.expected) << c.text;
+}
+
 // Within a batch the result is compacted once it grows past top_n and a slack; that keeps what
 // sorting, de-duplicating and cutting at the batch's end would keep. The two-letter words are
 // each the value of two fields and none is significant, so no word is held against another's
 // value: one batch of more than 1300 candidates (of types without penalties, so the final
-// rerank of a cut list and of the whole list agree).
+// rerank of a cut list and of the whole list agree). The text is in capitals, so the function
+// words among them ('in', 'to', 'is') are looked up as well.
 TEST(ResolveCatalogSpans, CompactingWithinABatchKeepsTheBest) {
   std::vector<std::string> values;
   std::string text;
@@ -225,7 +269,8 @@ TEST(ResolveCatalogSpans, CompactingWithinABatchKeepsTheBest) {
     for (char b = 'a'; b <= 'z'; ++b) {
       const std::string v{a, b};
       if (v == "fc" || v == "ii" || v == "iv" || v == "ix" || v == "vi") continue;
-      text += v + " ";
+      text += std::string{static_cast<char>(a - 'a' + 'A'), static_cast<char>(b - 'a' + 'A')};
+      text += ' ';
       values.push_back(v);
     }
   }
@@ -257,6 +302,41 @@ TEST(ResolveCatalogSpans, LongTextWithoutFields) {
   ArgumentResult<std::vector<CatalogCandidate>> r = resolve_catalog_spans(shop(), text, o);
   ASSERT_TRUE(r);
   EXPECT_TRUE(r->empty());
+}
+
+// After a batch of two-word spans only an exact match (of the value, of an alias, or by the
+// exact metric) ends the search, never the raw score alone: a misspelt two-word name that a
+// prior lifts far above 12 still lets the single words be tried.
+TEST(ResolveCatalogSpans, TwoWordSpansNeverStopOnRawScore) {
+  const WrappedCatalog catalog = catalog_of({
+      {"companies", "name", SemanticType::kEntityName, {"Globex Corporation", "Globex Corporate"}},
+      {"brands", "brand", SemanticType::kEntityName, {"Globex", "Umbrella"}},
+  });
+  CatalogResolveOptions o;
+  o.top_n = 10;
+  o.priors = std::vector<Prior>{{"Globex Corporation", 1.0, std::nullopt, std::nullopt},
+                                {"Globex Corporate", 1.0, std::nullopt, std::nullopt}};
+  o.prior_options.max_raw_score_boost = 20.0;
+  const std::string text = "globex corporaton";
+
+  // The two-word batch alone, as the search runs and ranks it: its leader is far above 12 on
+  // raw score, but matches neither exactly nor through an alias.
+  ArgumentResult<std::vector<CatalogCandidate>> batch =
+      resolve_catalog(catalog, text, text, text, o, CatalogResolveMode::kFullCascade, false);
+  ASSERT_TRUE(batch);
+  rerank_catalog_candidates(*batch, o.top_n, false);
+  ASSERT_FALSE(batch->empty());
+  const ResolverCandidate& leader = batch->front().resolver_candidate;
+  EXPECT_GE(leader.raw_score, 12.0);
+  EXPECT_LT(leader.features.exact, 1.0);
+  EXPECT_FALSE(leader.matched_alias);
+  EXPECT_NE(normalize_text(leader.name), text);
+
+  ArgumentResult<std::vector<CatalogCandidate>> r = resolve_catalog_spans(catalog, text, o);
+  ASSERT_TRUE(r);
+  const std::vector<std::string> found = shown(*r);
+  EXPECT_TRUE(std::find(found.begin(), found.end(), "brands.brand=Globex<-globex") != found.end())
+      << ::testing::PrintToString(found);
 }
 
 }  // namespace

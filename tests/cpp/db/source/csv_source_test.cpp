@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -10,6 +11,7 @@
 namespace vk::db {
 namespace {
 
+using testing::open_file;
 using testing::TableData;
 using testing::TempFile;
 
@@ -19,7 +21,9 @@ TableData two_columns() {
   return data;
 }
 
-TEST(CsvSource, EveryValueQueryReadsTheFileAsItIsNow) {
+// Every value query reads the open file again from its start: a change written into that file
+// is seen, while a file renamed over its path, or the path's removal, changes nothing.
+TEST(CsvSource, EveryValueQueryReadsTheOpenFileAsItIsNow) {
   TableData data = two_columns();
   TempFile file("v,a\nx,1\n");
   const auto source = testing::make_csv_source(file, data);
@@ -29,9 +33,12 @@ TEST(CsvSource, EveryValueQueryReadsTheFileAsItIsNow) {
   EXPECT_EQ(source->top_values("t", "v", 5).value(), (std::vector<ValueCount>{{"y", 2}}));
   EXPECT_EQ(source->field_counts("t", "a").value(), (FieldCounts{2, 0, 0, 2}));
 
+  const std::string other = file.dir() + "/other.csv";
+  std::ofstream(other, std::ios::binary) << "v,a\nz,1\n";
+  ASSERT_EQ(std::rename(other.c_str(), file.path().c_str()), 0);
+  EXPECT_EQ(source->top_values("t", "v", 5).value(), (std::vector<ValueCount>{{"y", 2}}));
   std::filesystem::remove(file.path());
-  EXPECT_EQ(source->distinct_count("t", "v").error().message(),
-            "csv error: No such file or directory (os error 2)");
+  EXPECT_EQ(source->distinct_count("t", "v").value(), std::optional<std::uint64_t>(1));
   // Schema operations answer from what was settled at construction.
   EXPECT_EQ(source->columns("t").value().columns.size(), 2u);
 }
@@ -53,7 +60,8 @@ TEST(CsvSource, ABadRecordAnywhereFailsEveryValueQuery) {
     TempFile good("v,a\n");
     const auto from_good = testing::make_csv_source(good, data);
     const SourceTable table = from_good->columns("t").value();
-    const CsvTableSource source(file.path(), "t", {"v", "a"}, table, ',', true, std::nullopt);
+    const CsvTableSource source(open_file(file.path()), "t", {"v", "a"}, table, ',', true,
+                                std::nullopt);
     const std::vector<std::string> messages = {
         source.top_values("t", "a", 10).error().message(),
         source.distinct_count("t", "a").error().message(),
@@ -66,8 +74,8 @@ TEST(CsvSource, ABadRecordAnywhereFailsEveryValueQuery) {
 
 TEST(CsvSource, AHeaderlessFileIsAllData) {
   TempFile file("x,1\ny,2\n");
-  const CsvTableSource source(file.path(), "t", {"column_1", "column_2"}, SourceTable{"t", {}}, ',',
-                              false, std::nullopt);
+  const CsvTableSource source(open_file(file.path()), "t", {"column_1", "column_2"},
+                              SourceTable{"t", {}}, ',', false, std::nullopt);
   EXPECT_EQ(source.field_counts("t", "column_1").value(), (FieldCounts{2, 0, 0, 2}));
   EXPECT_EQ(source.sample_values("t", "column_1", 5).value(), (std::vector<std::string>{"x", "y"}));
 }
@@ -98,7 +106,7 @@ TEST(CsvSource, AFileLargerThanTheLimits) {
   EXPECT_EQ(source->value_alias_pairs("t", "code", "city", 1).value(),
             (std::vector<ValueAliasCount>{{"C0", "City 0", 10}}));
 
-  const CsvTableSource unlimited(file.path(), "t", {"id", "city", "code"},
+  const CsvTableSource unlimited(open_file(file.path()), "t", {"id", "city", "code"},
                                  source->columns("t").value(), ',', true, std::nullopt);
   EXPECT_EQ(unlimited.distinct_count("t", "city").value(), std::optional<std::uint64_t>(kDistinct));
   EXPECT_EQ(unlimited.distinct_count("t", "id").value(), std::optional<std::uint64_t>(kRows));

@@ -7,6 +7,7 @@
 namespace vk::db {
 namespace {
 
+using testing::open_file;
 using testing::TempFile;
 using Names = std::vector<std::string>;
 
@@ -55,7 +56,7 @@ TEST(CsvHeaders, NamesAreNonEmptyAndUnique) {
        {"Customer Name", "?!"},
        true,
        {"customer_name", "column_2"}},
-      // A suffixed name that a later field spells out keeps rising (DESIGN.md item 6).
+      // A suffixed name that a later field spells out keeps rising (docs/design.md, item 6).
       {"a, a, a_2", {"a", "a", "a_2"}, false, {"a", "a_2", "a_2_2"}},
       {"a, a_2, a", {"a", "a_2", "a"}, false, {"a", "a_2", "a_3"}},
       {"column_2 spelled out", {"", "column_1", ""}, false, {"column_1", "column_1_2", "column_3"}},
@@ -71,14 +72,15 @@ TEST(CsvHeaders, NamesAreNonEmptyAndUnique) {
 TEST(CsvHeaders, ReadFromTheFile) {
   {
     TempFile file("\xEF\xBB\xBFid;Name\n1;x\n");
-    EXPECT_EQ(read_csv_headers(file.path(), ';', true, false).value(), (Names{"id", "Name"}));
-    EXPECT_EQ(read_csv_headers(file.path(), ';', false, true).value(),
+    EXPECT_EQ(read_csv_headers(open_file(file.path()), ';', true, false).value(),
+              (Names{"id", "Name"}));
+    EXPECT_EQ(read_csv_headers(open_file(file.path()), ';', false, true).value(),
               (Names{"column_1", "column_2"}));
   }
   {
     TempFile file("");
-    EXPECT_EQ(read_csv_headers(file.path(), ',', true, false).value(), Names{});
-    const auto headerless = read_csv_headers(file.path(), ',', false, false);
+    EXPECT_EQ(read_csv_headers(open_file(file.path()), ',', true, false).value(), Names{});
+    const auto headerless = read_csv_headers(open_file(file.path()), ',', false, false);
     ASSERT_FALSE(headerless.has_value());
     EXPECT_EQ(headerless.error().message(),
               "schema error: headerless CSV '" + file.path() +
@@ -86,15 +88,12 @@ TEST(CsvHeaders, ReadFromTheFile) {
   }
   {
     TempFile file("\n\n", "bad\xff.csv");
-    const auto headerless = read_csv_headers(file.path(), ',', false, false);
+    const auto headerless = read_csv_headers(open_file(file.path()), ',', false, false);
     ASSERT_FALSE(headerless.has_value());
     EXPECT_EQ(headerless.error().message(),
               "schema error: headerless CSV '" + file.dir() +
                   "/bad\uFFFD.csv' requires at least one data row to infer columns");
   }
-  const auto missing = read_csv_headers("/nonexistent/velkorin/x.csv", ',', true, false);
-  ASSERT_FALSE(missing.has_value());
-  EXPECT_EQ(missing.error().message(), "csv error: No such file or directory (os error 2)");
 }
 
 std::vector<std::string> types_of(const Result<std::vector<SourceColumn>>& columns) {
@@ -114,14 +113,14 @@ TEST(CsvColumns, InferTypesFromDataRecords) {
       "0,20240105,1,1,1,\n"
       "1,2024-1-5,2,2.5,x, \n"
       "1,1/5/2024,-3,3,2,\n");
-  const Names headers = read_csv_headers(file.path(), ',', true, false).value();
-  EXPECT_EQ(types_of(infer_csv_columns(file.path(), ',', true, headers, 1000)),
+  const Names headers = read_csv_headers(open_file(file.path()), ',', true, false).value();
+  EXPECT_EQ(types_of(infer_csv_columns(open_file(file.path()), ',', true, headers, 1000)),
             (Names{"BOOLEAN", "DATE", "INTEGER", "REAL", "TEXT", "TEXT"}));
   // Without a header the header record is data: every column turns TEXT.
-  EXPECT_EQ(types_of(infer_csv_columns(file.path(), ',', false, headers, 1000)),
+  EXPECT_EQ(types_of(infer_csv_columns(open_file(file.path()), ',', false, headers, 1000)),
             (Names{"TEXT", "TEXT", "TEXT", "TEXT", "TEXT", "TEXT"}));
   // A row limit of 0 reads nothing.
-  EXPECT_EQ(types_of(infer_csv_columns(file.path(), ',', true, headers, 0)),
+  EXPECT_EQ(types_of(infer_csv_columns(open_file(file.path()), ',', true, headers, 0)),
             (Names{"TEXT", "TEXT", "TEXT", "TEXT", "TEXT", "TEXT"}));
 }
 
@@ -131,10 +130,11 @@ TEST(CsvColumns, RowLimitBoundsWhatIsRead) {
   content += "not a number\n";
   content += "a,b\n";  // a bad record past the limit is never read
   TempFile file(content);
-  EXPECT_EQ(types_of(infer_csv_columns(file.path(), ',', true, {"n"}, 1000)), Names{"INTEGER"});
-  const auto all = infer_csv_columns(file.path(), ',', true, {"n"}, 1001);
+  EXPECT_EQ(types_of(infer_csv_columns(open_file(file.path()), ',', true, {"n"}, 1000)),
+            Names{"INTEGER"});
+  const auto all = infer_csv_columns(open_file(file.path()), ',', true, {"n"}, 1001);
   EXPECT_EQ(types_of(all), Names{"TEXT"});
-  const auto bad = infer_csv_columns(file.path(), ',', true, {"n"}, 2000);
+  const auto bad = infer_csv_columns(open_file(file.path()), ',', true, {"n"}, 2000);
   ASSERT_FALSE(bad.has_value());
   EXPECT_EQ(bad.error().kind(), DbErrorKind::kCsv);
   const std::string message = bad.error().message();

@@ -47,11 +47,26 @@ TEST(RecordRows, CellsAreMissingUntilSetAndALaterSetReplaces) {
   EXPECT_EQ(column_cells(rows, 3), (std::vector<Cell>(4, std::nullopt)));
 }
 
+// A record whose first key holds None sets its second column before any row has set the first.
+TEST(RecordRows, AColumnMayBeSetBeforeTheColumnsNumberedBelowIt) {
+  RecordRowsBuilder b;
+  b.start_row();
+  b.set_text(2, "x");
+  b.start_row();
+  b.set_text(0, "a");
+  b.set_missing(4);
+  const RecordRows rows = std::move(b).finish(5);
+  ASSERT_EQ(rows.column_count(), 5u);
+  EXPECT_EQ(column_cells(rows, 0), (std::vector<Cell>{std::nullopt, "a"}));
+  EXPECT_EQ(column_cells(rows, 1), (std::vector<Cell>(2, std::nullopt)));
+  EXPECT_EQ(column_cells(rows, 2), (std::vector<Cell>{"x", std::nullopt}));
+  EXPECT_EQ(column_cells(rows, 4), (std::vector<Cell>(2, std::nullopt)));
+}
+
 TEST(RecordRows, BrokenInvariantsThrow) {
   RecordRowsBuilder b;
   EXPECT_THROW(b.set_text(0, "x"), std::out_of_range);  // before start_row
   b.start_row();
-  EXPECT_THROW(b.set_text(1, "x"), std::out_of_range);  // skips column 0
   b.set_text(0, "x");
   b.set_text(1, "y");
   EXPECT_THROW(std::move(b).finish(1), std::out_of_range);

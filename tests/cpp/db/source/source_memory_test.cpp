@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <new>
+#include <thread>
 
 #include "tests/cpp/db/source/source_test_util.hpp"
 
@@ -53,6 +54,16 @@ void* operator new(std::size_t n, std::align_val_t a) {
       static_cast<std::size_t>(a),
       (n + static_cast<std::size_t>(a) - 1) & ~(static_cast<std::size_t>(a) - 1)));
 }
+// The standard algorithms take their scratch buffers through the nothrow forms; they must
+// come from the same heap the deletes below return them to.
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  void* p = std::malloc(n == 0 ? 1 : n);
+  return p == nullptr ? nullptr : counted(p);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+  void* p = std::malloc(n == 0 ? 1 : n);
+  return p == nullptr ? nullptr : counted(p);
+}
 void operator delete(void* p) noexcept {
   uncounted(p);
 }
@@ -69,6 +80,12 @@ void operator delete(void* p, std::align_val_t) noexcept {
   uncounted(p);
 }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+  uncounted(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+  uncounted(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
   uncounted(p);
 }
 
@@ -119,6 +136,50 @@ TEST(SourceMemory, ValueQueriesHoldWhatTheirLimitsAllow) {
     EXPECT_LT(peak_added_by([&] { counts = source->field_counts("t", "v").value(); }), kBound);
     EXPECT_EQ(counts->non_empty_count, static_cast<std::uint64_t>(kRows));
   }
+}
+
+// The SQLite source counts in C++ what it scans: what its scans hold while counting stays
+// within their memory bound (here 2 MiB each and 4 MiB shared) plus the answer, however many
+// distinct values the column has, since a column that needs more is counted in passes. Two
+// scans at once hold no more than the bound allows the two. With a bound above the column's
+// size a scan holds every value, which shows the check can fail.
+TEST(SourceMemory, SqliteScansKeepTheirMemoryBound) {
+  testing::TempFile dir("");
+  const SqlitePool pool = testing::test_pool(dir.dir() + "/db.sqlite");
+  testing::exec(pool, "CREATE TABLE t (v TEXT, a TEXT)");
+  testing::exec(pool, "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                          std::to_string(kRows - 1) +
+                          ") INSERT INTO t SELECT 'a value of row ' || i || ' here', 'alias ' || i "
+                          "FROM n");
+  constexpr std::size_t kOwn = 2 << 20;
+  constexpr std::size_t kShared = 4 << 20;
+  constexpr std::size_t kAnswer = 1 << 20;  // the answer of 1000 entries and its working copy
+  SqliteSourceSettings settings;
+  settings.scan_shared_bytes = kShared;
+  settings.scan_own_bytes = kOwn;
+  const SqliteTableSource bounded(pool, settings);
+  std::size_t n = 0;
+  EXPECT_LT(peak_added_by([&] { n = bounded.top_values("t", "v", 1000).value().size(); }),
+            kShared + kOwn + kAnswer);
+  EXPECT_EQ(n, 1000u);
+  EXPECT_LT(peak_added_by([&] { n = bounded.value_alias_pairs("t", "v", "a", 1000)->size(); }),
+            kShared + kOwn + kAnswer);
+  EXPECT_EQ(n, 1000u);
+  std::optional<std::uint64_t> counts[2];
+  EXPECT_LT(peak_added_by([&] {
+              std::thread other([&] { counts[1] = bounded.distinct_count("t", "a").value(); });
+              counts[0] = bounded.distinct_count("t", "v").value();
+              other.join();
+            }),
+            kShared + 2 * kOwn);
+  EXPECT_EQ(counts[0], std::optional<std::uint64_t>(kRows));
+  EXPECT_EQ(counts[1], std::optional<std::uint64_t>(kRows));
+
+  settings.scan_shared_bytes = std::size_t{1} << 30;
+  const SqliteTableSource unbounded(pool, settings);
+  EXPECT_GT(peak_added_by([&] { counts[0] = unbounded.distinct_count("t", "v").value(); }),
+            4 * (kShared + kOwn));
+  EXPECT_EQ(counts[0], std::optional<std::uint64_t>(kRows));
 }
 
 // The check above can fail: without a limit, distinct_count holds every value.

@@ -64,9 +64,10 @@ inline std::string csv_text(const TableData& data) {
 inline std::unique_ptr<TableSource> make_csv_source(
     const TempFile& file, const TableData& data,
     std::optional<std::uint64_t> exact_distinct_limit = 1'000'000) {
-  std::vector<std::string> headers = read_csv_headers(file.path(), ',', true, false).value();
-  SourceTable table{data.table, infer_csv_columns(file.path(), ',', true, headers, 1000).value()};
-  return std::make_unique<CsvTableSource>(file.path(), data.table, std::move(headers),
+  ReadOnlyFile opened = open_file(file.path());
+  std::vector<std::string> headers = read_csv_headers(opened, ',', true, false).value();
+  SourceTable table{data.table, infer_csv_columns(opened, ',', true, headers, 1000).value()};
+  return std::make_unique<CsvTableSource>(std::move(opened), data.table, std::move(headers),
                                           std::move(table), ',', true, exact_distinct_limit);
 }
 

@@ -125,7 +125,7 @@ Failure open_failure(const std::string& path) {
 
 constexpr const char* kTimedOut = "connection error: timed out waiting for connection: ";
 
-// Failures that no wait can mend fail at once, with the timeout's message (DESIGN.md item 4).
+// Failures that no wait can mend fail at once, with the timeout's message (docs/design.md, item 4).
 TEST(SqlitePool, PermanentFailuresFailAtOnce) {
   TempFile text("name,city\nAda,Paris\n", "text.csv");
   TempFile empty("", "empty.db");

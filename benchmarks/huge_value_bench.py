@@ -1,0 +1,76 @@
+"""What one huge value costs each query: a catalog (records, a name column of 1,201 companies on
+two rows each and a city column) and an EntityResolver over the same names, each with and
+without one value of N megabytes in the name column. The value is left out of the profiling
+sample (one row against two for every company), so only the field's resolver holds it. It is
+made of invented words, one in twenty 'lion' or 'wain': it sounds like 'Lyon' and 'Wayne', so
+the queries below reach it as a fuzzy candidate, and it shares no word with them closely enough
+to be an answer, except in the last two queries, which it answers (it holds the word 'lion').
+
+Printed per size: build times, then for each query the best of --repeats runs without and with
+the value and their ratio (the first query, which builds the lookup tables and reads the value
+once, is run before timing).
+
+    python benchmarks/huge_value_bench.py [--megabytes 1 5 50] [--repeats 7]
+"""
+import argparse
+import pathlib
+import sys
+import time
+
+import velkorin
+
+# The data of the test that keeps the ratio (tests/python/test_long_inputs.py).
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tests" / "python"))
+from conftest import company_names, invented_words  # noqa: E402
+
+
+def timed(call):
+    start = time.perf_counter()
+    result = call()
+    return time.perf_counter() - start, result
+
+
+def best(call, repeats):
+    return min(timed(call)[0] for _ in range(repeats))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--megabytes", type=float, nargs="+", default=[1, 5, 50])
+    parser.add_argument("--repeats", type=int, default=7)
+    args = parser.parse_args()
+
+    cities = ["Lyon", "Paris", "Marseille", "Nice", "Lille", "Nantes"]
+    rows = [{"name": name, "city": cities[i % 6]}
+            for i, name in enumerate(company_names()) for _ in range(2)]
+    plain_catalog = velkorin.index_records(rows)
+    plain_resolver = velkorin.EntityResolver(company_names())
+    queries = [
+        ("catalog resolve('Lyon')", lambda c, r: c.resolve("Lyon")),
+        ("catalog resolve_anywhere('invoices of Wayne inc 5 in Lyon')",
+         lambda c, r: c.resolve_anywhere("invoices of Wayne inc 5 in Lyon")),
+        ("EntityResolver resolve('Lyon')", lambda c, r: r.resolve("Lyon")),
+        ("EntityResolver resolve('Wayne Lyon')", lambda c, r: r.resolve("Wayne Lyon")),
+        # The value holds the word 'lion': it is the answer, scored on every metric.
+        ("catalog resolve('lion'), answered by the value", lambda c, r: c.resolve("lion")),
+        ("EntityResolver resolve('lion'), answered by the value", lambda c, r: r.resolve("lion")),
+    ]
+    for megabytes in args.megabytes:
+        huge = invented_words(int(megabytes * 1_000_000))
+        catalog_build, catalog = timed(
+            lambda: velkorin.index_records(rows + [{"name": huge, "city": "Lyon"}]))
+        resolver_build, resolver = timed(lambda: velkorin.EntityResolver(company_names() + [huge]))
+        print(f"== {megabytes:g} MB value: catalog build {catalog_build:.2f} s, "
+              f"EntityResolver build {resolver_build:.2f} s")
+        for label, query in queries:
+            first = timed(lambda: query(catalog, resolver))[0]
+            query(plain_catalog, plain_resolver)
+            without = best(lambda: query(plain_catalog, plain_resolver), args.repeats)
+            with_value = best(lambda: query(catalog, resolver), args.repeats)
+            print(f"{label:60} first {first * 1e3:9.2f} ms  without {without * 1e3:8.3f} ms  "
+                  f"with {with_value * 1e3:9.3f} ms  ratio {with_value / without:8.2f}",
+                  flush=True)
+
+
+if __name__ == "__main__":
+    main()

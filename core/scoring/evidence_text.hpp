@@ -1,0 +1,157 @@
+// core/scoring/evidence_text.hpp
+//
+// EvidenceText: the candidate side of the abstention evidence test and of the conflict tests
+// (a value's normal form or an alias), read once into the facts those tests ask about:
+//
+//   tokens     its distinct meaningful tokens, sorted byte-wise for the equality and prefix
+//              rules and by character count for the fuzzy rule, each with a set of its
+//              characters folded into 64 bits;
+//   numbers, qualifier pairs, designators
+//              its digit runs (without leading zeros), its qualifier pairs, its number
+//              designators with its letter words and both ends of those joined: distinct and
+//              sorted, each part read only when a test will ask for it;
+//   initials   the head of its initials (initials of initialism_tokens), as far as any query
+//              initialism key can reach.
+//
+// The tests then cost what the query side asks, not a pass over the text: a query token finds
+// an equal token or a token it is a prefix of by binary search; the fuzzy rule, where the
+// threshold allows one edit, reads only the tokens that start with the query token's first half
+// or end with its second (one edit leaves one of them in place; a text of many tokens keeps
+// them in suffix order too), and otherwise the tokens whose character counts and character sets
+// leave the threshold in reach. A
+// resolver keeps one EvidenceText for each long value it has scored (core/scoring/
+// long_texts.hpp), so a long value that the test rejects costs a query its vocabulary, not its
+// length.
+//
+// Each answer equals the plain definition over the text (tests/cpp compares them on many
+// inputs). Views point into the text, which must outlive the object.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/normalize/qualifier_numbers.hpp"
+#include "core/scoring/evidence_words.hpp"
+
+namespace vk {
+
+// The parts of an EvidenceText to read; a caller reads what its query side will ask for.
+enum class EvidenceParts : std::uint8_t {
+  kNone = 0,
+  kTokens = 1,
+  kNumbers = 2,
+  kQualifierPairs = 4,
+  kDesignators = 8,  // with the letter words
+  kInitials = 16,
+  kAll = 31,
+};
+constexpr EvidenceParts operator|(EvidenceParts a, EvidenceParts b) noexcept {
+  return static_cast<EvidenceParts>(static_cast<std::uint8_t>(a) | static_cast<std::uint8_t>(b));
+}
+constexpr bool has_part(EvidenceParts parts, EvidenceParts part) noexcept {
+  return (static_cast<std::uint8_t>(parts) & static_cast<std::uint8_t>(part)) != 0;
+}
+constexpr EvidenceParts without(EvidenceParts parts, EvidenceParts part) noexcept {
+  return static_cast<EvidenceParts>(static_cast<std::uint8_t>(parts) &
+                                    ~static_cast<std::uint8_t>(part));
+}
+
+// A token with what the fuzzy rule bounds it by.
+struct CountedToken {
+  std::string_view text;
+  std::size_t chars = 0;       // Unicode scalar values
+  std::uint64_t char_set = 0;  // character_set(text)
+};
+
+// One bit per character, folded into 64 (several characters may share a bit). An insertion or
+// deletion changes at most one bit of a text's set and a substitution at most two, so two
+// tokens whose sets differ in b bits are at least ceil(b / 2) edits apart.
+std::uint64_t character_set(std::string_view token) noexcept;
+CountedToken counted_token(std::string_view token) noexcept;
+
+// Whether two tokens match by the rules of shares_meaningful_token: byte-equal; the shorter at
+// least 4 bytes and a prefix of the other; or the longer at least 4 bytes and their
+// Damerau-Levenshtein similarity (over characters) at least `threshold`. The distance is
+// computed only when the character counts and sets leave the threshold in reach.
+bool tokens_match(const CountedToken& x, const CountedToken& y, double threshold);
+
+class EvidenceText {
+ public:
+  EvidenceText(std::string_view text, EvidenceParts parts);
+
+  std::string_view text() const noexcept { return text_; }
+
+  // -- tokens
+  bool has_meaningful_tokens() const noexcept { return !tokens_.empty(); }
+  // Whether some meaningful token of the text matches `x` (tokens_match).
+  bool has_token_matching(const CountedToken& x, double threshold) const;
+
+  // -- numbers, qualifier pairs, designators
+  // Whether the text has a digit run equal to `number` (canonical), and whether it has any.
+  bool has_number(std::string_view number) const;
+  bool has_numbers() const noexcept { return !numbers_.empty(); }
+  const std::vector<QualifierNumber>& qualifier_pairs() const noexcept { return pairs_; }
+  bool has_qualifier_pair(const QualifierNumber& pair) const;
+  bool has_designator(const NumberDesignator& designator) const;
+  bool has_letter_word(std::string_view word) const;
+  // Whether the letter words joined with no separator start or end with `part`.
+  bool letters_start_with(std::string_view part) const;
+  bool letters_end_with(std::string_view part) const;
+
+  // -- initials
+  // Whether `key` is one of the text's initialism keys (a prefix of its initials of at least
+  // two whole characters); `key` has at most 12 bytes, as every query initialism key.
+  bool has_initialism_key(std::string_view key) const;
+
+ private:
+  void read_tokens();
+  void read_numbers();
+  void read_qualifier_pairs();
+  void read_designators();
+  std::string joined_letters() const;
+
+  // A token's place in tokens_ with what the fuzzy rule's bounds read, so that a scan touches
+  // a token itself only when the bounds leave the threshold in reach.
+  struct Sized {
+    std::size_t chars;
+    std::size_t position;
+    std::uint64_t char_set;
+  };
+
+  // The character counts a token may have to match x by the fuzzy rule.
+  struct FuzzyReach {
+    std::size_t low = 1;
+    std::size_t high = 0;
+    bool empty() const noexcept { return high < low; }
+  };
+
+  FuzzyReach fuzzy_reach(const CountedToken& x, double threshold) const;
+  static std::size_t largest_distance(std::size_t most, double threshold);
+  static bool fuzzy_candidate(const CountedToken& x, const CountedToken& y, double threshold,
+                              const FuzzyReach& reach);
+  bool fuzzy_match_by_counts(const CountedToken& x, double threshold,
+                             const FuzzyReach& reach) const;
+  std::optional<bool> fuzzy_match_by_halves(const CountedToken& x, double threshold,
+                                            const FuzzyReach& reach) const;
+
+  std::string_view text_;
+  std::vector<CountedToken> tokens_;  // distinct, byte-wise ascending
+  std::vector<Sized> by_chars_;       // every token of tokens_, by character count
+  // Positions in tokens_ by their texts read backwards, kept for texts of many tokens.
+  std::vector<std::size_t> by_suffix_;
+  std::vector<std::string> numbers_;            // distinct, ascending
+  std::vector<QualifierNumber> pairs_;          // distinct, ascending
+  std::vector<NumberDesignator> designators_;   // distinct, ascending
+  std::vector<std::string_view> letter_words_;  // distinct, ascending
+  std::string letters_head_;                    // the joined letter words' first bytes ...
+  std::string letters_tail_;                    // ... and last bytes
+  std::size_t letters_size_ = 0;                // byte length of the joined letter words
+  std::string initials_head_;
+};
+
+}  // namespace vk

@@ -1,0 +1,56 @@
+#include "core/scoring/long_texts.hpp"
+
+#include "core/pipeline/lookup_tables.hpp"
+#include "core/scoring/pipeline_access.hpp"
+
+namespace vk {
+
+LongTexts::LongTexts(const MappingPipeline& pipeline) : pipeline_(pipeline) {
+  for (const BkNode& node : pipeline.index.bk_tree.nodes())
+    if (node.text.size() >= kMinBytes) add(node.text);
+}
+
+void LongTexts::add(std::string_view text) const {
+  if (by_address_.contains(text.data())) return;
+  const std::vector<std::string>* values = detail::values_for(pipeline_, text);
+  std::size_t slot = slots_.size();
+  if (values != nullptr) {
+    const auto [it, added] = by_values_.try_emplace(values, slot);
+    slot = it->second;
+    if (!added) {
+      by_address_.emplace(text.data(), Address{slot, text.size()});
+      return;
+    }
+  }
+  slots_.push_back(Slot{text, values, nullptr});
+  by_address_.emplace(text.data(), Address{slot, text.size()});
+}
+
+const LongText* LongTexts::find(std::string_view text) const {
+  if (text.size() < kMinBytes) return nullptr;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  auto it = by_address_.find(text.data());
+  if (it == by_address_.end() && !lookup_texts_added_) {
+    // The lookup tables are built by the first query past the exact pass; their texts are
+    // listed once they exist.
+    if (const LookupTables* tables = pipeline_.lookup_tables.get()) {
+      for (const std::string& stored : tables->texts.texts())
+        if (stored.size() >= kMinBytes) add(stored);
+      lookup_texts_added_ = true;
+      it = by_address_.find(text.data());
+    }
+  }
+  if (it == by_address_.end() || it->second.size != text.size()) return nullptr;
+  Slot& slot = slots_[it->second.slot];
+  if (!slot.entry) {
+    slot.entry = std::make_unique<const LongText>(
+        LongText{slot.text, slot.values, EvidenceText(slot.text, EvidenceParts::kAll)});
+  }
+  return slot.entry.get();
+}
+
+const LongTexts& long_texts(const MappingPipeline& pipeline) {
+  return pipeline.long_texts.get_or_make([&] { return std::make_shared<LongTexts>(pipeline); });
+}
+
+}  // namespace vk

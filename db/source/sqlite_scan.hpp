@@ -1,0 +1,111 @@
+// db/source/sqlite_scan.hpp
+//
+// The SQLite source's value questions answered from a plain scan of the column ("SELECT
+// {column} FROM {table}", or the two columns of a pair), with the counting, grouping and
+// ordering done here instead of inside the database. Each answer is exactly what the source's
+// SQL gives (sqlite_source.hpp), or the scan declines and that SQL must answer.
+//
+// Why: the SQL allocates inside SQLite for every row it reads (trim's result, the GROUP BY
+// sorter's records, the COUNT(DISTINCT ...) index), and while SQLite counts its allocations (it
+// does when anything in the process, such as Python's sqlite3 module, started it before the
+// pool could turn that off) every allocation takes one process-wide mutex, so connections
+// reading side by side wait on each other. A plain scan allocates nothing per row.
+//
+// What the SQL means, as done here:
+//   - A cell is null when SQL NULL; a blob is counted in row_count and nowhere else; any other
+//     cell's value is its text as CAST(... AS TEXT) gives it (sqlite3_column_text renders a
+//     number with the same routine), never trimmed. It is empty when its text holds nothing but
+//     spaces (0x20: what SQLite's trim() removes).
+//   - Values group, and equal counts order, under the column's declared collation, read with
+//     sqlite3_table_column_metadata: BINARY, NOCASE or RTRIM (sqlite_collation.hpp). A pair's
+//     columns share one collation, under which its value and alias are also compared.
+//   - Reported texts that are not UTF-8 carry U+FFFD in place of each bad sequence, as the
+//     SQL's rows do (texts are grouped and ordered on their bytes first).
+//
+// When a scan declines (none), and the SQL answers instead:
+//   - the database's text encoding is not UTF-8 (the database would compare UTF-16 texts);
+//   - the scan cannot be prepared (a missing table or column: the SQL then reports the error;
+//     a name holding a NUL byte, which would end the SQL text);
+//   - for the questions that group (all but field_counts): a column's collation is not one of
+//     the three, or its metadata cannot be read (a view), or a pair's two columns declare
+//     different collations;
+//   - a reported group holds texts that differ in their bytes (under NOCASE or RTRIM: which
+//     spelling the database reports for the group is its sorter's choice);
+//   - any SQLite failure while scanning (the SQL meets it again and reports it);
+//   - a limit of 0 (the SQL checks the names and returns nothing);
+//   - the memory bound below cannot be kept.
+//
+// Memory. The distinct values (or pairs) held while counting (their texts, counts and hash
+// table) stay within what ScanMemory allows a scan, and the answer holds at most `limit`
+// entries, as the SQL's rows did. A column whose values need more is counted in passes: its
+// groups are split into classes by hash, each pass scans the whole column and counts one class,
+// and a class that outgrows the bound during its scan is halved on the spot (the half kept was
+// counted from the first row; the other half gets a pass of its own). The answer combines the
+// passes: counts are summed, top entries merged. A class is halved at most kMaxScanPassLevels
+// times (1,024 passes); a column that needs more, which only a single text of about the bound
+// does, makes the scan decline.
+//
+// Every function reads through `db` alone; scans on different connections may run at once,
+// sharing one ScanMemory.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/source/table_source.hpp"
+
+struct sqlite3;
+
+namespace vk::db {
+
+// The memory the scans of one source hold while they count. Each scan may hold `own_bytes` by
+// itself, and more of `shared_bytes`, which the scans running at once share: taken while a
+// scan's groups grow, given back when they are halved and when the scan ends. So the scans of
+// one source never hold more than shared_bytes plus own_bytes each (each at most kMaxBytes).
+// Safe to use from several threads.
+class ScanMemory {
+ public:
+  static constexpr std::size_t kMaxBytes = std::size_t{1} << 30;
+  static constexpr std::size_t kDefaultSharedBytes = std::size_t{32} << 20;
+  static constexpr std::size_t kDefaultOwnBytes = std::size_t{8} << 20;
+
+  explicit ScanMemory(std::size_t shared_bytes = kDefaultSharedBytes,
+                      std::size_t own_bytes = kDefaultOwnBytes);
+  ScanMemory(const ScanMemory&) = delete;
+  ScanMemory& operator=(const ScanMemory&) = delete;
+
+  std::size_t shared_bytes() const noexcept { return shared_; }
+  std::size_t own_bytes() const noexcept { return own_; }
+  // Takes `bytes` of the shared memory: false, taking nothing, when less is left.
+  bool take(std::size_t bytes) noexcept;
+  void give_back(std::size_t bytes) noexcept;
+
+ private:
+  std::size_t shared_;
+  std::size_t own_;
+  std::atomic<std::size_t> left_;
+};
+
+inline constexpr unsigned kMaxScanPassLevels = 10;
+
+// Each returns the answer, or none when the SQL must answer.
+std::optional<std::optional<FieldCounts>> scan_field_counts(sqlite3* db, std::string_view table,
+                                                            std::string_view column);
+std::optional<std::vector<ValueCount>> scan_top_values(sqlite3* db, std::string_view table,
+                                                       std::string_view column, std::uint64_t limit,
+                                                       ScanMemory& memory);
+std::optional<std::uint64_t> scan_distinct_count(sqlite3* db, std::string_view table,
+                                                 std::string_view column, ScanMemory& memory);
+std::optional<std::vector<ValueAliasCount>> scan_value_alias_pairs(
+    sqlite3* db, std::string_view table, std::string_view value_column,
+    std::string_view alias_column, std::uint64_t limit, ScanMemory& memory);
+
+// `bytes` as valid UTF-8: unchanged when it is, else each bad sequence replaced by U+FFFD.
+std::string utf8_text(std::string_view bytes);
+
+}  // namespace vk::db

@@ -1,0 +1,127 @@
+// Plain versions of the abstention evidence test and the two conflict tests it applies, each
+// written the way its definition reads: every token of the compared text against every
+// meaningful token of the query, the candidate side's runs, pairs and designators recomputed
+// per call, the distance in full.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/base/ascii.hpp"
+#include "core/base/utf8.hpp"
+#include "core/normalize/key_variants.hpp"
+#include "core/normalize/qualifier_numbers.hpp"
+#include "core/pipeline/pipeline.hpp"
+#include "core/scoring/evidence_words.hpp"
+#include "core/similarity/metrics.hpp"
+#include "core/unicode/unicode.hpp"
+#include "tests/cpp/reference/distances.hpp"
+
+namespace vk::reference {
+
+inline bool tokens_match(std::string_view x, std::string_view y, double threshold) {
+  if (x == y) return true;
+  const std::string_view shorter = x.size() <= y.size() ? x : y;
+  const std::string_view longer = x.size() <= y.size() ? y : x;
+  if (longer.size() <= 3) return false;
+  if (shorter.size() >= 4 && longer.substr(0, shorter.size()) == shorter) return true;
+  const std::u32string a = decode_utf8(x);
+  const std::u32string b = decode_utf8(y);
+  const double m = static_cast<double>(std::max(a.size(), b.size()));
+  return 1.0 - static_cast<double>(damerau_levenshtein(a, b)) / m >= threshold;
+}
+
+inline bool shares_meaningful_token(std::string_view a, std::string_view b, double threshold) {
+  const std::vector<std::string_view> left = meaningful_tokens(a);
+  const std::vector<std::string_view> right = meaningful_tokens(b);
+  for (std::string_view x : left)
+    for (std::string_view y : right)
+      if (tokens_match(x, y, threshold)) return true;
+  return false;
+}
+
+inline std::vector<std::string> canonical_runs(std::string_view text) {
+  std::vector<std::string> runs;
+  for (const std::string& run : digit_runs(text))
+    runs.emplace_back(detail::without_leading_zeros(run));
+  return runs;
+}
+
+inline bool numeric_token_conflict(std::string_view a, std::string_view b) {
+  const std::vector<std::string> left = canonical_runs(a);
+  const std::vector<std::string> right = canonical_runs(b);
+  if (left.empty() || right.empty()) return false;
+  for (const std::string& x : left)
+    if (std::find(right.begin(), right.end(), x) != right.end()) return false;
+  return true;
+}
+
+inline bool qualifier_pair_conflict(std::string_view a, std::string_view b) {
+  const std::vector<QualifierNumber> wanted = qualifier_number_pairs(a);
+  if (wanted.empty()) return numeric_token_conflict(a, b);
+  const std::vector<QualifierNumber> offered = qualifier_number_pairs(b);
+  if (offered.empty()) return true;
+  for (const QualifierNumber& p : wanted)
+    if (std::find(offered.begin(), offered.end(), p) == offered.end()) return true;
+  return numeric_token_conflict(a, b);
+}
+
+inline bool meaningful_token_conflict(std::string_view a, std::string_view b) {
+  const std::vector<NumberDesignator> wanted = number_designators(a);
+  if (wanted.empty()) return false;
+  const std::vector<NumberDesignator> offered = number_designators(b);
+  const std::vector<std::string> numbers = canonical_runs(b);
+  std::vector<std::string> words;
+  std::string joined;
+  for (std::string_view token : unicode::whitespace_tokens(b)) {
+    if (!is_ascii_letters(token)) continue;
+    words.emplace_back(token);
+    joined += token;
+  }
+  const auto is_word = [&](const std::string& s) {
+    return std::find(words.begin(), words.end(), s) != words.end();
+  };
+  for (const NumberDesignator& r : wanted) {
+    bool matched = std::find(offered.begin(), offered.end(), r) != offered.end();
+    if (!matched && std::find(numbers.begin(), numbers.end(), r.number) != numbers.end()) {
+      const bool prefix_ok = r.prefix.empty() || is_word(r.prefix) || joined.starts_with(r.prefix);
+      const bool suffix_ok = r.suffix.empty() || is_word(r.suffix) || joined.ends_with(r.suffix);
+      matched = prefix_ok && suffix_ok;
+    }
+    if (!matched) return true;
+  }
+  return false;
+}
+
+inline bool has_meaningful_evidence(std::string_view query, std::string_view compared,
+                                    const MetricVector& metrics, bool alias,
+                                    const AbstentionConfig& config) {
+  if (!config.enabled) return true;
+  if (metrics.exact >= 1.0) return true;
+  if (query == compared) return true;
+  const double t = config.min_fuzzy_token_similarity;
+  if (alias && shares_meaningful_token(query, compared, t)) return true;
+  if (metrics.initialism >= 1.0) {
+    std::vector<std::string_view> content;
+    for (std::string_view token : unicode::whitespace_tokens(query))
+      if (!is_ascii_digits(token) && !is_filler_token(token)) content.push_back(token);
+    if (content.size() == 1 && content[0].size() >= 2 && content[0].size() <= 12 &&
+        !is_generic_token(content[0])) {
+      return true;
+    }
+    if (content.size() >= 2 && std::all_of(content.begin(), content.end(),
+                                           [](std::string_view t) { return t.size() == 1; })) {
+      return true;
+    }
+  }
+  if (config.reject_numeric_mismatch) {
+    if (qualifier_pair_conflict(query, compared)) return false;
+    if (meaningful_token_conflict(query, compared)) return false;
+  }
+  if (config.require_meaningful_token_evidence) return shares_meaningful_token(query, compared, t);
+  return true;
+}
+
+}  // namespace vk::reference
