@@ -23,7 +23,8 @@
 //     types must be nothrow default-constructible and nothrow-movable.
 // So an insertion, reserve or copy either completes or leaves the table as it held (the strong
 // guarantee), and a table is always safe to destroy. Lookups, iteration and erasure are absl's
-// own. Members that would bypass this (extract, merge, hints, lazy_emplace) are not offered.
+// own. Members that would bypass this (extract, merge, hints) are not offered; HashSet's
+// lazy_emplace is guarded as insertions are.
 //
 // tests/cpp/core/base/hash_table_test.cpp fails every allocation of a run in turn and checks
 // that a failed insertion left the table as it was.
@@ -172,9 +173,12 @@ class SafeTable : private GrowthState, public Table {
   // An empty table allocates nothing.
   SafeTable(const hasher& hash, const key_equal& eq) noexcept : Table(0, hash, eq, Alloc(&held)) {}
 
-  // Grows the table now when inserting one element might make absl grow it.
-  void make_room_for_one() {
-    if (!has_room_for_one()) reserve(this->size() + 1);
+  // Grows the table now when inserting `key` might make absl grow it: when the key is not there
+  // and one more element might not fit. (absl grows a table only for a new element, so a table
+  // grows here at the same moments and to the same capacities as absl's own.)
+  template <class Key>
+  void make_room_for(const Key& key) {
+    if (!has_room_for_one() && this->find(key) == this->end()) reserve(this->size() + 1);
   }
 
   // Inserts the element that `construct(c)` builds with absl's constructor c, under `key`, unless
@@ -182,7 +186,7 @@ class SafeTable : private GrowthState, public Table {
   // erased again, and the exception goes on.
   template <class Key, class Construct, class Empty>
   std::pair<iterator, bool> insert_guarded(const Key& key, Construct construct, Empty empty) {
-    make_room_for_one();
+    make_room_for(key);
     bool inserted = false;
     std::exception_ptr failure;
     const iterator at = Table::lazy_emplace(key, [&](const auto& c) {
@@ -267,7 +271,7 @@ class HashMap
   std::pair<iterator, bool> try_emplace(Key&& key, Args&&... args) {
     if constexpr (std::is_nothrow_constructible_v<K, Key&&> &&
                   std::is_nothrow_constructible_v<V, Args&&...>) {
-      this->make_room_for_one();
+      this->make_room_for(key);
       return Table::try_emplace(std::forward<Key>(key), std::forward<Args>(args)...);
     } else {
       static_assert(
@@ -326,6 +330,8 @@ class HashSet
   using typename Base::iterator;
 
   HashSet() = default;
+  // Empty, with its own hasher and equality (which may carry state).
+  HashSet(const Hash& hash, const Eq& eq) noexcept : Base(hash, eq) {}
   HashSet(std::initializer_list<K> elements) { insert(elements.begin(), elements.end()); }
   template <class It>
   HashSet(It first, It last) {
@@ -336,7 +342,7 @@ class HashSet
   template <class Arg>
   std::pair<iterator, bool> insert(Arg&& value) {
     if constexpr (std::is_nothrow_constructible_v<K, Arg&&>) {
-      this->make_room_for_one();
+      this->make_room_for(value);
       return Table::insert(std::forward<Arg>(value));
     } else {
       static_assert(std::is_nothrow_default_constructible_v<K>,
@@ -351,12 +357,23 @@ class HashSet
     for (; first != last; ++first) insert(*first);
   }
 
+  // The element under `key`; when there is none, the one that `make(construct)` builds with
+  // absl's constructor `construct`, as absl's lazy_emplace. When `make` throws, the set is left
+  // as it was and the exception goes on.
+  template <class Key, class Make>
+  iterator lazy_emplace(const Key& key, Make make) {
+    static_assert(std::is_nothrow_default_constructible_v<K>,
+                  "an empty element stands in for one that failed to construct");
+    return this->insert_guarded(key, make, [](const auto& construct) { construct(); }).first;
+  }
+
   // Inserts K(args...) unless it is there.
   template <class... Args>
   std::pair<iterator, bool> emplace(Args&&... args) {
     if constexpr (std::is_nothrow_constructible_v<K, Args&&...>) {
-      this->make_room_for_one();
-      return Table::emplace(std::forward<Args>(args)...);
+      K element(std::forward<Args>(args)...);
+      this->make_room_for(element);
+      return Table::insert(std::move(element));
     } else {
       return insert(K(std::forward<Args>(args)...));
     }

@@ -87,6 +87,10 @@ TEST(HashTable, SetInsertionsCompleteOrChangeNothing) {
   const std::uint64_t failures = fail_each_allocation([] {
     HashSet<std::string> set;
     HashSet<std::uint32_t> numbers;
+    // Filled by lazy_emplace whose maker allocates before it builds the element, as a caller
+    // that stores the element's data elsewhere does.
+    HashSet<std::uint32_t> lazy;
+    std::vector<std::string> stored;
     std::set<std::string> expected;
     for (int i = 0; i < 200; ++i) {
       const std::string key = key_of(i);
@@ -107,9 +111,20 @@ TEST(HashTable, SetInsertionsCompleteOrChangeNothing) {
         EXPECT_EQ(numbers.size(), static_cast<std::size_t>(i));
         throw;
       }
+      const auto n = static_cast<std::uint32_t>(i);
+      try {
+        lazy.lazy_emplace(n, [&](const auto& construct) {
+          stored.push_back(key);
+          construct(n);
+        });
+      } catch (const std::bad_alloc&) {
+        EXPECT_EQ(lazy.size(), static_cast<std::size_t>(i));
+        EXPECT_FALSE(lazy.contains(n));
+        throw;
+      }
     }
   });
-  EXPECT_GT(failures, 200u);
+  EXPECT_GT(failures, 300u);
 }
 
 // Without failures the tables hold what a reference does, through growth, erasure and reuse.
