@@ -127,6 +127,31 @@ TEST(HashTable, SetInsertionsCompleteOrChangeNothing) {
   EXPECT_GT(failures, 300u);
 }
 
+// A table grows only for a key it does not hold, as absl's own: inserting keys already there
+// leaves the capacity (and so the memory the estimates count) as it was, full or not.
+TEST(HashTable, GrowsOnlyForANewKey) {
+  HashMap<std::string, int> map;
+  HashSet<std::string> set;
+  for (int i = 0; i < 200; ++i) {
+    const std::string key = key_of(i);
+    map.try_emplace(key, i);
+    set.insert(key);
+    const std::size_t map_capacity = map.capacity();
+    const std::size_t set_capacity = set.capacity();
+    for (int j = 0; j <= i; j += 7) {
+      const std::string old = key_of(j);
+      map.try_emplace(absl::string_view(old), 0);
+      map[old] += 0;
+      map.insert({old, 0});
+      set.insert(absl::string_view(old));
+      set.emplace(old);
+      set.lazy_emplace(old, [](const auto&) { ADD_FAILURE() << "a held key is made again"; });
+    }
+    ASSERT_EQ(map.capacity(), map_capacity) << i;
+    ASSERT_EQ(set.capacity(), set_capacity) << i;
+  }
+}
+
 // Without failures the tables hold what a reference does, through growth, erasure and reuse.
 TEST(HashTable, AgreesWithAnOrderedMapThroughGrowthAndErasure) {
   HashMap<std::uint32_t, std::uint32_t> map;
