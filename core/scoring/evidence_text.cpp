@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <optional>
-#include <ranges>
 #include <tuple>
 
 #include "absl/strings/string_view.h"
@@ -85,6 +84,23 @@ bool at_most_bits(std::uint64_t v, std::size_t most) noexcept {
 // lower bound of d that fails it rules the pair out.
 bool within_threshold(std::size_t d, std::size_t most, double threshold) {
   return 1.0 - static_cast<double>(d) / static_cast<double>(most) >= threshold;
+}
+
+// The first count in [first, last] at which `holds` fails, or last + 1 when it never does;
+// `holds` is true up to some count and false from there on.
+template <class Holds>
+std::size_t first_failing(std::size_t first, std::size_t last, Holds holds) {
+  std::size_t low = first;
+  std::size_t high = last + 1;
+  while (low < high) {
+    const std::size_t middle = low + (high - low) / 2;
+    if (holds(middle)) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return low;
 }
 
 // Byte-wise order of the two texts read from their ends.
@@ -192,9 +208,7 @@ bool EvidenceText::has_token_matching(const CountedToken& x, double threshold) c
     return largest_distance(std::max(x.chars, cy), threshold) <= 1;
   };
   if (!by_suffix_.empty() && one_edit_at(reach.low)) {
-    const auto counts = std::views::iota(reach.low, reach.high + 1);
-    const auto past = std::ranges::partition_point(counts, one_edit_at);
-    const FuzzyReach one_edit{reach.low, past == counts.end() ? reach.high : *past - 1};
+    const FuzzyReach one_edit{reach.low, first_failing(reach.low, reach.high, one_edit_at) - 1};
     if (const std::optional<bool> found = fuzzy_match_by_halves(x, threshold, one_edit)) {
       if (*found) return true;
       reach.low = one_edit.high + 1;
@@ -210,16 +224,13 @@ EvidenceText::FuzzyReach EvidenceText::fuzzy_reach(const CountedToken& x, double
   FuzzyReach reach;
   const std::size_t cx = x.chars;
   if (!within_threshold(0, cx, threshold)) return reach;
-  const auto lengths = [](std::size_t first, std::size_t last) {
-    return std::views::iota(first, last + 1);
-  };
-  reach.low = *std::ranges::partition_point(
-      lengths(1, cx), [&](std::size_t cy) { return !within_threshold(cx - cy, cx, threshold); });
+  reach.low = first_failing(
+      1, cx, [&](std::size_t cy) { return !within_threshold(cx - cy, cx, threshold); });
   const std::size_t longest = std::max(cx, by_chars_.back().chars);
-  const auto above = lengths(cx, longest);
-  const auto past = std::ranges::partition_point(
-      above, [&](std::size_t cy) { return within_threshold(cy - cx, cy, threshold); });
-  reach.high = past == above.end() ? longest : *past - 1;
+  reach.high =
+      first_failing(cx, longest,
+                    [&](std::size_t cy) { return within_threshold(cy - cx, cy, threshold); }) -
+      1;
   return reach;
 }
 
@@ -276,32 +287,36 @@ std::optional<bool> EvidenceText::fuzzy_match_by_halves(const CountedToken& x, d
   }
   const std::string_view head = x.text.substr(0, head_bytes);
   const std::string_view tail = x.text.substr(tail_start);
-  const auto heads = std::ranges::equal_range(
-      tokens_, head,
-      [&](std::string_view a, std::string_view b) {
-        return a.substr(0, head.size()) < b.substr(0, head.size());
-      },
-      &CountedToken::text);
-  const auto tails = std::ranges::equal_range(
-      by_suffix_, tail,
-      [&](std::string_view a, std::string_view b) {
-        return reversed_less(a.substr(a.size() - std::min(a.size(), tail.size())),
-                             b.substr(b.size() - std::min(b.size(), tail.size())));
-      },
-      [&](std::size_t position) { return tokens_[position].text; });
+  // The tokens that start with `head` (tokens_ is sorted by text) and those that end with
+  // `tail` (by_suffix_ is sorted by reversed text).
+  const auto head_of = [&](const CountedToken& t) { return t.text.substr(0, head.size()); };
+  const auto heads_begin = std::partition_point(
+      tokens_.begin(), tokens_.end(), [&](const CountedToken& t) { return head_of(t) < head; });
+  const auto heads_end = std::partition_point(
+      heads_begin, tokens_.end(), [&](const CountedToken& t) { return head_of(t) == head; });
+  const auto tail_of = [&](std::size_t position) {
+    const std::string_view text = tokens_[position].text;
+    return text.substr(text.size() - std::min(text.size(), tail.size()));
+  };
+  const auto tails_begin =
+      std::partition_point(by_suffix_.begin(), by_suffix_.end(),
+                           [&](std::size_t p) { return reversed_less(tail_of(p), tail); });
+  const auto tails_end = std::partition_point(tails_begin, by_suffix_.end(),
+                                              [&](std::size_t p) { return tail_of(p) == tail; });
   // Worth it only when the two ranges hold fewer tokens than the counts in reach (read through
   // a position each, they cost about twice as much a token).
   const auto chars_less = [](const Sized& t, std::size_t c) { return t.chars < c; };
   const auto first = std::lower_bound(by_chars_.begin(), by_chars_.end(), reach.low, chars_less);
   const auto past = std::lower_bound(first, by_chars_.end(), reach.high + 1, chars_less);
-  if (2 * (heads.size() + tails.size()) >= static_cast<std::size_t>(past - first)) {
+  if (2 * static_cast<std::size_t>((heads_end - heads_begin) + (tails_end - tails_begin)) >=
+      static_cast<std::size_t>(past - first)) {
     return std::nullopt;
   }
   const auto measure = [&](const CountedToken& y) {
     return at_most_bits(x.char_set ^ y.char_set, 2) && fuzzy_candidate(x, y, threshold, reach);
   };
-  return std::ranges::any_of(heads, measure) ||
-         std::ranges::any_of(tails, [&](std::size_t p) { return measure(tokens_[p]); });
+  return std::any_of(heads_begin, heads_end, measure) ||
+         std::any_of(tails_begin, tails_end, [&](std::size_t p) { return measure(tokens_[p]); });
 }
 
 void EvidenceText::read_numbers() {

@@ -11,6 +11,8 @@ namespace vk::db {
 
 // A partial hit placed below a whole leader by the rerank stays out of its group.
 static_assert(kPartialHitGap > kCatalogAmbiguityMargin);
+// An alias hit placed below a name field's value stays in its group.
+static_assert(kNameFieldTwinGap <= kCatalogAmbiguityMargin);
 
 CatalogAmbiguity group_catalog_ambiguity(const std::vector<CatalogCandidate>& candidates) {
   CatalogAmbiguity a;

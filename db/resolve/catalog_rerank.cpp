@@ -122,6 +122,27 @@ bool whole_hit(const CatalogCandidate& c, std::string_view value_norm,
   return alias && normalize_text(*alias) == matched_norm;
 }
 
+// `part` is a run of whole tokens of `whole` and shorter than it; both are normal forms, whose
+// tokens are separated by single spaces.
+bool is_proper_token_run(std::string_view part, std::string_view whole) {
+  if (part.empty() || part.size() >= whole.size()) return false;
+  for (std::size_t at = whole.find(part); at != std::string_view::npos;
+       at = whole.find(part, at + 1)) {
+    const std::size_t end = at + part.size();
+    if ((at == 0 || whole[at - 1] == ' ') && (end == whole.size() || whole[end] == ' ')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The candidate was reached through an alias cut from its own value: 'Japan' of 'Ainu (Japan)',
+// 'Sao Paulo' of 'America/Sao_Paulo'.
+bool alias_within_value(const CatalogCandidate& c, std::string_view value_norm) {
+  const std::optional<std::string>& alias = c.resolver_candidate.matched_alias;
+  return alias && is_proper_token_run(normalize_text(*alias), value_norm);
+}
+
 bool partial_hit(const CatalogCandidate& c, std::string_view value_norm,
                  std::string_view matched_norm) {
   const ResolverCandidate& r = c.resolver_candidate;
@@ -146,6 +167,9 @@ struct CandidateFacts {
   std::size_t matched_tokens = 0;
   bool partial_name_match = false;
   bool name_field_twin = false;
+  // An alias hit whose matched text is the value of a name field's candidate (rule E through
+  // the matched text, docs/design.md, item 19).
+  bool named_text_twin = false;
   bool exact_code_match = false;
 };
 
@@ -197,13 +221,15 @@ bool is_latin_script_value(std::string_view value) {
 }
 
 bool is_alias_of_named_value(const CatalogCandidate& c, const CatalogCandidate& named) {
-  if (!c.resolver_candidate.matched_alias || names_related(c.semantic_type, c.table, c.field) ||
+  if (!c.resolver_candidate.matched_alias ||
       !names_related(named.semantic_type, named.table, named.field)) {
     return false;
   }
   const std::string matched = normalize_text(c.matched_text);
-  return matched == normalize_text(named.resolver_candidate.name) &&
-         matched != normalize_text(c.resolver_candidate.name);
+  const std::string value = normalize_text(c.resolver_candidate.name);
+  if (matched != normalize_text(named.resolver_candidate.name) || matched == value) return false;
+  if (!names_related(c.semantic_type, c.table, c.field)) return true;
+  return (c.table != named.table || c.field != named.field) && alias_within_value(c, value);
 }
 
 bool is_whole_hit(const CatalogCandidate& c) {
@@ -264,6 +290,43 @@ void lower_partial_hits(std::vector<CatalogCandidate>& candidates,
   }
 }
 
+using NamedByValue = HashMap<std::string_view, std::vector<std::size_t>>;
+
+// Rule E through the matched text: the alias hit i yields to j, a name field's candidate whose
+// value is i's matched text, unless j is i or, when i is itself a name field's hit, j is of the
+// same field.
+bool yields_to(const std::vector<CatalogCandidate>& candidates, const std::vector<char>& related,
+               std::size_t i, std::size_t j) {
+  if (j == i) return false;
+  if (!related[i]) return true;
+  return candidates[j].table != candidates[i].table || candidates[j].field != candidates[i].field;
+}
+
+// Rule E's last step, on the scores the penalties left: an alias hit whose matched text is a
+// name field's value ends at least kNameFieldTwinGap below the lowest value it yields to. The
+// penalty alone may not do it, since an alias hit of a short text earns the alias kind term
+// and its alias evidence on top of the value's own exact hit. The gap is within the ambiguity
+// margin, so the rule orders the answer without making it look certain. A value whose score
+// is not a number places nothing.
+void place_below_named_values(std::vector<CatalogCandidate>& candidates,
+                              const std::vector<CandidateFacts>& facts,
+                              const std::vector<char>& related,
+                              const NamedByValue& named_by_value) {
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if (!facts[i].named_text_twin) continue;
+    std::optional<double> lowest;
+    for (std::size_t j : named_by_value.at(facts[i].matched_norm)) {
+      const double score = candidates[j].ranking_score;
+      if (std::isnan(score) || !yields_to(candidates, related, i, j)) continue;
+      lowest = lowest ? std::min(*lowest, score) : score;
+    }
+    if (!lowest) continue;
+    const double cap = *lowest - kNameFieldTwinGap;
+    // Also a score that is not a number: it would let the raw score decide the order.
+    if (!(candidates[i].ranking_score <= cap)) candidates[i].ranking_score = cap;
+  }
+}
+
 void apply_penalties(std::vector<CatalogCandidate>& candidates) {
   // Field facts, once per (table, field).
   HashMap<std::pair<std::string_view, std::string_view>, std::size_t> field_index;
@@ -299,7 +362,8 @@ void apply_penalties(std::vector<CatalogCandidate>& candidates) {
   }
 
   // The flags, from the list as handed in.
-  HashMap<std::string_view, std::size_t> related_by_value;             // names_related count
+  // Normalised value -> the candidates of name fields (names_related) that hold it.
+  NamedByValue named_by_value;
   HashSet<std::pair<std::string_view, std::string_view>> exact_codes;  // table, text
   std::size_t partial_count = 0;
   std::size_t longest_partial = 0;  // most matched-text tokens of a partial name match
@@ -313,26 +377,36 @@ void apply_penalties(std::vector<CatalogCandidate>& candidates) {
       ++partial_count;
       longest_partial = std::max(longest_partial, x.matched_tokens);
     }
-    if (related[i]) ++related_by_value[x.value_norm];
+    if (related[i]) named_by_value[x.value_norm].push_back(i);
     const std::string_view table_ident = x.field->table_ident;
     x.exact_code_match = c.semantic_type == SemanticType::kCode &&
                          !c.resolver_candidate.matched_alias && x.value_norm == x.matched_norm &&
                          kind_match(x.matched_norm, &table_ident, x.field->field_ident);
     if (x.exact_code_match) exact_codes.emplace(c.table, x.matched_norm);
   }
-  // A name field's candidate other than i whose normalised value is `text`.
-  const auto named_elsewhere = [&](std::size_t i, std::string_view text) {
-    const auto it = related_by_value.find(text);
-    if (it == related_by_value.end()) return false;
-    const bool itself = related[i] && facts[i].value_norm == text;
-    return it->second > (itself ? 1u : 0u);
+  // The name fields' candidates whose normalised value is `text`.
+  const auto named = [&](std::string_view text) -> std::span<const std::size_t> {
+    const auto it = named_by_value.find(text);
+    if (it == named_by_value.end()) return {};
+    return it->second;
   };
   for (std::size_t i = 0; i < candidates.size(); ++i) {
-    // Also an alias hit whose matched text is a name field's own value (docs/design.md,
-    // item 19).
-    facts[i].name_field_twin = named_elsewhere(i, facts[i].value_norm) ||
-                               (candidates[i].resolver_candidate.matched_alias &&
-                                named_elsewhere(i, facts[i].matched_norm));
+    const CatalogCandidate& c = candidates[i];
+    CandidateFacts& x = facts[i];
+    const std::span<const std::size_t> same_value = named(x.value_norm);
+    x.name_field_twin =
+        std::any_of(same_value.begin(), same_value.end(), [i](std::size_t j) { return j != i; });
+    // Also an alias hit whose matched text is a name field's own value; a name field's own
+    // alias hit only when the alias is cut from its value, and only against another field's
+    // value (docs/design.md, item 19).
+    if (!c.resolver_candidate.matched_alias || x.matched_norm == x.value_norm) continue;
+    if (!related[i] || alias_within_value(c, x.value_norm)) {
+      const std::span<const std::size_t> same_text = named(x.matched_norm);
+      x.named_text_twin = std::any_of(same_text.begin(), same_text.end(), [&](std::size_t j) {
+        return yields_to(candidates, related, i, j);
+      });
+    }
+    x.name_field_twin = x.name_field_twin || x.named_text_twin;
   }
 
   // The rules, in order, for each candidate against the others. A candidate's own flags never
@@ -378,10 +452,11 @@ void apply_penalties(std::vector<CatalogCandidate>& candidates) {
         }
       }
     }
-    if (x.name_field_twin && x.matched_norm != x.value_norm && !related[i]) {
+    if (x.named_text_twin || (x.name_field_twin && x.matched_norm != x.value_norm && !related[i])) {
       c.ranking_score += kNameFieldTwinPenalty;
     }
   }
+  place_below_named_values(candidates, facts, related, named_by_value);
   lower_partial_hits(candidates, facts);
 }
 

@@ -18,11 +18,15 @@
 //        E  -0.75  a value that a name field of the list also holds, hit through another text,
 //                  or an alias hit whose matched text is a name field's value in the list (a
 //                  value's own name beats another field's alias of it; docs/design.md, item 19);
+//                  the latter also in a name field, when its alias is a part of its own value
+//                  ('Japan' of 'Ainu (Japan)') and the value is another field's. After the
+//                  penalties, such an alias hit goes kNameFieldTwinGap below the lowest of
+//                  those values if it is not already, whatever its evidence added;
 //        F  a partial hit (is_partial_hit) beside a whole hit (is_whole_hit) of the same
 //                  normalised text is lowered to kPartialHitGap below the lowest whole hit of
 //                  that text, whatever its field's evidence added (docs/design.md, item 22).
-//                  F comes last and is the one rule that reads ranking scores: those the
-//                  others left;
+//                  E's placement and then F come last and are the only steps that read
+//                  ranking scores: those the steps before them left;
 //   2. sorts stably by compare_catalog_candidates: ranking score, raw score, confidence
 //      descending (an equal or incomparable pair falls through to the next key, so a NaN
 //      score never decides), then table, field, value ascending byte-wise;
@@ -55,6 +59,9 @@ inline constexpr double kShortFullValuePenalty = -14.0;
 inline constexpr double kUnsupportedAliasPenalty = -0.45;  // the value shares a token
 inline constexpr double kUnsupportedForeignAliasPenalty = -14.0;
 inline constexpr double kNameFieldTwinPenalty = -0.75;
+// How far below the lowest name field's value of its matched text rule E puts an alias hit at
+// the least: half the ambiguity margin, so the hit stays in that value's group by its score.
+inline constexpr double kNameFieldTwinGap = 0.25;
 // How far below the lowest whole hit of its text rule F puts a partial hit: twice the
 // ambiguity margin, so the partial hit is no member of a whole hit's group by its score.
 inline constexpr double kPartialHitGap = 1.0;
@@ -84,10 +91,11 @@ std::size_t shared_token_count(std::string_view a, std::string_view b);
 // U+1E00..U+1EFF (Unicode 16.0). Non-alphabetic characters are not examined.
 bool is_latin_script_value(std::string_view value);
 
-// Rule E through the matched text, for one pair: `c` is an alias hit outside a name field,
-// reached through a text that is not its own value, and `named` is a name field's candidate
-// whose value is that text (normalised-equal). The rerank lowers such a c by
-// kNameFieldTwinPenalty.
+// Rule E through the matched text, for one pair: `c` is an alias hit reached through a text
+// that is not its own value, and `named` is a name field's candidate whose value is that text
+// (normalised-equal); when c is itself a name field's hit, its alias is a run of whole words of
+// its value, shorter than it, and `named` is of another field. The rerank lowers such a c by
+// kNameFieldTwinPenalty, and to kNameFieldTwinGap below `named` at the least.
 bool is_alias_of_named_value(const CatalogCandidate& c, const CatalogCandidate& named);
 
 // The value or the matched alias is the matched text itself (normal forms compared; an empty

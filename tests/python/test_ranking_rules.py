@@ -199,3 +199,47 @@ def test_a_swapped_pair_of_letters_is_one_typing_error():
     # Two edits in one word, or a word the value does not have, still drop the value.
     assert catalog.resolve("Acme Hdolings") == []
     assert catalog.resolve("Acme Shipping") == []
+
+
+# Real languages, several named with the country they are spoken in: each carries the country's
+# name as an alias cut from its own value ('Japan' of 'Ainu (Japan)').
+LANGUAGES = ["Ainu (Japan)", "Ainu (China)", "Awa (China)", "Mak (China)", "Nisi (China)",
+             "Bodo (India)", "Atong (India)", "Jarawa (India)", "Bada (Nigeria)",
+             "Bali (Nigeria)", "Karo (Brazil)", "Japanese", "Chinese", "Hindi", "Yoruba",
+             "Portuguese", "Malay", "Luxembourgish", "French", "English", "Tamil", "Hausa",
+             "Igbo", "Bengali", "Korean", "Spanish"]
+
+
+@pytest.fixture(scope="module")
+def languages(tmp_path_factory):
+    """Countries with their capitals, and the languages above."""
+    countries = [("Japan", "Tokyo"), ("China", "Beijing"), ("India", "New Delhi"),
+                 ("Nigeria", "Abuja"), ("Brazil", "Brasilia"), ("Singapore", "Singapore"),
+                 ("Luxembourg", "Luxembourg"), ("Portugal", "Lisbon")]
+    script = ["CREATE TABLE countries (name TEXT, capital TEXT);",
+              "CREATE TABLE languages (code TEXT, name TEXT);"]
+    script += [f"INSERT INTO countries VALUES ('{n}', '{c}');" for n, c in countries]
+    script += [f"INSERT INTO languages VALUES ('l{i:02}', '{n}');" for i, n in enumerate(LANGUAGES)]
+    path = tmp_path_factory.mktemp("languages") / "languages.db"
+    return velkorin.index_sqlite(sqlite_db(path, "\n".join(script)))
+
+
+def test_a_country_s_name_beats_the_languages_named_after_it(languages):
+    for country, named_after in [("Japan", 1), ("China", 4), ("India", 3), ("Nigeria", 2)]:
+        response = languages.resolve_response(country)
+        top = response["candidates"][0]
+        assert (top["path"], top["value"], top["match_kind"]) == (
+            "countries.name", country, "canonical"), country
+        rivals = [c for c in response["candidates"] if c["path"] == "languages.name"]
+        assert len(rivals) == named_after
+        assert all(c["value"].endswith(f"({country})") and c["matched_alias"] == country.lower()
+                   for c in rivals)
+        # Their aliases scored above the country's own name; the rerank put them behind it,
+        # but they stay in its group: the answer does not claim a certainty it did not earn.
+        assert all(c["ranking_score"] < top["ranking_score"] and c["ambiguity_rank"] > 1
+                   for c in rivals), country
+    # Two values whose own names are the text stay a genuine ambiguity.
+    response = languages.resolve_response("Singapore")
+    assert [(c["path"], c["ambiguity_rank"]) for c in response["candidates"]] == [
+        ("countries.name", 1), ("countries.capital", 2)]
+    assert "same_value" in response["ambiguity"]["kinds"]

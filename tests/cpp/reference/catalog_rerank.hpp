@@ -1,8 +1,9 @@
 // The penalties of the cross-field rerank written the way their definition reads: the three
 // flags of every candidate from the list as handed in, then each candidate compared with every
-// other one, rule after rule, and last the partial hits placed below the whole hits of their
-// text. The library finds the "another candidate has ..." tests through hash maps;
-// tests/cpp/db/resolve compares the two.
+// other one, rule after rule, then the alias hits of rule E placed below the name fields'
+// values of their text, and last the partial hits placed below the whole hits of their text. The
+// library finds the "another candidate has ..." tests through hash maps; tests/cpp/db/resolve
+// compares the two.
 #pragma once
 
 #include <algorithm>
@@ -40,19 +41,37 @@ inline void apply_rerank_penalties(std::vector<db::CatalogCandidate>& list) {
                     norm_equal(value, c.matched_text) &&
                     db::values_match_kind(c.matched_text, c.table, c.field);
   }
+  // An alias hit whose matched text is a name field's value yields to that value (`named`
+  // holds against whom); a name field's own hit only when its alias is a run of whole words of
+  // its value, shorter than it, and only to another field's value.
+  std::vector<std::vector<bool>> named(k, std::vector<bool>(k));
   for (std::size_t i = 0; i < k; ++i) {
+    const db::CatalogCandidate& c = list[i];
+    const std::string& value = c.resolver_candidate.name;
+    const bool name_field = db::names_related(c.semantic_type, c.table, c.field);
+    bool alias_within_value = false;
+    if (c.resolver_candidate.matched_alias) {
+      const std::string padded_value = " " + normalize_text(value) + " ";
+      const std::string alias = normalize_text(*c.resolver_candidate.matched_alias);
+      alias_within_value = !alias.empty() && padded_value != " " + alias + " " &&
+                           padded_value.find(" " + alias + " ") != std::string::npos;
+    }
     for (std::size_t j = 0; j < k; ++j) {
-      // Another name field holds the candidate's value, or (for an alias hit) its matched text.
-      const std::string& other_value = list[j].resolver_candidate.name;
-      const bool same = norm_equal(other_value, list[i].resolver_candidate.name) ||
-                        (list[i].resolver_candidate.matched_alias &&
-                         norm_equal(other_value, list[i].matched_text));
-      if (j != i && same &&
-          db::names_related(list[j].semantic_type, list[j].table, list[j].field)) {
-        twin[i] = true;
+      if (j == i || !db::names_related(list[j].semantic_type, list[j].table, list[j].field)) {
+        continue;
       }
+      const std::string& other_value = list[j].resolver_candidate.name;
+      twin[i] = twin[i] || norm_equal(other_value, value);
+      const bool other_field = list[j].table != c.table || list[j].field != c.field;
+      named[i][j] = c.resolver_candidate.matched_alias && norm_equal(other_value, c.matched_text) &&
+                    !norm_equal(c.matched_text, value) &&
+                    (!name_field || (alias_within_value && other_field));
+      twin[i] = twin[i] || named[i][j];
     }
   }
+  const auto yields = [&](std::size_t i) {
+    return std::find(named[i].begin(), named[i].end(), true) != named[i].end();
+  };
   for (std::size_t i = 0; i < k; ++i) {
     db::CatalogCandidate& c = list[i];
     const std::string& value = c.resolver_candidate.name;
@@ -93,9 +112,23 @@ inline void apply_rerank_penalties(std::vector<db::CatalogCandidate>& list) {
         }
       }
     }
-    if (twin[i] && !norm_equal(c.matched_text, value) &&
-        !db::names_related(c.semantic_type, c.table, c.field)) {
+    if (yields(i) || (twin[i] && !norm_equal(c.matched_text, value) &&
+                      !db::names_related(c.semantic_type, c.table, c.field))) {
       c.ranking_score += -0.75;
+    }
+  }
+  // Then at least 0.25 below the lowest value it yields to (one that is a number).
+  std::vector<double> named_cap(k, std::nan(""));
+  for (std::size_t i = 0; i < k; ++i) {
+    for (std::size_t j = 0; j < k; ++j) {
+      const double score = list[j].ranking_score;
+      if (!named[i][j] || std::isnan(score)) continue;
+      named_cap[i] = std::isnan(named_cap[i]) ? score - 0.25 : std::min(named_cap[i], score - 0.25);
+    }
+  }
+  for (std::size_t i = 0; i < k; ++i) {
+    if (!std::isnan(named_cap[i]) && !(list[i].ranking_score <= named_cap[i])) {
+      list[i].ranking_score = named_cap[i];
     }
   }
 

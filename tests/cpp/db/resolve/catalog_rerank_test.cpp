@@ -60,6 +60,14 @@ TEST(CatalogRerank, PenaltyRules) {
   CatalogCandidate recorded =
       candidate("firms", "name", kEntity, "Sprngfld Inc", "springfield", "Springfield");
   recorded.matched_alias_evidence = {{"Springfield", "metadata", 3, {}, {}}};
+  // An alias hit with its alias's record, as the field's resolver keeps it: rule D spares it
+  // beside the partial name matches that 'Japan' makes of 'Ainu (Japan)'.
+  const auto embedded = [](std::string table, std::string value, std::string alias) {
+    CatalogCandidate c =
+        candidate(std::move(table), "name", kEntity, std::move(value), "Japan", alias);
+    c.matched_alias_evidence = {{std::move(alias), "embedded_alias", 1, {}, {}}};
+    return c;
+  };
   const std::vector<Case> cases = {
       {"A: an alias hit beside an exact code hit of the same table",
        {candidate("funds", "symbol", kCode, "ACME ETF", "acme etf"),
@@ -122,6 +130,19 @@ TEST(CatalogRerank, PenaltyRules) {
         candidate("cities", "name", kEntity, "Hollandale", "Holland"),
         candidate("states", "abbr", kCode, "MI", "Hollandale", "hollandale")},
        {0.0, 0.0, 0.0, -0.75}},
+      {"E: a name field's alias hit cut from its own value, against another field's value",
+       {candidate("countries", "name", kEntity, "Japan", "Japan"),
+        embedded("languages", "Ainu (Japan)", "japan"),
+        embedded("languages", "Sign Language (Japan)", "JAPAN")},
+       {0.0, -0.75, -0.75}},
+      {"E: not when the alias is not whole words of the value",
+       {candidate("countries", "name", kEntity, "Japan", "Japan"),
+        embedded("languages", "Old Japanese", "japan")},
+       {0.0, 0.0}},
+      {"E: not against a value of the alias hit's own field",
+       {candidate("languages", "name", kEntity, "Japan", "Japan"),
+        embedded("languages", "Ainu (Japan)", "japan")},
+       {0.0, 0.0}},
       {"no penalty for a candidate alone",
        {candidate("cities", "name", kPlace, "Paris", "p", "P")},
        {0.0}},
@@ -218,6 +239,71 @@ TEST(CatalogRerank, PartialHitsRankBelowWholeHits) {
   EXPECT_FALSE(is_partial_hit(word_hit));
   EXPECT_FALSE(is_partial_hit(alias_outcome));
   EXPECT_FALSE(is_whole_hit(candidate("t", "f", kCode, "--", "..")));  // empty normal forms
+}
+
+// Rule E places an alias hit whose text is a name field's value below the lowest such value,
+// whatever its evidence added; the scores are those of 'Japan' in a catalog of countries,
+// languages and cities.
+TEST(CatalogRerank, AliasHitsGoBelowTheNameFieldValueTheyName) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const auto scored = [](CatalogCandidate c, double ranking) {
+    c.ranking_score = ranking;
+    return c;
+  };
+  const CatalogCandidate country =
+      scored(candidate("countries", "name", kEntity, "Japan", "Japan"), 17.18);
+  // With their aliases' records, as the fields' resolvers keep them (rule D spares them).
+  const auto recorded = [](CatalogCandidate c, double ranking) {
+    c.matched_alias_evidence = {{*c.resolver_candidate.matched_alias, "embedded_alias", 1, {}, {}}};
+    c.ranking_score = ranking;
+    return c;
+  };
+  const CatalogCandidate ainu =
+      recorded(candidate("languages", "name", kEntity, "Ainu (Japan)", "Japan", "japan"), 18.068);
+  const CatalogCandidate code =
+      recorded(candidate("cities", "country_code", kCode, "JP", "Japan", "japan"), 17.304);
+  struct Case {
+    const char* name;
+    std::vector<CatalogCandidate> list;
+    std::vector<double> expected;  // ranking scores after the rerank, in input order
+  };
+  const std::vector<Case> cases = {
+      {"the penalty is not enough: placed 0.25 below; one the penalty put below stays there",
+       {country, ainu, code},
+       {17.18, 16.93, 16.554}},
+      {"below the lowest of the values it names",
+       {country, ainu, scored(candidate("states", "name", kEntity, "Japan", "Japan"), 16.0)},
+       {17.18, 15.75, 16.0}},
+      {"a value whose score is not a number places nothing",
+       {scored(candidate("states", "name", kEntity, "Japan", "Japan"), nan), ainu},
+       {nan, 17.318}},
+      {"an alias hit whose score is not a number is placed",
+       {country, scored(code, nan)},
+       {17.18, 16.93}},
+      {"an alias of a name field that is not part of its value keeps its rank",
+       {country,
+        scored(candidate("languages", "name", kEntity, "Nihongo", "Japan", "japan"), 18.0)},
+       {17.18, 18.0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<CatalogCandidate> ranked = c.list;
+    for (std::size_t i = 0; i < ranked.size(); ++i)
+      ranked[i].resolver_candidate.raw_score = -1.0 * i;
+    rerank_catalog_candidates(ranked, 1000, true);
+    ASSERT_EQ(ranked.size(), c.expected.size());
+    for (const CatalogCandidate& r : ranked) {
+      const double expected = c.expected[static_cast<std::size_t>(-r.resolver_candidate.raw_score)];
+      if (std::isnan(expected)) {
+        EXPECT_TRUE(std::isnan(r.ranking_score)) << r.resolver_candidate.name;
+      } else {
+        EXPECT_NEAR(r.ranking_score, expected, 1e-12) << r.resolver_candidate.name;
+      }
+    }
+  }
+  EXPECT_TRUE(is_alias_of_named_value(ainu, country));
+  EXPECT_FALSE(is_alias_of_named_value(
+      ainu, candidate("languages", "name", kEntity, "Japan", "Japan")));  // its own field
 }
 
 TEST(CatalogRerank, OrderDedupeAndCut) {
