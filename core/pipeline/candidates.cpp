@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "absl/container/flat_hash_map.h"
+#include "core/base/hash_table.hpp"
 #include "core/base/stable_sort.hpp"
 #include "core/normalize/initialism.hpp"
 #include "core/similarity/distances.hpp"
@@ -102,7 +102,7 @@ std::vector<FuzzyCandidate> generate_candidates(const CompositeIndex& index, std
       index.alias_index.search(query, max_distance, min_similarity);
 
   // The phonetic hits stay out of the map (see below), so the map holds a few hundred ids.
-  absl::flat_hash_map<std::uint32_t, Evidence> found;
+  HashMap<std::uint32_t, Evidence> found;
   found.reserve(edit_hits.size() + trigram_hits.size() + initialism_hits.size() +
                 alias_hits.size());
   for (const BkHit& hit : edit_hits) {

@@ -5,7 +5,7 @@
 // the length and count fields, which decodes and copies nothing, finds where each starts, and
 // where every kPieceItems-th item of the long ones starts (BK-tree nodes, texts of a text list,
 // entries of the exact-match table). Text lists with equal bytes are decoded once and shared,
-// as the serial reader does. The elements are then decoded side by side (run_tasks), the long
+// as the serial reader does. The elements are then decoded side by side (a TaskTeam), the long
 // ones in pieces, each with the load checks of its own; a second round runs the checks that
 // need a whole tree and files the exact-match table. Any failure on that road, a decoding error
 // or a failed load check, hands the pipeline to the serial reader, so every error a caller
@@ -279,6 +279,16 @@ std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
   const auto decode_table_piece = [&](std::size_t c) {
     int unclaimed = kUnclaimed;
     if (!table_piece[c].compare_exchange_strong(unclaimed, kDecoding)) return;
+    // The piece's state is published however decoding ends, a thrown std::bad_alloc included:
+    // the filing task waits for it.
+    struct Publish {
+      std::atomic<int>& state;
+      bool ok = false;
+      ~Publish() {
+        state.store(ok ? kDecoded : kUndecodable, std::memory_order_release);
+        state.notify_all();
+      }
+    } publish{table_piece[c]};
     Decoder d(data, table.starts[c]);
     bool ok = true;
     for (std::size_t i = table.first(c); ok && i < table.last(c); ++i) {
@@ -287,8 +297,7 @@ std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
     }
     ok = ok && d.position() == table.end_of(c);
     if (!ok) failed = true;
-    table_piece[c].store(ok ? kDecoded : kUndecodable, std::memory_order_release);
-    table_piece[c].notify_all();
+    publish.ok = ok;
   };
   ExactMatchTable exact_table;
   // The longest task, so the first.
@@ -377,7 +386,8 @@ std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
            task(kOwnerIds, parts.owner_ids, read_ids, no_check),
        })
     tasks.push_back(std::move(t));
-  run_tasks(tasks);
+  TaskTeam team(task_threads());
+  team.run(tasks);
   if (failed) return std::nullopt;
 
   // The checks that need a whole tree (edges read the texts of other pieces), piece by piece,
@@ -412,7 +422,7 @@ std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
       });
     }
   }
-  run_tasks(tasks);
+  team.run(tasks);
   if (failed) return std::nullopt;
 
   MappingPipeline p;

@@ -5,9 +5,9 @@
 #include <optional>
 #include <tuple>
 
-#include "absl/container/flat_hash_set.h"
 #include "absl/strings/string_view.h"
 #include "core/base/ascii.hpp"
+#include "core/base/hash_table.hpp"
 #include "core/base/utf8.hpp"
 #include "core/normalize/initialism.hpp"
 #include "core/normalize/key_variants.hpp"
@@ -40,7 +40,7 @@ void sort_distinct(std::vector<T>& items) {
 void sort_distinct_words(std::vector<std::string_view>& words) {
   constexpr std::size_t kSortWhole = 1024;
   if (words.size() > kSortWhole) {
-    absl::flat_hash_set<absl::string_view> seen;
+    HashSet<absl::string_view> seen;
     std::size_t kept = 0;
     for (const std::string_view word : words)
       if (seen.insert(absl::string_view(word.data(), word.size())).second) words[kept++] = word;

@@ -6,8 +6,7 @@
 #include <span>
 #include <utility>
 
-#include "absl/container/flat_hash_map.h"
-#include "absl/container/flat_hash_set.h"
+#include "core/base/hash_table.hpp"
 #include "core/base/stable_sort.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/scoring/raw_score.hpp"
@@ -37,7 +36,7 @@ void keep_one_per_name(std::vector<ResolverCandidate>& candidates) {
   if (candidates.size() < 2) return;
   std::vector<bool> keep(candidates.size());
   {
-    absl::flat_hash_set<std::string_view> seen;
+    HashSet<std::string_view> seen;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
       keep[i] = seen.insert(candidates[i].name).second;
     }
@@ -108,7 +107,7 @@ void apply_priors(std::vector<ResolverCandidate>& candidates, const PriorContext
     return;
   }
 
-  absl::flat_hash_map<std::string, double> table;
+  HashMap<std::string, double> table;
   for (const Prior& prior : context.priors) {
     if (!prior_applies(prior, window)) continue;
     const double score = clamped(prior.score);

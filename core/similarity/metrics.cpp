@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/base/ascii.hpp"
+#include "core/base/hash_table.hpp"
 #include "core/base/utf8.hpp"
 #include "core/normalize/initialism.hpp"
 #include "core/phonetic/double_metaphone.hpp"
@@ -287,7 +288,7 @@ class TextReader {
     // first, so the sort sees each token once.
     constexpr std::size_t kSortWhole = 1024;
     if (token_count_ > kSortWhole) {
-      absl::flat_hash_set<absl::string_view> seen;
+      HashSet<absl::string_view> seen;
       end = std::remove_if(begin, end, [&](std::string_view t) {
         return !seen.insert(absl::string_view(t.data(), t.size())).second;
       });
@@ -529,19 +530,19 @@ MetricVector compute_metrics(std::string_view query, std::string_view candidate)
 
 // ---- The measures one at a time ------------------------------------------------------------
 
-absl::flat_hash_set<CharTrigram> char_trigram_set(std::string_view text) {
+HashSet<CharTrigram> char_trigram_set(std::string_view text) {
   TextReader reader(text);
   const TrigramSummary& t = reader.trigrams();
-  absl::flat_hash_set<CharTrigram> out;
+  HashSet<CharTrigram> out;
   out.reserve(t.size);
   for (std::size_t i = 0; i < t.size; ++i) out.insert(unpack(t.counts[i].trigram));
   return out;
 }
 
-absl::flat_hash_map<CharTrigram, double> char_trigram_counts(std::string_view text) {
+HashMap<CharTrigram, double> char_trigram_counts(std::string_view text) {
   TextReader reader(text);
   const TrigramSummary& t = reader.trigrams();
-  absl::flat_hash_map<CharTrigram, double> out;
+  HashMap<CharTrigram, double> out;
   out.reserve(t.size);
   for (std::size_t i = 0; i < t.size; ++i)
     out.emplace(unpack(t.counts[i].trigram), t.counts[i].count);

@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <thread>
 #include <utility>
 
 namespace vk::db {
@@ -45,6 +46,17 @@ bool holds_rows(Kind kind) {
 unsigned build_threads(unsigned requested) {
   return requested != 0 ? requested : std::min(available_processors(), kMaxThreads);
 }
+
+namespace {
+
+// Reader threads to start: none when the walk would be the only reader.
+std::size_t reader_count(const TableSource& source, unsigned threads) {
+  const std::size_t readers =
+      std::min<std::size_t>(build_threads(threads), source.concurrent_reads());
+  return readers <= 1 ? 0 : readers;
+}
+
+}  // namespace
 
 // ---- QuestionProbe --------------------------------------------------------------------------
 
@@ -90,19 +102,10 @@ Result<std::vector<ValueAliasCount>> QuestionProbe::value_alias_pairs(std::strin
 
 // ---- BuildSource ----------------------------------------------------------------------------
 
-BuildSource::BuildSource(const TableSource& source, unsigned threads) : source_(source) {
-  const std::size_t readers =
-      std::min<std::size_t>(build_threads(threads), source.concurrent_reads());
-  if (readers <= 1) return;
-  readers_.reserve(readers);
-  most_held_ = kHeldRowsPerReader * readers;
-  try {
-    for (std::size_t i = 0; i < readers; ++i) readers_.emplace_back([this] { read(); });
-  } catch (...) {
-    // No further thread could be started: the ones running do the reading.
-    const std::lock_guard<std::mutex> lock(mutex_);
-    most_held_ = kHeldRowsPerReader * readers_.size();
-  }
+BuildSource::BuildSource(const TableSource& source, unsigned threads)
+    : source_(source), readers_(reader_count(source, threads), [this] { read(); }) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  most_held_ = kHeldRowsPerReader * readers_.size();
 }
 
 BuildSource::~BuildSource() {
@@ -113,7 +116,7 @@ BuildSource::~BuildSource() {
     ahead_.clear();
   }
   work_.notify_all();
-  for (std::thread& t : readers_) t.join();
+  readers_.join();
 }
 
 void BuildSource::read() {

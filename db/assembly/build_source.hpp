@@ -18,9 +18,10 @@
 //   BuildSource. A top_values answer that fills its limit means the column holds more values,
 //   so the column's distinct count (which sample_distinct_values asks next) is asked ahead too.
 //
-// Readers: min(threads, source.concurrent_reads()). With one there are no reader threads:
-// ask_ahead does nothing, and every question is asked on the calling thread when the walk asks
-// it (the serial build). With more, every call the walk makes, asked ahead or not, runs on a
+// Readers: min(threads, source.concurrent_reads()), or fewer when no more can start
+// (worker_group.hpp). With one (or none started) there are no reader threads: ask_ahead does
+// nothing, and every question is asked on the calling thread when the walk asks it (the serial
+// build). With more, every call the walk makes, asked ahead or not, runs on a
 // reader, its own calls before those asked ahead, so no more operations run at once than the
 // source allows (a SQLite pool never makes one wait for a connection). Questions asked ahead
 // start in order, and only while the rows their limits allow, summed over those running or
@@ -46,10 +47,10 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <variant>
 #include <vector>
 
+#include "core/base/worker_group.hpp"
 #include "db/source/table_source.hpp"
 
 namespace vk::db {
@@ -112,7 +113,7 @@ class BuildSource final : public TableSource {
 
   // Whether questions asked ahead run ahead: false for a one-reader build, where the walk need
   // not work out which questions it will ask.
-  bool reads_ahead() const noexcept { return !readers_.empty(); }
+  bool reads_ahead() const noexcept { return readers_.size() != 0; }
 
   // Starts the questions not yet asked, in order, after those already waiting.
   void ask_ahead(std::span<const SourceQuestion> questions) const;
@@ -171,7 +172,6 @@ class BuildSource final : public TableSource {
   void read();
 
   const TableSource& source_;
-  std::vector<std::thread> readers_;
 
   mutable std::mutex mutex_;
   mutable std::condition_variable work_;  // a task to run, or closing
@@ -182,6 +182,7 @@ class BuildSource final : public TableSource {
   mutable std::uint64_t held_ = 0;  // rows of those asked ahead, running or answered, not taken
   std::uint64_t most_held_ = 0;
   bool closing_ = false;
+  WorkerGroup readers_;  // last: started once everything they use is in place
 };
 
 }  // namespace vk::db

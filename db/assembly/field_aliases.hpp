@@ -38,7 +38,7 @@
 #include <string>
 #include <string_view>
 
-#include "absl/container/flat_hash_map.h"
+#include "core/base/hash_table.hpp"
 #include "db/model/catalog_model.hpp"
 
 namespace vk::db {
@@ -70,12 +70,12 @@ class FieldAliasIndexes {
                                    std::optional<std::int32_t>, std::optional<std::int32_t>, bool);
 
   // First positions by normal form; a value (or entry) whose normal form is empty is held apart.
-  absl::flat_hash_map<std::string, std::uint32_t> value_of_;
+  HashMap<std::string, std::uint32_t> value_of_;
   std::optional<std::uint32_t> empty_value_;
-  absl::flat_hash_map<std::string, std::uint32_t> entry_of_;
+  HashMap<std::string, std::uint32_t> entry_of_;
   std::optional<std::uint32_t> empty_entry_;
   // (entry position, years, source, alias normal form), encoded -> alias position in the entry.
-  absl::flat_hash_map<std::string, std::uint32_t> alias_of_;
+  HashMap<std::string, std::uint32_t> alias_of_;
   std::string key_;  // scratch for the encoded key
 };
 

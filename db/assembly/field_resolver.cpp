@@ -6,8 +6,7 @@
 #include <tuple>
 #include <utility>
 
-#include "absl/container/flat_hash_map.h"
-#include "absl/container/flat_hash_set.h"
+#include "core/base/hash_table.hpp"
 #include "core/base/utf8.hpp"
 #include "core/index/postings.hpp"
 #include "core/normalize/normalize.hpp"
@@ -32,11 +31,11 @@ CatalogValueKind value_kind(SemanticType type) noexcept {
 }
 
 // The alias lists by value normal form, from the evidence in its order.
-absl::flat_hash_map<std::string, std::vector<std::string>> alias_lists(
+HashMap<std::string, std::vector<std::string>> alias_lists(
     std::span<const AliasEvidence> evidence) {
-  absl::flat_hash_map<std::string, std::vector<std::string>> lists;
+  HashMap<std::string, std::vector<std::string>> lists;
   // (value normal form, alias normal form) already listed; the two joined by a length prefix.
-  absl::flat_hash_set<std::string> listed;
+  HashSet<std::string> listed;
   std::string key;
   for (const AliasEvidence& e : evidence) {
     std::string value_normal = normalize_text(e.value);
@@ -58,7 +57,7 @@ using YearKey = std::tuple<std::string, std::optional<std::int32_t>, std::option
 
 std::vector<Prior> year_priors(const FieldProfile& field) {
   std::vector<Prior> priors;
-  absl::flat_hash_set<YearKey> seen;
+  HashSet<YearKey> seen;
   for (const FieldValueAliases& entry : field.value_aliases) {
     for (const FieldAlias& a : entry.aliases) {
       if (!a.valid_from_year && !a.valid_to_year) continue;
@@ -74,7 +73,7 @@ std::vector<Prior> count_priors(std::span<const ValueCount> values) {
     std::string_view text;  // the first value text of the normal form
     double sum = 0.0;
   };
-  absl::flat_hash_map<std::string, Total> totals;
+  HashMap<std::string, Total> totals;
   for (const ValueCount& v : values) {
     if (v.count == 0) continue;
     std::string normal = normalize_text(v.value);
@@ -108,7 +107,7 @@ std::vector<Prior> resolver_priors(const FieldProfile& field, std::span<const Va
   std::vector<Prior> priors = count_priors(values);
   std::vector<Prior> by_year = year_priors(field);
   if (!by_year.empty()) {
-    absl::flat_hash_set<std::string> year_values;
+    HashSet<std::string> year_values;
     for (const Prior& p : by_year) year_values.insert(normalize_text(p.value));
     std::erase_if(priors,
                   [&](const Prior& p) { return year_values.contains(normalize_text(p.value)); });
@@ -121,7 +120,7 @@ std::vector<Prior> resolver_priors(const FieldProfile& field, std::span<const Va
 MappingPipelineSnapshot build_field_resolver(const FieldProfile& field,
                                              std::span<const ValueCount> values) {
   std::vector<AliasEvidence> evidence = build_generated_alias_map(field, values);
-  const absl::flat_hash_map<std::string, std::vector<std::string>> lists = alias_lists(evidence);
+  const HashMap<std::string, std::vector<std::string>> lists = alias_lists(evidence);
 
   std::vector<PipelineEntry> entries;
   entries.reserve(values.size());

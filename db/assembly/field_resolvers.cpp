@@ -10,10 +10,10 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "core/base/ascii.hpp"
+#include "core/base/worker_group.hpp"
 #include "db/assembly/build_timer.hpp"
 #include "db/assembly/field_aliases.hpp"
 #include "db/assembly/field_resolver.hpp"
@@ -122,23 +122,15 @@ Result<FieldProfile> working_copy(const CatalogModel& catalog, const FieldProfil
   return w;
 }
 
-// Builds resolvers from working copies into numbered slots: on the calling thread when there is
-// one thread, else on worker threads fed through a short queue, so that at most a few working
-// copies wait at any time.
+// Builds resolvers from working copies into numbered slots: on worker threads fed through a
+// short queue, so that at most a few working copies wait at any time, or on the calling thread
+// when there is one thread (or no worker could start).
 class ResolverBuilds {
  public:
   ResolverBuilds(unsigned threads, std::size_t slots, BuildTimings* timings)
-      : results_(slots), timings_(timings) {
-    if (threads <= 1) return;
-    workers_.reserve(threads);
-    try {
-      for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
-    } catch (...) {
-      // No further thread could be started (a limit on threads or address space): the ones
-      // running build, and with none the calling thread does. Letting the exception leave the
-      // constructor would destroy the queue's conditions under the started workers.
-    }
-  }
+      : results_(slots),
+        timings_(timings),
+        workers_(threads > 1 ? threads : 0, [this] { work(); }) {}
 
   ResolverBuilds(const ResolverBuilds&) = delete;
   ResolverBuilds& operator=(const ResolverBuilds&) = delete;
@@ -147,7 +139,7 @@ class ResolverBuilds {
   ~ResolverBuilds() { stop(/*discard=*/true); }
 
   void add(std::size_t slot, FieldProfile working) {
-    if (workers_.empty()) {
+    if (workers_.size() == 0) {
       build(slot, working);
       return;
     }
@@ -204,20 +196,19 @@ class ResolverBuilds {
       if (discard) queue_.clear();
     }
     work_.notify_all();
-    for (std::thread& t : workers_) t.join();
-    workers_.clear();
+    workers_.join();
   }
 
   std::vector<MappingPipelineSnapshot> results_;
   BuildTimings* timings_;
   std::mutex timings_mutex_;
-  std::vector<std::thread> workers_;
   std::mutex mutex_;
   std::condition_variable work_;
   std::condition_variable space_;
   std::deque<std::pair<std::size_t, FieldProfile>> queue_;
   bool closed_ = false;
   std::exception_ptr failure_;
+  WorkerGroup workers_;  // last: started once everything they use is in place
 };
 
 }  // namespace
