@@ -128,9 +128,10 @@ std::vector<FuzzyCandidate> generate_candidates(const CompositeIndex& index, std
       if (alias == query) return 2;
       return query_initials && initialism_metric(std::span(&*query_initials, 1), alias) ? 1 : 0;
     };
+    const DamerauQuery damerau(query);
     for (std::size_t h = 0; h < alias_hits.size(); ++h) {
       const AliasHit& hit = alias_hits[h];
-      const double similarity = damerau_levenshtein_similarity(query, hit.alias);
+      const double similarity = damerau.similarity(hit.alias);
       Evidence& e = found[hit.value_id];
       if (!e.alias_hit) {
         e.alias_hit = true;
