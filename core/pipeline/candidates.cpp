@@ -98,8 +98,12 @@ std::vector<FuzzyCandidate> generate_candidates(const CompositeIndex& index, std
       index.trigram_index.hits(shared, min_similarity, ShortTexts::kSkip);
   std::vector<std::uint32_t> phonetic_hits = index.phonetic_index.search(query);
   const std::vector<std::uint32_t> initialism_hits = index.initialism_index.search(query);
-  const std::vector<AliasHit> alias_hits =
-      index.alias_index.search(query, max_distance, min_similarity);
+  const std::vector<AliasPosition> alias_hits =
+      index.alias_index.search_positions(query, max_distance, min_similarity);
+  const std::vector<std::string>& alias_texts = index.alias_index.alias_texts();
+  const auto alias_of = [&](std::size_t h) -> const std::string& {
+    return alias_texts[alias_hits[h].position];
+  };
 
   // The phonetic hits stay out of the map (see below), so the map holds a few hundred ids.
   absl::flat_hash_map<std::uint32_t, Evidence> found;
@@ -130,9 +134,9 @@ std::vector<FuzzyCandidate> generate_candidates(const CompositeIndex& index, std
     };
     const DamerauQuery damerau(query);
     for (std::size_t h = 0; h < alias_hits.size(); ++h) {
-      const AliasHit& hit = alias_hits[h];
-      const double similarity = damerau.similarity(hit.alias);
-      Evidence& e = found[hit.value_id];
+      const std::string& alias = alias_of(h);
+      const double similarity = damerau.similarity(alias);
+      Evidence& e = found[alias_hits[h].value_id];
       if (!e.alias_hit) {
         e.alias_hit = true;
         e.best_alias = h;
@@ -140,8 +144,8 @@ std::vector<FuzzyCandidate> generate_candidates(const CompositeIndex& index, std
         e.best_alias_grade = -1;
         continue;
       }
-      const int grade = grade_of(hit.alias);
-      if (e.best_alias_grade < 0) e.best_alias_grade = grade_of(alias_hits[e.best_alias].alias);
+      const int grade = grade_of(alias);
+      if (e.best_alias_grade < 0) e.best_alias_grade = grade_of(alias_of(e.best_alias));
       if (grade > e.best_alias_grade ||
           (grade == e.best_alias_grade && similarity > e.alias_similarity)) {
         e.best_alias = h;
@@ -183,7 +187,7 @@ std::vector<FuzzyCandidate> generate_candidates(const CompositeIndex& index, std
   for (const auto& [id, e] : found) {
     if (!in_candidate_set(e, mode) || id >= node_count) continue;
     const bool text_is_query = index.bk_tree.nodes()[id].text == query;
-    const bool alias_is_query = e.alias_hit && alias_hits[e.best_alias].alias == query;
+    const bool alias_is_query = e.alias_hit && alias_of(e.best_alias) == query;
     const auto tier = static_cast<std::uint8_t>((text_is_query ? 0 : 4) | (alias_is_query ? 0 : 2) |
                                                 (e.alias_hit ? 0 : 1));
     const auto flags = static_cast<std::uint8_t>(e.edit_distance_hit + e.trigram_hit +
@@ -211,7 +215,7 @@ std::vector<FuzzyCandidate> generate_candidates(const CompositeIndex& index, std
     const Evidence& e = *r.evidence;
     FuzzyCandidate& c = out.emplace_back();
     c.text = index.bk_tree.nodes()[r.id].text;
-    if (e.alias_hit) c.matched_alias = alias_hits[e.best_alias].alias;
+    if (e.alias_hit) c.matched_alias = alias_of(e.best_alias);
     c.value_id = r.id;
     c.edit_distance_hit = e.edit_distance_hit;
     c.trigram_hit = e.trigram_hit;
