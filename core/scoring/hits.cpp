@@ -173,7 +173,9 @@ bool below_floor(std::optional<double> floor, double raw_score) {
 
 // The evidence test of one hit, settled before its comparison is scored where it can be (see
 // has_meaningful_evidence without metrics): a hit it rejects in every outcome of the comparison
-// is never scored, so a long value the test turns away costs no metric vector.
+// is never scored, so a long value the test turns away costs no metric vector. The alias's
+// verdict is taken only when it can matter: when the value's fails, or when the comparison
+// takes the alias.
 class HitEvidence {
  public:
   HitEvidence(const MappingPipeline& pipeline, const detail::HitScorer& scorer)
@@ -183,18 +185,20 @@ class HitEvidence {
   // returns true, accepts() gives the verdict for the outcome the comparison took.
   bool may_accept(const LongText* normal_form_known, std::string_view normal_form,
                   std::optional<std::string_view> alias) {
+    alias_ = alias;
     if (alias && scorer_.initialism_outcome(*alias)) {
       // That outcome's metrics are the initialism against itself: `exact` is 1 (rule 2).
-      value_ = alias_ = true;
+      value_ = true;
+      alias_verdict_ = true;
       return true;
     }
+    alias_verdict_.reset();
     value_ = passes(normal_form_known, normal_form, /*matched_alias=*/false);
-    alias_ = alias && passes(long_text(*alias), *alias, /*matched_alias=*/true);
-    return value_ || alias_;
+    return value_ || alias_passes();
   }
 
-  bool accepts(const detail::Comparison& scored) const {
-    return scored.matched_alias ? alias_ : value_;
+  bool accepts(const detail::Comparison& scored) {
+    return scored.matched_alias ? alias_passes() : value_;
   }
 
   // The pipeline's entry for `text` when it is one of its long texts.
@@ -203,6 +207,12 @@ class HitEvidence {
   }
 
  private:
+  bool alias_passes() {
+    if (!alias_verdict_)
+      alias_verdict_ = alias_ && passes(long_text(*alias_), *alias_, /*matched_alias=*/true);
+    return *alias_verdict_;
+  }
+
   bool passes(const LongText* known, std::string_view compared, bool matched_alias) {
     if (!query_) query_.emplace(scorer_.query());
     if (known != nullptr) {
@@ -216,8 +226,9 @@ class HitEvidence {
   const AbstentionConfig& config_;
   const detail::HitScorer& scorer_;
   std::optional<EvidenceQuery> query_;  // prepared when the first hit needs it
+  std::optional<std::string_view> alias_;
   bool value_ = false;
-  bool alias_ = false;
+  std::optional<bool> alias_verdict_;
 };
 
 // The road the lookup and fuzzy passes share: each hit's normal form (`text`) and alias compared
