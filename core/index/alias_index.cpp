@@ -76,23 +76,35 @@ std::vector<AliasPosition> AliasIndex::search_positions(std::string_view query,
   std::sort(positions.begin(), positions.end());
   positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
 
-  // By owner, then text; positions ascending (the first of a text kept when it repeats).
+  // By owner, then text, positions ascending (the first of a text kept when it repeats). An
+  // owner has a few aliases, so the texts are read only within its run.
   const std::vector<std::string>& texts = alias_texts();
   const std::size_t limit = std::min(texts.size(), owner_ids_.size());
   std::vector<AliasPosition> hits;
   hits.reserve(positions.size());
   for (std::uint32_t p : positions)
     if (p < limit) hits.push_back(AliasPosition{owner_ids_[p], p});
-  std::stable_sort(hits.begin(), hits.end(), [&](const AliasPosition& a, const AliasPosition& b) {
-    if (a.value_id != b.value_id) return a.value_id < b.value_id;
-    return texts[a.position] < texts[b.position];
+  std::sort(hits.begin(), hits.end(), [](const AliasPosition& a, const AliasPosition& b) {
+    return a.value_id != b.value_id ? a.value_id < b.value_id : a.position < b.position;
   });
-  hits.erase(std::unique(hits.begin(), hits.end(),
-                         [&](const AliasPosition& a, const AliasPosition& b) {
-                           return a.value_id == b.value_id &&
-                                  texts[a.position] == texts[b.position];
-                         }),
-             hits.end());
+  const auto text_less = [&](const AliasPosition& a, const AliasPosition& b) {
+    return texts[a.position] < texts[b.position];
+  };
+  const auto same_text = [&](const AliasPosition& a, const AliasPosition& b) {
+    return texts[a.position] == texts[b.position];
+  };
+  std::size_t kept = 0;
+  for (std::size_t run = 0; run < hits.size();) {
+    std::size_t end = run + 1;
+    while (end < hits.size() && hits[end].value_id == hits[run].value_id) ++end;
+    const auto first = hits.begin() + static_cast<std::ptrdiff_t>(run);
+    const auto last = hits.begin() + static_cast<std::ptrdiff_t>(end);
+    if (end - run > 1) std::stable_sort(first, last, text_less);
+    for (auto it = first; it != last; ++it)
+      if (it == first || !same_text(*(it - 1), *it)) hits[kept++] = *it;
+    run = end;
+  }
+  hits.resize(kept);
   return hits;
 }
 

@@ -182,12 +182,16 @@ std::vector<FuzzyCandidate> generate_candidates(const CompositeIndex& index, std
     }
   }
 
+  // Only a text at distance 0 can equal the query: where the tree reports every node, its edit
+  // distance and the alias similarity (1 exactly at distance 0) spare reading the other texts.
   std::vector<Ranked> ranked;
   ranked.reserve(found.size());
   for (const auto& [id, e] : found) {
     if (!in_candidate_set(e, mode) || id >= node_count) continue;
-    const bool text_is_query = index.bk_tree.nodes()[id].text == query;
-    const bool alias_is_query = e.alias_hit && alias_of(e.best_alias) == query;
+    const bool text_is_query = (!texts_differ || (e.edit_distance_hit && e.distance == 0)) &&
+                               index.bk_tree.nodes()[id].text == query;
+    const bool alias_is_query =
+        e.alias_hit && e.alias_similarity == 1.0 && alias_of(e.best_alias) == query;
     const auto tier = static_cast<std::uint8_t>((text_is_query ? 0 : 4) | (alias_is_query ? 0 : 2) |
                                                 (e.alias_hit ? 0 : 1));
     const auto flags = static_cast<std::uint8_t>(e.edit_distance_hit + e.trigram_hit +
