@@ -133,7 +133,11 @@ std::vector<FuzzyCandidate> generate_candidates(const CompositeIndex& index, std
       return query_initials && initialism_metric(std::span(&*query_initials, 1), alias) ? 1 : 0;
     };
     const DamerauQuery damerau(query);
+    // The alias texts lie apart in memory: each string, then its bytes, is fetched ahead.
+    constexpr std::size_t kAhead = 8;
     for (std::size_t h = 0; h < alias_hits.size(); ++h) {
+      if (h + 2 * kAhead < alias_hits.size()) __builtin_prefetch(&alias_of(h + 2 * kAhead));
+      if (h + kAhead < alias_hits.size()) __builtin_prefetch(alias_of(h + kAhead).data());
       const std::string& alias = alias_of(h);
       const double similarity = damerau.similarity(alias);
       Evidence& e = found[alias_hits[h].value_id];

@@ -252,7 +252,10 @@ ScoredHits score_compared_hits(const MappingPipeline& pipeline, std::string_view
   const detail::HitScorer scorer(query, weights, calibration, /*initialism_reading=*/!whole_hit);
   HitEvidence evidence(pipeline, scorer);
   detail::DistinctNames names;
-  for (const Hit& hit : hits) {
+  // A hit costs a few hundred nanoseconds, time enough to fetch the table slot of the one after.
+  for (std::size_t h = 0; h < hits.size(); ++h) {
+    if (h + 1 < hits.size()) detail::prefetch_values_for(pipeline, hits[h + 1].*text);
+    const Hit& hit = hits[h];
     const std::string_view normal_form = hit.*text;
     const LongText* known = evidence.long_text(normal_form);
     const std::vector<std::string>* values =
