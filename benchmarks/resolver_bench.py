@@ -11,8 +11,9 @@ process.extract(ratio, score_cutoff) so that it can abstain, and once with
 process.extractOne(ratio), the plain best match; extractOne(ratio) also runs over the names
 alone, without the aliases (the yardstick of the typo aim).
 
-Printed: build time, memory (RSS growth and the resolver's own estimate), snapshot size and
-load time; per query kind p50, p90 and p99 latency, top-1 accuracy and, for unknown queries, how
+Printed: build time, memory (RSS growth and the resolver's own estimate), snapshot size, load
+time, the first query after a load (which builds the lookup tables) and load + first query;
+per query kind p50, p90 and p99 latency, top-1 accuracy and, for unknown queries, how
 often each method abstained (returned nothing).
 
     python benchmarks/resolver_bench.py [--values 25000] [--queries 1000] [--cutoff 85]
@@ -175,14 +176,28 @@ def main():
     build_s = time.perf_counter() - t
     grown = status_kib() - before
     peak = build_peak_mib(names, aliases)
-    resolver.resolve("warm up the lookup tables")
     data = resolver.to_bytes()
-    load_s = min(_timed(lambda: velkorin.EntityResolver.from_bytes(data)) for _ in range(3))
+    # A load leaves the lookup tables to the first query that needs them: each of three loads
+    # is followed by one typo query (a one-edit typo of a name, so the whole cascade runs).
+    first_rng = random.Random(7)
+    load_s = first_s = together_s = float("inf")
+    for _ in range(3):
+        query = typo(first_rng, first_rng.choice([x for x in names if len(x) >= 8]), 1)
+        t = time.perf_counter()
+        loaded = velkorin.EntityResolver.from_bytes(data)
+        t1 = time.perf_counter()
+        loaded.resolve(query)
+        t2 = time.perf_counter()
+        load_s, first_s, together_s = min(load_s, t1 - t), min(first_s, t2 - t1), min(together_s, t2 - t)
+        del loaded
+    resolver.resolve("warm up the lookup tables")
     print(f"velkorin: build {build_s * 1000:.0f} ms, RSS +{grown / 1024:.1f} MiB "
           f"(peak +{peak:.1f} MiB while building), "
           f"estimate {resolver.estimated_memory_bytes() / 2**20:.1f} MiB, "
-          f"snapshot {len(data) / 2**20:.1f} MiB, load {load_s * 1000:.0f} ms "
-          f"(build/load {build_s / load_s:.1f}x)")
+          f"snapshot {len(data) / 2**20:.1f} MiB, load {load_s * 1000:.0f} ms, "
+          f"first query after load {first_s * 1000:.0f} ms, load + first query "
+          f"{together_s * 1000:.0f} ms (build/load {build_s / load_s:.1f}x, "
+          f"build/(load + first query) {build_s / together_s:.1f}x)")
 
     choices, owner = [], []
     for name in names:

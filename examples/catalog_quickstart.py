@@ -37,58 +37,63 @@ def make_database(path):
     db.close()
 
 
-with tempfile.TemporaryDirectory() as folder:
-    path = pathlib.Path(folder) / "world.db"
-    make_database(path)
-    catalog = velkorin.index_sqlite(path)
+def main():
+    with tempfile.TemporaryDirectory() as folder:
+        path = pathlib.Path(folder) / "world.db"
+        make_database(path)
+        catalog = velkorin.index_sqlite(path)
 
-summary = catalog.summary()
-print(f"Catalog of {path.name}: {summary['table_count']} tables, {summary['field_count']} fields, "
-      f"{summary['resolvable_field_count']} resolvable, {summary['indexed_value_count']} values "
-      f"indexed, about {summary['estimated_memory_bytes'] // 1024} KiB\n")
+    summary = catalog.summary()
+    print(f"Catalog of {path.name}: {summary['table_count']} tables, {summary['field_count']} fields, "
+          f"{summary['resolvable_field_count']} resolvable, {summary['indexed_value_count']} values "
+          f"indexed, about {summary['estimated_memory_bytes'] // 1024} KiB\n")
 
-for table in catalog.tables(include_fields=True):
-    print(f"{table['name']} ({table['field_count']} fields)")
-    for field in table["fields"]:
-        verdict = "resolvable" if field["resolvable"] else "skipped"
-        why = ", ".join(field["reasons"]) or "-"
-        print(f"  {field['name']:14} {field['semantic_type']:12} {verdict:10} because {why}")
-    print()
+    for table in catalog.tables(include_fields=True):
+        print(f"{table['name']} ({table['field_count']} fields)")
+        for field in table["fields"]:
+            verdict = "resolvable" if field["resolvable"] else "skipped"
+            why = ", ".join(field["reasons"]) or "-"
+            print(f"  {field['name']:14} {field['semantic_type']:12} {verdict:10} because {why}")
+        print()
 
-print("A few aliases the catalog derived (the value, then alias <- where it came from):")
-for table, field, values in [("countries", "name", ["Germany", "Japan"]),
-                             ("cities", "name", ["Ho Chi Minh City", "Rio de Janeiro"]),
-                             ("currencies", "name", ["New Zealand Dollar"])]:
-    listed = catalog.field_values(table, field, include_aliases=True)
-    for entry in listed:
-        if entry["value"] in values:
-            shown = ", ".join(f"{a['alias']} <- {a['source_field']}" for a in entry["aliases"][:4])
-            print(f"  {table}.{field} {entry['value']!r}: {shown or '(none)'}")
+    print("A few aliases the catalog derived (the value, then alias <- where it came from):")
+    for table, field, values in [("countries", "name", ["Germany", "Japan"]),
+                                 ("cities", "name", ["Ho Chi Minh City", "Rio de Janeiro"]),
+                                 ("currencies", "name", ["New Zealand Dollar"])]:
+        listed = catalog.field_values(table, field, include_aliases=True)
+        for entry in listed:
+            if entry["value"] in values:
+                shown = ", ".join(f"{a['alias']} <- {a['source_field']}" for a in entry["aliases"][:4])
+                print(f"  {table}.{field} {entry['value']!r}: {shown or '(none)'}")
 
-print("\nResolvable fields by kind:", summary["resolvable_semantic_type_counts"])
-print(f"Values known to the resolvers: {summary['known_resolver_value_count']} of "
-      f"{summary['known_total_distinct_values']} distinct values "
-      f"(coverage {summary['known_resolver_coverage_ratio']:.0%})")
+    print("\nResolvable fields by kind:", summary["resolvable_semantic_type_counts"])
+    print(f"Values known to the resolvers: {summary['known_resolver_value_count']} of "
+          f"{summary['known_total_distinct_values']} distinct values "
+          f"(coverage {summary['known_resolver_coverage_ratio']:.0%})")
 
-print("\nResolving text across the whole catalog (top candidate: table.field = value, score):")
-for query in ["Germny", "Zurch", "Viena",          # misspelt
-              "Deutschland", "Holland", "yen",     # aliased or a second name
-              "jpn", "USD", "Swiss Franc"]:        # codes and names of other tables
-    best = catalog.resolve(query, top_n=1)
-    shown = (f"{best[0]['path']} = {best[0]['value']!r} ({best[0]['ranking_score']:.2f}, "
-             f"{best[0]['match_kind']})" if best else "nothing")
-    print(f"  {query!r:15} -> {shown}")
+    print("\nResolving text across the whole catalog (top candidate: table.field = value, score):")
+    for query in ["Germny", "Zurch", "Viena",          # misspelt
+                  "Deutschland", "Holland", "yen",     # aliased or a second name
+                  "jpn", "USD", "Swiss Franc"]:        # codes and names of other tables
+        best = catalog.resolve(query, top_n=1)
+        shown = (f"{best[0]['path']} = {best[0]['value']!r} ({best[0]['ranking_score']:.2f}, "
+                 f"{best[0]['match_kind']})" if best else "nothing")
+        print(f"  {query!r:15} -> {shown}")
 
-print("\nFinding values inside a sentence with resolve_anywhere:")
-for sentence in ["show customers in Sao Paulo", "show orders of customer Vienna",
-                 "list country Japan", "shipments for Zurich during 2019"]:
-    for hit in catalog.resolve_anywhere(sentence, top_n=2):
-        print(f"  {sentence!r:36} {hit['matched_text']!r:12} -> {hit['table']}.{hit['field']} "
-              f"= {hit['value']!r} ({hit['ranking_score']:.2f})")
+    print("\nFinding values inside a sentence with resolve_anywhere:")
+    for sentence in ["show customers in Sao Paulo", "show orders of customer Vienna",
+                     "list country Japan", "shipments for Zurich during 2019"]:
+        for hit in catalog.resolve_anywhere(sentence, top_n=2):
+            print(f"  {sentence!r:36} {hit['matched_text']!r:12} -> {hit['table']}.{hit['field']} "
+                  f"= {hit['value']!r} ({hit['ranking_score']:.2f})")
 
-response = catalog.resolve_response("Germny")
-if response["ambiguous"]:
-    a = response["ambiguity"]
-    print(f"\n'Germny' is ambiguous ({', '.join(a['kinds'])}): {a['top_path']} = "
-          f"{a['top_value']!r} against {a['runner_up_path']} = {a['runner_up_value']!r}, "
-          f"{a['ranking_score_gap']:.2f} apart")
+    response = catalog.resolve_response("Germny")
+    if response["ambiguous"]:
+        a = response["ambiguity"]
+        print(f"\n'Germny' is ambiguous ({', '.join(a['kinds'])}): {a['top_path']} = "
+              f"{a['top_value']!r} against {a['runner_up_path']} = {a['runner_up_value']!r}, "
+              f"{a['ranking_score_gap']:.2f} apart")
+
+
+if __name__ == "__main__":
+    main()

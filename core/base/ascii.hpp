@@ -8,6 +8,8 @@
 // property is unicode::is_white_space).
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace vk {
@@ -27,6 +29,9 @@ constexpr bool is_ascii_lower(char32_t c) noexcept {
 constexpr bool is_ascii_letter(char32_t c) noexcept {
   return (c | 0x20) - U'a' < 26;
 }
+constexpr bool is_ascii_hex_digit(char32_t c) noexcept {
+  return is_ascii_digit(c) || (c | 0x20) - U'a' < 6;
+}
 constexpr bool is_ascii_alnum(char32_t c) noexcept {
   return is_ascii_digit(c) || is_ascii_letter(c);
 }
@@ -37,6 +42,23 @@ constexpr bool is_ascii_white_space(char32_t c) noexcept {
 // The lower-case form of an ASCII upper-case letter; any other character as it is.
 constexpr char ascii_lower(char c) noexcept {
   return is_ascii_upper(c) ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+// The text with ASCII letters A to Z turned to a to z; every other byte unchanged.
+inline std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = ascii_lower(c);
+  return out;
+}
+
+// Whether `text` starts with `lower_prefix` (given in lower case) when ASCII letters of the text
+// are read lower-cased.
+inline bool starts_with_ascii_ci(std::string_view text, std::string_view lower_prefix) noexcept {
+  if (text.size() < lower_prefix.size()) return false;
+  for (std::size_t i = 0; i < lower_prefix.size(); ++i) {
+    if (ascii_lower(text[i]) != lower_prefix[i]) return false;
+  }
+  return true;
 }
 
 // Whether every byte of s is below 0x80.

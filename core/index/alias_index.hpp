@@ -73,6 +73,8 @@ class AliasIndex {
   const StringPostings& alias_positions() const noexcept { return alias_positions_; }
   const BkTree& bk_tree() const noexcept { return bk_tree_; }
   const TrigramIndex& trigram_index() const noexcept { return trigram_index_; }
+  // What the edit-distance search knows of the two (a snapshot reader settles its length scan).
+  const TextPairing& texts_paired() const noexcept { return texts_paired_; }
   const InitialismIndex& initialism_index() const noexcept { return initialism_index_; }
   const std::vector<std::uint32_t>& owner_ids() const noexcept { return owner_ids_; }
   const std::vector<std::string>& alias_texts() const noexcept { return alias_texts_.texts(); }

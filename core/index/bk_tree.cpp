@@ -1,9 +1,11 @@
 #include "core/index/bk_tree.hpp"
 
 #include <algorithm>
+#include <functional>
 
 #include "core/base/ascii.hpp"
 #include "core/base/core_error.hpp"
+#include "core/base/parallel.hpp"
 #include "core/base/utf8.hpp"
 #include "core/similarity/distances.hpp"
 
@@ -72,40 +74,60 @@ BkTree::Layout BkTree::build_layout() const {
   Layout layout;
   // Breadth first from the root: the node at each position appends its children, by edge, at
   // the end. Gives up (no layout) on a link that is not to a later node or on a node reached
-  // twice, which a walk over the nodes would report twice.
+  // twice, which a walk over the nodes would report twice. The walk also notes where each
+  // position's text and children will start, so that the records can then be filled in any
+  // order (side by side for a large tree).
   std::vector<std::uint32_t> order{0};
   order.reserve(nodes_.size());
   std::vector<bool> reached(nodes_.size(), false);
   reached[0] = true;
+  std::vector<std::uint64_t> text_begin;
+  std::vector<std::uint32_t> first_child;
+  text_begin.reserve(nodes_.size());
+  first_child.reserve(nodes_.size());
   std::uint64_t text_bytes = 0;
+  std::uint32_t next = 1;  // position of the next child to be laid out
   for (std::size_t p = 0; p < order.size(); ++p) {
     const std::uint32_t i = order[p];
     const BkNode& node = nodes_[i];
     if (node.text.size() >= kAsciiText) return layout;
+    text_begin.push_back(text_bytes);
+    first_child.push_back(next);
     text_bytes += node.text.size();
+    next += static_cast<std::uint32_t>(node.children.size());
     for (const BkChild& child : node.children) {
       if (child.node >= nodes_.size() || child.node <= i || reached[child.node]) return layout;
       reached[child.node] = true;
       order.push_back(child.node);
     }
   }
-  layout.probes.reserve(order.size());
-  layout.edges.reserve(order.size());
-  layout.texts.reserve(text_bytes);
-  layout.edges.push_back(0);
-  std::uint32_t next = 1;  // position of the next child to be laid out
-  for (const std::uint32_t i : order) {
-    const BkNode& node = nodes_[i];
-    const auto children = static_cast<std::uint32_t>(node.children.size());
-    const auto size = static_cast<std::uint32_t>(node.text.size());
-    layout.probes.push_back(Probe{layout.texts.size(),
-                                  is_ascii(node.text) ? size | kAsciiText : size, node.value_id,
-                                  next, children});
-    layout.texts += node.text;
-    for (const BkChild& child : node.children) layout.edges.push_back(child.edge);
-    next += children;
+  const std::size_t n = order.size();
+  layout.probes.resize(n);
+  layout.edges.resize(n);
+  layout.texts.resize(text_bytes);
+  const auto fill = [&](std::size_t begin, std::size_t end) {
+    for (std::size_t p = begin; p < end; ++p) {
+      const BkNode& node = nodes_[order[p]];
+      const auto children = static_cast<std::uint32_t>(node.children.size());
+      const auto size = static_cast<std::uint32_t>(node.text.size());
+      layout.probes[p] = Probe{text_begin[p], is_ascii(node.text) ? size | kAsciiText : size,
+                               node.value_id, first_child[p], children};
+      std::copy(node.text.begin(), node.text.end(), layout.texts.begin() + text_begin[p]);
+      for (std::uint32_t c = 0; c < children; ++c)
+        layout.edges[first_child[p] + c] = node.children[c].edge;
+    }
+  };
+  // The records, texts and edges of the positions of one piece are apart from any other's.
+  constexpr std::size_t kPiece = 32768;
+  if (n >= 2 * kPiece && task_threads() > 1) {
+    std::vector<std::function<void()>> tasks;
+    for (std::size_t begin = 0; begin < n; begin += kPiece)
+      tasks.emplace_back([&, begin] { fill(begin, std::min(n, begin + kPiece)); });
+    run_tasks(tasks);
+  } else {
+    fill(0, n);
   }
-  layout.reports_every_node = order.size() == nodes_.size();
+  layout.reports_every_node = n == nodes_.size();
   for (std::size_t i = 0; i < nodes_.size() && layout.reports_every_node; ++i)
     layout.reports_every_node = nodes_[i].value_id == i;
   return layout;

@@ -21,10 +21,13 @@
 // is searched in a breadth-first copy: fixed-size records, the children of a node in
 // consecutive records, their edges in one array of 32-bit words and the texts in one buffer in
 // the same order. seal() lays a filled tree out at once; a decoded tree (from_nodes) is laid out
-// by the first search or query that needs it, so that loading does not pay for it. insert()
-// drops the layout until the next seal(). A tree whose links do not form a tree rooted at node 0
-// (only possible in decoded bytes) is never laid out, so its searches walk the nodes and meet
-// the broken link as before. Both walks visit the same nodes and compute the same distances.
+// by the first caller of sealed() or search(), which the snapshot reader is (in a task of its
+// own, beside the load checks). insert() drops the layout until the next seal(). Laying out walks
+// the tree once, breadth first, on the calling thread; the records, texts and edges of a tree
+// of many nodes are then filled on several threads (core/base/parallel.hpp). A tree whose links
+// do not form a tree rooted at node 0 (only possible in decoded bytes) is never laid out, so its
+// searches walk the nodes and meet the broken link as before. Both walks visit the same nodes and
+// compute the same distances.
 //
 // Trees decoded from outside bytes are checked at load (core/pipeline/snapshot.cpp): every child
 // points to a later node below the node count. Should a broken child index still be met, insert()

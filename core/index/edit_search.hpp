@@ -73,8 +73,8 @@ struct TextPairing {
 
   // The two indexes hold the same texts in the same order.
   bool paired = false;
-  // The tree's short texts by length, built by the first search that reads them; an owner whose
-  // tree changes resets it.
+  // The tree's short texts by length, made by the snapshot reader while it loads, else by the
+  // first search that reads them; an owner whose tree changes resets it.
   LazyValue<LengthScan> by_length;
 
   friend bool operator==(const TextPairing&, const TextPairing&) noexcept { return true; }

@@ -150,9 +150,53 @@ TrigramIndex TrigramIndex::from_parts(TrigramPostings postings, TextList values,
   return index;
 }
 
+TrigramIndex TrigramIndex::from_parts(TrigramPostings postings, TextList values,
+                                      std::vector<std::uint64_t> trigram_counts,
+                                      bool postings_exact) {
+  TrigramIndex index =
+      from_parts(std::move(postings), std::move(values), std::move(trigram_counts));
+  index.checked_exact_.get_or_compute([&] { return postings_exact; });
+  return index;
+}
+
 bool TrigramIndex::postings_exact() const {
   if (!decoded_) return filled_exact_;
   return checked_exact_.get_or_compute([&] { return check_postings(); });
+}
+
+TrigramSummary summarize_trigrams(std::string_view text) {
+  const TextTrigrams t = text_trigrams<true>(text);
+  return TrigramSummary{t.count, t.digest, t.own_lowercase};
+}
+
+PostingsTally tally_postings(const TrigramPostings& postings, std::size_t texts) {
+  PostingsTally tally;
+  tally.lists.assign(texts, 0);
+  tally.digests.assign(texts, 0);
+  for (const auto& [trigram, ids] : postings) {
+    const std::uint64_t digest = trigram_digest(trigram);
+    std::uint64_t next = 0;  // the least id the list may hold next
+    for (const std::uint32_t id : ids) {
+      if (id < next || id >= texts) {
+        tally.in_order = false;
+        return tally;
+      }
+      next = std::uint64_t{id} + 1;
+      ++tally.lists[id];
+      tally.digests[id] += digest;
+    }
+  }
+  return tally;
+}
+
+bool postings_match(const PostingsTally& tally, std::span<const std::uint64_t> counts,
+                    std::span<const std::uint64_t> digests, bool all_lowercase) {
+  if (!all_lowercase || !tally.in_order || counts.size() != tally.lists.size() ||
+      digests.size() != tally.digests.size())
+    return false;
+  for (std::size_t id = 0; id < counts.size(); ++id)
+    if (tally.lists[id] != counts[id] || tally.digests[id] != digests[id]) return false;
+  return true;
 }
 
 // The postings are exact when every text is its own lower-case form and, for every id, the
@@ -163,25 +207,14 @@ bool TrigramIndex::check_postings() const {
   const std::size_t n = texts.size();
   if (trigram_counts_.size() != n) return false;
   std::vector<std::uint64_t> digests(n, 0);
-  for (std::size_t id = 0; id < n; ++id) {
+  bool all_lowercase = true;
+  for (std::size_t id = 0; id < n && all_lowercase; ++id) {
     const TextTrigrams t = text_trigrams<true>(texts[id]);
-    if (!t.own_lowercase || t.count != trigram_counts_[id]) return false;
+    all_lowercase = t.own_lowercase && t.count == trigram_counts_[id];
     digests[id] = t.digest;
   }
-  std::vector<std::uint64_t> posted(n, 0);
-  for (const auto& [trigram, ids] : postings_) {
-    const std::uint64_t digest = trigram_digest(trigram);
-    std::uint64_t next = 0;  // the least id the list may hold next
-    for (const std::uint32_t id : ids) {
-      if (id < next || id >= n) return false;
-      next = std::uint64_t{id} + 1;
-      ++posted[id];
-      digests[id] -= digest;
-    }
-  }
-  for (std::size_t id = 0; id < n; ++id)
-    if (posted[id] != trigram_counts_[id] || digests[id] != 0) return false;
-  return true;
+  return all_lowercase &&
+         postings_match(tally_postings(postings_, n), trigram_counts_, digests, all_lowercase);
 }
 
 void TrigramIndex::reserve(std::size_t texts) {

@@ -23,12 +23,13 @@
 // holds for the byte windows of the texts themselves, so the filter needs texts that are their
 // own lower-case form, and postings that list each id under exactly the trigrams of its text.
 // postings_exact() says so: always for a filled index of such texts, and for a decoded one when
-// its postings agree with its values (checked on first need).
+// its postings agree with its values (checked by the snapshot reader while it loads).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +76,28 @@ struct SharedTrigrams {
   std::vector<Entry> entries;
 };
 
+// The postings check of postings_exact() in parts, for a reader that decodes texts and postings
+// side by side: a summary of each text (its trigram count, a digest of its trigram set, whether
+// it is its own lower-case form), a tally of the postings per id, and their comparison.
+struct TrigramSummary {
+  std::uint64_t count = 0;
+  std::uint64_t digest = 0;
+  bool own_lowercase = false;
+};
+TrigramSummary summarize_trigrams(std::string_view text);
+
+struct PostingsTally {
+  std::vector<std::uint64_t> lists;    // per id, the posting lists holding it
+  std::vector<std::uint64_t> digests;  // per id, the digest of those lists' trigrams
+  bool in_order = true;                // every list ascending, every id below the text count
+};
+PostingsTally tally_postings(const TrigramPostings& postings, std::size_t texts);
+
+// Whether postings with `tally` list each text under exactly its trigrams, given the texts'
+// trigram counts and digests and whether every text is its own lower-case form.
+bool postings_match(const PostingsTally& tally, std::span<const std::uint64_t> counts,
+                    std::span<const std::uint64_t> digests, bool all_lowercase);
+
 // The least number of the query's trigrams that a text within `max_distance` edits of it
 // shares with it (|Q| - k * w); 0 when that bound says nothing (short queries, large k), or when
 // the query is not its own lower-case form.
@@ -109,6 +132,9 @@ class TrigramIndex {
   // counts while it decodes).
   static TrigramIndex from_parts(TrigramPostings postings, TextList values,
                                  std::vector<std::uint64_t> trigram_counts);
+  // The same with postings_exact() already known (the reader checked it while decoding).
+  static TrigramIndex from_parts(TrigramPostings postings, TextList values,
+                                 std::vector<std::uint64_t> trigram_counts, bool postings_exact);
 
   // Copies `text` in, files it under its trigram set and returns its id (the count before).
   std::uint32_t insert(std::string_view text);
@@ -129,8 +155,8 @@ class TrigramIndex {
   std::vector<TrigramHit> hits(const SharedTrigrams& shared, double min_similarity,
                                ShortTexts short_texts = ShortTexts::kKeep) const;
 
-  // See the file comment. Derived from the members, so not part of the value.
-  // A decoded index checks its postings on first need (one pass over its texts and postings).
+  // See the file comment. Derived from the members, so not part of the value. An index decoded
+  // without the answer checks its postings on first need (one pass over its texts and postings).
   bool postings_exact() const;
 
   // Room for `texts` texts in all; and, once filled, posting lists trimmed to their sizes.

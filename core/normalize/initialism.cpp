@@ -6,6 +6,7 @@
 
 #include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
+#include "core/base/word_list.hpp"
 #include "core/unicode/unicode.hpp"
 
 namespace vk {
@@ -25,10 +26,6 @@ constexpr std::size_t kMinKeyLength = 2;
 constexpr std::size_t kMaxKeyLength = 12;
 constexpr std::size_t kMaxShortTokenLength = 3;
 
-template <std::size_t N>
-bool is_one_of(std::string_view word, const std::array<std::string_view, N>& words) {
-  return std::find(words.begin(), words.end(), word) != words.end();
-}
 bool is_leading_article(std::string_view w) {
   return is_one_of(w, kLeadingArticles);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <span>
 #include <tuple>
 
 #include "absl/container/flat_hash_set.h"
@@ -86,6 +87,17 @@ std::string_view LookupTexts::intern(std::string_view text) {
   return kept;
 }
 
+std::size_t LookupTexts::extend(std::size_t count) {
+  const std::size_t first = texts_.size();
+  texts_.resize(first + count);
+  return first;
+}
+
+std::string_view LookupTexts::place(std::size_t position, std::string_view text) {
+  // Constructed, then moved in: the copy's capacity is the text's size, as emplace_back gives.
+  return texts_[position] = std::string(text);
+}
+
 namespace {
 
 // Positions of the maps in LookupTables::maps().
@@ -151,208 +163,251 @@ void file_plain(LookupMap& map, std::string_view key, const LookupPair& pair) {
   list.push_back(pair);
 }
 
-// Builds the tables with the plain filing rule's result, without its quadratic cost for keys
-// shared by many pairs. Every pair is also given a code of two integers that is equal for two
-// pairs of one list exactly when the pairs are equal: the id of its normal form (its position
-// in the ExactMatchTable walk) and an alias code (0 absent, 1 the list's own key, which is the
-// alias of every pair in maps 3 to 9, 2 + the interned id of an alias text otherwise). Lists
-// up to kScanLength pairs are scanned; a longer list gets a side set of codes, filled from the
-// list the first time it is needed and dropped with the builder.
+// Builds the tables with the plain filing rule's result, faster:
+//
+// - The filed texts are items in filing order: the ExactMatchTable entries in its iteration
+//   order (form id i is the i-th), then the AliasIndex positions. Their keys and variants (the
+//   key functions and generators read only their text, and are most of the work) are made on
+//   several threads, a batch of items at a time, into one byte buffer per part of a batch.
+// - Every pair's texts are the tables' own copies, one per distinct text: the normal forms are
+//   copied side by side (they are distinct keys), alias and variant texts are looked up among
+//   them and stored once, on the calling thread. Two pairs are then equal exactly when their
+//   views point to the same copies, so the duplicate test compares addresses.
+// - Each map receives its keys in the order one thread would file them, and the maps are filled
+//   side by side, a batch at a time, while the keys of the next batch are made.
+//
+// Lists up to kScanLength pairs are scanned for an equal pair; a longer list gets a side set of
+// pair addresses, filled from the list the first time it is needed and dropped with the builder.
 class TablesBuilder {
  public:
-  LookupTables build(const CompositeIndex& index, const ExactMatchTable& table);
+  TablesBuilder(const CompositeIndex& index, const ExactMatchTable& table);
+  LookupTables build() &&;
 
  private:
   static constexpr std::size_t kScanLength = 16;
-  static constexpr std::uint64_t kAliasAbsent = 0;
-  static constexpr std::uint64_t kAliasIsKey = 1;
-  static constexpr std::uint64_t kFirstAliasId = 2;
+  // Items whose keys are made before they are filed, bounding the keys held at once; below
+  // kParallelItems items in all, everything runs on the calling thread.
+  static constexpr std::size_t kBatchItems = 32768;
+  static constexpr std::size_t kParallelItems = 4096;
 
-  using Code = std::pair<std::uint64_t, std::uint64_t>;
-
-  // A pair to file, its texts already in the tables' store.
-  struct Filed {
-    std::string_view normal_form;
-    std::optional<std::string_view> alias;
-    Code code;
+  // One key made for an item: its bytes in the part's buffer and, for a variant of a canonical
+  // value (maps 3 to 9), the stored copy of the variant, which is also the pair's alias.
+  struct MadeKey {
+    std::size_t offset;
+    std::size_t size;
+    std::uint32_t item;  // position in the batch
+    std::string_view variant;
   };
+  // The keys of a run of items of one batch, by map.
+  struct Part {
+    std::size_t begin = 0, end = 0;  // items of the batch
+    std::string bytes;
+    std::array<std::vector<MadeKey>, LookupTables::kMapCount> keys;
+  };
+  // A batch of items with its keys and, per item, the texts of the pair it files (the alias
+  // absent for a normal form; an item with no form files nothing).
+  struct Batch {
+    std::size_t begin = 0, end = 0;  // items in filing order
+    // The first part_count parts; the others keep their buffers for a later batch.
+    std::vector<Part> parts;
+    std::size_t part_count = 0;
+    std::span<Part> used() { return {parts.data(), part_count}; }
+    std::span<const Part> used() const { return {parts.data(), part_count}; }
+    std::vector<std::string_view> forms;
+    std::vector<std::optional<std::string_view>> aliases;
+  };
+  using Code = std::pair<const char*, const char*>;
 
-  void file(std::size_t map, std::string_view key, const Filed& pair);
-  Code code_of(std::size_t map, const LookupPair& p) const;
+  std::size_t item_count() const { return entries_.size() + alias_items_; }
 
+  void make_keys(Batch& batch, Part& part);
+  void store_texts(Batch& batch);
+  void file_batch(const Batch& batch, std::size_t map);
+  void file(std::size_t map, std::string_view key, const LookupPair& pair);
+  std::string_view stored(std::string_view text);
+
+  const CompositeIndex& index_;
+  std::vector<const ExactMatchTable::value_type*> entries_;
+  std::size_t alias_items_ = 0;
   LookupTables tables_;
   std::array<LookupMap*, LookupTables::kMapCount> maps_ = tables_.maps();
+  std::size_t first_form_ = 0;  // position of form id 0 in the tables' texts
+  // The ExactMatchTable keys (views of the table) by form id.
+  absl::flat_hash_map<absl::string_view, std::uint32_t> form_ids_;
+  // The other stored texts, by content.
+  absl::flat_hash_set<absl::string_view> other_texts_;
   // Side sets of the long lists, by map and key.
   std::array<absl::flat_hash_map<std::string, absl::flat_hash_set<Code>>, LookupTables::kMapCount>
       long_lists_;
-  // Views into the (read-only) ExactMatchTable keys and AliasIndex texts.
-  absl::flat_hash_map<absl::string_view, std::uint64_t> normal_form_ids_;
-  absl::flat_hash_map<absl::string_view, std::uint64_t> alias_ids_;
 };
 
-TablesBuilder::Code TablesBuilder::code_of(std::size_t map, const LookupPair& p) const {
-  const std::uint64_t form = normal_form_ids_.at(as_key(p.normal_form));
-  if (!p.alias) return {form, kAliasAbsent};
-  if (map >= kApostrophe && map <= kTransliteration) return {form, kAliasIsKey};
-  return {form, kFirstAliasId + alias_ids_.at(as_key(*p.alias))};
+TablesBuilder::TablesBuilder(const CompositeIndex& index, const ExactMatchTable& table)
+    : index_(index) {
+  entries_.reserve(table.size());
+  for (const auto& entry : table) entries_.push_back(&entry);
+  // An alias is filed only for a value whose normal form is a table key.
+  if (!entries_.empty()) {
+    alias_items_ =
+        std::min(index.alias_index.alias_texts().size(), index.alias_index.owner_ids().size());
+  }
 }
 
-void TablesBuilder::file(std::size_t map, std::string_view key, const Filed& pair) {
+std::string_view TablesBuilder::stored(std::string_view text) {
+  const auto form = form_ids_.find(as_key(text));
+  if (form != form_ids_.end()) return tables_.texts.at(first_form_ + form->second);
+  const auto other = other_texts_.find(as_key(text));
+  if (other != other_texts_.end()) return std::string_view(other->data(), other->size());
+  const std::string_view kept = tables_.texts.append(text);
+  other_texts_.insert(as_key(kept));
+  return kept;
+}
+
+void TablesBuilder::make_keys(Batch& batch, Part& part) {
+  const auto made = [&](std::size_t item) {
+    return [&, item](std::size_t map, std::string_view key) {
+      part.keys[map].push_back(MadeKey{
+          part.bytes.size(), key.size(), static_cast<std::uint32_t>(item - batch.begin), {}});
+      part.bytes.append(key);
+    };
+  };
+  for (std::size_t item = batch.begin + part.begin; item < batch.begin + part.end; ++item) {
+    const std::size_t at = item - batch.begin;
+    if (item < entries_.size()) {
+      const auto& [normal_form, values] = *entries_[item];
+      batch.forms[at] = tables_.texts.place(first_form_ + item, normal_form);
+      for_each_lookup_key(normal_form, made(item));
+      for (const std::string& value : values) for_each_value_variant(value, made(item));
+      continue;
+    }
+    // An alias position: filed for its owner's normal form, skipped without one.
+    const std::size_t position = item - entries_.size();
+    const std::uint32_t owner = index_.alias_index.owner_ids()[position];
+    const std::vector<BkNode>& nodes = index_.bk_tree.nodes();
+    if (owner >= nodes.size()) continue;
+    const auto form = form_ids_.find(as_key(nodes[owner].text));
+    if (form == form_ids_.end()) continue;
+    batch.forms[at] = tables_.texts.at(first_form_ + form->second);
+    for_each_lookup_key(index_.alias_index.alias_texts()[position], made(item));
+  }
+}
+
+// The stored copies of the batch's alias texts and variants, in filing order.
+void TablesBuilder::store_texts(Batch& batch) {
+  for (Part& part : batch.used()) {
+    for (std::size_t at = part.begin; at < part.end; ++at) {
+      const std::size_t item = batch.begin + at;
+      if (item >= entries_.size() && batch.forms[at].data() != nullptr) {
+        batch.aliases[at] = stored(index_.alias_index.alias_texts()[item - entries_.size()]);
+      }
+    }
+    for (std::size_t map = kApostrophe; map <= kTransliteration; ++map) {
+      for (MadeKey& k : part.keys[map])
+        k.variant = stored(std::string_view(part.bytes).substr(k.offset, k.size));
+    }
+  }
+}
+
+void TablesBuilder::file_batch(const Batch& batch, std::size_t map) {
+  const bool variants = map >= kApostrophe && map <= kTransliteration;
+  std::size_t keys = 0;
+  for (const Part& part : batch.used()) keys += part.keys[map].size();
+  if (keys == 0) return;
+  // Room for every key of the batch being new, so that the map grows at most once per batch.
+  maps_[map]->reserve(maps_[map]->size() + keys);
+  // A map of many keys spreads over memory that caches do not hold: the slots of a key a few
+  // places ahead are fetched while the current one is filed.
+  constexpr std::size_t kAhead = 8;
+  for (const Part& part : batch.used()) {
+    const std::string_view bytes = part.bytes;
+    const std::vector<MadeKey>& made = part.keys[map];
+    for (std::size_t i = 0; i < made.size(); ++i) {
+      if (i + kAhead < made.size())
+        maps_[map]->prefetch(as_key(bytes.substr(made[i + kAhead].offset, made[i + kAhead].size)));
+      const MadeKey& k = made[i];
+      LookupPair pair{batch.forms[k.item], batch.aliases[k.item]};
+      if (variants) pair.alias = k.variant;
+      file(map, bytes.substr(k.offset, k.size), pair);
+    }
+  }
+}
+
+void TablesBuilder::file(std::size_t map, std::string_view key, const LookupPair& pair) {
+  const auto code = [](const LookupPair& p) {
+    return Code{p.normal_form.data(), p.alias ? p.alias->data() : nullptr};
+  };
   std::vector<LookupPair>& list = maps_[map]->try_emplace(as_key(key)).first->second;
   if (list.size() < kScanLength) {
     for (const LookupPair& p : list)
-      if (p.normal_form == pair.normal_form && p.alias == pair.alias) return;
+      if (code(p) == code(pair)) return;
   } else {
     absl::flat_hash_set<Code>& seen = long_lists_[map].try_emplace(as_key(key)).first->second;
     if (seen.empty())
-      for (const LookupPair& p : list) seen.insert(code_of(map, p));
-    if (!seen.insert(pair.code).second) return;
+      for (const LookupPair& p : list) seen.insert(code(p));
+    if (!seen.insert(code(pair)).second) return;
   }
-  list.push_back(LookupPair{pair.normal_form, pair.alias});
+  list.push_back(pair);
 }
 
-// The keys made for one filed text (and, for a normal form, its values' variants), in filing
-// order.
-struct MadeKey {
-  std::size_t map;
-  bool variant;  // a variant of a canonical value, filed with itself as the alias
-  std::string key;
-};
-using MadeKeys = std::vector<MadeKey>;
-
-// Below this many items the keys are made on the calling thread alone.
-constexpr std::size_t kParallelItems = 4096;
-// Items whose keys are made before they are filed, to bound the keys held at once.
-constexpr std::size_t kBatchItems = 16384;
-
-// Calls make(i, keys) for every item i in [0, n), then file(i, keys) for one item after the
-// other in order, then flush(side_by_side), a batch of items at a time. Making the keys (the key
-// functions and variant generators, which read only their text) is most of the work and is done
-// side by side.
-template <class Make, class File, class Flush>
-void make_then_file(std::size_t n, Make make, File file, Flush flush) {
+LookupTables TablesBuilder::build() && {
+  if (entries_.empty()) return std::move(tables_);
+  first_form_ = tables_.texts.extend(entries_.size());
+  const std::size_t n = item_count();
   const std::size_t threads = n >= kParallelItems ? task_threads() : 1;
-  std::vector<MadeKeys> made;
-  std::vector<std::function<void()>> tasks;
-  for (std::size_t begin = 0; begin < n; begin += kBatchItems) {
+  // Round r makes the keys of batch r while the maps file those of batch r - 1. The form ids
+  // are ready after round 0, before any text is stored or any alias item is made: batches never
+  // mix normal forms and aliases, and the first holds normal forms.
+  std::array<Batch, 2> batches;
+  const auto next_begin = [&](std::size_t begin) {
     const std::size_t end = std::min(n, begin + kBatchItems);
-    made.assign(end - begin, MadeKeys());
-    if (threads > 1) {
-      const std::size_t parts = 4 * threads;
-      const std::size_t step = (end - begin + parts - 1) / parts;
-      tasks.clear();
-      for (std::size_t from = begin; from < end; from += step) {
-        tasks.emplace_back([&, from] {
-          for (std::size_t i = from; i < std::min(end, from + step); ++i) make(i, made[i - begin]);
-        });
-      }
-      run_tasks(tasks);
-    } else {
-      for (std::size_t i = begin; i < end; ++i) make(i, made[i - begin]);
-    }
-    for (std::size_t i = begin; i < end; ++i) file(i, made[i - begin]);
-    flush(threads > 1);
-  }
-}
-
-LookupTables TablesBuilder::build(const CompositeIndex& index, const ExactMatchTable& table) {
-  // The pairs of a batch by map, in filing order, and their filing: the maps are independent
-  // and each map receives its pairs in the order one thread would file them, so the maps are
-  // filled side by side. Everything they share (the texts of the pairs, the ids behind their
-  // codes) is set before, on the calling thread.
-  struct Filing {
-    std::string_view key;
-    Filed pair;
+    return begin < entries_.size() ? std::min(end, entries_.size()) : end;
   };
-  std::array<std::vector<Filing>, LookupTables::kMapCount> buckets;
-  const auto flush = [&](bool side_by_side) {
-    std::vector<std::function<void()>> tasks;
-    for (std::size_t m = 0; m < buckets.size(); ++m) {
-      tasks.emplace_back([&, m] {
-        for (const Filing& f : buckets[m]) file(m, f.key, f.pair);
+  std::vector<std::function<void()>> tasks;
+  std::size_t begin = 0;
+  for (std::size_t round = 0;; ++round) {
+    Batch& making = batches[round % 2];
+    Batch& filing = batches[(round + 1) % 2];
+    tasks.clear();
+    if (round > 0) {
+      for (std::size_t map = 0; map < LookupTables::kMapCount; ++map)
+        tasks.emplace_back([&, map] { file_batch(filing, map); });
+    }
+    if (round == 0) {
+      tasks.emplace_back([&] {
+        form_ids_.reserve(entries_.size());
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+          form_ids_.emplace(as_key(entries_[i]->first), static_cast<std::uint32_t>(i));
       });
     }
-    if (side_by_side) {
+    // A batch's buffers are kept for the batch after the next.
+    making.begin = making.end = begin;
+    making.part_count = 0;
+    if (begin < n) {
+      making.end = next_begin(begin);
+      const std::size_t items = making.end - making.begin;
+      making.forms.assign(items, {});
+      making.aliases.assign(items, std::nullopt);
+      const std::size_t parts = threads > 1 ? 4 * threads : 1;
+      const std::size_t step = (items + parts - 1) / parts;
+      for (std::size_t from = 0; from < items; from += step) {
+        if (making.part_count == making.parts.size()) making.parts.emplace_back();
+        Part& part = making.parts[making.part_count++];
+        part.begin = from;
+        part.end = std::min(items, from + step);
+        part.bytes.clear();
+        for (std::vector<MadeKey>& keys : part.keys) keys.clear();
+      }
+      for (Part& part : making.used()) tasks.emplace_back([&] { make_keys(making, part); });
+      begin = making.end;
+    }
+    if (tasks.empty()) break;
+    if (threads > 1) {
       run_tasks(tasks);
     } else {
       for (const auto& task : tasks) task();
     }
-    for (auto& bucket : buckets) bucket.clear();
-  };
-  // Normal forms in the table's iteration order; form id i is the i-th.
-  std::vector<const ExactMatchTable::value_type*> entries;
-  entries.reserve(table.size());
-  for (const auto& entry : table) entries.push_back(&entry);
-  normal_form_ids_.reserve(table.size());
-  make_then_file(
-      entries.size(),
-      [&](std::size_t i, MadeKeys& keys) {
-        const auto& [normal_form, values] = *entries[i];
-        for_each_lookup_key(normal_form, [&](std::size_t map, std::string_view key) {
-          keys.push_back(MadeKey{map, false, std::string(key)});
-        });
-        for (const std::string& value : values) {
-          for_each_value_variant(value, [&](std::size_t map, std::string_view variant) {
-            keys.push_back(MadeKey{map, true, std::string(variant)});
-          });
-        }
-      },
-      [&](std::size_t i, const MadeKeys& keys) {
-        const std::string& normal_form = entries[i]->first;
-        const std::uint64_t form = i;
-        normal_form_ids_.emplace(as_key(normal_form), form);
-        const std::string_view stored_form = tables_.texts.intern(normal_form);
-        const Filed own{stored_form, std::nullopt, {form, kAliasAbsent}};
-        for (const MadeKey& k : keys) {
-          if (k.variant) {
-            const std::string_view variant = tables_.texts.intern(k.key);
-            buckets[k.map].push_back(
-                Filing{k.key, Filed{stored_form, variant, {form, kAliasIsKey}}});
-          } else {
-            buckets[k.map].push_back(Filing{k.key, own});
-          }
-        }
-      },
-      flush);
-  if (normal_form_ids_.empty()) {
-    tables_.texts.drop_index();
-    return std::move(tables_);
+    if (making.part_count == 0) break;
+    store_texts(making);
   }
-
-  const std::vector<std::string>& alias_texts = index.alias_index.alias_texts();
-  const std::vector<std::uint32_t>& owner_ids = index.alias_index.owner_ids();
-  const std::vector<BkNode>& nodes = index.bk_tree.nodes();
-  // The owner's entry of a position, or nothing for a position that is skipped. Reads only
-  // (the map of form ids is complete and no longer changes).
-  const auto owner_form =
-      [&](std::size_t position) -> const std::pair<const absl::string_view, std::uint64_t>* {
-    if (position >= owner_ids.size()) return nullptr;
-    const std::uint32_t owner = owner_ids[position];
-    if (owner >= nodes.size()) return nullptr;
-    const auto form = normal_form_ids_.find(as_key(nodes[owner].text));
-    return form == normal_form_ids_.end() ? nullptr : &*form;
-  };
-  make_then_file(
-      std::min(alias_texts.size(), owner_ids.size()),
-      [&](std::size_t position, MadeKeys& keys) {
-        if (owner_form(position) == nullptr) return;
-        for_each_lookup_key(alias_texts[position], [&](std::size_t map, std::string_view key) {
-          keys.push_back(MadeKey{map, false, std::string(key)});
-        });
-      },
-      [&](std::size_t position, const MadeKeys& keys) {
-        const auto* form = owner_form(position);
-        if (form == nullptr) return;
-        const std::string& alias = alias_texts[position];
-        const std::uint64_t alias_id =
-            alias_ids_.try_emplace(as_key(alias), alias_ids_.size()).first->second;
-        const Filed filed{
-            tables_.texts.intern(std::string_view(form->first.data(), form->first.size())),
-            tables_.texts.intern(alias),
-            {form->second, kFirstAliasId + alias_id}};
-        for (const MadeKey& k : keys) buckets[k.map].push_back(Filing{k.key, filed});
-      },
-      flush);
   tables_.texts.drop_index();
   return std::move(tables_);
 }
@@ -369,7 +424,7 @@ void insert_lookup_keys(LookupTables& tables, std::string_view key_text,
 }
 
 LookupTables build_lookup_tables(const CompositeIndex& index, const ExactMatchTable& table) {
-  return TablesBuilder().build(index, table);
+  return TablesBuilder(index, table).build();
 }
 
 const LookupTables& lookup_tables(const MappingPipeline& pipeline) {

@@ -67,6 +67,15 @@ class LookupTexts {
 
   // The stored copy of `text`, added when it is new.
   std::string_view intern(std::string_view text);
+
+  // For a builder that keeps its own index of the texts (intern() does not see these until the
+  // index is dropped): room for `count` more texts, returning the position of the first;
+  // place() sets each of them once, from any thread while nothing else changes the store;
+  // append() adds one more at the end.
+  std::size_t extend(std::size_t count);
+  std::string_view place(std::size_t position, std::string_view text);
+  std::string_view append(std::string_view text) { return texts_.emplace_back(text); }
+  std::string_view at(std::size_t position) const { return texts_[position]; }
   // Drops the index that intern() searches (rebuilt on the next call): the tables are read
   // only once built.
   void drop_index() noexcept { index_ = {}; }
@@ -139,10 +148,12 @@ void insert_lookup_keys(LookupTables& tables, std::string_view key_text,
 // normal form). Alias positions without an owner id, with an owner id that has no BkTree node,
 // or whose owner's normal form is not an ExactMatchTable key are skipped. Never fails.
 //
-// Cost: one pass over the table and one over the alias positions. Each filing is one hash
-// lookup; the duplicate test is a scan of short lists and a side hash set for long ones (a
-// key such as a year token can be shared by tens of thousands of values), with the same
-// result as a plain scan.
+// Cost: one pass over the table and one over the alias positions. The keys are made on several
+// threads and the maps filled side by side (each in the order one thread would file it, so the
+// tables, list order included, are the plain filing's); every distinct text is copied once.
+// Each filing is one hash lookup; the duplicate test compares the addresses of held copies, a
+// scan of short lists and a side hash set for long ones (a key such as a year token can be
+// shared by tens of thousands of values), with the same result as a plain scan.
 LookupTables build_lookup_tables(const CompositeIndex& index, const ExactMatchTable& table);
 
 // The pipeline's tables, built on the first call and stored in the pipeline's once-cell. Needs

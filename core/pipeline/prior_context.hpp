@@ -15,13 +15,16 @@
 
 namespace vk {
 
-// The years and margins a call gives; absent years are not in force.
+// The years and margins a call gives; absent years are not in force. A default-made one adds
+// nothing to a stored context.
 struct PriorOptions {
   std::optional<std::int32_t> context_year;
   std::optional<std::int32_t> context_start_year;
   std::optional<std::int32_t> context_end_year;
-  double raw_score_margin = 0.5;
-  double max_raw_score_boost = 0.75;
+  double raw_score_margin = kDefaultRawScoreMargin;
+  double max_raw_score_boost = kDefaultMaxRawScoreBoost;
+
+  friend bool operator==(const PriorOptions&, const PriorOptions&) = default;
 };
 
 // "{name} must be a finite non-negative number" unless `value` is finite and not negative
@@ -40,7 +43,7 @@ ArgumentResult<std::optional<PriorContext>> merge_prior_context(
     const std::optional<PriorContext>& stored, std::optional<std::vector<Prior>> call_priors,
     const PriorOptions& options);
 
-// No priors: no context; otherwise the priors, no years, margins 0.5 and 0.75.
+// No priors: no context; otherwise the priors, no years, the default margins.
 std::optional<PriorContext> default_prior_context(std::vector<Prior> priors);
 
 }  // namespace vk

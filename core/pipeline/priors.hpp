@@ -51,6 +51,12 @@ class PriorLookup {
   absl::flat_hash_map<std::string, std::vector<std::size_t>> positions_;
 };
 
+// The margins of a prior context when a call gives none: how far below the best raw score a
+// candidate may stand and still take its prior's boost, and the largest boost. Written here once
+// for every struct and caller that defaults them.
+inline constexpr double kDefaultRawScoreMargin = 0.5;
+inline constexpr double kDefaultMaxRawScoreBoost = 0.75;
+
 // The priors and context of one resolve call. A call with no priors at all (stored or given)
 // hands no context; a context made from stored priors alone has no years and the default margins.
 struct PriorContext {
@@ -62,8 +68,8 @@ struct PriorContext {
   std::optional<std::int32_t> context_start_year;
   std::optional<std::int32_t> context_end_year;
   // Both finite and >= 0 (checked by whoever builds the context).
-  double raw_score_margin = 0.5;
-  double max_raw_score_boost = 0.75;
+  double raw_score_margin = kDefaultRawScoreMargin;
+  double max_raw_score_boost = kDefaultMaxRawScoreBoost;
   // Optional: the priors filed by normal form (PriorLookup). Whoever sets it keeps it describing
   // `priors`; copies share it. Derived data, so equality ignores it.
   std::shared_ptr<const PriorLookup> lookup;

@@ -60,8 +60,8 @@ class Resolver {
   static core::Result<Resolver> from_bytes(std::string_view bytes);
 
   const MappingPipeline& pipeline() const noexcept { return pipeline_; }
-  // Present only when the resolver has at least one stored prior: those priors, no years,
-  // margins 0.5 and 0.75.
+  // Present only when the resolver has at least one stored prior: those priors, no years, the
+  // default margins.
   const std::optional<PriorContext>& stored_priors() const noexcept { return stored_priors_; }
   // The stored context, or nullptr.
   const PriorContext* stored_context() const noexcept {

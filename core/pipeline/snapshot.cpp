@@ -746,6 +746,14 @@ CodecResult<void> check_owner_ids(const IdList& owners, std::uint64_t value_coun
   return {};
 }
 
+// The length scan of the edit-distance search, made now (from `scan` when given) rather than by
+// the first short query.
+void settle_length_scan(const TextPairing& pairing, const BkTree& tree,
+                        std::optional<LengthScan> scan = std::nullopt) {
+  static_cast<void>(
+      pairing.by_length.get_or_compute([&] { return scan ? std::move(*scan) : LengthScan(tree); }));
+}
+
 CodecResult<MappingPipeline> read_pipeline_serially(Decoder& in, LoadChecks& checks) {
   MappingPipeline p;
   CompositeIndex& index = p.index;
@@ -761,6 +769,15 @@ CodecResult<MappingPipeline> read_pipeline_serially(Decoder& in, LoadChecks& che
   checks.note(check_owner_ids(index.alias_index.owner_ids(), index.bk_tree.size()));
   VK_ASSIGN_OR_RETURN(p.exact_match_table, read_exact_match_table(in));
   VK_ASSIGN_OR_RETURN(p.config, read_settings(in));
+  // What searches derive from the indexes is settled here, as the parallel reader does, so
+  // that the first query after a load finds it ready.
+  const CompositeIndex& read = index;
+  for (const BkTree* tree : {&read.bk_tree, &read.alias_index.bk_tree()})
+    static_cast<void>(tree->sealed());
+  settle_length_scan(read.values_paired, read.bk_tree);
+  settle_length_scan(read.alias_index.texts_paired(), read.alias_index.bk_tree());
+  for (const TrigramIndex* trigrams : {&read.trigram_index, &read.alias_index.trigram_index()})
+    static_cast<void>(trigrams->postings_exact());
   return p;
 }
 
@@ -957,9 +974,12 @@ std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
       }
     }
   }
-  // Decoded lists, and the trigram set sizes of those that a trigram index holds.
+  // Decoded lists, and for those that a trigram index holds, what its postings check needs of
+  // each text: the trigram set sizes (the index's trigram_counts), their digests, and whether
+  // every text is its own lower-case form.
   std::array<std::vector<std::string>, kTextLists.size()> texts;
-  std::array<std::vector<std::uint64_t>, kTextLists.size()> counts;
+  std::array<std::vector<std::uint64_t>, kTextLists.size()> counts, digests;
+  std::array<std::atomic<bool>, kTextLists.size()> not_lowercase{};
   std::array<bool, kTextLists.size()> counted{};
   counted[source[kValueList]] = counted[source[kAliasTrigramList]] = true;
 
@@ -970,6 +990,7 @@ std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
     std::optional<StringPostings> initialism, alias_initialism, alias_positions;
     std::optional<IdList> owner_ids;
     std::vector<std::pair<std::string, std::vector<std::string>>> exact_entries;
+    PostingsTally value_tally, alias_tally;
   } parts;
   std::atomic<bool> failed{false};
   // Decodes element `e` with `read(decoder)` into `out`; the element must end where the next
@@ -1062,16 +1083,28 @@ std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
     if (source[l] != l) continue;
     const Pieces& pieces = layout->texts[l];
     texts[l].resize(static_cast<std::size_t>(pieces.count));
-    if (counted[l]) counts[l].resize(texts[l].size());
+    if (counted[l]) {
+      counts[l].resize(texts[l].size());
+      digests[l].resize(texts[l].size());
+    }
     std::string* const out = texts[l].data();
     std::uint64_t* const sizes = counted[l] ? counts[l].data() : nullptr;
-    piece_tasks(pieces, [out, sizes](Decoder& d, std::size_t first, std::size_t last) {
+    std::uint64_t* const sums = counted[l] ? digests[l].data() : nullptr;
+    std::atomic<bool>* const upper = &not_lowercase[l];
+    piece_tasks(pieces, [out, sizes, sums, upper](Decoder& d, std::size_t first, std::size_t last) {
+      bool lowercase = true;
       for (std::size_t i = first; i < last; ++i) {
         auto text = d.read_string_view();
         if (!text) return false;
         out[i].assign(*text);
-        if (sizes != nullptr) sizes[i] = trigram_set_size(*text);
+        if (sizes != nullptr) {
+          const TrigramSummary summary = summarize_trigrams(*text);
+          sizes[i] = summary.count;
+          sums[i] = summary.digest;
+          lowercase = lowercase && summary.own_lowercase;
+        }
       }
+      if (!lowercase) *upper = true;
       return true;
     });
   }
@@ -1084,11 +1117,20 @@ std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
                      kAliasPositionNames)
         .has_value();
   };
+  // Trigram postings are tallied for their index's postings check while they are at hand.
+  const auto tallied = [&](std::size_t list, PostingsTally& tally) {
+    return [&, list](const TrigramPostings& postings) {
+      const std::uint64_t n = layout->texts[list].count;
+      if (!check_ids(postings, n, kTrigramPostings)) return false;
+      tally = tally_postings(postings, static_cast<std::size_t>(n));
+      return true;
+    };
+  };
   for (std::function<void()> t : {
            task(kValuePostings, parts.value_postings, read_trigram_postings,
-                ids_below(kValueList, kTrigramPostings)),
+                tallied(kValueList, parts.value_tally)),
            task(kAliasPostings, parts.alias_postings, read_trigram_postings,
-                ids_below(kAliasTrigramList, kTrigramPostings)),
+                tallied(kAliasTrigramList, parts.alias_tally)),
            task(kPhoneticCodes, parts.phonetic, read_phonetic_codes,
                 [&](const PhoneticCodes& codes) {
                   return check_phonetic_ids(codes, layout->texts[kPhoneticList].count).has_value();
@@ -1105,19 +1147,27 @@ std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
   if (failed) return std::nullopt;
 
   // The checks that need a whole tree (edges read the texts of other pieces), piece by piece,
-  // and whether the value tree holds the value texts in order.
+  // whether the value tree holds the value texts in order, and the search layouts of the trees
+  // (the longest tasks, so the first).
   tasks.clear();
+  BkTree value_tree = BkTree::from_nodes(std::move(parts.value_nodes));
+  BkTree alias_tree = BkTree::from_nodes(std::move(parts.alias_nodes));
+  for (const BkTree* tree : {&value_tree, &alias_tree})
+    tasks.emplace_back([tree] { static_cast<void>(tree->sealed()); });
+  std::optional<LengthScan> value_scan, alias_scan;
+  tasks.emplace_back([&] { value_scan.emplace(value_tree); });
+  tasks.emplace_back([&] { alias_scan.emplace(alias_tree); });
   const std::vector<std::string>& value_texts = texts[source[kValueList]];
-  std::atomic<bool> paired{parts.value_nodes.size() == value_texts.size()};
-  for (const std::vector<BkNode>* nodes : {&parts.value_nodes, &parts.alias_nodes}) {
-    const bool value_tree = nodes == &parts.value_nodes;
+  std::atomic<bool> paired{value_tree.size() == value_texts.size()};
+  for (const std::vector<BkNode>* nodes : {&value_tree.nodes(), &alias_tree.nodes()}) {
+    const bool is_value_tree = nodes == &value_tree.nodes();
     for (std::size_t first = 0; first < nodes->size(); first += kPieceItems) {
-      tasks.emplace_back([&, nodes, value_tree, first] {
+      tasks.emplace_back([&, nodes, is_value_tree, first] {
         const std::size_t last = std::min(nodes->size(), first + kPieceItems);
         LoadChecks checks;
         check_bk_nodes(*nodes, first, last, checks);
         if (!std::move(checks).result()) failed = true;
-        if (value_tree && paired) {
+        if (is_value_tree && paired) {
           for (std::size_t i = first; i < last; ++i) {
             if ((*nodes)[i].text != value_texts[i]) {
               paired = false;
@@ -1138,31 +1188,40 @@ std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
   Decoder settings_in(data, at[kSettings]);
   auto settings = read_settings(settings_in);
   if (!settings) return std::nullopt;
-  if (!check_owner_ids(*parts.owner_ids, parts.value_nodes.size())) return std::nullopt;
+  if (!check_owner_ids(*parts.owner_ids, value_tree.size())) return std::nullopt;
 
+  const bool value_postings_exact =
+      postings_match(parts.value_tally, counts[source[kValueList]], digests[source[kValueList]],
+                     !not_lowercase[source[kValueList]]);
+  const bool alias_postings_exact =
+      postings_match(parts.alias_tally, counts[source[kAliasTrigramList]],
+                     digests[source[kAliasTrigramList]], !not_lowercase[source[kAliasTrigramList]]);
   std::array<TextList, kTextLists.size()> lists;
   for (std::size_t l = 0; l < kTextLists.size(); ++l)
     lists[l] = source[l] == l ? TextList(std::move(texts[l])) : lists[source[l]];
-  const auto trigram_index = [&](std::size_t list, TrigramPostings& postings) {
+  const auto trigram_index = [&](std::size_t list, TrigramPostings& postings, bool exact) {
     return TrigramIndex::from_parts(std::move(postings), lists[list],
-                                    std::move(counts[source[list]]));
+                                    std::move(counts[source[list]]), exact);
   };
   CompositeIndex& index = p.index;
-  index.bk_tree = BkTree::from_nodes(std::move(parts.value_nodes));
-  index.trigram_index = trigram_index(kValueList, *parts.value_postings);
+  index.bk_tree = std::move(value_tree);
+  index.trigram_index = trigram_index(kValueList, *parts.value_postings, value_postings_exact);
   index.phonetic_index = PhoneticIndex::from_parts(
       std::move(parts.phonetic->primary), std::move(parts.phonetic->alternate),
       std::move(parts.phonetic->soundex), lists[kPhoneticList]);
   index.initialism_index =
       InitialismIndex::from_parts(std::move(*parts.initialism), lists[kInitialismList]);
-  TrigramIndex alias_trigrams = trigram_index(kAliasTrigramList, *parts.alias_postings);
+  TrigramIndex alias_trigrams =
+      trigram_index(kAliasTrigramList, *parts.alias_postings, alias_postings_exact);
   index.alias_index = AliasIndex::from_parts(
-      std::move(*parts.alias_positions), BkTree::from_nodes(std::move(parts.alias_nodes)),
-      std::move(alias_trigrams),
+      std::move(*parts.alias_positions), std::move(alias_tree), std::move(alias_trigrams),
       InitialismIndex::from_parts(std::move(*parts.alias_initialism), lists[kAliasInitialismList]),
       std::move(*parts.owner_ids), lists[kAliasTextList]);
   index.candidate_mode = static_cast<CandidateMode>(*mode);
   index.values_paired = TextPairing{paired};
+  settle_length_scan(index.values_paired, index.bk_tree, std::move(value_scan));
+  settle_length_scan(index.alias_index.texts_paired(), index.alias_index.bk_tree(),
+                     std::move(alias_scan));
   p.exact_match_table = std::move(exact_table);
   p.config = std::move(settings).value();
   in = settings_in;

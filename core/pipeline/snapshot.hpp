@@ -105,7 +105,10 @@ std::uint64_t encoded_pipeline_core_size(const MappingPipeline& pipeline);
 // Reads a pipeline at the decoder's position (both readers use it), checked as described above.
 // A long pipeline is decoded element by element on several threads (joined before the call
 // returns), long elements in pieces; on any failure there the serial reader reads it again, so
-// errors are the serial reader's.
+// errors are the serial reader's. Either reader also settles what searches derive from the
+// indexes (the BK-trees' search layouts and length scans, whether the trigram postings are
+// exact), the parallel one beside its decoding and checks, so that the first query after a load
+// does not pay for them.
 CodecResult<MappingPipeline> read_pipeline_core(Decoder& in);
 
 namespace detail {

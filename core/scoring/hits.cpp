@@ -18,7 +18,7 @@ namespace {
 // The query's initialism is one of the alias's initialism keys, and not one of its words: 'cn'
 // against 'cn nm' hits the code part of the alias, whose initials spell it by chance; read as
 // initials it would score above an alias that is 'cn' itself (docs/design.md, item 22).
-bool reads_as_initials(const std::string& initialism, std::string_view alias) {
+bool initialism_fits(const std::string& initialism, std::string_view alias) {
   const std::vector<std::string> keys = initialism_keys(alias);
   if (std::find(keys.begin(), keys.end(), initialism) == keys.end()) return false;
   const std::vector<std::string> words = initialism_tokens(alias);
@@ -49,7 +49,7 @@ bool HitScorer::initialism_outcome(std::string_view alias) const {
     initialism_ready_ = true;
   }
   if (!initialism_ || (!initialism_reading_ && alias != query_)) return false;
-  return reads_as_initials(*initialism_, alias);
+  return initialism_fits(*initialism_, alias);
 }
 
 Comparison HitScorer::compare(std::string_view normal_form,
@@ -107,6 +107,11 @@ void DistinctNames::add(const std::string& value) {
 }
 
 }  // namespace detail
+
+bool reads_as_initials(std::string_view query, std::string_view alias) {
+  const std::optional<std::string> initialism = query_initialism(query);
+  return initialism && detail::initialism_fits(*initialism, alias);
+}
 
 bool is_short_form_alias(std::string_view alias) {
   bool has_space = false, digit = false, separator = false, alphabetic = false;

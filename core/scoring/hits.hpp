@@ -84,6 +84,12 @@ AliasComparison score_against_aliases(std::string_view query, std::string_view n
                                       const MappingWeights& weights,
                                       const CalibrationBlock* calibration);
 
+// The query (a normal form) is read as the alias's initials: its query_initialism is one of the
+// alias's initialism_keys and not one of the alias's words. The initialism outcome then scores
+// the query against itself, with exact and initialism 1.0, although only the alias's initials
+// matched.
+bool reads_as_initials(std::string_view query, std::string_view alias);
+
 // True when a better-scoring alias must not win over its value unless the query equals it:
 // at most 12 non-whitespace characters that read as a code or abbreviation ("NYC", "A-1").
 bool is_short_form_alias(std::string_view alias);

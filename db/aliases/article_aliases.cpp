@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/base/utf8.hpp"
+#include "core/base/word_list.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/unicode/unicode.hpp"
 #include "db/aliases/candidate_checks.hpp"
@@ -27,7 +28,7 @@ std::optional<NormalizedCandidate> article_alias_candidate(std::string_view valu
                                                            std::string_view normalized_value) {
   PieceCursor cursor(value);
   const std::optional<std::string_view> first = next_article_token(cursor);
-  if (!first || !profile_text::is_one_of(kArticles, profile_text::normal_form_of_word(*first))) {
+  if (!first || !is_one_of(profile_text::normal_form_of_word(*first), kArticles)) {
     return std::nullopt;
   }
   std::string alias;

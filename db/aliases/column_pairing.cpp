@@ -2,7 +2,9 @@
 
 #include <array>
 
+#include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
+#include "core/base/word_list.hpp"
 #include "core/normalize/identifier.hpp"
 #include "core/unicode/unicode.hpp"
 #include "db/profile/column_names.hpp"
@@ -10,8 +12,6 @@
 
 namespace vk::db {
 namespace {
-
-using profile_text::is_one_of;
 
 // clang-format off
 constexpr auto kGenericCodeWords = std::to_array<std::string_view>({
@@ -79,7 +79,7 @@ bool shares_token(const std::set<std::string>& a, const std::set<std::string>& b
 bool has_token_in(const std::vector<std::string_view>& tokens,
                   std::span<const std::string_view> words) {
   for (std::string_view token : tokens) {
-    if (is_one_of(words, token)) return true;
+    if (is_one_of(token, words)) return true;
   }
   return false;
 }
@@ -89,8 +89,8 @@ bool has_token_in(const std::vector<std::string_view>& tokens,
 bool pair_alias_columns(const FieldProfile& code_field, const FieldProfile& other_field,
                         const CatalogBuildConfig& config) {
   if (code_field.semantic_type != SemanticType::kCode) return false;
-  const std::string code_name = profile_text::ascii_lower(code_field.name);
-  const std::string other_name = profile_text::ascii_lower(other_field.name);
+  const std::string code_name = ascii_lower(code_field.name);
+  const std::string other_name = ascii_lower(other_field.name);
   if (!is_code_like_name(code_name)) return false;
   if (is_alias_column_name(code_name) || is_alias_column_name(other_name)) return false;
   if (!passes_type_gate(other_field, other_name, config)) return false;
@@ -127,9 +127,8 @@ std::set<std::string> column_name_tokens(std::string_view column_name, bool code
 
 std::vector<std::string> column_name_token_filter(std::string_view token, bool code_side) {
   if (utf8_length(token) < kMinTokenChars) return {};
-  if (is_one_of(code_side ? std::span<const std::string_view>(kGenericCodeWords)
-                          : std::span<const std::string_view>(kGenericLabelWords),
-                token)) {
+  if (is_one_of(token, code_side ? std::span<const std::string_view>(kGenericCodeWords)
+                                 : std::span<const std::string_view>(kGenericLabelWords))) {
     return {};
   }
   std::vector<std::string> forms{std::string(token)};

@@ -4,7 +4,9 @@
 #include <set>
 #include <string>
 
+#include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
+#include "core/base/word_list.hpp"
 #include "core/normalize/normalize.hpp"
 #include "db/profile/column_names.hpp"
 #include "db/profile/contact_domain.hpp"
@@ -13,8 +15,6 @@
 
 namespace vk::db {
 namespace {
-
-using profile_text::is_one_of;
 
 // clang-format off
 constexpr auto kGenericSecondLevelLabels = std::to_array<std::string_view>({
@@ -55,8 +55,8 @@ constexpr std::size_t kMaxUsableChars = 48;
 constexpr std::size_t kCountryLabelChars = 2;
 
 bool is_country_label(std::string_view label) noexcept {
-  return label.size() == kCountryLabelChars && profile_text::is_ascii_letter(label[0]) &&
-         profile_text::is_ascii_letter(label[1]);
+  return label.size() == kCountryLabelChars && is_ascii_letter(label[0]) &&
+         is_ascii_letter(label[1]);
 }
 
 // The candidates of one domain, in ascending byte order, each once.
@@ -94,7 +94,7 @@ std::optional<std::string_view> registrable_domain_label(std::string_view domain
   const std::size_t n = labels.size();
   if (n < 2) return std::nullopt;
   if (n >= 3 && is_country_label(labels[n - 1]) &&
-      is_one_of(kGenericSecondLevelLabels, labels[n - 2])) {
+      is_one_of(labels[n - 2], kGenericSecondLevelLabels)) {
     return labels[n - 3];
   }
   return labels[n - 2];
@@ -107,7 +107,7 @@ bool is_usable_domain_label(std::string_view text) {
   for (std::size_t i = 0; i < normal.size();) {
     const char c = normal[i];
     if (decode_utf8_at(normal, i) != U' ') ++chars;
-    ascii_letter = ascii_letter || profile_text::is_ascii_letter(c);
+    ascii_letter = ascii_letter || is_ascii_letter(c);
   }
   if (chars < kMinUsableChars || chars > kMaxUsableChars || !ascii_letter) return false;
   if (is_boolean_like_value(text) || is_numeric_like_value(text) || is_temporal_like_value(text)) {
@@ -117,7 +117,7 @@ bool is_usable_domain_label(std::string_view text) {
 }
 
 bool is_generic_mailbox_label(std::string_view text) noexcept {
-  return is_one_of(kGenericMailboxLabels, text);
+  return is_one_of(text, kGenericMailboxLabels);
 }
 
 bool is_excluded_domain(std::string_view domain) noexcept {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/base/word_list.hpp"
 #include "core/normalize/identifier.hpp"
 #include "core/unicode/unicode.hpp"
 #include "db/profile/entity_values.hpp"
@@ -151,7 +152,7 @@ bool is_status_field(const FieldProfile& profile) {
   }
   if (compact == kStatusWholeName) return true;
   for (std::string_view word : unicode::whitespace_tokens(identifier)) {
-    if (profile_text::is_one_of(kStatusWords, word)) return true;
+    if (is_one_of(word, kStatusWords)) return true;
   }
   return false;
 }
@@ -166,7 +167,7 @@ std::optional<LocationCodeKind> location_code_kind(const FieldProfile& profile) 
   bool code = false;
   for (std::string_view word : unicode::whitespace_tokens(identifier)) {
     country = country || is_country_word(word);
-    region = region || profile_text::is_one_of(kRegionWords, word);
+    region = region || is_one_of(word, kRegionWords);
     code = code || is_code_word(word);
   }
   if (country && code) return LocationCodeKind::kCountry;
@@ -175,11 +176,11 @@ std::optional<LocationCodeKind> location_code_kind(const FieldProfile& profile) 
 }
 
 bool is_code_word(std::string_view word) noexcept {
-  return profile_text::is_one_of(kCodeWords, word);
+  return is_one_of(word, kCodeWords);
 }
 
 bool is_country_word(std::string_view word) noexcept {
-  return profile_text::is_one_of(kCountryWords, word);
+  return is_one_of(word, kCountryWords);
 }
 
 }  // namespace vk::db

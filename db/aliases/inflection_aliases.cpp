@@ -2,7 +2,9 @@
 
 #include <array>
 
+#include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
+#include "core/base/word_list.hpp"
 #include "core/normalize/normalize.hpp"
 #include "db/aliases/organization_aliases.hpp"
 #include "db/aliases/trimmed_tokens.hpp"
@@ -51,16 +53,16 @@ std::string cut(std::string_view word, std::size_t bytes, std::string_view suffi
 bool is_inflectable_word(std::string_view l) noexcept {
   if (l.empty()) return false;
   for (char c : l) {
-    if (!profile_text::is_ascii_lower(c)) return false;
+    if (!is_ascii_lower(c)) return false;
   }
   return l.size() >= kMinWordChars && !has_digit_or_roman_numeral(l) &&
          !is_category_value_word(l) && !is_legal_form_token(l) && !is_organization_type_word(l);
 }
 
 std::optional<std::string> toggle_plural(std::string_view word) {
-  const std::string w = profile_text::ascii_lower(word);
+  const std::string w = ascii_lower(word);
   const std::size_t m = w.size();
-  if (profile_text::is_one_of(kInvariantWords, w)) return std::nullopt;
+  if (is_one_of(w, kInvariantWords)) return std::nullopt;
   if (ends_with(w, "s")) {
     if (m >= kMinIesBytes && ends_with(w, "ies")) return cut(word, 3, "y");
     if (ends_with(w, "ches") || ends_with(w, "shes")) return cut(word, 2, "");

@@ -1,5 +1,6 @@
 #include "db/aliases/initialism_aliases.hpp"
 
+#include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
 #include "core/normalize/initialism.hpp"
 #include "db/profile/text_util.hpp"
@@ -18,7 +19,7 @@ std::optional<std::string> initialism_alias_candidate(std::string_view value) {
   const std::size_t length = utf8_length(alias);
   if (length < kMinInitials || length > kMaxInitials) return std::nullopt;
   for (char& c : alias) {
-    if (profile_text::is_ascii_lower(c)) c = static_cast<char>(c - ('a' - 'A'));
+    if (is_ascii_lower(c)) c = static_cast<char>(c - ('a' - 'A'));
   }
   return alias;
 }

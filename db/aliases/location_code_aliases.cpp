@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/base/ascii.hpp"
 #include "core/normalize/normalize.hpp"
 #include "db/aliases/demonym_aliases.hpp"
 #include "db/aliases/key_index.hpp"
@@ -72,8 +73,8 @@ std::string_view country_of_code(std::string_view normal) noexcept {
 bool is_code_form(std::string_view form) noexcept {
   std::size_t letters = 0;
   for (const char c : form) {
-    if (!profile_text::is_ascii_letter(c)) continue;
-    if (!profile_text::is_ascii_upper(c)) return false;
+    if (!is_ascii_letter(c)) continue;
+    if (!is_ascii_upper(c)) return false;
     ++letters;
   }
   return letters == 2 || letters == 3;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "core/base/word_list.hpp"
 #include "core/normalize/normalize.hpp"
 #include "db/aliases/qualifier_aliases.hpp"
 #include "db/profile/alias_text.hpp"
@@ -57,7 +58,7 @@ std::optional<std::string_view> prefix_candidate(std::string_view value, std::st
   bool feature = false;
   for (std::size_t w = start; w < of; ++w) {
     const bool is_feature = is_place_feature_word(words[w]);
-    if (!is_feature && !profile_text::is_one_of(kFeatureConnectors, words[w])) return std::nullopt;
+    if (!is_feature && !is_one_of(words[w], kFeatureConnectors)) return std::nullopt;
     feature = feature || is_feature;
   }
   if (!feature) return std::nullopt;
@@ -73,7 +74,7 @@ std::optional<std::string_view> prefix_candidate(std::string_view value, std::st
 }  // namespace
 
 bool is_place_feature_word(std::string_view word) noexcept {
-  return profile_text::is_one_of(kPlaceFeatureWords, word);
+  return is_one_of(word, kPlaceFeatureWords);
 }
 
 AliasCollector location_prefix_candidate_map(std::span<const ValueCount> values,

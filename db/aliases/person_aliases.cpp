@@ -4,7 +4,9 @@
 #include <optional>
 
 #include "absl/container/flat_hash_map.h"
+#include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
+#include "core/base/word_list.hpp"
 #include "core/normalize/normalize.hpp"
 #include "db/profile/text_util.hpp"
 #include "db/profile/word_lists.hpp"
@@ -61,9 +63,9 @@ std::vector<std::string_view> nicknames_of(std::string_view first) {
     const auto group = std::span(kNicknames)
                            .subspan(kNicknameGroupStarts[g],
                                     kNicknameGroupStarts[g + 1] - kNicknameGroupStarts[g]);
-    if (!profile_text::is_one_of(group, first)) continue;
+    if (!is_one_of(first, group)) continue;
     for (std::string_view name : group) {
-      if (name != first && !profile_text::is_one_of(out, name)) out.push_back(name);
+      if (name != first && !is_one_of(name, out)) out.push_back(name);
     }
   }
   return out;
@@ -72,7 +74,7 @@ std::vector<std::string_view> nicknames_of(std::string_view first) {
 bool is_plain_first_name(std::string_view f) noexcept {
   if (f.size() < kMinFirstNameChars) return false;
   for (char c : f) {
-    if (!profile_text::is_ascii_lower(c)) return false;
+    if (!is_ascii_lower(c)) return false;
   }
   return !is_non_person_word(f);
 }

@@ -5,7 +5,9 @@
 #include <initializer_list>
 
 #include "absl/container/inlined_vector.h"
+#include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
+#include "core/base/word_list.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/unicode/unicode.hpp"
 #include "db/profile/alias_text.hpp"
@@ -96,7 +98,7 @@ bool is_ascii_normal_form(std::string_view text) noexcept {
   if (text.empty() || text.front() == ' ' || text.back() == ' ') return false;
   char previous = 'a';
   for (char c : text) {
-    const bool word_char = profile_text::is_ascii_lower(c) || profile_text::is_ascii_digit(c);
+    const bool word_char = is_ascii_lower(c) || is_ascii_digit(c);
     if (!word_char && !(c == ' ' && previous != ' ')) return false;
     previous = c;
   }
@@ -231,8 +233,7 @@ void person_name_forms(VariantList& variants, std::string_view normalized_value,
   }
 
   const std::size_t surname_chars = utf8_length(surname_normal);
-  if (surname_chars >= kMinSurnameAloneChars &&
-      !profile_text::is_one_of(kShortWords, surname_normal)) {
+  if (surname_chars >= kMinSurnameAloneChars && !is_one_of(surname_normal, kShortWords)) {
     push_joined_name_variant(variants, normalized_value, surname, {surname_normal});
   }
 
@@ -242,11 +243,10 @@ void person_name_forms(VariantList& variants, std::string_view normalized_value,
       unicode::append_uppercase(*letter, initial);
       const std::string initial_text = encode_utf8(initial);
       // ASCII letters normalise to their lower case.
-      const bool ascii_letters = std::all_of(initial_text.begin(), initial_text.end(), [](char c) {
-        return profile_text::is_ascii_letter(c);
-      });
+      const bool ascii_letters = std::all_of(initial_text.begin(), initial_text.end(),
+                                             [](char c) { return is_ascii_letter(c); });
       const std::string initial_normal =
-          ascii_letters ? profile_text::ascii_lower(initial_text) : normalize_text(initial_text);
+          ascii_letters ? ascii_lower(initial_text) : normalize_text(initial_text);
       push_joined_name_variant(variants, normalized_value, initial_text + ". " + surname,
                                {initial_normal, surname_normal});
     }

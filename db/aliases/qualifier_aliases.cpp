@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "core/base/ascii.hpp"
+#include "core/base/word_list.hpp"
 #include "core/normalize/normalize.hpp"
 #include "db/aliases/candidate_checks.hpp"
 #include "db/profile/alias_text.hpp"
@@ -71,7 +73,7 @@ std::string_view trim_chars(std::string_view text, std::string_view chars) noexc
 }
 
 bool all_ascii_digits(std::string_view text) noexcept {
-  return std::all_of(text.begin(), text.end(), profile_text::is_ascii_digit);
+  return std::all_of(text.begin(), text.end(), is_ascii_digit);
 }
 
 std::size_t word_count(std::string_view normal) {
@@ -113,7 +115,7 @@ std::optional<std::string_view> dash_or_colon_rule(std::string_view t) {
   const std::size_t words = word_count(suffix_normal);
   if (words < 1 || words > kMaxSuffixWords) return std::nullopt;
   const bool all_qualifiers = !detail::any_word(suffix_normal, [](std::string_view word) {
-    return !profile_text::is_one_of(kQualifierWords, word) && !has_digit_or_roman_numeral(word);
+    return !is_one_of(word, kQualifierWords) && !has_digit_or_roman_numeral(word);
   });
   if (!all_qualifiers) return std::nullopt;
   return prefix;
@@ -136,11 +138,9 @@ std::optional<std::string_view> token_rule(std::string_view t) {
   const std::size_t before_last_start = static_cast<std::size_t>(p.data() - t.data());
   if (is_version_token(l)) return trim_qualifier_separators(t.substr(0, last_start));
   const bool keyword_then_number =
-      is_version_qualifier(l) &&
-      profile_text::is_one_of(kLeadingVersionKeywords, normalize_text(p));
-  const bool number_then_keyword =
-      !keyword_then_number && is_version_qualifier(p) &&
-      profile_text::is_one_of(kTrailingVersionKeywords, normalize_text(l));
+      is_version_qualifier(l) && is_one_of(normalize_text(p), kLeadingVersionKeywords);
+  const bool number_then_keyword = !keyword_then_number && is_version_qualifier(p) &&
+                                   is_one_of(normalize_text(l), kTrailingVersionKeywords);
   if (keyword_then_number || number_then_keyword) {
     return trim_qualifier_separators(t.substr(0, before_last_start));
   }
@@ -184,11 +184,9 @@ std::string_view trim_qualifier_punctuation(std::string_view text) noexcept {
 
 bool is_version_token(std::string_view token) {
   const std::string_view s = trim_qualifier_punctuation(token);
-  if (s.size() < 2 || (s[0] != 'v' && s[0] != 'V') || !profile_text::is_ascii_digit(s[1]))
-    return false;
-  return std::all_of(s.begin() + 1, s.end(), [](char c) {
-    return profile_text::is_ascii_digit(c) || c == '.' || c == '-' || c == '_';
-  });
+  if (s.size() < 2 || (s[0] != 'v' && s[0] != 'V') || !is_ascii_digit(s[1])) return false;
+  return std::all_of(s.begin() + 1, s.end(),
+                     [](char c) { return is_ascii_digit(c) || c == '.' || c == '-' || c == '_'; });
 }
 
 bool is_version_qualifier(std::string_view token) {
@@ -211,7 +209,7 @@ bool is_version_qualifier(std::string_view token) {
 
   // The ordinal and roman forms compare with ASCII letters lower-cased.
   const auto equals_ascii_ci = [](std::string_view text, std::string_view lower) {
-    return text.size() == lower.size() && profile_text::starts_with_ascii_ci(text, lower);
+    return text.size() == lower.size() && starts_with_ascii_ci(text, lower);
   };
   if (s.size() > 2 && all_ascii_digits(s.substr(0, s.size() - 2))) {
     for (std::string_view ending : kOrdinalEndings) {  // two letters each

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/unicode/unicode.hpp"
@@ -59,7 +60,7 @@ bool is_status_like_value(std::string_view text) {
     if (!white && !in_word) ++words;
     in_word = !white;
     if (white) continue;
-    if (c >= 0x80 || !profile_text::is_ascii_letter(static_cast<char>(c))) return false;
+    if (c >= 0x80 || !is_ascii_letter(static_cast<char>(c))) return false;
     ++alphanumeric;
   }
   if (words < 1 || words > 3 || alphanumeric < 4) return false;

@@ -13,6 +13,7 @@
 #include <thread>
 #include <utility>
 
+#include "core/base/ascii.hpp"
 #include "db/build/build_timer.hpp"
 #include "db/build/field_aliases.hpp"
 #include "db/build/field_resolver.hpp"
@@ -44,7 +45,7 @@ bool mines_aliases(const FieldProfile& w, const CatalogBuildConfig& config) {
     case SemanticType::kCode:
       // Lower-cased as everywhere else a name is tested: "SKU" mines as "sku" does
       // (docs/design.md, item 21).
-      return is_code_like_name(profile_text::ascii_lower(w.name)) && !is_alias_column_name(w.name);
+      return is_code_like_name(ascii_lower(w.name)) && !is_alias_column_name(w.name);
     case SemanticType::kEntityName:
       return is_entity_name_column(w, config);
     default:

@@ -1,10 +1,12 @@
 #include "db/catalog/catalog_listing.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
-#include "core/normalize/identifier.hpp"
+#include "absl/container/flat_hash_map.h"
 #include "core/pipeline/memory.hpp"
+#include "db/catalog/name_lookup.hpp"
 #include "db/model/catalog_runtime.hpp"
 
 namespace vk::db {
@@ -81,30 +83,44 @@ class FieldTally {
   std::uint64_t known_resolver_ = 0;
 };
 
-}  // namespace
+std::string path_of(const FieldProfile& field) {
+  std::string path;
+  path.reserve(field.table.size() + 1 + field.name.size());
+  path.append(field.table).append(".").append(field.name);
+  return path;
+}
 
-ResolverCountMap resolver_map_by_field(const std::vector<MappingPipelineSnapshot>& resolvers) {
-  ResolverCountMap map;
-  for (const MappingPipelineSnapshot& r : resolvers) {
-    if (!r.table || !r.column) continue;
-    map.insert_or_assign(std::pair(normalize_identifier(*r.table), normalize_identifier(*r.column)),
-                         r.persisted_value_count);
+// The reports of the fields that pass `filter`, in order.
+std::vector<FieldReport> report_fields(const std::vector<CatalogField>& fields,
+                                       const FieldFilter& filter) {
+  std::vector<FieldReport> reports;
+  for (const CatalogField& field : fields) {
+    if (filter.passes(field)) reports.push_back(report_field(field));
   }
-  return map;
+  return reports;
 }
 
-std::optional<std::uint64_t> field_resolver_value_count(const FieldProfile& field,
-                                                        const ResolverCountMap& map) {
-  if (map.empty()) return std::nullopt;
-  auto it =
-      map.find(std::pair(normalize_identifier(field.table), normalize_identifier(field.name)));
-  if (it == map.end()) return std::nullopt;
-  return it->second;
+std::vector<ValueListEntry> value_list(const FieldProfile& field, bool include_aliases,
+                                       std::optional<std::uint64_t> limit) {
+  const std::size_t n = limit && *limit < field.value_counts.size()
+                            ? static_cast<std::size_t>(*limit)
+                            : field.value_counts.size();
+  std::vector<ValueListEntry> entries(n);
+  for (std::size_t i = 0; i < n; ++i) entries[i].value = &field.value_counts[i];
+  if (!include_aliases) return entries;
+  // The first value alias entry of each value text.
+  absl::flat_hash_map<std::string_view, const FieldValueAliases*> first;
+  first.reserve(field.value_aliases.size());
+  for (const FieldValueAliases& entry : field.value_aliases) first.try_emplace(entry.value, &entry);
+  for (ValueListEntry& entry : entries) {
+    auto it = first.find(std::string_view(entry.value->value));
+    entry.aliases = it == first.end() ? std::span<const FieldAlias>()
+                                      : std::span<const FieldAlias>(it->second->aliases);
+  }
+  return entries;
 }
 
-std::uint64_t resolver_value_count_or_zero(const FieldProfile& field, const ResolverCountMap& map) {
-  return field_resolver_value_count(field, map).value_or(0);
-}
+}  // namespace
 
 std::optional<double> known_ratio(std::optional<std::uint64_t> total, std::uint64_t count) {
   if (!total) return std::nullopt;
@@ -118,6 +134,10 @@ std::optional<std::uint64_t> known_missing(std::optional<std::uint64_t> total,
   return floored_difference(*total, count);
 }
 
+CountCoverage count_coverage(std::optional<std::uint64_t> total, std::uint64_t count) {
+  return {known_ratio(total, count), known_missing(total, count)};
+}
+
 std::string_view resolver_coverage_status(std::optional<std::uint64_t> total, std::uint64_t n) {
   if (!total) return n == 0 ? "unbacked" : "unknown";
   if (*total == 0) return "empty";
@@ -125,13 +145,13 @@ std::string_view resolver_coverage_status(std::optional<std::uint64_t> total, st
   return n < *total ? "partial" : "full";
 }
 
+ResolverCoverage resolver_coverage(std::optional<std::uint64_t> total, std::uint64_t n) {
+  return {resolver_coverage_status(total, n), count_coverage(total, n)};
+}
+
 std::string_view readiness_status(bool resolvable, std::uint64_t n) {
   if (!resolvable) return "skipped";
   return is_backed(n) ? "resolver_backed" : "resolver_unbacked";
-}
-
-std::string_view readiness_status(const FieldProfile& field, std::uint64_t n) {
-  return readiness_status(field.eligibility.resolvable, n);
 }
 
 std::vector<std::string_view> readiness_reasons(bool resolvable, std::uint64_t n,
@@ -160,42 +180,177 @@ std::vector<std::string_view> readiness_reasons(bool resolvable, std::uint64_t n
   return reasons;
 }
 
-std::vector<std::string_view> field_readiness_reasons(const FieldProfile& field, std::uint64_t n) {
-  return readiness_reasons(field.eligibility.resolvable, n, field.coverage.total_distinct_values,
-                           field.coverage.truncated, field.stats.high_cardinality);
+Readiness readiness(bool resolvable, std::uint64_t n, std::optional<std::uint64_t> total,
+                    bool truncated, bool high_cardinality) {
+  return {readiness_status(resolvable, n),
+          readiness_reasons(resolvable, n, total, truncated, high_cardinality)};
 }
 
-bool FieldFilter::passes(const FieldProfile& field, const ResolverCountMap& map) const {
-  if (resolvable && field.eligibility.resolvable != *resolvable) return false;
-  if (semantic_type && field.semantic_type != *semantic_type) return false;
-  if (resolver_backed && is_backed(resolver_value_count_or_zero(field, map)) != *resolver_backed) {
-    return false;
-  }
+bool FieldFilter::passes(const CatalogField& field) const {
+  const FieldProfile& profile = *field.profile;
+  if (resolvable && profile.eligibility.resolvable != *resolvable) return false;
+  if (semantic_type && profile.semantic_type != *semantic_type) return false;
+  if (resolver_backed && field.resolver_backed() != *resolver_backed) return false;
   return true;
 }
 
-bool table_passes(const TableProfile& table, const FieldFilter& filter,
-                  const ResolverCountMap& map) {
-  if (!filter.any()) return true;
-  return std::any_of(table.fields.begin(), table.fields.end(),
-                     [&](const FieldProfile& f) { return filter.passes(f, map); });
+ArgumentResult<FieldFilter> parse_field_filter(const FieldFilterArguments& arguments) {
+  FieldFilter filter;
+  filter.resolvable = arguments.resolvable;
+  filter.resolver_backed = arguments.resolver_backed;
+  if (arguments.semantic_type) {
+    VK_ASSIGN_OR_RETURN(filter.semantic_type,
+                        parse_semantic_type(*arguments.semantic_type, "semantic_type"));
+  }
+  return filter;
 }
 
-FieldGroupCounts count_table(const TableProfile& table, const ResolverCountMap& map) {
+bool table_passes(const CatalogTable& table, const FieldFilter& filter) {
+  if (!filter.any()) return true;
+  return std::any_of(table.fields.begin(), table.fields.end(),
+                     [&](const CatalogField& f) { return filter.passes(f); });
+}
+
+FieldGroupCounts count_table(const CatalogTable& table) {
   FieldTally tally;
-  for (const FieldProfile& field : table.fields)
-    tally.add(field, resolver_value_count_or_zero(field, map));
+  for (const CatalogField& field : table.fields)
+    tally.add(*field.profile, field.resolver_count_or_zero());
   return std::move(tally).finish(/*backed_among_all=*/true);
+}
+
+FieldReport report_field(const CatalogField& field) {
+  const FieldProfile& f = *field.profile;
+  const std::uint64_t n = field.resolver_count_or_zero();
+  const std::optional<std::uint64_t> total = f.coverage.total_distinct_values;
+  FieldReport report;
+  report.field = &f;
+  report.path = path_of(f);
+  report.resolver_backed = field.resolver_backed();
+  report.readiness =
+      readiness(f.eligibility.resolvable, n, total, f.coverage.truncated, f.stats.high_cardinality);
+  report.resolver_value_count = n;
+  report.resolver_coverage = resolver_coverage(total, n);
+  report.sample_coverage = count_coverage(total, f.coverage.sampled_distinct_values);
+  return report;
+}
+
+TableReport report_table(const CatalogTable& table, bool include_fields) {
+  TableReport report;
+  report.table = table.profile;
+  report.counts = count_table(table);
+  report.resolver_field_count = report.counts.resolvable_field_count;
+  if (include_fields) report.fields = report_fields(table.fields, FieldFilter());
+  return report;
+}
+
+ArgumentResult<std::vector<TableReport>> list_tables(const CatalogDirectory& directory,
+                                                     const FieldFilterArguments& arguments,
+                                                     bool include_fields) {
+  VK_ASSIGN_OR_RETURN(const FieldFilter filter, parse_field_filter(arguments));
+  std::vector<TableReport> reports;
+  for (const CatalogTable& table : directory.tables()) {
+    if (table_passes(table, filter)) reports.push_back(report_table(table, include_fields));
+  }
+  return reports;
+}
+
+std::optional<TableReport> find_table_report(const CatalogDirectory& directory,
+                                             std::string_view name, bool include_fields) {
+  const CatalogTable* table = directory.find_table(name);
+  if (table == nullptr) return std::nullopt;
+  return report_table(*table, include_fields);
+}
+
+ArgumentResult<std::vector<FieldReport>> list_fields(const CatalogDirectory& directory,
+                                                     const FieldFilterArguments& arguments) {
+  VK_ASSIGN_OR_RETURN(const FieldFilter filter, parse_field_filter(arguments));
+  std::vector<FieldReport> reports;
+  for (const CatalogTable& table : directory.tables()) {
+    std::vector<FieldReport> part = report_fields(table.fields, filter);
+    std::move(part.begin(), part.end(), std::back_inserter(reports));
+  }
+  return reports;
+}
+
+ArgumentResult<std::vector<FieldReport>> list_table_fields(const CatalogDirectory& directory,
+                                                           std::string_view table,
+                                                           const FieldFilterArguments& arguments) {
+  const CatalogTable* found = directory.find_table(table);
+  if (found == nullptr) {
+    std::string message = "table '";
+    message.append(table).append("' is not present in the catalog");
+    return ArgumentError{std::move(message)};
+  }
+  VK_ASSIGN_OR_RETURN(const FieldFilter filter, parse_field_filter(arguments));
+  return report_fields(found->fields, filter);
+}
+
+std::vector<FieldReport> list_eligible_fields(const CatalogDirectory& directory) {
+  const FieldFilter resolvable{true, std::nullopt, std::nullopt};
+  std::vector<FieldReport> reports;
+  for (const CatalogTable& table : directory.tables()) {
+    std::vector<FieldReport> part = report_fields(table.fields, resolvable);
+    std::move(part.begin(), part.end(), std::back_inserter(reports));
+  }
+  return reports;
+}
+
+std::optional<FieldReport> find_field_report(const CatalogDirectory& directory,
+                                             std::string_view table, std::string_view field) {
+  const CatalogField* found = directory.find_field(table, field);
+  if (found == nullptr) return std::nullopt;
+  return report_field(*found);
+}
+
+std::optional<std::vector<ValueListEntry>> list_field_values(const CatalogDirectory& directory,
+                                                             std::string_view table,
+                                                             std::string_view field,
+                                                             bool include_aliases,
+                                                             std::optional<std::uint64_t> limit) {
+  const CatalogField* found = directory.find_field(table, field);
+  if (found == nullptr) return std::nullopt;
+  return value_list(*found->profile, include_aliases, limit);
+}
+
+std::optional<FieldValuesReport> report_field_values(const CatalogDirectory& directory,
+                                                     std::string_view table, std::string_view field,
+                                                     const FieldValuesRequest& request) {
+  const CatalogField* found = directory.find_field(table, field);
+  if (found == nullptr) return std::nullopt;
+  const FieldProfile& f = *found->profile;
+  const MappingPipelineSnapshot* resolver = found->listed_resolver;
+  const std::uint64_t n =
+      resolver != nullptr ? resolver->persisted_value_count : found->resolver_count_or_zero();
+  const std::optional<std::uint64_t> total = f.coverage.total_distinct_values;
+  FieldValuesReport report;
+  report.field = &f;
+  report.path = path_of(f);
+  report.resolver_backed = n != 0;
+  report.resolver_value_count = n;
+  report.resolver_coverage = resolver_coverage(total, n);
+  report.values = value_list(f, request.include_aliases, request.limit);
+  report.retained_value_count = f.value_counts.size();
+  report.returned_value_count = report.values.size();
+  report.omitted_value_count =
+      floored_difference(report.retained_value_count, report.returned_value_count);
+  report.sample_coverage = count_coverage(total, f.coverage.sampled_distinct_values);
+  if (request.include_resolver_values && resolver != nullptr)
+    report.resolver_values = truncate_values(request.resolver_limit, request.limit, *resolver);
+  report.resolver_values_returned_count = report.resolver_values.size();
+  report.resolver_values_omitted_count =
+      floored_difference(n, report.resolver_values_returned_count);
+  return report;
 }
 
 CatalogSummary summarize_catalog(const WrappedCatalog& catalog) {
   const CatalogState& state = *catalog.state;
-  const ResolverCountMap map = resolver_map_by_field(state.resolvers);
   FieldTally tally;
   CatalogSummary s;
-  for (const TableProfile& table : state.catalog.tables) {
-    for (const FieldProfile& field : table.fields) {
-      const std::uint64_t n = resolver_value_count_or_zero(field, map);
+  if (catalog.database_path) s.database_path = *catalog.database_path;
+  for (const CatalogTable& table : catalog.directory.tables()) {
+    for (const CatalogField& entry : table.fields) {
+      const FieldProfile& field = *entry.profile;
+      const std::uint64_t n = entry.resolver_count_or_zero();
       tally.add(field, n);
       const std::optional<std::uint64_t> total = field.coverage.total_distinct_values;
       if (field.eligibility.resolvable && total) {
@@ -223,6 +378,15 @@ CatalogSummary summarize_catalog(const WrappedCatalog& catalog) {
   return s;
 }
 
+CatalogReport report_catalog(const WrappedCatalog& catalog) {
+  CatalogReport report;
+  report.summary = summarize_catalog(catalog);
+  report.tables.reserve(catalog.directory.tables().size());
+  for (const CatalogTable& table : catalog.directory.tables())
+    report.tables.push_back(report_table(table, /*include_fields=*/true));
+  return report;
+}
+
 std::uint64_t field_count(const CatalogModel& catalog) {
   std::uint64_t n = 0;
   for (const TableProfile& t : catalog.tables) n += t.fields.size();
@@ -236,19 +400,6 @@ std::uint64_t persisted_value_count(const CatalogState& state) {
   return n;
 }
 
-const MappingPipelineSnapshot* find_field_resolver(const CatalogState& state,
-                                                   const FieldProfile& field) {
-  const std::string table = normalize_identifier(field.table);
-  const std::string name = normalize_identifier(field.name);
-  for (const MappingPipelineSnapshot& r : state.resolvers) {
-    if (r.table && r.column && normalize_identifier(*r.table) == table &&
-        normalize_identifier(*r.column) == name) {
-      return &r;
-    }
-  }
-  return nullptr;
-}
-
 std::vector<std::string> truncate_values(std::optional<std::uint64_t> resolver_limit,
                                          std::optional<std::uint64_t> limit,
                                          const MappingPipelineSnapshot& resolver) {
@@ -257,14 +408,6 @@ std::vector<std::string> truncate_values(std::optional<std::uint64_t> resolver_l
   std::vector<std::string> values = list_resolver_values(resolver.pipeline);
   if (values.size() > keep) values.resize(static_cast<std::size_t>(keep));
   return values;
-}
-
-absl::flat_hash_map<std::string_view, const FieldValueAliases*> first_value_aliases(
-    const FieldProfile& field) {
-  absl::flat_hash_map<std::string_view, const FieldValueAliases*> first;
-  first.reserve(field.value_aliases.size());
-  for (const FieldValueAliases& entry : field.value_aliases) first.try_emplace(entry.value, &entry);
-  return first;
 }
 
 }  // namespace vk::db

@@ -7,8 +7,8 @@
 // wrapping a catalog state fills it once and nothing changes it afterwards.
 //
 // Invariants the wrapping guarantees and resolution relies on:
-//   - table_tokens, normalized_field and field_tokens are normalize_identifier of table and
-//     field and the words of those forms;
+//   - normalized_table and normalized_field are normalize_identifier of table and field, and
+//     table_tokens and field_tokens the words of those forms;
 //   - every key of alias_evidence has two non-empty normal forms, and every record under the
 //     key (value v, alias a) has normalize_text(record.alias) == a;
 //   - the records of a key are sorted by count descending, then source_field and alias
@@ -77,6 +77,7 @@ using AliasEvidenceMap = absl::flat_hash_map<AliasEvidenceKey, std::vector<Field
 struct FieldIndexEntry {
   std::string table;  // the stored resolver's table name, exactly as stored
   std::string field;  // the stored resolver's column name, exactly as stored
+  std::string normalized_table;
   std::vector<std::string> table_tokens;
   std::string normalized_field;
   std::vector<std::string> field_tokens;

@@ -113,7 +113,8 @@ FieldIndexEntry collect_alias_collisions(const MappingPipelineSnapshot& resolver
   for (const ValueCount& vc : profile->value_counts) entry.value_counts[vc.value] = vc.count;
   entry.alias_evidence = alias_evidence_of(resolver, *profile);
   count_alias_collisions(entry.alias_evidence, entry.summary);
-  entry.table_tokens = words_of(normalize_identifier(entry.table));
+  entry.normalized_table = normalize_identifier(entry.table);
+  entry.table_tokens = words_of(entry.normalized_table);
   entry.normalized_field = normalize_identifier(entry.field);
   entry.field_tokens = words_of(entry.normalized_field);
   entry.pipeline = std::move(pipeline);
@@ -132,6 +133,7 @@ Result<WrappedCatalog> wrap_catalog(CatalogState state, std::optional<std::strin
     wrapped.entries.push_back(
         collect_alias_collisions(resolver, std::move(pipeline), shared->catalog));
   }
+  wrapped.directory = CatalogDirectory(shared->catalog.tables, shared->resolvers);
   wrapped.state = std::move(shared);
   wrapped.runtime = std::move(runtime);
   wrapped.database_path = std::move(database_path);

@@ -5,6 +5,9 @@
 //   state          the CatalogState (model, stored field resolvers, version), shared and const;
 //   runtime        the CoreCatalog rebuilt from the state;
 //   entries        one FieldIndexEntry per stored resolver, in stored order;
+//   directory      the state's tables and fields with their names in identifier form and their
+//                  stored resolvers (catalog_directory.hpp), which the listings, the reports and
+//                  the resolve arguments read;
 //   database_path  the text form of the SQLite or CSV path a catalog was built from.
 // Every object, built or loaded, passes through wrap_catalog.
 //
@@ -21,6 +24,7 @@
 
 #include "core/ner/schema/schema_index.hpp"
 #include "db/base/db_error.hpp"
+#include "db/catalog/catalog_directory.hpp"
 #include "db/catalog/field_index_entry.hpp"
 #include "db/model/catalog_model.hpp"
 #include "db/model/catalog_snapshot.hpp"
@@ -31,12 +35,13 @@ struct WrappedCatalog {
   std::shared_ptr<const CatalogState> state;
   CoreCatalog runtime;
   std::vector<FieldIndexEntry> entries;
+  CatalogDirectory directory;  // refers into *state
   std::optional<std::string> database_path;
 };
 
 // Rebuilds the runtime (build_catalog_runtime: its schema error for a stored resolver without
 // table or column names, or naming no field, fails the whole call and drops the state), then
-// derives one entry per stored resolver with collect_alias_collisions.
+// derives one entry per stored resolver with collect_alias_collisions and the directory.
 Result<WrappedCatalog> wrap_catalog(CatalogState state, std::optional<std::string> database_path);
 
 // The entry of one stored resolver, whose field profile is the first table of `catalog` named

@@ -1,8 +1,8 @@
 // db/model/field_stats.hpp
 //
 // The one list of FieldStats members: name, kind and member pointer, in stored order. The JSON
-// form walks it, and so does everything else that shows the statistics by name (the field
-// summary, the Python dicts), so a name is written once.
+// form walks it, and so does everything else that shows the statistics by name (the statistics
+// dict, the "field_" keys of a catalog candidate), so a name is written once.
 #pragma once
 
 #include <array>
@@ -102,5 +102,30 @@ inline constexpr auto kFieldStatMembers = std::to_array<StatMember>({
 });
 #undef VK_STAT_
 static_assert(kFieldStatMembers.size() == 38);
+
+// The order in which a catalog candidate shows its field's statistics (each as "field_" and the
+// member's name), as positions in kFieldStatMembers: the member order, except that the two flags
+// (truncated, high_cardinality) follow the value-shape shares. The candidate puts its coverage
+// figures after the first kCandidateStatsBeforeCoverage of them.
+inline constexpr auto kCandidateStatOrder = std::to_array<std::size_t>({
+    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 15, 16, 17, 18, 19, 20,
+    21, 22, 23, 24, 25, 26, 27, 13, 14, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37,
+});
+inline constexpr std::size_t kCandidateStatsBeforeCoverage = 2;
+
+namespace detail {
+// Whether `order` names every member exactly once.
+constexpr bool names_every_member_once(const std::array<std::size_t, 38>& order) {
+  std::array<bool, kFieldStatMembers.size()> seen{};
+  for (std::size_t i : order) {
+    if (i >= seen.size() || seen[i]) return false;
+    seen[i] = true;
+  }
+  return true;
+}
+}  // namespace detail
+static_assert(detail::names_every_member_once(kCandidateStatOrder));
+static_assert(kFieldStatMembers[kCandidateStatOrder[1]].name == "total_distinct_values");
+static_assert(kFieldStatMembers[kCandidateStatOrder[26]].name == "truncated");
 
 }  // namespace vk::db

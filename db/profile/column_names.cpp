@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/base/ascii.hpp"
+#include "core/base/word_list.hpp"
 #include "core/normalize/identifier.hpp"
 #include "core/unicode/unicode.hpp"
 #include "db/profile/contact_domain.hpp"
@@ -13,7 +15,6 @@ namespace vk::db {
 namespace {
 
 using profile_text::contains_any;
-using profile_text::is_one_of;
 
 // clang-format off
 constexpr auto kIdLikeWords = std::to_array<std::string_view>({"id", "pk", "uuid", "guid"});
@@ -141,7 +142,7 @@ struct IdentifierForm {
 
   bool has_token_in(std::span<const std::string_view> words) const noexcept {
     for (std::string_view t : tokens) {
-      if (is_one_of(words, t)) return true;
+      if (is_one_of(t, words)) return true;
     }
     return false;
   }
@@ -156,10 +157,6 @@ struct IdentifierForm {
 
 // The name with a space put in at each camelCase and letter-digit boundary (ASCII only).
 std::string split_name_words(std::string_view name) {
-  using profile_text::is_ascii_digit;
-  using profile_text::is_ascii_letter;
-  using profile_text::is_ascii_lower;
-  using profile_text::is_ascii_upper;
   std::string out;
   out.reserve(name.size() + name.size() / 2);
   for (std::size_t i = 0; i < name.size(); ++i) {
@@ -181,7 +178,7 @@ std::string split_name_words(std::string_view name) {
 }  // namespace
 
 bool is_id_like_column_name(std::string_view word) noexcept {
-  return is_one_of(kIdLikeWords, word);
+  return is_one_of(word, kIdLikeWords);
 }
 
 bool is_code_like_name(std::string_view text) {
@@ -201,7 +198,7 @@ bool has_entity_noun_token(std::string_view text) {
 bool is_boolean_column(std::string_view declared_type, std::string_view name) noexcept {
   if (declared_type.find("bool") != std::string_view::npos) return true;
   if (name.size() < 3) return false;
-  return is_one_of(kBooleanColumnNames, name) || name.starts_with("is_") ||
+  return is_one_of(name, kBooleanColumnNames) || name.starts_with("is_") ||
          name.starts_with("has_");
 }
 
@@ -212,7 +209,7 @@ bool is_numeric_type(std::string_view declared_type) noexcept {
 bool is_temporal_column(std::string_view declared_type, std::string_view name) noexcept {
   if (contains_any(declared_type, kTemporalTypeWords)) return true;
   if (name.ends_with("_at") || name.ends_with("_date") || name.ends_with("_time")) return true;
-  return is_one_of(kTemporalColumnNames, name);
+  return is_one_of(name, kTemporalColumnNames);
 }
 
 bool is_long_text_column_name(std::string_view text) noexcept {
@@ -229,12 +226,12 @@ bool is_location_column_name(std::string_view text) {
 
 bool is_alias_column_name(std::string_view text) {
   const IdentifierForm form(text);
-  return is_one_of(kAliasCompactForms, form.compact()) || form.has_token_in(kAliasNameWords);
+  return is_one_of(form.compact(), kAliasCompactForms) || form.has_token_in(kAliasNameWords);
 }
 
 bool is_entity_name_column(const FieldProfile& profile, const CatalogBuildConfig& config) {
   if (is_alias_column_name(profile.name)) return false;
-  const std::string lower = profile_text::ascii_lower(profile.name);
+  const std::string lower = ascii_lower(profile.name);
   if (contains_any(lower, kEntityNameColumnWords) || has_entity_noun_token(lower)) return true;
   const FieldStats& s = profile.stats;
   return s.sampled_distinct_values >= 2 &&
@@ -246,7 +243,7 @@ bool is_entity_name_column(const FieldProfile& profile, const CatalogBuildConfig
 bool is_contact_column_name(const FieldProfile& profile) {
   if (profile.semantic_type != SemanticType::kIdentifier) return false;
   const IdentifierForm form(profile.name);
-  if (is_one_of(kContactCompactForms, form.compact()) || form.has_token_in(kContactNameWords)) {
+  if (is_one_of(form.compact(), kContactCompactForms) || form.has_token_in(kContactNameWords)) {
     return true;
   }
   for (const ValueCount& v : profile.value_counts) {
@@ -265,7 +262,7 @@ bool is_secret_column_name(std::string_view name) {
     for (std::string_view stem : kSecretNameStems) {
       for (std::size_t at = token.find(stem); at != std::string_view::npos;
            at = token.find(stem, at + 1)) {
-        if (is_one_of(kSecretStemEndings, token.substr(at + stem.size()))) return true;
+        if (is_one_of(token.substr(at + stem.size()), kSecretStemEndings)) return true;
       }
     }
   }

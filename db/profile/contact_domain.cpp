@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/base/ascii.hpp"
 #include "core/unicode/unicode.hpp"
 #include "db/profile/text_util.hpp"
 
@@ -23,18 +24,16 @@ std::string_view trim_contact(std::string_view text) noexcept {
 }
 
 bool is_domain_char(char c) noexcept {
-  return profile_text::is_ascii_letter(c) || profile_text::is_ascii_digit(c) || c == '-' ||
-         c == '.';
+  return is_ascii_letter(c) || is_ascii_digit(c) || c == '-' || c == '.';
 }
 
 // The length of a URL scheme followed by "://" at the start of `text` (RFC 3986: a letter,
 // then letters, digits, "+", "-" or "."), or 0 when the text does not start with one.
 std::size_t scheme_prefix_length(std::string_view text) noexcept {
-  if (text.empty() || !profile_text::is_ascii_letter(text[0])) return 0;
+  if (text.empty() || !is_ascii_letter(text[0])) return 0;
   std::size_t i = 1;
-  while (i < text.size() &&
-         (profile_text::is_ascii_letter(text[i]) || profile_text::is_ascii_digit(text[i]) ||
-          text[i] == '+' || text[i] == '-' || text[i] == '.')) {
+  while (i < text.size() && (is_ascii_letter(text[i]) || is_ascii_digit(text[i]) ||
+                             text[i] == '+' || text[i] == '-' || text[i] == '.')) {
     ++i;
   }
   return text.substr(i).starts_with("://") ? i + 3 : 0;
@@ -56,7 +55,7 @@ std::optional<std::string> bare_domain(std::string_view text) {
 
 bool has_non_letter_char(std::string_view text) noexcept {
   for (char c : text) {
-    if (!profile_text::is_ascii_letter(c)) return true;
+    if (!is_ascii_letter(c)) return true;
   }
   return false;
 }
@@ -65,7 +64,7 @@ std::optional<std::string> normalize_domain_name(std::string_view text) {
   std::string_view t = trim_contact(text);
   while (!t.empty() && t.back() == '.') t.remove_suffix(1);
   if (t.empty()) return std::nullopt;
-  std::string domain = profile_text::ascii_lower(t);
+  std::string domain = ascii_lower(t);
   std::string_view d = domain;
   while (d.starts_with("www.")) d.remove_prefix(4);
   if (d.empty() || d.find("..") != std::string_view::npos) return std::nullopt;
@@ -108,7 +107,7 @@ std::optional<std::string> contact_domain(std::string_view text) {
 
   // Without a scheme, a text that starts with "www." or holds a "/" before its last "@" is a
   // web address too, whose "@" stands in a path or query (docs/design.md, item 21).
-  const std::string lower = profile_text::ascii_lower(t);
+  const std::string lower = ascii_lower(t);
   const std::size_t at = t.rfind('@');
   const bool web_text =
       lower.starts_with("www.") || t.substr(0, at).find('/') != std::string_view::npos;

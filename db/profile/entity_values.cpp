@@ -5,6 +5,7 @@
 
 #include "absl/container/inlined_vector.h"
 #include "core/base/utf8.hpp"
+#include "core/base/word_list.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/unicode/unicode.hpp"
 #include "db/profile/text_util.hpp"
@@ -45,7 +46,7 @@ constexpr std::size_t kMinNamedThingChars = 4;
 constexpr std::size_t kMaxNamedThingChars = 80;
 
 bool is_common_first_name(std::string_view token) noexcept {
-  return profile_text::is_one_of(kCommonFirstNames, token);
+  return is_one_of(token, kCommonFirstNames);
 }
 
 bool has_fixed_two_word_phrase(Tokens tokens) noexcept {
@@ -180,7 +181,7 @@ bool named_thing_rule(std::string_view value, Tokens tokens) {
     all_category_or_number = all_category_or_number && is_category_or_number(t);
     thing_nouns += is_thing_noun(t);
     meaningful += utf8_length(t) >= 2 && !is_category_or_number(t);
-    model_word = model_word || profile_text::is_one_of(kModelWords, t);
+    model_word = model_word || is_one_of(t, kModelWords);
     number = number || has_digit_or_roman_numeral(t);
   }
   if (all_category_or_number) return false;
@@ -288,7 +289,7 @@ bool has_named_thing_casing(std::string_view text) {
 bool is_named_thing_token(std::string_view token) {
   const std::string_view t = strip(token, "'().");
   if (t.empty()) return false;
-  if (profile_text::is_one_of(kNamedThingJoiningWords, profile_text::normal_form_of_word(t))) {
+  if (is_one_of(profile_text::normal_form_of_word(t), kNamedThingJoiningWords)) {
     return true;
   }
   if (t.find_first_of("-/") != std::string_view::npos) {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/unicode/unicode.hpp"
@@ -253,8 +254,8 @@ Result<FieldProfile> profile_field(const TableSource& source, std::string_view t
     return std::move(r).error();
   }
 
-  const std::string lower_type = profile_text::ascii_lower(column.data_type);
-  const std::string lower_name = profile_text::ascii_lower(column.name);
+  const std::string lower_type = ascii_lower(column.data_type);
+  const std::string lower_name = ascii_lower(column.name);
 
   ValueSample sample;
   sample.coverage = {config.sample_limit, 0, 0, false};

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/base/ascii.hpp"
+#include "core/base/word_list.hpp"
 #include "core/normalize/identifier.hpp"
 #include "core/unicode/unicode.hpp"
 #include "db/profile/column_names.hpp"
@@ -60,15 +62,15 @@ FieldEligibility not_resolvable(std::string reason) {
 bool is_identifier_column_name(std::string_view name) {
   // A secret is read from the name as stored, which still shows its camelCase words.
   if (is_secret_column_name(name)) return true;
-  const std::string lower_name = profile_text::ascii_lower(name);
+  const std::string lower_name = ascii_lower(name);
   const std::string normal = normalize_identifier(lower_name);
   const std::vector<std::string_view> tokens = unicode::whitespace_tokens(normal);
   for (std::string_view t : tokens) {
-    if (profile_text::is_one_of(kIdentifierNameWords, t)) return true;
+    if (is_one_of(t, kIdentifierNameWords)) return true;
   }
   if (profile_text::has_adjacent_pair(tokens, kIdentifierNamePairs)) return true;
   if (is_code_like_name(lower_name)) return false;  // a code column is never an identifier
-  if (profile_text::is_one_of(kIdentifierNames, lower_name)) return true;
+  if (is_one_of(lower_name, kIdentifierNames)) return true;
   for (std::string_view suffix : kIdentifierSuffixes) {
     if (lower_name.ends_with(suffix)) return true;
   }
@@ -79,7 +81,7 @@ SemanticType decide_semantic_type(bool is_primary_key, std::string_view lower_ty
                                   std::string_view name, const FieldStats& s,
                                   const CatalogBuildConfig& c) {
   const std::uint64_t d = s.sampled_distinct_values;
-  const std::string lower_name = profile_text::ascii_lower(name);
+  const std::string lower_name = ascii_lower(name);
   using enum SemanticType;
   if (is_primary_key) return kIdentifier;
   if (is_boolean_column(lower_type, lower_name)) return kBoolean;

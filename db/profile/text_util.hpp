@@ -1,8 +1,10 @@
 // db/profile/text_util.hpp
 //
-// Small text helpers shared by the profiling tests: ASCII classes, word-list membership,
-// substring search over a list, and the Unicode white-space trim. Internal to db/profile, the
-// alias code and catalog building's name tests; not part of any contract.
+// Small text helpers shared by the profiling tests: a filtered word list, substring search over
+// a list, word pairs, whitespace tokens, one word's normal form and the Unicode white-space trim
+// (the ASCII tests are core/base/ascii.hpp's, list membership core/base/word_list.hpp's).
+// Internal to db/profile, the alias code and catalog building's name tests; not part of any
+// contract.
 #pragma once
 
 #include <array>
@@ -12,54 +14,14 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
+#include "core/base/word_list.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/normalize/trim.hpp"
 #include "core/unicode/unicode.hpp"
 
 namespace vk::db::profile_text {
-
-inline constexpr bool is_ascii_digit(char c) noexcept {
-  return c >= '0' && c <= '9';
-}
-inline constexpr bool is_ascii_lower(char c) noexcept {
-  return c >= 'a' && c <= 'z';
-}
-inline constexpr bool is_ascii_upper(char c) noexcept {
-  return c >= 'A' && c <= 'Z';
-}
-inline constexpr bool is_ascii_letter(char c) noexcept {
-  return is_ascii_lower(c) || is_ascii_upper(c);
-}
-inline constexpr bool is_hex_digit(char c) noexcept {
-  return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-inline constexpr char ascii_lower(char c) noexcept {
-  return is_ascii_upper(c) ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
-// The text with ASCII letters A to Z turned to a to z; every other byte unchanged.
-inline std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = ascii_lower(c);
-  return out;
-}
-
-inline bool starts_with_ascii_ci(std::string_view text, std::string_view lower_prefix) noexcept {
-  if (text.size() < lower_prefix.size()) return false;
-  for (std::size_t i = 0; i < lower_prefix.size(); ++i) {
-    if (ascii_lower(text[i]) != lower_prefix[i]) return false;
-  }
-  return true;
-}
-
-// Whether `word` equals, byte for byte, one entry of `list`.
-inline bool is_one_of(std::span<const std::string_view> list, std::string_view word) noexcept {
-  for (std::string_view entry : list) {
-    if (entry == word) return true;
-  }
-  return false;
-}
 
 // A fixed list of words for exact membership tests on hot paths. Beside the list it keeps which
 // lengths the words of each first byte have, so that most other words are refused by one table
@@ -82,7 +44,7 @@ class WordSet {
     if ((lengths_[static_cast<unsigned char>(word.front())] & length_bit(word.size())) == 0) {
       return false;
     }
-    return is_one_of(words_, word);
+    return is_one_of(word, words_);
   }
 
  private:

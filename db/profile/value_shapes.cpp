@@ -5,18 +5,16 @@
 #include <optional>
 #include <string>
 
+#include "core/base/ascii.hpp"
 #include "core/base/decimal.hpp"
 #include "core/base/utf8.hpp"
+#include "core/base/word_list.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/unicode/unicode.hpp"
 #include "db/profile/text_util.hpp"
 
 namespace vk::db {
 namespace {
-
-using profile_text::is_ascii_digit;
-using profile_text::is_ascii_letter;
-using profile_text::is_hex_digit;
 
 // clang-format off
 constexpr auto kBooleanWords = std::to_array<std::string_view>({
@@ -138,7 +136,7 @@ bool is_ipv4_address(std::string_view t) {
 bool is_colon_hex(std::string_view t) {
   if (t.find(':') == std::string_view::npos) return false;
   for (char c : t) {
-    if (c != ':' && !is_hex_digit(c)) return false;
+    if (c != ':' && !is_ascii_hex_digit(c)) return false;
   }
   std::size_t non_empty = 0;
   for_each_part(t, ':', [&](std::string_view part) {
@@ -155,7 +153,7 @@ bool is_uuid(std::string_view t) {
   for (std::size_t i = 0; i < groups.size(); ++i) {
     if (groups[i].size() != kSizes[i]) return false;
     for (char c : groups[i]) {
-      if (!is_hex_digit(c)) return false;
+      if (!is_ascii_hex_digit(c)) return false;
     }
   }
   return true;
@@ -189,7 +187,7 @@ std::string_view first_whitespace_token(std::string_view text) noexcept {
 }  // namespace
 
 bool is_boolean_word(std::string_view normal_form) noexcept {
-  return profile_text::is_one_of(kBooleanWords, normal_form);
+  return is_one_of(normal_form, kBooleanWords);
 }
 
 bool is_boolean_like_value(std::string_view text) {
@@ -259,7 +257,7 @@ bool is_code_like_value(std::string_view text) {
       const char a = static_cast<char>(c);
       digit = digit || is_ascii_digit(a);
       separator = separator || std::string_view("#-./_").find(a) != std::string_view::npos;
-      lower_ascii = lower_ascii || profile_text::is_ascii_lower(a);
+      lower_ascii = lower_ascii || is_ascii_lower(a);
     }
     alphabetic = alphabetic || unicode::is_alphabetic(c);
   }
@@ -271,10 +269,8 @@ bool is_contact_like(std::string_view text) {
   const std::string_view t = profile_text::trim(text);
   if (t.empty()) return false;
   if (is_email_shape(t)) return true;
-  if (profile_text::starts_with_ascii_ci(t, "http://") ||
-      profile_text::starts_with_ascii_ci(t, "https://") ||
-      profile_text::starts_with_ascii_ci(t, "www.") ||
-      profile_text::starts_with_ascii_ci(t, "ftp://")) {
+  if (starts_with_ascii_ci(t, "http://") || starts_with_ascii_ci(t, "https://") ||
+      starts_with_ascii_ci(t, "www.") || starts_with_ascii_ci(t, "ftp://")) {
     return true;
   }
   // Telephone numbers only among texts without "@" and without alphabetic characters.

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/base/ascii.hpp"
 #include "db/profile/organization_words.hpp"
 #include "db/profile/text_util.hpp"
 
@@ -134,7 +135,7 @@ bool is_placeholder_or_lifecycle_word(std::string_view token) noexcept {
 
 bool has_ascii_digit(std::string_view text) noexcept {
   for (char c : text) {
-    if (profile_text::is_ascii_digit(c)) return true;
+    if (is_ascii_digit(c)) return true;
   }
   return false;
 }

@@ -9,6 +9,9 @@
 
 namespace vk::db {
 
+// A partial hit placed below a whole leader by the rerank stays out of its group.
+static_assert(kPartialHitGap > kCatalogAmbiguityMargin);
+
 CatalogAmbiguity group_catalog_ambiguity(const std::vector<CatalogCandidate>& candidates) {
   CatalogAmbiguity a;
   if (candidates.empty()) return a;
@@ -21,10 +24,11 @@ CatalogAmbiguity group_catalog_ambiguity(const std::vector<CatalogCandidate>& ca
     if (leader.ranking_score - c.ranking_score <= kCatalogAmbiguityMargin) return true;
     // An alias hit that the rerank lowered for the leader, a name field's value equal to its
     // text, is judged by its score before that penalty: the penalty may reorder an answer, but
-    // never makes it certain by itself (docs/design.md, item 19).
+    // never makes it certain by itself (docs/design.md, item 19). A hit on the initials of an
+    // alias is no rival of a whole hit, and stays out (item 22).
     if (leader.ranking_score - (c.ranking_score - kNameFieldTwinPenalty) <=
             kCatalogAmbiguityMargin &&
-        is_alias_of_named_value(c, leader)) {
+        is_alias_of_named_value(c, leader) && !is_partial_hit(c)) {
       return true;
     }
     if (c.table == leader.table && c.field == leader.field) return false;

@@ -12,7 +12,8 @@
 //     empty forms are equal), and the two raw scores differ by at most 0.5; or else when the
 //     rerank lowered it (rule E) as an alias hit whose matched text is L's value in a name field
 //     (is_alias_of_named_value) and its ranking score without that penalty is at most 0.5 below
-//     L's. The penalty puts a value's own name first, but it neither takes a rival out of the
+//     L's, unless it is a hit on the initials of its alias (is_partial_hit), which is no rival.
+//     The penalty puts a value's own name first, but it neither takes a rival out of the
 //     group nor makes an answer it reordered look certain.
 // Members need not be contiguous. The kinds are check_cross_field_ambiguity's (field_role,
 // same_value, score_tie) over the members; a group of one has none.

@@ -2,6 +2,11 @@
 
 namespace vk::db {
 
+ArgumentResult<void> check_top_n(std::uint64_t top_n) {
+  if (top_n == 0) return ArgumentError{"top_n must be greater than 0"};
+  return {};
+}
+
 void copy_field_facts(const FieldIndexEntry& entry, CatalogCandidate& c) {
   const FieldSummary& s = entry.summary;
   c.field_summary = s;

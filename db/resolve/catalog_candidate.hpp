@@ -1,9 +1,10 @@
 // db/resolve/catalog_candidate.hpp
 //
-// The records of a catalog-wide resolve: CatalogResolveOptions (one call's options, filled by
-// the resolve methods from their arguments), CatalogResolveMode (how each field's resolver is
-// asked) and CatalogCandidate (one ranked candidate, shown by the candidate dict in its field
-// order). Plain records that own their data.
+// The records of a catalog-wide resolve: CatalogResolveOptions (one call's options, settled from
+// the resolve methods' arguments by resolve_arguments.hpp), CatalogResolveMode (how each field's
+// resolver is asked), CatalogResolveEngine (which engine a method runs) and CatalogCandidate
+// (one ranked candidate, shown by the candidate dict in its field order). Plain records that own
+// their data.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/base/argument_error.hpp"
+#include "core/pipeline/prior_context.hpp"
 #include "core/pipeline/priors.hpp"
 #include "core/scoring/finish.hpp"
 #include "db/catalog/field_index_entry.hpp"
@@ -20,6 +23,9 @@
 
 namespace vk::db {
 
+// The one check of top_n: "top_n must be greater than 0".
+ArgumentResult<void> check_top_n(std::uint64_t top_n);
+
 struct CatalogResolveOptions {
   std::optional<std::string> table;  // target table filter, as the caller wrote it
   std::optional<std::string> field;  // target field filter, as the caller wrote it
@@ -28,12 +34,8 @@ struct CatalogResolveOptions {
   bool include_explanations = false;
   // Handed to the field resolvers; when absent each resolver's stored floor applies.
   std::optional<double> min_raw_score;
-  std::optional<std::int32_t> context_year;
-  std::optional<std::int32_t> context_start_year;
-  std::optional<std::int32_t> context_end_year;
   std::optional<std::vector<Prior>> priors;  // in input order
-  double raw_score_margin = 0.5;
-  double max_raw_score_boost = 0.75;
+  PriorOptions prior_options;                // the call's years and margins
   CatalogPreferences preferences;
   std::uint64_t max_span_tokens = 6;  // read only by the span search
 };
@@ -44,6 +46,10 @@ enum class CatalogResolveMode : std::uint8_t {
   kTokenLookup = 1,  // the token and code lookup pass alone, for texts of two or more tokens
   kFullCascade = 2,  // the resolver's whole cascade of passes
 };
+
+// Which engine answers a resolve method: the whole text through resolve_catalog (the resolve
+// methods), or the span search (the resolve_anywhere methods).
+enum class CatalogResolveEngine : bool { kWholeText, kSpans };
 
 struct CatalogCandidate {
   ResolverCandidate resolver_candidate;

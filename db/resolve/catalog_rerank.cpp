@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <optional>
 #include <span>
 #include <string>
 #include <tuple>
@@ -13,6 +15,7 @@
 #include "core/base/utf8.hpp"
 #include "core/normalize/identifier.hpp"
 #include "core/normalize/normalize.hpp"
+#include "core/scoring/hits.hpp"
 #include "core/unicode/unicode.hpp"
 #include "db/resolve/catalog_text.hpp"
 
@@ -111,6 +114,23 @@ std::size_t token_count(std::string_view text) {
   return unicode::whitespace_tokens(text).size();
 }
 
+// is_whole_hit and is_partial_hit over the normal forms of the value and the matched text.
+bool whole_hit(const CatalogCandidate& c, std::string_view value_norm,
+               std::string_view matched_norm) {
+  if (matched_norm.empty()) return false;
+  if (value_norm == matched_norm) return true;
+  const std::optional<std::string>& alias = c.resolver_candidate.matched_alias;
+  return alias && normalize_text(*alias) == matched_norm;
+}
+
+bool partial_hit(const CatalogCandidate& c, std::string_view value_norm,
+                 std::string_view matched_norm) {
+  const ResolverCandidate& r = c.resolver_candidate;
+  return r.matched_alias && r.features.exact == 1.0 && r.features.initialism == 1.0 &&
+         !whole_hit(c, value_norm, matched_norm) &&
+         reads_as_initials(matched_norm, *r.matched_alias);
+}
+
 // What the rules read of one field, computed once per (table, field) of the list.
 struct FieldFacts {
   std::string table_ident;
@@ -187,6 +207,14 @@ bool is_alias_of_named_value(const CatalogCandidate& c, const CatalogCandidate& 
          matched != normalize_text(c.resolver_candidate.name);
 }
 
+bool is_whole_hit(const CatalogCandidate& c) {
+  return whole_hit(c, normalize_text(c.resolver_candidate.name), normalize_text(c.matched_text));
+}
+
+bool is_partial_hit(const CatalogCandidate& c) {
+  return partial_hit(c, normalize_text(c.resolver_candidate.name), normalize_text(c.matched_text));
+}
+
 bool compare_catalog_candidates(const CatalogCandidate& a, const CatalogCandidate& b) {
   const std::array<std::pair<double, double>, 3> scores = {{
       {a.ranking_score, b.ranking_score},
@@ -203,6 +231,39 @@ bool compare_catalog_candidates(const CatalogCandidate& a, const CatalogCandidat
 }
 
 namespace {
+
+// Rule F, on the scores the other rules left: a partial hit goes kPartialHitGap below the lowest
+// whole hit of its text. Its score claims an exact match that only the alias's initials made,
+// and its field's evidence (an alias seen in many rows, a preference) can lift it further; so
+// it is placed by the whole hits' final scores, not lowered by a fixed amount. A whole hit
+// whose score is not a number places nothing.
+void lower_partial_hits(std::vector<CatalogCandidate>& candidates,
+                        const std::vector<CandidateFacts>& facts) {
+  std::vector<std::size_t> partial;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if (partial_hit(candidates[i], facts[i].value_norm, facts[i].matched_norm)) {
+      partial.push_back(i);
+    }
+  }
+  if (partial.empty()) return;
+  absl::flat_hash_map<std::string_view, double> lowest_whole;  // matched text -> ranking score
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const double score = candidates[i].ranking_score;
+    if (std::isnan(score) ||
+        !whole_hit(candidates[i], facts[i].value_norm, facts[i].matched_norm)) {
+      continue;
+    }
+    const auto [it, added] = lowest_whole.try_emplace(facts[i].matched_norm, score);
+    if (!added) it->second = std::min(it->second, score);
+  }
+  for (std::size_t i : partial) {
+    const auto it = lowest_whole.find(facts[i].matched_norm);
+    if (it == lowest_whole.end()) continue;
+    const double cap = it->second - kPartialHitGap;
+    // Also a score that is not a number: it would let the raw score decide the order.
+    if (!(candidates[i].ranking_score <= cap)) candidates[i].ranking_score = cap;
+  }
+}
 
 void apply_penalties(std::vector<CatalogCandidate>& candidates) {
   // Field facts, once per (table, field).
@@ -322,6 +383,7 @@ void apply_penalties(std::vector<CatalogCandidate>& candidates) {
       c.ranking_score += kNameFieldTwinPenalty;
     }
   }
+  lower_partial_hits(candidates, facts);
 }
 
 }  // namespace

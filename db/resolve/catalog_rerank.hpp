@@ -18,6 +18,11 @@
 //        E  -0.75  a value that a name field of the list also holds, hit through another text,
 //                  or an alias hit whose matched text is a name field's value in the list (a
 //                  value's own name beats another field's alias of it; docs/design.md, item 19);
+//        F  a partial hit (is_partial_hit) beside a whole hit (is_whole_hit) of the same
+//                  normalised text is lowered to kPartialHitGap below the lowest whole hit of
+//                  that text, whatever its field's evidence added (docs/design.md, item 22).
+//                  F comes last and is the one rule that reads ranking scores: those the
+//                  others left;
 //   2. sorts stably by compare_catalog_candidates: ranking score, raw score, confidence
 //      descending (an equal or incomparable pair falls through to the next key, so a NaN
 //      score never decides), then table, field, value ascending byte-wise;
@@ -50,6 +55,9 @@ inline constexpr double kShortFullValuePenalty = -14.0;
 inline constexpr double kUnsupportedAliasPenalty = -0.45;  // the value shares a token
 inline constexpr double kUnsupportedForeignAliasPenalty = -14.0;
 inline constexpr double kNameFieldTwinPenalty = -0.75;
+// How far below the lowest whole hit of its text rule F puts a partial hit: twice the
+// ambiguity margin, so the partial hit is no member of a whole hit's group by its score.
+inline constexpr double kPartialHitGap = 1.0;
 
 // A whitespace token of ident(text) is a context role word ("home", "city", "type", ...).
 bool has_context_role_word(std::string_view text);
@@ -81,6 +89,17 @@ bool is_latin_script_value(std::string_view value);
 // whose value is that text (normalised-equal). The rerank lowers such a c by
 // kNameFieldTwinPenalty.
 bool is_alias_of_named_value(const CatalogCandidate& c, const CatalogCandidate& named);
+
+// The value or the matched alias is the matched text itself (normal forms compared; an empty
+// text is no whole hit).
+bool is_whole_hit(const CatalogCandidate& c);
+
+// A hit on part of an alias: the field's resolver read the matched text as the initials of the
+// matched alias (reads_as_initials) and scored it as that reading does, the text against itself
+// (exact and initialism 1.0), and neither the alias nor the value is the text itself. 'SD' read
+// as the initials of 'special drawing right' is one; 'SD' hitting an alias 'sd', or 'acme fund
+// ii' an alias 'acme fund 2' through its qualifier-number key, is not.
+bool is_partial_hit(const CatalogCandidate& c);
 
 // a goes before b.
 bool compare_catalog_candidates(const CatalogCandidate& a, const CatalogCandidate& b);

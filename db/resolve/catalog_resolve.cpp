@@ -33,8 +33,8 @@ std::vector<const FieldIndexEntry*> eligible_field_indexes(
   if (field) field_ident = normalize_identifier(*field);
   std::vector<const FieldIndexEntry*> out;
   for (const FieldIndexEntry& entry : entries) {
-    if (table_ident && normalize_identifier(entry.table) != *table_ident) continue;
-    if (field_ident && normalize_identifier(entry.field) != *field_ident) continue;
+    if (table_ident && entry.normalized_table != *table_ident) continue;
+    if (field_ident && entry.normalized_field != *field_ident) continue;
     if (semantic_type && entry.semantic_type != *semantic_type) continue;
     out.push_back(&entry);
   }
@@ -43,13 +43,7 @@ std::vector<const FieldIndexEntry*> eligible_field_indexes(
 
 ArgumentResult<std::optional<PriorContext>> field_prior_context(
     const FieldIndexEntry& entry, const CatalogResolveOptions& options) {
-  PriorOptions years;
-  years.context_year = options.context_year;
-  years.context_start_year = options.context_start_year;
-  years.context_end_year = options.context_end_year;
-  years.raw_score_margin = options.raw_score_margin;
-  years.max_raw_score_boost = options.max_raw_score_boost;
-  return merge_prior_context(entry.default_prior_context, options.priors, years);
+  return merge_prior_context(entry.default_prior_context, options.priors, options.prior_options);
 }
 
 CatalogResolveCall::CatalogResolveCall(const WrappedCatalog& catalog, std::string_view context_text,
@@ -59,7 +53,7 @@ CatalogResolveCall::CatalogResolveCall(const WrappedCatalog& catalog, std::strin
 ArgumentResult<std::unique_ptr<CatalogResolveCall>> CatalogResolveCall::start(
     const WrappedCatalog& catalog, std::string_view context_text,
     const CatalogResolveOptions& options) {
-  if (options.top_n == 0) return ArgumentError{"top_n must be greater than 0"};
+  VK_TRY(check_top_n(options.top_n));
   const auto as_view = [](const std::optional<std::string>& s) {
     return s ? std::optional<std::string_view>(*s) : std::nullopt;
   };
@@ -67,9 +61,8 @@ ArgumentResult<std::unique_ptr<CatalogResolveCall>> CatalogResolveCall::start(
       catalog.entries, as_view(options.table), as_view(options.field), options.semantic_type);
   // The prior contexts come before the context text is prepared: a refused one ends the call
   // before any work.
-  const bool adds_nothing = (!options.priors || options.priors->empty()) && !options.context_year &&
-                            !options.context_start_year && !options.context_end_year &&
-                            options.raw_score_margin == 0.5 && options.max_raw_score_boost == 0.75;
+  const bool adds_nothing =
+      (!options.priors || options.priors->empty()) && options.prior_options == PriorOptions();
   std::vector<Field> fields;
   fields.reserve(entries.size());
   for (const FieldIndexEntry* entry : entries) {

@@ -50,8 +50,8 @@
 namespace vk::db {
 
 // The entries whose table and field names have the identifier forms of the filters (each
-// filter normalised once, each entry's names at each comparison) and whose semantic type is the
-// filter's; every entry passes an absent filter. In entry order.
+// filter normalised once, the entries' forms made when the catalog was wrapped) and whose
+// semantic type is the filter's; every entry passes an absent filter. In entry order.
 std::vector<const FieldIndexEntry*> eligible_field_indexes(
     const std::vector<FieldIndexEntry>& entries, std::optional<std::string_view> table,
     std::optional<std::string_view> field, std::optional<SemanticType> semantic_type);

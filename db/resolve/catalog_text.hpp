@@ -9,7 +9,8 @@
 //     in text order, as views into the text;
 //   - characters are Unicode scalar values; "chars" counts them;
 //   - norm(x) is normalize_text(x) with all four steps; texts compare byte for byte.
-// Functions documented as taking a normalised text do not normalise it themselves.
+// Functions documented as taking a normalised text do not normalise it themselves. The word
+// tables below are tested with is_one_of (core/base/word_list.hpp).
 #pragma once
 
 #include <array>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "absl/container/flat_hash_map.h"
+#include "core/base/word_list.hpp"
 
 namespace vk::db {
 
@@ -59,14 +61,6 @@ static_assert(kArticles.size() == 3);
 inline constexpr auto kCodeWords =
     std::to_array<std::string_view>({"sku", "iso", "ticker", "symbol", "abbrev", "code", "abbr"});
 static_assert(kCodeWords.size() == 7);
-
-// Whether `word` is one of `words` (byte equality).
-inline bool is_one_of(std::string_view word, std::span<const std::string_view> words) noexcept {
-  for (std::string_view w : words) {
-    if (w == word) return true;
-  }
-  return false;
-}
 
 // False for an empty phrase. True when the text contains the phrase anywhere (not only at word
 // boundaries); otherwise true when the phrase has whitespace tokens of at least 3 characters

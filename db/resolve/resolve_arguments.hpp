@@ -1,26 +1,35 @@
 // db/resolve/resolve_arguments.hpp
 //
-// The argument rules the eight catalog resolve methods share, over the catalog's tables: the
-// target check of a table and field, the preferences (preferred table, field and semantic
-// type), and the entries of `context_values`, which become ContextValue records. Every failure
-// is an ArgumentError carrying the message the Python method raises as ValueError.
+// The argument rules the eight catalog resolve methods share, over the catalog's directory: the
+// order of the checks, the target check of a table and field, the preferences (preferred table,
+// field and semantic type), and the entries of `context_values`, which become ContextValue
+// records; settle_resolve_arguments runs them all and makes the call's CatalogResolveOptions.
+// Every refusal is an ArgumentError carrying the message the Python method raises as ValueError.
 //
-// Split of the work with the binding: the binding turns Python objects into texts (iterating
-// `context_values`, checking each entry's shape, reading a dict's slots through str()) and
-// raises the errors that need a Python exception (the messages are built here); everything that
-// can be said about texts happens here. For each entry the binding hands over a
-// ContextEntryTexts and calls parse_context_entry before it reads the next entry, so errors come
-// in entry order.
+// Split of the work with the binding: the binding converts the arguments (CatalogResolveArguments)
+// and turns the caller's objects into texts when settling asks for them (a
+// ResolveArgumentSource: parsing the priors, iterating `context_values`, checking each entry's
+// shape, reading a dict's slots, by the keys listed here, through str()); it raises the errors
+// that need a Python exception (the messages are built here). Everything that can be said about
+// texts happens here, each context entry parsed before the next is read, so errors come in
+// entry order.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/base/argument_error.hpp"
+#include "core/pipeline/prior_context.hpp"
+#include "core/pipeline/priors.hpp"
+#include "db/catalog/catalog_directory.hpp"
 #include "db/model/catalog_model.hpp"
+#include "db/resolve/catalog_candidate.hpp"
 #include "db/resolve/catalog_preferences.hpp"
 
 namespace vk::db {
@@ -33,7 +42,7 @@ namespace vk::db {
 //                                  stored table and name, its reasons joined by ", ")
 //   field without a table missing  "field '{}' is not present in the catalog"
 // A field given without a table only has to exist somewhere, resolvable or not.
-ArgumentResult<void> select_resolve_target(const std::vector<TableProfile>& tables,
+ArgumentResult<void> select_resolve_target(const CatalogDirectory& directory,
                                            std::optional<std::string_view> table,
                                            std::optional<std::string_view> field);
 
@@ -41,7 +50,7 @@ ArgumentResult<void> select_resolve_target(const std::vector<TableProfile>& tabl
 // (its errors unchanged), the preferred semantic type parsed with the argument name
 // "preferred_semantic_type", and the preferred names in identifier form.
 ArgumentResult<CatalogPreferences> parse_preferences(
-    const std::vector<TableProfile>& tables, std::optional<std::string_view> preferred_table,
+    const CatalogDirectory& directory, std::optional<std::string_view> preferred_table,
     std::optional<std::string_view> preferred_field,
     std::optional<std::string_view> preferred_semantic_type);
 
@@ -68,6 +77,36 @@ struct ContextEntryTexts {
   std::optional<std::string> path;
 };
 
+// How a context dict is read: slot after slot in this order, the first of a slot's keys that the
+// dict holds decides (None there, or a text that context_slot_text leaves empty, leaves the slot
+// absent); `label` names the slot in messages.
+struct ContextDictSlot {
+  std::optional<std::string> ContextEntryTexts::*slot;
+  std::string_view label;
+  std::array<std::string_view, 3> keys;  // the first key_count are used
+  std::size_t key_count;
+  bool only_without_target;  // read only while table or field is still absent
+
+  std::span<const std::string_view> key_list() const noexcept { return {keys.data(), key_count}; }
+  bool wanted(const ContextEntryTexts& read) const noexcept {
+    return !only_without_target || !read.table || !read.field;
+  }
+};
+inline constexpr std::array<ContextDictSlot, 5> kContextDictSlots = {{
+    {&ContextEntryTexts::table, "table", {"table", "table_name"}, 2, false},
+    {&ContextEntryTexts::field, "field", {"field", "column", "column_name"}, 3, false},
+    {&ContextEntryTexts::path, "path", {"path"}, 1, true},
+    {&ContextEntryTexts::value, "value", {"value", "name"}, 2, false},
+    {&ContextEntryTexts::semantic_type, "semantic_type", {"semantic_type"}, 1, false},
+}};
+
+// How a context tuple is read: (table, field, value) or (table, field, value, semantic_type),
+// every item None (the slot absent) or a str taken as it is.
+inline constexpr std::array<std::optional<std::string> ContextEntryTexts::*, 4> kContextTupleSlots =
+    {&ContextEntryTexts::table, &ContextEntryTexts::field, &ContextEntryTexts::value,
+     &ContextEntryTexts::semantic_type};
+inline constexpr std::size_t kContextTupleMinItems = 3;
+
 // The record of raw parts: table and field in identifier form, the value in normal form, each
 // absent when that form is empty; the semantic type as given.
 ContextValue build_context_value(std::optional<std::string_view> table,
@@ -84,7 +123,59 @@ ContextValue build_context_value(std::optional<std::string_view> table,
 //   a failed target check         "context_values[{}] is invalid: ValueError: {}"
 //   no table, field or type       "context_values[{}] must include at least one of table,
 //                                  field, or semantic_type"
-ArgumentResult<ContextValue> parse_context_entry(const std::vector<TableProfile>& tables,
+ArgumentResult<ContextValue> parse_context_entry(const CatalogDirectory& directory,
                                                  std::size_t index, const ContextEntryTexts& entry);
+
+// The arguments of one resolve method as the binding converted them, before any rule; views into
+// the call's arguments. The defaults are the methods' own; top_n is 5 for the whole-text engine
+// and 10 for the span search.
+struct CatalogResolveArguments {
+  explicit CatalogResolveArguments(CatalogResolveEngine engine)
+      : engine(engine), top_n(engine == CatalogResolveEngine::kSpans ? 10 : 5) {}
+
+  CatalogResolveEngine engine;
+  std::optional<std::string_view> table;
+  std::optional<std::string_view> field;
+  std::uint64_t top_n;
+  std::uint64_t max_span_tokens = 6;
+  bool include_explanations = false;
+  std::optional<double> min_raw_score;
+  PriorOptions prior_options;
+  std::optional<std::string_view> preferred_table;
+  std::optional<std::string_view> preferred_field;
+  std::optional<std::string_view> preferred_semantic_type;
+  std::optional<std::string_view> semantic_type;
+};
+
+// What only the caller's objects give, read when the rules reach it. A read returns false when
+// it failed; the source has then reported its own error, and settling stops at once.
+class ResolveArgumentSource {
+ public:
+  virtual ~ResolveArgumentSource() = default;
+  // The call's priors, in input order; left absent when the call gave none.
+  virtual bool read_priors(std::optional<std::vector<Prior>>& out) = 0;
+  // Entry `index` of context_values, asked for in order from 0; left absent after the last
+  // entry, or when the call gave none.
+  virtual bool read_context_entry(std::size_t index, std::optional<ContextEntryTexts>& out) = 0;
+  // A refusal of the rules, with the message the method raises; settling stops after it.
+  virtual void refuse(ArgumentError error) = 0;
+};
+
+// The rules over one call's arguments, in the order the methods report failures:
+//   1. the span search only: top_n, then max_span_tokens, above 0 ("top_n must be greater than
+//      0", "max_span_tokens must be greater than 0");
+//   2. min_raw_score, when given, finite and not negative ("min_raw_score must be a finite
+//      non-negative number");
+//   3. the priors read;
+//   4. the target check of table and field;
+//   5. the semantic type filter parsed (argument name "semantic_type");
+//   6. the preferences (parse_preferences);
+//   7. the context entries read and parsed one at a time, in order (parse_context_entry).
+// Then the options: the rest taken as given, table and field as the caller wrote them. The
+// whole-text engine checks a top_n of 0 itself, after all of these. None when a rule refused
+// (told to the source) or a read failed.
+std::optional<CatalogResolveOptions> settle_resolve_arguments(const CatalogDirectory& directory,
+                                                              const CatalogResolveArguments& args,
+                                                              ResolveArgumentSource& source);
 
 }  // namespace vk::db

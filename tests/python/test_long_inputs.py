@@ -68,16 +68,24 @@ def test_long_query_answers_like_its_parts():
     assert set(names) <= {"Acme River", "Stone Delta 12", "Harbor Zenith"}
 
 
-def _time_ratio(slow, fast, rounds=7):
-    """The fastest of `rounds` runs of slow() over the fastest of fast(), run in turn."""
+def _time_ratio(slow, fast, rounds=7, batch_seconds=0.005):
+    """The fastest of `rounds` batches of slow() over the fastest batch of fast(), run in turn.
+    A batch repeats a call enough times for fast() to take about `batch_seconds`, so a call of
+    a few microseconds is not measured against the clock's own noise."""
+    start = time.perf_counter()
+    fast()
+    calls = max(1, min(1000, int(batch_seconds / max(time.perf_counter() - start, 1e-7))))
+
+    def batch(call):
+        start = time.perf_counter()
+        for _ in range(calls):
+            call()
+        return time.perf_counter() - start
+
     best_slow = best_fast = float("inf")
     for _ in range(rounds):
-        start = time.perf_counter()
-        slow()
-        best_slow = min(best_slow, time.perf_counter() - start)
-        start = time.perf_counter()
-        fast()
-        best_fast = min(best_fast, time.perf_counter() - start)
+        best_slow = min(best_slow, batch(slow))
+        best_fast = min(best_fast, batch(fast))
     return best_slow / best_fast
 
 

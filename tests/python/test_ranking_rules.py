@@ -1,6 +1,6 @@
-"""Which of several readings of a text comes first: a whole hit before a hit on part of an alias,
-a value's own name before another field's alias of it, and a swapped pair of letters as one
-typing error."""
+"""Which of several readings of a text comes first: a whole hit before a hit on part of an alias
+(in one resolver and across a catalog's fields), a value's own name before another field's
+alias of it, and a swapped pair of letters as one typing error."""
 import pytest
 
 from conftest import names, sqlite_db
@@ -72,6 +72,60 @@ def test_a_partial_hit_never_outranks_a_whole_alias_of_the_same_resolver():
     assert names(answer) == ["IBM Corp", "Magic Circle"]
     assert answer[0]["raw_score"] == pytest.approx(16.7)
     assert answer[1]["raw_score"] < answer[0]["raw_score"]
+
+
+@pytest.fixture(scope="module")
+def money(tmp_path_factory):
+    """Countries, subdivisions and currencies, each code beside its name: names that are the
+    codes' long forms ('Isle of Wight', 'Special Drawing Right') have initials that spell
+    country codes."""
+    script = [
+        "CREATE TABLE countries (iso TEXT, name TEXT);",
+        "INSERT INTO countries VALUES ('CA', 'Canada'), ('SD', 'Sudan'),"
+        " ('IO', 'British Indian Ocean Territory'), ('CO', 'Colombia'), ('GB', 'United Kingdom'),"
+        " ('FR', 'France'), ('DE', 'Germany');",
+        "CREATE TABLE subdivisions (code TEXT, name TEXT, country_code TEXT);",
+        "INSERT INTO subdivisions VALUES ('CO-AMA', 'Amazonas', 'CO'),"
+        " ('CO-ANT', 'Antioquia', 'CO'), ('GB-IOW', 'Isle of Wight', 'GB'),"
+        " ('GB-IOS', 'Isles of Scilly', 'GB'), ('FR-IDF', 'Ile-de-France', 'FR'),"
+        " ('DE-BY', 'Bayern', 'DE');",
+        "CREATE TABLE currencies (code TEXT, name TEXT);",
+        "INSERT INTO currencies VALUES ('XDR', 'SDR (Special Drawing Right)'),"
+        " ('CAD', 'Canadian Dollar'), ('GBP', 'Pound Sterling'), ('EUR', 'Euro'),"
+        " ('XBA', 'Bond Markets Unit European Composite Unit (EURCO)');",
+    ]
+    path = tmp_path_factory.mktemp("money") / "money.db"
+    return velkorin.index_sqlite(sqlite_db(path, "\n".join(script)))
+
+
+@pytest.mark.parametrize("code, country, initials_of", [
+    ("CA", "Canada", "co ama"), ("SD", "Sudan", "special drawing right"),
+    ("IO", "British Indian Ocean Territory", "isle of wight"),
+])
+def test_a_code_gives_the_country_not_a_name_whose_initials_spell_it(money, code, country,
+                                                                     initials_of):
+    response = money.resolve_response(code, top_n=10)
+    candidates = response["candidates"]
+    assert (candidates[0]["path"], candidates[0]["value"]) == ("countries.name", country)
+    whole = [c for c in candidates if code.lower() in (c["value"].lower(), c.get("matched_alias"))]
+    initials = [c for c in candidates if c.get("matched_alias") == initials_of]
+    # Read as initials the code scores above an exact alias (17.7 against 16.7), but ranks
+    # below every whole hit across the catalog, out of the leader's ambiguity group.
+    assert initials and all(c["raw_score"] > candidates[0]["raw_score"] for c in initials)
+    lowest_whole = min(c["ranking_score"] for c in whole)
+    assert all(c["ranking_score"] <= lowest_whole - 1.0 for c in initials)
+    assert not response["ambiguous"]
+
+
+def test_initials_with_no_whole_hit_keep_their_rank(money):
+    # Nothing is 'BM' itself: the long form whose initials start with it comes first.
+    top = money.resolve("BM")[0]
+    assert top["value"] == "Bond Markets Unit European Composite Unit (EURCO)"
+    assert top["ranking_score"] > top["raw_score"] == pytest.approx(17.7)
+    # Without the countries, nothing in the answer is 'SD' itself either.
+    answer = money.resolve("SD", table="currencies")
+    assert answer[0]["value"] == "SDR (Special Drawing Right)"
+    assert answer[0]["ranking_score"] > 17.7
 
 
 # Real time zones named after a city; more of them than a category holds, so the time zone

@@ -6,17 +6,13 @@
 #include "absl/container/flat_hash_set.h"
 #include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
+#include "core/base/word_list.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/unicode/unicode.hpp"
 
 namespace vk {
 namespace {
-
-template <std::size_t N>
-bool is_one_of(std::string_view word, const std::array<std::string_view, N>& words) noexcept {
-  return std::find(words.begin(), words.end(), word) != words.end();
-}
 
 bool has_white_space(std::string_view text) noexcept {
   std::size_t i = 0;

@@ -1,13 +1,18 @@
 // The penalties of the cross-field rerank written the way their definition reads: the three
 // flags of every candidate from the list as handed in, then each candidate compared with every
-// other one, rule after rule. The library finds the "another candidate has ..." tests through
-// hash maps; tests/cpp/db/resolve compares the two.
+// other one, rule after rule, and last the partial hits placed below the whole hits of their
+// text. The library finds the "another candidate has ..." tests through hash maps;
+// tests/cpp/db/resolve compares the two.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/normalize/initialism.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/unicode/unicode.hpp"
 #include "db/resolve/catalog_candidate.hpp"
@@ -92,6 +97,40 @@ inline void apply_rerank_penalties(std::vector<db::CatalogCandidate>& list) {
         !db::names_related(c.semantic_type, c.table, c.field)) {
       c.ranking_score += -0.75;
     }
+  }
+
+  // The value or the matched alias is the text; the text read as the alias's initials.
+  const auto whole = [&](const db::CatalogCandidate& c) {
+    const std::optional<std::string>& alias = c.resolver_candidate.matched_alias;
+    return !normalize_text(c.matched_text).empty() &&
+           (norm_equal(c.resolver_candidate.name, c.matched_text) ||
+            (alias && norm_equal(*alias, c.matched_text)));
+  };
+  const auto read_as_initials = [&](const db::CatalogCandidate& c) {
+    const ResolverCandidate& r = c.resolver_candidate;
+    if (!r.matched_alias || r.features.exact != 1.0 || r.features.initialism != 1.0 || whole(c)) {
+      return false;
+    }
+    const std::optional<std::string> initials = query_initialism(normalize_text(c.matched_text));
+    if (!initials) return false;
+    const std::vector<std::string> keys = initialism_keys(*r.matched_alias);
+    const std::vector<std::string> words = initialism_tokens(*r.matched_alias);
+    return std::find(keys.begin(), keys.end(), *initials) != keys.end() &&
+           std::find(words.begin(), words.end(), *initials) == words.end();
+  };
+  std::vector<double> cap(k, std::nan(""));
+  for (std::size_t i = 0; i < k; ++i) {
+    if (!read_as_initials(list[i])) continue;
+    for (std::size_t j = 0; j < k; ++j) {
+      const double score = list[j].ranking_score;
+      if (j != i && whole(list[j]) && !std::isnan(score) &&
+          norm_equal(list[j].matched_text, list[i].matched_text)) {
+        cap[i] = std::isnan(cap[i]) ? score - 1.0 : std::min(cap[i], score - 1.0);
+      }
+    }
+  }
+  for (std::size_t i = 0; i < k; ++i) {
+    if (!std::isnan(cap[i]) && !(list[i].ranking_score <= cap[i])) list[i].ranking_score = cap[i];
   }
 }
 

@@ -1,9 +1,5 @@
 #include "bindings/python/src/dataset_catalog/dicts.hpp"
 
-#include <limits>
-#include <span>
-#include <string_view>
-
 #include "bindings/python/src/frame/dicts.hpp"
 #include "bindings/python/src/frame/py_ref.hpp"
 #include "db/model/field_stats.hpp"
@@ -31,42 +27,25 @@ PyObject* stats_dict(const db::FieldStats& stats) {
   const DictKeys* keys = dict_keys();
   if (keys == nullptr) return nullptr;
   DictBuilder d;
-  for (std::size_t i = 0; i < db::kFieldStatMembers.size(); ++i) {
-    const db::StatMember& m = db::kFieldStatMembers[i];
-    PyObject* value = nullptr;
-    switch (m.kind) {
-      case db::StatKind::kCount:
-        value = count_object(stats.*m.count);
-        break;
-      case db::StatKind::kOptionalCount:
-        value = optional_count(stats.*m.optional_count);
-        break;
-      case db::StatKind::kReal:
-        value = PyFloat_FromDouble(stats.*m.real);
-        break;
-      case db::StatKind::kOptionalReal:
-        value = optional_real(stats.*m.optional_real);
-        break;
-      case db::StatKind::kFlag:
-        value = bool_object(stats.*m.flag);
-        break;
-    }
-    d.put(keys->stats[i], value);
-  }
+  for (std::size_t i = 0; i < db::kFieldStatMembers.size(); ++i)
+    d.put(keys->stats[i], stat_value(stats, db::kFieldStatMembers[i]));
   return d.release();
 }
 
-PyObject* coverage_dict(const db::ValueSampleCoverage& c) {
-  return DictBuilder()
-      .put(Key::kSampleLimit, count_object(c.sample_limit))
+// The sample coverage keys, from sample_limit to truncated.
+DictBuilder& put_sample_coverage(DictBuilder& d, const db::ValueSampleCoverage& c,
+                                 const db::CountCoverage& figures) {
+  return d.put(Key::kSampleLimit, count_object(c.sample_limit))
       .put(Key::kSampledDistinctValues, count_object(c.sampled_distinct_values))
       .put(Key::kTotalDistinctValues, optional_count(c.total_distinct_values))
-      .put(Key::kCoverageRatio,
-           optional_real(db::known_ratio(c.total_distinct_values, c.sampled_distinct_values)))
-      .put(Key::kMissingDistinctValues,
-           optional_count(db::known_missing(c.total_distinct_values, c.sampled_distinct_values)))
-      .put_bool(Key::kTruncated, c.truncated)
-      .release();
+      .put(Key::kCoverageRatio, optional_real(figures.ratio))
+      .put(Key::kMissingDistinctValues, optional_count(figures.missing))
+      .put_bool(Key::kTruncated, c.truncated);
+}
+
+PyObject* coverage_dict(const db::ValueSampleCoverage& c, const db::CountCoverage& figures) {
+  DictBuilder d;
+  return put_sample_coverage(d, c, figures).release();
 }
 
 PyObject* alias_record_dict(const db::FieldAlias& a) {
@@ -93,6 +72,13 @@ PyObject* value_aliases_dict(const db::FieldValueAliases& va) {
       .release();
 }
 
+PyObject* value_entry_dict(const db::ValueListEntry& entry) {
+  DictBuilder d;
+  d.put_text(Key::kValue, entry.value->value).put(Key::kCount, count_object(entry.value->count));
+  if (entry.aliases) d.put(Key::kAliases, alias_records(*entry.aliases));
+  return d.release();
+}
+
 PyObject* foreign_key_dict(const std::optional<db::FieldForeignKeyRef>& ref) {
   if (!ref) Py_RETURN_NONE;
   return DictBuilder()
@@ -101,19 +87,10 @@ PyObject* foreign_key_dict(const std::optional<db::FieldForeignKeyRef>& ref) {
       .release();
 }
 
-PyObject* path_text(const db::FieldProfile& field) {
-  std::string path;
-  path.reserve(field.table.size() + 1 + field.name.size());
-  path.append(field.table).append(".").append(field.name);
-  return text(path);
-}
-
-// The resolver coverage keys of a field with resolver value count n.
-DictBuilder& put_resolver_coverage(DictBuilder& d, const db::FieldProfile& field, std::uint64_t n) {
-  const std::optional<std::uint64_t> total = field.coverage.total_distinct_values;
-  return d.put_text(Key::kResolverCoverageStatus, db::resolver_coverage_status(total, n))
-      .put(Key::kResolverCoverageRatio, optional_real(db::known_ratio(total, n)))
-      .put(Key::kResolverMissingDistinctValues, optional_count(db::known_missing(total, n)));
+DictBuilder& put_resolver_coverage(DictBuilder& d, const db::ResolverCoverage& c) {
+  return d.put_text(Key::kResolverCoverageStatus, c.status)
+      .put(Key::kResolverCoverageRatio, optional_real(c.coverage.ratio))
+      .put(Key::kResolverMissingDistinctValues, optional_count(c.coverage.missing));
 }
 
 // The counts of a table dict and of the summary, from field_count to truncated_field_count.
@@ -144,18 +121,17 @@ DictBuilder& put_known_coverage(DictBuilder& d, const db::KnownCoverage& k) {
 
 }  // namespace
 
-PyObject* alias_records(const std::vector<db::FieldAlias>& aliases) {
+PyObject* alias_records(std::span<const db::FieldAlias> aliases) {
   return list_of(aliases, alias_record_dict);
 }
 
-PyObject* field_to_dict(const db::FieldProfile& field, bool include_values,
-                        const db::ResolverCountMap& map) {
-  const std::uint64_t n = db::resolver_value_count_or_zero(field, map);
+PyObject* field_to_dict(const db::FieldReport& report, bool include_values) {
+  const db::FieldProfile& field = *report.field;
   DictBuilder d;
   d.put_text(Key::kTable, field.table)
       .put_text(Key::kName, field.name)
       .put_text(Key::kField, field.name)
-      .put(Key::kPath, path_text(field))
+      .put_text(Key::kPath, report.path)
       .put_text(Key::kDataType, field.data_type)
       .put_bool(Key::kIsNullable, field.is_nullable)
       .put_bool(Key::kIsPrimaryKey, field.is_primary_key)
@@ -163,15 +139,15 @@ PyObject* field_to_dict(const db::FieldProfile& field, bool include_values,
       .put(Key::kForeignKeyRef, foreign_key_dict(field.foreign_key_ref))
       .put(Key::kSemanticType, semantic_type_name(field.semantic_type))
       .put_bool(Key::kResolvable, field.eligibility.resolvable)
-      .put_bool(Key::kResolverBacked, n != 0)
-      .put_text(Key::kReadinessStatus, db::readiness_status(field, n))
-      .put(Key::kReadinessReasons, text_list(db::field_readiness_reasons(field, n)))
-      .put(Key::kResolverValueCount, count_object(n));
-  put_resolver_coverage(d, field, n)
+      .put_bool(Key::kResolverBacked, report.resolver_backed)
+      .put_text(Key::kReadinessStatus, report.readiness.status)
+      .put(Key::kReadinessReasons, text_list(report.readiness.reasons))
+      .put(Key::kResolverValueCount, count_object(report.resolver_value_count));
+  put_resolver_coverage(d, report.resolver_coverage)
       .put_float(Key::kEligibilityScore, field.eligibility.score)
       .put(Key::kReasons, text_list(field.eligibility.reasons))
       .put(Key::kStats, stats_dict(field.stats))
-      .put(Key::kCoverage, coverage_dict(field.coverage))
+      .put(Key::kCoverage, coverage_dict(field.coverage, report.sample_coverage))
       .put(Key::kSampleError, optional_text(field.sample_error));
   if (include_values) {
     d.put(Key::kValueCounts, list_of(field.value_counts, value_count_pair_dict))
@@ -180,26 +156,22 @@ PyObject* field_to_dict(const db::FieldProfile& field, bool include_values,
   return d.release();
 }
 
-PyObject* table_to_dict(const db::TableProfile& table, bool include_fields, bool include_values,
-                        const db::ResolverCountMap& map) {
-  const db::FieldGroupCounts c = db::count_table(table, map);
+PyObject* table_to_dict(const db::TableReport& report, bool include_values) {
   DictBuilder d;
-  d.put_text(Key::kName, table.name);
-  // A table repeats its resolvable count as its resolver field count.
-  put_field_counts(d, c, c.resolvable_field_count);
-  put_known_coverage(d, c.known);
-  if (include_fields) {
-    d.put(Key::kFields, list_of(table.fields, [&](const db::FieldProfile& f) {
-            return field_to_dict(f, include_values, map);
+  d.put_text(Key::kName, report.table->name);
+  put_field_counts(d, report.counts, report.resolver_field_count);
+  put_known_coverage(d, report.counts.known);
+  if (report.fields) {
+    d.put(Key::kFields, list_of(*report.fields, [&](const db::FieldReport& f) {
+            return field_to_dict(f, include_values);
           }));
   }
   return d.release();
 }
 
-PyObject* summary_to_dict(const db::WrappedCatalog& catalog) {
-  const db::CatalogSummary s = db::summarize_catalog(catalog);
+PyObject* summary_to_dict(const db::CatalogSummary& s) {
   DictBuilder d;
-  d.put(Key::kDatabasePath, optional_text(catalog.database_path))
+  d.put(Key::kDatabasePath, s.database_path ? text(*s.database_path) : Py_NewRef(Py_None))
       .put(Key::kFormatVersion, PyLong_FromUnsignedLong(s.format_version))
       .put(Key::kTableCount, count_object(s.table_count));
   put_field_counts(d, s.fields, s.resolver_field_count)
@@ -218,58 +190,28 @@ PyObject* summary_to_dict(const db::WrappedCatalog& catalog) {
   return d.release();
 }
 
-PyObject* value_list(const db::FieldProfile& field, bool include_aliases,
-                     std::optional<std::uint64_t> limit) {
-  const std::size_t n = limit && *limit < field.value_counts.size()
-                            ? static_cast<std::size_t>(*limit)
-                            : field.value_counts.size();
-  const std::span<const db::ValueCount> values(field.value_counts.data(), n);
-  if (!include_aliases) return list_of(values, value_count_pair_dict);
-  const auto first = db::first_value_aliases(field);
-  return list_of(values, [&](const db::ValueCount& vc) -> PyObject* {
-    auto it = first.find(std::string_view(vc.value));
-    PyObject* aliases = it == first.end() ? PyList_New(0) : alias_records(it->second->aliases);
-    return DictBuilder()
-        .put_text(Key::kValue, vc.value)
-        .put(Key::kCount, count_object(vc.count))
-        .put(Key::kAliases, aliases)
-        .release();
-  });
+PyObject* value_list(const std::vector<db::ValueListEntry>& values) {
+  return list_of(values, value_entry_dict);
 }
 
-PyObject* values_response_dict(const db::FieldProfile& field, PyObject* values,
-                               const ValuesResponse& response) {
-  PyRef owned = PyRef::steal(values);
-  if (!owned) return nullptr;
-  const std::uint64_t n = response.resolver_value_count;
-  const db::ValueSampleCoverage& c = field.coverage;
-  const std::uint64_t retained = field.value_counts.size();
-  const std::uint64_t returned = static_cast<std::uint64_t>(PyList_GET_SIZE(owned.get()));
-  const std::uint64_t resolver_returned = response.resolver_values.size();
+PyObject* values_response_dict(const db::FieldValuesReport& r) {
+  const db::FieldProfile& field = *r.field;
   DictBuilder d;
   d.put_text(Key::kTable, field.table)
       .put_text(Key::kField, field.name)
-      .put(Key::kPath, path_text(field))
+      .put_text(Key::kPath, r.path)
       .put(Key::kSemanticType, semantic_type_name(field.semantic_type))
-      .put_bool(Key::kResolverBacked, n != 0)
-      .put(Key::kResolverValueCount, count_object(n));
-  put_resolver_coverage(d, field, n)
-      .put(Key::kRetainedValueCount, count_object(retained))
-      .put(Key::kReturnedValueCount, count_object(returned))
-      .put(Key::kOmittedValueCount, count_object(retained > returned ? retained - returned : 0))
-      .put(Key::kSampleLimit, count_object(c.sample_limit))
-      .put(Key::kSampledDistinctValues, count_object(c.sampled_distinct_values))
-      .put(Key::kTotalDistinctValues, optional_count(c.total_distinct_values))
-      .put(Key::kCoverageRatio,
-           optional_real(db::known_ratio(c.total_distinct_values, c.sampled_distinct_values)))
-      .put(Key::kMissingDistinctValues,
-           optional_count(db::known_missing(c.total_distinct_values, c.sampled_distinct_values)))
-      .put_bool(Key::kTruncated, c.truncated)
-      .put(Key::kValues, owned.release())
-      .put(Key::kResolverValuesReturnedCount, count_object(resolver_returned))
-      .put(Key::kResolverValuesOmittedCount,
-           count_object(n > resolver_returned ? n - resolver_returned : 0))
-      .put(Key::kResolverValues, text_list(response.resolver_values));
+      .put_bool(Key::kResolverBacked, r.resolver_backed)
+      .put(Key::kResolverValueCount, count_object(r.resolver_value_count));
+  put_resolver_coverage(d, r.resolver_coverage)
+      .put(Key::kRetainedValueCount, count_object(r.retained_value_count))
+      .put(Key::kReturnedValueCount, count_object(r.returned_value_count))
+      .put(Key::kOmittedValueCount, count_object(r.omitted_value_count));
+  put_sample_coverage(d, field.coverage, r.sample_coverage)
+      .put(Key::kValues, value_list(r.values))
+      .put(Key::kResolverValuesReturnedCount, count_object(r.resolver_values_returned_count))
+      .put(Key::kResolverValuesOmittedCount, count_object(r.resolver_values_omitted_count))
+      .put(Key::kResolverValues, text_list(r.resolver_values));
   return d.release();
 }
 

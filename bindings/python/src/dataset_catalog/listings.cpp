@@ -2,9 +2,8 @@
 //
 // The listings (tables, table, fields, table_fields, eligible_fields, field), the value
 // listings (field_values, field_values_response), summary and to_dict. Each borrows the
-// catalog, converts its arguments in signature order and reads the stored state only; names
-// are looked up by their identifier forms (db/catalog/name_lookup.hpp), and the resolver count
-// map is built afresh by every call (db/catalog/catalog_listing.hpp).
+// catalog, converts its arguments in signature order and maps what db/catalog/catalog_listing.hpp
+// reports from the catalog's directory (dicts.hpp).
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,59 +13,26 @@
 #include "bindings/python/src/frame/dicts.hpp"
 #include "bindings/python/src/frame/errors.hpp"
 #include "db/catalog/catalog_listing.hpp"
-#include "db/catalog/name_lookup.hpp"
-#include "db/model/catalog_runtime.hpp"
 
 namespace vk::py::catalog {
 namespace {
 
-const std::vector<db::TableProfile>& tables_of(const db::WrappedCatalog& c) {
-  return c.state->catalog.tables;
-}
-
-// The three filter arguments, converted; the semantic type name is read later (filter_of),
-// after table_fields has looked its table up.
-struct FilterArgs {
-  std::optional<bool> resolvable;
-  std::optional<std::string_view> semantic_type;
-  std::optional<bool> resolver_backed;
-};
-
 // Slots First to First + 2: resolvable, semantic_type, resolver_backed.
 template <std::size_t First, std::size_t N>
-bool convert_filter_args(const Args<N>& a, FilterArgs& out) {
+bool convert_filter(const Args<N>& a, db::FieldFilterArguments& out) {
   return a.template convert<First>(arg_optional_bool, out.resolvable) &&
          a.template convert<First + 1>(arg_optional_str, out.semantic_type) &&
          a.template convert<First + 2>(arg_optional_bool, out.resolver_backed);
 }
 
-bool filter_of(const FilterArgs& args, db::FieldFilter& out) {
-  out.resolvable = args.resolvable;
-  out.resolver_backed = args.resolver_backed;
-  if (args.semantic_type) {
-    ArgumentResult<db::SemanticType> type =
-        db::parse_semantic_type(*args.semantic_type, "semantic_type");
-    if (!type.has_value()) {
-      raise_error(type.error());
-      return false;
-    }
-    out.semantic_type = type.value();
-  }
-  return true;
+PyObject* field_list(const std::vector<db::FieldReport>& fields, bool include_values) {
+  return list_of(fields,
+                 [&](const db::FieldReport& f) { return field_to_dict(f, include_values); });
 }
 
-// The field dicts of `fields` that pass `filter`, in order.
-template <class Fields>
-PyObject* filtered_fields(const Fields& fields, const db::FieldFilter& filter, bool include_values,
-                          const db::ResolverCountMap& map) {
-  PyRef list = PyRef::steal(PyList_New(0));
-  if (!list) return nullptr;
-  for (const db::FieldProfile& field : fields) {
-    if (!filter.passes(field, map)) continue;
-    PyRef dict = PyRef::steal(field_to_dict(field, include_values, map));
-    if (!dict || PyList_Append(list.get(), dict.get()) != 0) return nullptr;
-  }
-  return list.release();
+PyObject* field_list(ArgumentResult<std::vector<db::FieldReport>> fields, bool include_values) {
+  if (!fields.has_value()) return raise_error(fields.error());
+  return field_list(*fields, include_values);
 }
 
 }  // namespace
@@ -74,7 +40,7 @@ PyObject* filtered_fields(const Fields& fields, const db::FieldFilter& filter, b
 PyObject* py_summary(PyObject* self) {
   const db::WrappedCatalog* c = borrow_catalog(self);
   if (c == nullptr) return nullptr;
-  return summary_to_dict(*c);
+  return summary_to_dict(db::summarize_catalog(*c));
 }
 
 PyObject* py_to_dict(PyObject* self, const Args<1>& a) {
@@ -82,12 +48,11 @@ PyObject* py_to_dict(PyObject* self, const Args<1>& a) {
   if (c == nullptr) return nullptr;
   bool include_values = false;
   if (!a.convert<0>(arg_bool, include_values)) return nullptr;
-  PyRef summary = PyRef::steal(summary_to_dict(*c));
+  const db::CatalogReport report = db::report_catalog(*c);
+  PyRef summary = PyRef::steal(summary_to_dict(report.summary));
   if (!summary) return nullptr;
-  const db::ResolverCountMap map = db::resolver_map_by_field(c->state->resolvers);
-  PyRef tables = PyRef::steal(list_of(tables_of(*c), [&](const db::TableProfile& t) {
-    return table_to_dict(t, /*include_fields=*/true, include_values, map);
-  }));
+  PyRef tables = PyRef::steal(list_of(
+      report.tables, [&](const db::TableReport& t) { return table_to_dict(t, include_values); }));
   const DictKeys* keys = dict_keys();
   if (!tables || keys == nullptr ||
       PyDict_SetItem(summary.get(), (*keys)[Key::kTables], tables.get()) != 0) {
@@ -100,21 +65,16 @@ PyObject* py_tables(PyObject* self, const Args<5>& a) {
   const db::WrappedCatalog* c = borrow_catalog(self);
   if (c == nullptr) return nullptr;
   bool include_fields = false, include_values = false;
-  FilterArgs filter_args;
-  db::FieldFilter filter;
+  db::FieldFilterArguments filter;
   if (!a.convert<0>(arg_bool, include_fields) || !a.convert<1>(arg_bool, include_values) ||
-      !convert_filter_args<2>(a, filter_args) || !filter_of(filter_args, filter)) {
+      !convert_filter<2>(a, filter)) {
     return nullptr;
   }
-  const db::ResolverCountMap map = db::resolver_map_by_field(c->state->resolvers);
-  PyRef list = PyRef::steal(PyList_New(0));
-  if (!list) return nullptr;
-  for (const db::TableProfile& table : tables_of(*c)) {
-    if (!db::table_passes(table, filter, map)) continue;
-    PyRef dict = PyRef::steal(table_to_dict(table, include_fields, include_values, map));
-    if (!dict || PyList_Append(list.get(), dict.get()) != 0) return nullptr;
-  }
-  return list.release();
+  ArgumentResult<std::vector<db::TableReport>> tables =
+      db::list_tables(c->directory, filter, include_fields);
+  if (!tables.has_value()) return raise_error(tables.error());
+  return list_of(*tables,
+                 [&](const db::TableReport& t) { return table_to_dict(t, include_values); });
 }
 
 PyObject* py_table(PyObject* self, const Args<3>& a) {
@@ -126,31 +86,19 @@ PyObject* py_table(PyObject* self, const Args<3>& a) {
       !a.convert<2>(arg_bool, include_values)) {
     return nullptr;
   }
-  const db::ResolverCountMap map = db::resolver_map_by_field(c->state->resolvers);
-  const db::TableProfile* table = db::find_table_profile(tables_of(*c), name);
-  if (table == nullptr) Py_RETURN_NONE;
-  return table_to_dict(*table, include_fields, include_values, map);
+  const std::optional<db::TableReport> table =
+      db::find_table_report(c->directory, name, include_fields);
+  if (!table) Py_RETURN_NONE;
+  return table_to_dict(*table, include_values);
 }
 
 PyObject* py_fields(PyObject* self, const Args<4>& a) {
   const db::WrappedCatalog* c = borrow_catalog(self);
   if (c == nullptr) return nullptr;
   bool include_values = false;
-  FilterArgs filter_args;
-  db::FieldFilter filter;
-  if (!a.convert<0>(arg_bool, include_values) || !convert_filter_args<1>(a, filter_args) ||
-      !filter_of(filter_args, filter)) {
-    return nullptr;
-  }
-  const db::ResolverCountMap map = db::resolver_map_by_field(c->state->resolvers);
-  PyRef list = PyRef::steal(PyList_New(0));
-  if (!list) return nullptr;
-  for (const db::TableProfile& table : tables_of(*c)) {
-    PyRef part = PyRef::steal(filtered_fields(table.fields, filter, include_values, map));
-    if (!part || PyList_SetSlice(list.get(), PY_SSIZE_T_MAX, PY_SSIZE_T_MAX, part.get()) != 0)
-      return nullptr;
-  }
-  return list.release();
+  db::FieldFilterArguments filter;
+  if (!a.convert<0>(arg_bool, include_values) || !convert_filter<1>(a, filter)) return nullptr;
+  return field_list(db::list_fields(c->directory, filter), include_values);
 }
 
 PyObject* py_table_fields(PyObject* self, const Args<5>& a) {
@@ -158,20 +106,12 @@ PyObject* py_table_fields(PyObject* self, const Args<5>& a) {
   if (c == nullptr) return nullptr;
   std::string_view name;
   bool include_values = false;
-  FilterArgs filter_args;
+  db::FieldFilterArguments filter;
   if (!a.convert<0>(arg_str, name) || !a.convert<1>(arg_bool, include_values) ||
-      !convert_filter_args<2>(a, filter_args)) {
+      !convert_filter<2>(a, filter)) {
     return nullptr;
   }
-  // The table is looked up before the semantic type is read, so an unknown table is reported
-  // first.
-  const db::TableProfile* table = db::find_table_profile(tables_of(*c), name);
-  if (table == nullptr)
-    return raise_value_error("table '" + std::string(name) + "' is not present in the catalog");
-  db::FieldFilter filter;
-  if (!filter_of(filter_args, filter)) return nullptr;
-  const db::ResolverCountMap map = db::resolver_map_by_field(c->state->resolvers);
-  return filtered_fields(table->fields, filter, include_values, map);
+  return field_list(db::list_table_fields(c->directory, name, filter), include_values);
 }
 
 PyObject* py_eligible_fields(PyObject* self, const Args<1>& a) {
@@ -179,9 +119,7 @@ PyObject* py_eligible_fields(PyObject* self, const Args<1>& a) {
   if (c == nullptr) return nullptr;
   bool include_values = false;
   if (!a.convert<0>(arg_bool, include_values)) return nullptr;
-  const db::ResolverCountMap map = db::resolver_map_by_field(c->state->resolvers);
-  return list_of(db::resolvable_fields(c->state->catalog),
-                 [&](const db::FieldProfile* f) { return field_to_dict(*f, include_values, map); });
+  return field_list(db::list_eligible_fields(c->directory), include_values);
 }
 
 PyObject* py_field(PyObject* self, const Args<3>& a) {
@@ -193,10 +131,9 @@ PyObject* py_field(PyObject* self, const Args<3>& a) {
       !a.convert<2>(arg_bool, include_values)) {
     return nullptr;
   }
-  const db::ResolverCountMap map = db::resolver_map_by_field(c->state->resolvers);
-  const db::FieldProfile* profile = db::find_field_profile(tables_of(*c), table, field);
-  if (profile == nullptr) Py_RETURN_NONE;
-  return field_to_dict(*profile, include_values, map);
+  const std::optional<db::FieldReport> report = db::find_field_report(c->directory, table, field);
+  if (!report) Py_RETURN_NONE;
+  return field_to_dict(*report, include_values);
 }
 
 PyObject* py_field_values(PyObject* self, const Args<4>& a) {
@@ -209,34 +146,28 @@ PyObject* py_field_values(PyObject* self, const Args<4>& a) {
       !a.convert<2>(arg_bool, include_aliases) || !a.convert<3>(arg_optional_u64, limit)) {
     return nullptr;
   }
-  const db::FieldProfile* profile = db::find_field_profile(tables_of(*c), table, field);
-  if (profile == nullptr) Py_RETURN_NONE;
-  return value_list(*profile, include_aliases, limit);
+  const std::optional<std::vector<db::ValueListEntry>> values =
+      db::list_field_values(c->directory, table, field, include_aliases, limit);
+  if (!values) Py_RETURN_NONE;
+  return value_list(*values);
 }
 
 PyObject* py_field_values_response(PyObject* self, const Args<6>& a) {
   const db::WrappedCatalog* c = borrow_catalog(self);
   if (c == nullptr) return nullptr;
   std::string_view table, field;
-  bool include_aliases = false, include_resolver_values = false;
-  std::optional<std::uint64_t> limit, resolver_limit;
+  db::FieldValuesRequest request;
   if (!a.convert<0>(arg_str, table) || !a.convert<1>(arg_str, field) ||
-      !a.convert<2>(arg_bool, include_aliases) || !a.convert<3>(arg_optional_u64, limit) ||
-      !a.convert<4>(arg_bool, include_resolver_values) ||
-      !a.convert<5>(arg_optional_u64, resolver_limit)) {
+      !a.convert<2>(arg_bool, request.include_aliases) ||
+      !a.convert<3>(arg_optional_u64, request.limit) ||
+      !a.convert<4>(arg_bool, request.include_resolver_values) ||
+      !a.convert<5>(arg_optional_u64, request.resolver_limit)) {
     return nullptr;
   }
-  const db::ResolverCountMap map = db::resolver_map_by_field(c->state->resolvers);
-  const db::FieldProfile* profile = db::find_field_profile(tables_of(*c), table, field);
-  if (profile == nullptr) Py_RETURN_NONE;
-  ValuesResponse response;
-  const MappingPipelineSnapshot* resolver = db::find_field_resolver(*c->state, *profile);
-  response.resolver_value_count = resolver != nullptr
-                                      ? resolver->persisted_value_count
-                                      : db::resolver_value_count_or_zero(*profile, map);
-  if (include_resolver_values && resolver != nullptr)
-    response.resolver_values = db::truncate_values(resolver_limit, limit, *resolver);
-  return values_response_dict(*profile, value_list(*profile, include_aliases, limit), response);
+  const std::optional<db::FieldValuesReport> report =
+      db::report_field_values(c->directory, table, field, request);
+  if (!report) Py_RETURN_NONE;
+  return values_response_dict(*report);
 }
 
 }  // namespace vk::py::catalog

@@ -21,6 +21,10 @@ bool intern_all(DictKeys& k) {
   return intern_each(k.keys, [](std::size_t i) { return kKeyTexts[i]; }) &&
          intern_each(k.metrics, [](std::size_t i) { return kMetricNames[i]; }) &&
          intern_each(k.stats, [](std::size_t i) { return db::kFieldStatMembers[i].name; }) &&
+         intern_each(k.field_stats,
+                     [](std::size_t i) {
+                       return std::string("field_").append(db::kFieldStatMembers[i].name);
+                     }) &&
          intern_each(k.semantic_types,
                      [](std::size_t i) { return db::kSemanticTypeNames[i].shown; });
 }
@@ -57,6 +61,22 @@ PyObject* optional_text(const std::optional<std::string>& s) {
 }
 PyObject* bool_object(bool b) {
   return PyBool_FromLong(b ? 1 : 0);
+}
+
+PyObject* stat_value(const db::FieldStats& stats, const db::StatMember& m) {
+  switch (m.kind) {
+    case db::StatKind::kCount:
+      return count_object(stats.*m.count);
+    case db::StatKind::kOptionalCount:
+      return optional_count(stats.*m.optional_count);
+    case db::StatKind::kReal:
+      return PyFloat_FromDouble(stats.*m.real);
+    case db::StatKind::kOptionalReal:
+      return optional_real(stats.*m.optional_real);
+    case db::StatKind::kFlag:
+      return bool_object(stats.*m.flag);
+  }
+  return nullptr;
 }
 
 PyObject* semantic_type_name(db::SemanticType type) {

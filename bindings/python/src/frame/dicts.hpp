@@ -135,50 +135,12 @@ namespace vk::py {
   X(kFieldReadinessStatus, "field_readiness_status")                                             \
   X(kFieldReadinessReasons, "field_readiness_reasons")                                           \
   X(kFieldSampleLimit, "field_sample_limit")                                                     \
-  X(kFieldSampledDistinctValues, "field_sampled_distinct_values")                                \
-  X(kFieldTotalDistinctValues, "field_total_distinct_values")                                    \
   X(kFieldCoverageRatio, "field_coverage_ratio")                                                 \
   X(kFieldMissingDistinctValues, "field_missing_distinct_values")                                \
   X(kFieldResolverValueCount, "field_resolver_value_count")                                      \
   X(kFieldResolverCoverageStatus, "field_resolver_coverage_status")                              \
   X(kFieldResolverCoverageRatio, "field_resolver_coverage_ratio")                                \
   X(kFieldResolverMissingDistinctValues, "field_resolver_missing_distinct_values")               \
-  X(kFieldSampledValueRowCount, "field_sampled_value_row_count")                                 \
-  X(kFieldMaxValueCount, "field_max_value_count")                                                \
-  X(kFieldMaxValueFrequency, "field_max_value_frequency")                                        \
-  X(kFieldSingletonValueRatio, "field_singleton_value_ratio")                                    \
-  X(kFieldRowCount, "field_row_count")                                                           \
-  X(kFieldNullCount, "field_null_count")                                                         \
-  X(kFieldEmptyRowCount, "field_empty_row_count")                                                \
-  X(kFieldNonEmptyRowCount, "field_non_empty_row_count")                                         \
-  X(kFieldNullRate, "field_null_rate")                                                           \
-  X(kFieldEmptyRate, "field_empty_rate")                                                         \
-  X(kFieldUniquenessRatio, "field_uniqueness_ratio")                                             \
-  X(kFieldAvgChars, "field_avg_chars")                                                           \
-  X(kFieldMinChars, "field_min_chars")                                                           \
-  X(kFieldMaxChars, "field_max_chars")                                                           \
-  X(kFieldAvgTokens, "field_avg_tokens")                                                         \
-  X(kFieldBooleanLikeRatio, "field_boolean_like_ratio")                                          \
-  X(kFieldNumericLikeRatio, "field_numeric_like_ratio")                                          \
-  X(kFieldTemporalLikeRatio, "field_temporal_like_ratio")                                        \
-  X(kFieldCodeLikeRatio, "field_code_like_ratio")                                                \
-  X(kFieldIdentifierLikeRatio, "field_identifier_like_ratio")                                    \
-  X(kFieldLocationLikeRatio, "field_location_like_ratio")                                        \
-  X(kFieldEntityLikeRatio, "field_entity_like_ratio")                                            \
-  X(kFieldPersonLikeRatio, "field_person_like_ratio")                                            \
-  X(kFieldNamedThingLikeRatio, "field_named_thing_like_ratio")                                   \
-  X(kFieldTruncated, "field_truncated")                                                          \
-  X(kFieldHighCardinality, "field_high_cardinality")                                             \
-  X(kFieldNormalizedCollisionCount, "field_normalized_collision_count")                          \
-  X(kFieldNormalizedCollisionValueCount, "field_normalized_collision_value_count")               \
-  X(kFieldMaxNormalizedCollisionSize, "field_max_normalized_collision_size")                     \
-  X(kFieldTokenSignatureCollisionCount, "field_token_signature_collision_count")                 \
-  X(kFieldTokenSignatureCollisionValueCount, "field_token_signature_collision_value_count")      \
-  X(kFieldMaxTokenSignatureCollisionSize, "field_max_token_signature_collision_size")            \
-  X(kFieldAliasCollisionCount, "field_alias_collision_count")                                    \
-  X(kFieldAliasCollisionValueCount, "field_alias_collision_value_count")                         \
-  X(kFieldMaxAliasCollisionSize, "field_max_alias_collision_size")                               \
-  X(kFieldEmptyValueCount, "field_empty_value_count")                                            \
   X(kSampledValueCount, "sampled_value_count")                                                   \
   X(kSampledValueFrequency, "sampled_value_frequency")                                           \
   X(kMatchedText, "matched_text")                                                                \
@@ -238,12 +200,14 @@ inline constexpr auto kKeyTexts = std::to_array<std::string_view>({
 #undef VK_KEY_TEXT
 });
 
-// The interned key objects: one per Key, one per metric in kMetricNames order, one per field
-// statistic in kFieldStatMembers order and one per semantic type's shown name.
+// The interned key objects: one per Key, one per metric in kMetricNames order, two per field
+// statistic in kFieldStatMembers order (its name, and "field_" and its name, as a catalog
+// candidate shows its field's statistics) and one per semantic type's shown name.
 struct DictKeys {
   std::array<PyObject*, kKeyTexts.size()> keys{};
   std::array<PyObject*, kMetricCount> metrics{};
   std::array<PyObject*, db::kFieldStatMembers.size()> stats{};
+  std::array<PyObject*, db::kFieldStatMembers.size()> field_stats{};
   std::array<PyObject*, db::kSemanticTypeNames.size()> semantic_types{};
 
   PyObject* operator[](Key k) const noexcept { return keys[static_cast<std::size_t>(k)]; }
@@ -263,6 +227,8 @@ PyObject* optional_real(std::optional<double> x);
 PyObject* optional_year(std::optional<std::int32_t> y);
 PyObject* optional_text(const std::optional<std::string>& s);
 PyObject* bool_object(bool b);
+// One statistic of `stats`, as its kind says: int, float, bool, or None when absent.
+PyObject* stat_value(const db::FieldStats& stats, const db::StatMember& member);
 // A semantic type by its shown name ("entity_name").
 PyObject* semantic_type_name(db::SemanticType type);
 // The twelve metrics in MetricVector order, each a float under its name.

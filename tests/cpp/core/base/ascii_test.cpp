@@ -14,6 +14,7 @@ TEST(Ascii, ClassifiesEveryByteAndNoCodePointBeyond) {
     const bool upper = b >= 'A' && b <= 'Z';
     const bool lower = b >= 'a' && b <= 'z';
     const bool space = b == ' ' || (b >= 0x09 && b <= 0x0D);
+    const bool hex = digit || (b >= 'a' && b <= 'f') || (b >= 'A' && b <= 'F');
     for (const char32_t c : {static_cast<char32_t>(static_cast<char>(b)),
                              static_cast<char32_t>(static_cast<unsigned char>(b))}) {
       EXPECT_EQ(is_ascii_digit(c), digit);
@@ -22,6 +23,7 @@ TEST(Ascii, ClassifiesEveryByteAndNoCodePointBeyond) {
       EXPECT_EQ(is_ascii_letter(c), upper || lower);
       EXPECT_EQ(is_ascii_alnum(c), digit || upper || lower);
       EXPECT_EQ(is_ascii_white_space(c), space);
+      EXPECT_EQ(is_ascii_hex_digit(c), hex);
     }
     EXPECT_EQ(ascii_lower(static_cast<char>(b)), static_cast<char>(upper ? b + 32 : b));
   }
@@ -41,6 +43,11 @@ TEST(Ascii, WholeTexts) {
   EXPECT_TRUE(is_ascii_letters("Acme"));
   EXPECT_FALSE(is_ascii_letters("ac me"));
   EXPECT_FALSE(is_ascii_letters("\xC3\xA9"));
+  EXPECT_EQ(ascii_lower("Acme GmbH \xC3\x89T\xC3\x89 42"), "acme gmbh \xC3\x89t\xC3\x89 42");
+  EXPECT_TRUE(starts_with_ascii_ci("HTTP://x", "http:"));
+  EXPECT_TRUE(starts_with_ascii_ci("www", ""));
+  EXPECT_FALSE(starts_with_ascii_ci("htt", "http"));
+  EXPECT_FALSE(starts_with_ascii_ci("\xC3\x89t", "\xC3\xA9"));  // only ASCII letters fold
 }
 
 }  // namespace

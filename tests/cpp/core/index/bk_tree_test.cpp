@@ -85,6 +85,24 @@ TEST(BkTreeTest, SearchEqualsLinearScan) {
   }
 }
 
+TEST(BkTreeTest, LargeTreeLaidOutInPiecesSearchesAsTheNodeWalk) {
+  // Past 65,536 nodes the layout's records are filled in pieces side by side.
+  std::mt19937 rng(23);
+  BkTree tree;
+  for (int i = 0; i < 70000; ++i) tree.insert(random_text(rng, i % 7 == 0 ? 40 : 10));
+  BkTree sealed = tree;
+  sealed.seal();
+  ASSERT_FALSE(tree.sealed());
+  ASSERT_TRUE(sealed.reports_every_node());
+  for (int q = 0; q < 60; ++q) {
+    const std::string query = random_text(rng, q % 7 == 0 ? 40 : 10);
+    for (std::uint32_t k : {0u, 1u, 2u, 4u}) {
+      ASSERT_EQ(sorted(sealed.search(query, k)), sorted(tree.search(query, k)))
+          << "query '" << query << "' k " << k;
+    }
+  }
+}
+
 TEST(BkTreeTest, LongChainOfEqualTextsNeedsNoRecursion) {
   // The shape insert() gives equal texts, built directly: a chain of 200,000 nodes under edge 0.
   std::vector<BkNode> nodes(200000);

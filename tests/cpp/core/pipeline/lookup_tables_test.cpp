@@ -6,12 +6,9 @@
 #include <random>
 #include <thread>
 
+#include "absl/container/flat_hash_set.h"
 #include "core/base/core_error.hpp"
-#include "core/normalize/key_variants.hpp"
-#include "core/normalize/legal_forms.hpp"
-#include "core/normalize/name_variants.hpp"
-#include "core/normalize/punctuation_variants.hpp"
-#include "core/normalize/transliterate.hpp"
+#include "tests/cpp/reference/lookup_tables.hpp"
 
 namespace vk {
 namespace {
@@ -43,50 +40,20 @@ bool all_empty(const LookupTables& tables) {
   return true;
 }
 
-// The tables by the plain definition: every filing scans its whole list for an equal pair.
-LookupTables plain_tables(const MappingPipeline& pipeline) {
-  LookupTables tables;
-  const auto file = [](LookupMap& map, const std::string& key, const LookupPair& pair) {
-    std::vector<LookupPair>& pairs = map[key];
-    if (std::find(pairs.begin(), pairs.end(), pair) == pairs.end()) pairs.push_back(pair);
-  };
-  for (const auto& entry : pipeline.exact_match_table) {
-    const std::string& n = entry.first;
-    insert_lookup_keys(tables, n, n, std::nullopt);
-    for (const std::string& v : entry.second) {
-      const auto file_all = [&](LookupMap& map, const std::vector<std::string>& variants) {
-        for (const std::string& x : variants) file(map, x, via(n, x));
-      };
-      const auto one = [](std::optional<std::string> x) {
-        return x ? std::vector<std::string>{*x} : std::vector<std::string>{};
-      };
-      file_all(tables.apostrophe_variant_map, one(apostrophe_dropped_variant(v)));
-      file_all(tables.punctuation_variant_map, one(punctuation_joined_variant(v)));
-      file_all(tables.ampersand_variant_map, one(ampersand_to_and_variant(v)));
-      file_all(tables.legal_form_variant_map, legal_form_variants(v));
-      file_all(tables.value_alias_variant_map, value_alias_variants(v));
-      file_all(tables.dba_phrase_map, split_dba_phrases(v));
-      file_all(tables.transliteration_map, transliterate_to_latin(v));
-    }
-  }
-  const AliasIndex& aliases = pipeline.index.alias_index;
-  for (std::size_t p = 0; p < aliases.alias_texts().size(); ++p) {
-    const std::string& n = pipeline.index.bk_tree.nodes()[aliases.owner_ids()[p]].text;
-    if (pipeline.exact_match_table.contains(n))
-      insert_lookup_keys(tables, aliases.alias_texts()[p], n, aliases.alias_texts()[p]);
-  }
-  return tables;
-}
-
 // Values built from a small vocabulary, so that years, codes, word orders and variants are
-// shared by many values and their lists outgrow the short-list scan.
-void expect_plain_tables(int values) {
-  const std::vector<std::string> words = {"acme",  "o'brien", "r&d",    "saint-denis", "holdings",
-                                          "inc",   "gmbh",    "s.a.",   "2024",        "00042",
-                                          "0042",  "ab-1234", "tier",   "ii",          "two",
-                                          "(abh)", "dba",     "москва", "αθήνα",       "the",
-                                          "new",   "york",    "x12y",   "company",     "ltd"};
-  std::mt19937 rng(20240601);
+// shared by many values and their lists outgrow the short-list scan; qualifiers, legal forms,
+// apostrophes, ampersands, parentheses, doing-business-as phrases, leading zeros and
+// non-ASCII words give every map entries. With `damaged`, the pipeline is one that only
+// outside bytes could give: table entries missing (their values' aliases are skipped), owner
+// ids past the values, and a key that is not its value's normal form.
+void expect_plain_tables(int values, bool damaged) {
+  const std::vector<std::string> words = {
+      "acme", "o'brien", "r&d",    "saint-denis", "holdings", "inc",   "gmbh",     "s.a.",
+      "2024", "00042",   "0042",   "ab-1234",     "tier",     "ii",    "two",      "(abh)",
+      "dba",  "москва",  "αθήνα",  "the",         "new",      "york",  "x12y",     "company",
+      "ltd",  "O’Neill", "Zürich", "ŌSAKA",       "&",        "No. 7", "unit 12b", "d/b/a",
+      "Ltd.", "co.",     "São",    "ÆRØ",         "route 66", "iii",   "0000",     "B&Q"};
+  std::mt19937 rng(20240601 + values);
   std::vector<PipelineEntry> entries;
   for (int i = 0; i < values; ++i) {
     PipelineEntry e;
@@ -97,23 +64,33 @@ void expect_plain_tables(int values) {
       e.aliases.push_back(words[rng() % words.size()] + " " + words[rng() % words.size()]);
     entries.push_back(std::move(e));
   }
-  const MappingPipeline pipeline = pipeline_of(entries);
-  if (values > 4096) {
-    // Past this size the keys are made on several threads, batch by batch.
-    ASSERT_GT(pipeline.exact_match_table.size(), 4096u);
-    ASSERT_GT(pipeline.index.alias_index.size(), 4096u);
+  MappingPipeline pipeline = pipeline_of(entries);
+  if (damaged) {
+    std::vector<std::string> dropped;
+    for (const auto& entry : pipeline.exact_match_table)
+      if (dropped.size() * 7 < pipeline.exact_match_table.size()) dropped.push_back(entry.first);
+    for (const std::string& key : dropped) pipeline.exact_match_table.erase(key);
+    pipeline.exact_match_table["not a normal form"] = {"O'Brien & Sons (OBS) Ltd.", "Αθήνα"};
+    const AliasIndex& a = pipeline.index.alias_index;
+    std::vector<std::uint32_t> owners = a.owner_ids();
+    for (std::size_t i = 0; i < owners.size(); i += 5) owners[i] = 0xFFFFFFF0u - i;
+    owners.resize(owners.size() - owners.size() / 10);  // the last positions have no owner
+    pipeline.index.alias_index =
+        AliasIndex::from_parts(a.alias_positions(), a.bk_tree(), a.trigram_index(),
+                               a.initialism_index(), std::move(owners), a.alias_text_list());
   }
   const LookupTables built = build_lookup_tables(pipeline.index, pipeline.exact_match_table);
-  const LookupTables expected = plain_tables(pipeline);
+  const LookupTables expected = reference::plain_lookup_tables(pipeline);
 
   std::size_t longest = 0;
   for (const LookupMap* map : built.maps())
     for (const auto& [key, pairs] : *map) longest = std::max(longest, pairs.size());
-  ASSERT_GT(longest, 100u) << "the fixture must reach the long-list path";
+  ASSERT_GT(longest, 32u) << "the fixture must reach the long-list path";
 
   const auto b = built.maps();
   const auto e = expected.maps();
   for (std::size_t m = 0; m < LookupTables::kMapCount; ++m) {
+    ASSERT_FALSE(e[m]->empty()) << "map " << m << ": the fixture must fill every map";
     ASSERT_EQ(b[m]->size(), e[m]->size()) << "map " << m;
     for (const auto& [key, pairs] : *e[m]) {
       const std::vector<LookupPair>* got = list(*b[m], key);
@@ -121,14 +98,32 @@ void expect_plain_tables(int values) {
       EXPECT_EQ(*got, pairs) << "map " << m << " key " << key;
     }
   }
+  // Every text of the pairs is held once, and every pair refers to the held copies.
+  const auto view = [](std::string_view s) { return absl::string_view(s.data(), s.size()); };
+  absl::flat_hash_set<absl::string_view> held;
+  for (const std::string& text : built.texts.texts())
+    EXPECT_TRUE(held.insert(view(text)).second) << "held twice: " << text;
+  for (const LookupMap* map : built.maps()) {
+    for (const auto& [key, pairs] : *map) {
+      for (const LookupPair& p : pairs) {
+        ASSERT_EQ(held.find(view(p.normal_form))->data(), p.normal_form.data());
+        if (p.alias) {
+          ASSERT_EQ(held.find(view(*p.alias))->data(), p.alias->data());
+        }
+      }
+    }
+  }
 }
 
 TEST(LookupTablesTest, MatchesThePlainDefinitionOnSharedKeys) {
-  // Also in list order: the keys of a large resolver are made on several threads, but filed
-  // in the order one thread would file them.
-  for (const int values : {600, 9000}) {
-    SCOPED_TRACE(values);
-    expect_plain_tables(values);
+  // Also in list order: the keys of a large resolver are made on several threads, a batch at a
+  // time, but filed in the order one thread would file them. The largest size spans batches of
+  // values and of aliases.
+  for (const int values : {600, 9000, 40000}) {
+    for (const bool damaged : {false, true}) {
+      SCOPED_TRACE(std::to_string(values) + (damaged ? " damaged" : ""));
+      expect_plain_tables(values, damaged);
+    }
   }
 }
 

@@ -683,6 +683,97 @@ TEST(SnapshotTest, EqualTextListsAreDecodedOnceAndShared) {
   }
 }
 
+// Both readers settle at load what searches derive from the indexes: whether the trigram
+// postings list each text under exactly its trigrams (the count filter relies on it), the
+// BK-tree layouts and the length scans. Postings that disagree with their texts load without error;
+// the answer given at load must be the one the check gives on first need, for the value index and
+// the alias index alike.
+TEST(SnapshotTest, PostingsCheckedAtLoadAgreeWithTheCheckOnFirstNeed) {
+  const MappingPipeline built = long_pipeline();
+  using Change = void (*)(TrigramPostings&, std::vector<std::string>&);
+  const struct {
+    const char* name;
+    Change change;
+    bool exact;
+  } cases[] = {
+      {"as built", [](TrigramPostings&, std::vector<std::string>&) {}, true},
+      {"a text not in lower case",
+       [](TrigramPostings&, std::vector<std::string>& texts) { texts[3][0] = 'N'; }, false},
+      {"an id filed under a trigram its text lacks",
+       [](TrigramPostings& postings, std::vector<std::string>&) {
+         postings[pack_trigram('#', '#', '#')].push_back(5);
+       },
+       false},
+      {"an id left out of one of its lists",
+       [](TrigramPostings& postings, std::vector<std::string>&) {
+         IdList& ids = postings.at(pack_trigram(' ', ' ', 'n'));
+         ids.erase(ids.begin());
+       },
+       false},
+      {"an id listed twice",
+       [](TrigramPostings& postings, std::vector<std::string>&) {
+         IdList& ids = postings.at(pack_trigram(' ', ' ', 'n'));
+         ids.insert(ids.begin(), ids.front());
+       },
+       false},
+      {"two ids swapped between lists of the same lengths",
+       [](TrigramPostings& postings, std::vector<std::string>&) {
+         // Every text's list count stays; the digests tell the trigrams apart.
+         const auto pick = [&](char c) -> IdList& {
+           return postings.at(pack_trigram(' ', ' ', c));
+         };
+         IdList& a = pick('n');
+         IdList& b = pick('r');
+         const auto only_in = [](const IdList& x, const IdList& y) {
+           for (std::uint32_t id : x)
+             if (std::find(y.begin(), y.end(), id) == y.end()) return id;
+           return std::uint32_t{0};
+         };
+         const std::uint32_t from_a = only_in(a, b), from_b = only_in(b, a);
+         std::replace(a.begin(), a.end(), from_a, from_b);
+         std::replace(b.begin(), b.end(), from_b, from_a);
+         std::sort(a.begin(), a.end());
+         std::sort(b.begin(), b.end());
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    for (const bool alias_index : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (alias_index ? " (alias index)" : " (value index)"));
+      MappingPipeline changed = built;
+      const TrigramIndex& before =
+          alias_index ? built.index.alias_index.trigram_index() : built.index.trigram_index;
+      TrigramPostings postings = before.postings();
+      std::vector<std::string> texts = before.values();
+      c.change(postings, texts);
+      TrigramIndex trigrams = TrigramIndex::from_parts(std::move(postings), texts);
+      const bool exact = trigrams.postings_exact();
+      EXPECT_EQ(exact, c.exact);
+      if (alias_index) {
+        const AliasIndex& a = built.index.alias_index;
+        changed.index.alias_index =
+            AliasIndex::from_parts(a.alias_positions(), a.bk_tree(), std::move(trigrams),
+                                   a.initialism_index(), a.owner_ids(), a.alias_text_list());
+      } else {
+        changed.index.trigram_index = std::move(trigrams);
+      }
+      const std::string bytes = resolver_to_bytes(changed);
+      Decoder serial_in(bytes), parallel_in(bytes);
+      for (auto read :
+           {detail::read_pipeline_core_serially(serial_in), read_pipeline_core(parallel_in)}) {
+        ASSERT_TRUE(read.has_value()) << read.error().text;
+        const TrigramIndex& loaded =
+            alias_index ? read->index.alias_index.trigram_index() : read->index.trigram_index;
+        EXPECT_EQ(loaded.postings_exact(), exact);
+        EXPECT_TRUE(read->index.bk_tree.sealed());
+        EXPECT_TRUE(read->index.bk_tree.reports_every_node());
+        EXPECT_NE(read->index.values_paired.by_length.get(), nullptr);
+        EXPECT_NE(read->index.alias_index.texts_paired().by_length.get(), nullptr);
+      }
+    }
+  }
+}
+
 // ----- random damage ---------------------------------------------------------------------------
 
 // Exercises every search of a decoded pipeline; none may crash, hang or read out of bounds.

@@ -94,6 +94,11 @@ TEST(ScoreAgainstAliases, NoInitialismOutcomeForAWordOfTheAlias) {
   // So is an alias equal to the query whose words are its initials.
   EXPECT_EQ(score_against_aliases("c n", "x", std::string("c n"), w, nullptr).metrics.initialism,
             1.0);
+  // reads_as_initials says which of them were read as initials.
+  EXPECT_FALSE(reads_as_initials("cn", "cn nm"));
+  EXPECT_TRUE(reads_as_initials("cn", "capital north"));
+  EXPECT_TRUE(reads_as_initials("c n", "c n"));
+  EXPECT_FALSE(reads_as_initials("cn", "cn"));  // a one-word alias has no initials
 }
 
 // Beside a hit that is the query itself, no other hit of the list is read by its initials.
@@ -162,34 +167,12 @@ TEST(ScoreHits, CandidatesPerValueAndHitNamesOnce) {
                   .candidates.empty());  // no key for the query
 }
 
-// score_against_aliases without its initialism outcome: the better of the value and the alias
-// comparison, a short-form alias winning only when it is the query.
-AliasComparison score_against_aliases_without_initials(std::string_view query,
-                                                       std::string_view normal_form,
-                                                       const std::string& alias) {
-  const MappingWeights w;
-  AliasComparison out;
-  out.metrics = compute_metrics(query, normal_form);
-  out.raw_score = default_raw_score(out.metrics, w, nullptr);
-  out.compared_text = normal_form;
-  const MetricVector metrics = compute_metrics(query, alias);
-  const double raw = default_raw_score(metrics, w, nullptr);
-  if (raw > out.raw_score && (!is_short_form_alias(alias) || alias == query)) {
-    out.matched_alias = alias;
-    out.metrics = metrics;
-    out.raw_score = raw;
-    out.compared_text = alias;
-  }
-  return out;
-}
-
-// The hit scorers against their plain definition: each hit compared (score_against_aliases;
-// without reading initials when the list holds the query itself), then the floor, then the
-// evidence test on the winning comparison (the reference test), one candidate per value. The
-// scorers settle the evidence test before scoring and keep what they read of long texts (a
-// value or alias of a thousand bytes or more) in the pipeline, so the resolvers here hold long
-// values, long aliases and values that share words with the queries, and each is queried many
-// times.
+// The hit scorers against their plain definition: each hit compared (score_against_aliases),
+// then the floor, then the evidence test on the winning comparison (the reference test), one
+// candidate per value. The scorers settle the evidence test before scoring and keep what they
+// read of long texts (a value or alias of a thousand bytes or more) in the pipeline, so the
+// resolvers here hold long values, long aliases and values that share words with the queries,
+// and each is queried many times.
 TEST(ScoreHits, LongTextsScoreAsThePlainDefinition) {
   static const char* const kWords[] = {"acme",   "acne",   "smith", "smyth", "tier",  "2",
                                        "3",      "unit",   "12b",   "12",    "b",     "route",
@@ -243,25 +226,34 @@ TEST(ScoreHits, LongTextsScoreAsThePlainDefinition) {
           q % 4 == 0 ? std::optional<double>(2.0 + rng() % 8) : std::nullopt;
       SCOPED_TRACE("query '" + query + "'");
       const auto plain = [&](const auto& hits, auto text_of, auto alias_of) {
-        const auto filed = [&](const auto& hit) {
-          const auto values = p.exact_match_table.find(std::string(text_of(hit)));
-          return values != p.exact_match_table.end() && !values->second.empty();
-        };
-        // A list that holds the query itself (a filed normal form or an alias equal to it)
-        // reads no alias by its initials, save one that is the query.
-        const bool whole_hit = std::any_of(hits.begin(), hits.end(), [&](const auto& hit) {
-          return (text_of(hit) == query || alias_of(hit) == query) && filed(hit);
-        });
         ScoredHits out;
         detail::DistinctNames names;
+        const auto has_values = [&](std::string_view text) {
+          const auto values = p.exact_match_table.find(std::string(text));
+          return values != p.exact_match_table.end() && !values->second.empty();
+        };
+        // Beside a hit whose normal form or alias is the query, no alias is read by its
+        // initials (docs/design.md, item 22): it is compared as it stands.
+        const bool whole_hit = std::any_of(hits.begin(), hits.end(), [&](const auto& hit) {
+          const auto a = alias_of(hit);
+          return (text_of(hit) == query || (a && *a == query)) && has_values(text_of(hit));
+        });
+        const auto compare = [&](std::string_view text, const std::optional<std::string>& a) {
+          if (!whole_hit || !a || *a == query || !reads_as_initials(query, *a))
+            return score_against_aliases(query, text, a, MappingWeights{}, nullptr);
+          const AliasComparison as_value =
+              score_against_aliases(query, text, std::nullopt, MappingWeights{}, nullptr);
+          AliasComparison as_alias =
+              score_against_aliases(query, *a, std::nullopt, MappingWeights{}, nullptr);
+          if (!(as_alias.raw_score > as_value.raw_score) || is_short_form_alias(*a))
+            return as_value;
+          as_alias.matched_alias = *a;
+          return as_alias;
+        };
         for (const auto& hit : hits) {
-          if (!filed(hit)) continue;
           const auto values = p.exact_match_table.find(std::string(text_of(hit)));
-          const std::optional<std::string> alias = alias_of(hit);
-          const AliasComparison c =
-              whole_hit && alias && *alias != query
-                  ? score_against_aliases_without_initials(query, text_of(hit), *alias)
-                  : score_against_aliases(query, text_of(hit), alias, MappingWeights{}, nullptr);
+          if (values == p.exact_match_table.end() || values->second.empty()) continue;
+          const AliasComparison c = compare(text_of(hit), alias_of(hit));
           if (floor && *floor > c.raw_score) continue;
           if (!reference::has_meaningful_evidence(query, c.compared_text, c.metrics,
                                                   c.matched_alias.has_value(), config.abstention))

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/word_list.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/unicode/unicode.hpp"
 
@@ -56,7 +57,7 @@ TEST(WordSet, AnswersAsTheList) {
     probes.push_back(t);
   }
   for (const std::string& probe : probes) {
-    EXPECT_EQ(kSet.contains(probe), profile_text::is_one_of(kWords, probe)) << probe;
+    EXPECT_EQ(kSet.contains(probe), is_one_of(probe, kWords)) << probe;
   }
   constexpr auto kWithEmpty = std::to_array<std::string_view>({"", "x"});
   EXPECT_TRUE(profile_text::WordSet(kWithEmpty).contains(""));

@@ -143,6 +143,35 @@ TEST(CatalogAmbiguity, AliasHitBehindTheValueItNames) {
             (std::vector<std::string>{"cities.name in", "regions.code out"}));
 }
 
+// A hit through the initials of an alias goes below the whole hit of its text and out of its
+// group, also where rule E's score before its penalty would have kept it in.
+TEST(CatalogAmbiguity, InitialsHitIsNoRival) {
+  std::vector<CatalogCandidate> list(2);
+  list[0].table = "companies";
+  list[0].field = "name";
+  list[0].semantic_type = SemanticType::kEntityName;
+  list[0].resolver_candidate.name = "IO";
+  list[0].ranking_score = 17.0;
+  CatalogCandidate& zone = list[1];
+  zone.table = "cities";
+  zone.field = "timezone";
+  zone.semantic_type = SemanticType::kEntityName;
+  zone.resolver_candidate.name = "Europe/Isle_of_Man";
+  zone.resolver_candidate.matched_alias = "isle of man";
+  zone.resolver_candidate.features.exact = 1.0;
+  zone.resolver_candidate.features.initialism = 1.0;
+  zone.ranking_score = 17.9;
+  for (CatalogCandidate& c : list) c.matched_text = "IO";
+  ASSERT_TRUE(is_partial_hit(zone));
+  rerank_catalog_candidates(list, 10, true);
+  ASSERT_EQ(list[1].resolver_candidate.name, "Europe/Isle_of_Man");
+  EXPECT_EQ(list[1].ranking_score, 16.0);
+  ASSERT_TRUE(is_alias_of_named_value(list[1], list[0]));
+  const CatalogAmbiguity a = group_catalog_ambiguity(list);
+  EXPECT_EQ(a.in_group, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(a.ambiguous);
+}
+
 TEST(CatalogAmbiguity, EmptyList) {
   const CatalogAmbiguity a = group_catalog_ambiguity({});
   EXPECT_FALSE(a.top_ranking_score);

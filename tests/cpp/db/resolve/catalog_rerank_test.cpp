@@ -134,6 +134,92 @@ TEST(CatalogRerank, PenaltyRules) {
   }
 }
 
+// A hit through the initials of its alias, scored as the resolver scores that reading: the
+// text against itself.
+CatalogCandidate initials_hit(std::string table, std::string field, SemanticType type,
+                              std::string value, std::string matched, std::string alias,
+                              double ranking) {
+  CatalogCandidate c = candidate(std::move(table), std::move(field), type, std::move(value),
+                                 std::move(matched), std::move(alias));
+  c.resolver_candidate.features = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+  c.ranking_score = ranking;
+  return c;
+}
+
+TEST(CatalogRerank, PartialHitsRankBelowWholeHits) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  CatalogCandidate sudan = candidate("countries", "name", kEntity, "Sudan", "SD", "sd");
+  sudan.ranking_score = 17.9;
+  CatalogCandidate iso = candidate("countries", "iso", kCode, "SD", "SD");
+  iso.ranking_score = 17.1;
+  const CatalogCandidate sdr =
+      initials_hit("currencies", "name", kEntity, "SDR (Special Drawing Right)", "SD",
+                   "special drawing right", 18.94);
+  struct Case {
+    const char* name;
+    std::vector<CatalogCandidate> list;
+    std::vector<double> expected;  // ranking scores after the rerank, in input order
+  };
+  CatalogCandidate key_hit =
+      initials_hit("funds", "name", kEntity, "Acme Fund 2", "acme fund ii", "acme fund 2", 18.0);
+  CatalogCandidate word_hit =
+      initials_hit("regions", "name", kEntity, "Nei Mongol", "CN", "cn nm", 18.0);
+  CatalogCandidate alias_outcome =
+      initials_hit("currencies", "name", kEntity, "SDR", "SD", "special drawing right", 18.94);
+  alias_outcome.resolver_candidate.features.exact = 0.0;
+  const std::vector<Case> cases = {
+      {"below the lowest whole hit of the text, by value or by alias",
+       {sudan, iso, sdr},
+       {17.9, 17.1, 16.1}},
+      {"one already below stays where it is",
+       {sudan,
+        initials_hit("currencies", "name", kEntity, "SDR", "sd", "special drawing right", 12.0)},
+       {17.9, 12.0}},
+      {"a score that is not a number is placed as well; a whole hit's NaN places nothing",
+       {sudan,
+        [&] {
+          CatalogCandidate c = iso;
+          c.ranking_score = nan;
+          return c;
+        }(),
+        initials_hit("currencies", "name", kEntity, "SDR", "SD", "special drawing right", nan)},
+       {17.9, nan, 16.9}},
+      {"without a whole hit of its text, initials keep their rank",
+       {sdr, candidate("countries", "name", kEntity, "Sudan", "Sudan")},
+       {18.94, 10.0}},
+      {"not a hit through a key, on a word of the alias, or with the alias's own metrics",
+       {candidate("funds", "name", kEntity, "Acme Fund II", "acme fund ii"), key_hit,
+        candidate("countries", "name", kEntity, "China", "CN", "cn"), word_hit, sudan,
+        alias_outcome},
+       {10.0, 18.0, 10.0, 18.0, 17.9, 18.94}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<CatalogCandidate> ranked = c.list;
+    for (std::size_t i = 0; i < ranked.size(); ++i)
+      ranked[i].resolver_candidate.raw_score = -1.0 * i;
+    rerank_catalog_candidates(ranked, 1000, true);
+    ASSERT_EQ(ranked.size(), c.expected.size());
+    for (const CatalogCandidate& r : ranked) {
+      const double expected = c.expected[static_cast<std::size_t>(-r.resolver_candidate.raw_score)];
+      if (std::isnan(expected)) {
+        EXPECT_TRUE(std::isnan(r.ranking_score)) << r.resolver_candidate.name;
+      } else {
+        EXPECT_NEAR(r.ranking_score, expected, 1e-12) << r.resolver_candidate.name;
+      }
+    }
+  }
+
+  EXPECT_TRUE(is_partial_hit(sdr));
+  EXPECT_FALSE(is_whole_hit(sdr));
+  EXPECT_TRUE(is_whole_hit(sudan));
+  EXPECT_TRUE(is_whole_hit(iso));
+  EXPECT_FALSE(is_partial_hit(key_hit));
+  EXPECT_FALSE(is_partial_hit(word_hit));
+  EXPECT_FALSE(is_partial_hit(alias_outcome));
+  EXPECT_FALSE(is_whole_hit(candidate("t", "f", kCode, "--", "..")));  // empty normal forms
+}
+
 TEST(CatalogRerank, OrderDedupeAndCut) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   std::vector<CatalogCandidate> list;
@@ -239,6 +325,11 @@ TEST(CatalogRerank, PenaltiesEqualPlainDefinition) {
       "York", "ny",   "Springfield", "Spring",      "Field",
       "club", "fc",   "stadium",     "Caf\xC3\xA9", "\xCE\x91\xCE\xB8",
       "42",   "home", "city",        "the"};
+  const std::vector<std::pair<std::string, std::string>> initials = {{"ny", "new york"},
+                                                                     {"NY", "New York City"},
+                                                                     {"sf", "spring field"},
+                                                                     {"ny", "ny"},
+                                                                     {"ny", "ny nm"}};
   const auto text = [&](std::size_t max_words) {
     std::string out;
     for (std::size_t n = 1 + below(max_words); n > 0; --n) {
@@ -260,6 +351,14 @@ TEST(CatalogRerank, PenaltiesEqualPlainDefinition) {
           candidate(table, field, types[below(types.size())], value, matched, alias);
       if (alias && below(3) == 0) c.matched_alias_evidence = {{*alias, "metadata", 2, {}, {}}};
       c.ranking_score = static_cast<double>(below(5));
+      if (below(4) == 0) {
+        // The text read as the initials of an alias, or a whole hit of such a text.
+        const auto& [text, expansion] = initials[below(initials.size())];
+        c = below(2) ? initials_hit(table, field, c.semantic_type, value, text, expansion,
+                                    c.ranking_score)
+                     : candidate(table, field, c.semantic_type, text, below(2) ? "Ny" : text);
+        c.ranking_score = static_cast<double>(below(5));
+      }
       list.push_back(std::move(c));
     }
     std::vector<CatalogCandidate> expected = list;

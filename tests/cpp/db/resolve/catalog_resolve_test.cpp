@@ -104,11 +104,11 @@ TEST(ResolveCatalog, Errors) {
 
   // Margins are checked only for a field that has priors.
   CatalogResolveOptions bad;
-  bad.raw_score_margin = -1.0;
-  bad.context_year = 2020;
+  bad.prior_options.raw_score_margin = -1.0;
+  bad.prior_options.context_year = 2020;
   EXPECT_TRUE(resolve("Capital City", bad));
-  bad.raw_score_margin = 0.5;
-  bad.max_raw_score_boost = -1.0;
+  bad.prior_options.raw_score_margin = 0.5;
+  bad.prior_options.max_raw_score_boost = -1.0;
   bad.priors = std::vector<Prior>{{"Capital City", 0.9, std::nullopt, std::nullopt}};
   r = resolve("Capital City", bad);
   ASSERT_FALSE(r);

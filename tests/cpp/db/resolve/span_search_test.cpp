@@ -187,7 +187,7 @@ TEST(ResolveCatalogSpans, NothingToSearch) {
   EXPECT_EQ(r.error().message, "top_n must be greater than 0");
 
   CatalogResolveOptions bad;
-  bad.raw_score_margin = std::numeric_limits<double>::infinity();
+  bad.prior_options.raw_score_margin = std::numeric_limits<double>::infinity();
   bad.priors = std::vector<Prior>{{"Globex", 1.0, std::nullopt, std::nullopt}};
   r = resolve_catalog_spans(shop(), "Globex", bad);
   ASSERT_FALSE(r);
@@ -316,7 +316,7 @@ TEST(ResolveCatalogSpans, TwoWordSpansNeverStopOnRawScore) {
   o.top_n = 10;
   o.priors = std::vector<Prior>{{"Globex Corporation", 1.0, std::nullopt, std::nullopt},
                                 {"Globex Corporate", 1.0, std::nullopt, std::nullopt}};
-  o.max_raw_score_boost = 20.0;
+  o.prior_options.max_raw_score_boost = 20.0;
   const std::string text = "globex corporaton";
 
   // The two-word batch alone, as the search runs and ranks it: its leader is far above 12 on
