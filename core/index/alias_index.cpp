@@ -77,7 +77,8 @@ std::vector<AliasPosition> AliasIndex::search_positions(std::string_view query,
   positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
 
   // By owner, then text, positions ascending (the first of a text kept when it repeats). An
-  // owner has a few aliases, so the texts are read only within its run.
+  // owner has a few aliases, so the texts are read only within its run, which is sorted in place
+  // (a stable sort would take a buffer from the heap for each run).
   const std::vector<std::string>& texts = alias_texts();
   const std::size_t limit = std::min(texts.size(), owner_ids_.size());
   std::vector<AliasPosition> hits;
@@ -88,7 +89,8 @@ std::vector<AliasPosition> AliasIndex::search_positions(std::string_view query,
     return a.value_id != b.value_id ? a.value_id < b.value_id : a.position < b.position;
   });
   const auto text_less = [&](const AliasPosition& a, const AliasPosition& b) {
-    return texts[a.position] < texts[b.position];
+    const int order = texts[a.position].compare(texts[b.position]);
+    return order != 0 ? order < 0 : a.position < b.position;
   };
   const auto same_text = [&](const AliasPosition& a, const AliasPosition& b) {
     return texts[a.position] == texts[b.position];
@@ -99,7 +101,7 @@ std::vector<AliasPosition> AliasIndex::search_positions(std::string_view query,
     while (end < hits.size() && hits[end].value_id == hits[run].value_id) ++end;
     const auto first = hits.begin() + static_cast<std::ptrdiff_t>(run);
     const auto last = hits.begin() + static_cast<std::ptrdiff_t>(end);
-    if (end - run > 1) std::stable_sort(first, last, text_less);
+    if (end - run > 1) std::sort(first, last, text_less);
     for (auto it = first; it != last; ++it)
       if (it == first || !same_text(*(it - 1), *it)) hits[kept++] = *it;
     run = end;

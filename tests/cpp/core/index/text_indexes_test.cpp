@@ -6,6 +6,8 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <string>
+#include <utility>
 
 #include "core/base/core_error.hpp"
 #include "core/index/alias_index.hpp"
@@ -364,6 +366,32 @@ TEST(AliasIndexTest, InsertNormalisesAndSkipsEmptyAliases) {
   EXPECT_EQ(index.search("nyx", 1, 2.0), (std::vector<AliasHit>{{"nyc", 0}, {"nyc", 1}}));
   EXPECT_TRUE(index.search("nyx", 0, 2.0).empty());
   EXPECT_TRUE(AliasIndex().search("nyc", 5, 0.0).empty());
+}
+
+// Owners of many aliases, filed in mixed order with texts repeated: every alias is a hit (any
+// text is within 64 edits of the query), each reported once per owner, by owner and then text,
+// at the first position that holds it.
+TEST(AliasIndexTest, HitsOfAnOwnerAreItsDistinctTextsInOrder) {
+  static const char* const kWords[] = {"san pedro", "santa cruz",  "sao paulo", "saint paul",
+                                       "san jose",  "sankt peter", "st paul",   "san pablo"};
+  std::mt19937 rng(29);
+  AliasIndex index;
+  std::map<std::pair<std::uint32_t, std::string>, std::uint32_t>
+      first;  // (owner, text) -> position
+  for (std::uint32_t position = 0; position < 300; ++position) {
+    const auto owner = static_cast<std::uint32_t>(rng() % 6);
+    const std::string text = kWords[rng() % 8] + std::string(rng() % 3, 'x');
+    index.insert(owner, text);
+    first.try_emplace({owner, text}, position);
+  }
+  std::vector<AliasPosition> expected;
+  for (const auto& [key, position] : first) expected.push_back({key.first, position});
+  const std::vector<AliasPosition> got = index.search_positions("san pedro", 64, 0.0);
+  ASSERT_EQ(got.size(), expected.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].value_id, expected[i].value_id) << i;
+    EXPECT_EQ(got[i].position, expected[i].position) << i;
+  }
 }
 
 TEST(AliasIndexTest, PositionsBeyondTheListsAreSkipped) {
