@@ -191,6 +191,44 @@ TEST(Distances, DamerauBitParallelOnEveryShortText) {
   }
 }
 
+// The same kernel on longer texts over two and three letters, up to the full 64-bit pattern, where
+// transpositions with long gaps between the swapped characters (and carries across many bits)
+// are common: random pairs, and pairs a few swaps, insertions and deletions apart.
+TEST(Distances, DamerauBitParallelOnLongTextsOfFewLetters) {
+  std::mt19937 rng(2029);
+  for (int round = 0; round < 4000; ++round) {
+    const std::u32string alphabet = round % 2 == 0 ? U"ab" : U"abc";
+    auto random_text = [&](std::size_t length) {
+      std::u32string s;
+      while (s.size() < length) s += alphabet[rng() % alphabet.size()];
+      return s;
+    };
+    const std::u32string a = random_text(9 + rng() % 56);
+    std::u32string b = random_text(rng() % 80);
+    if (round % 4 < 2) {
+      b = a;
+      for (int e = 1 + rng() % 6; e > 0 && b.size() > 1; --e) {
+        const std::size_t p = rng() % (b.size() - 1);
+        switch (rng() % 3) {
+          case 0:
+            std::swap(b[p], b[p + 1]);
+            break;
+          case 1:
+            b.insert(b.begin() + static_cast<std::ptrdiff_t>(p), alphabet[rng() % alphabet.size()]);
+            break;
+          default:
+            b.erase(b.begin() + static_cast<std::ptrdiff_t>(p));
+            break;
+        }
+      }
+    }
+    const detail::PatternMatchVector pm(detail::Seq<char32_t>(a.data(), a.size()));
+    ASSERT_EQ(detail::damerau_bit_parallel(pm, a.size(), detail::Seq<char32_t>(b.data(), b.size())),
+              reference::damerau_levenshtein(a, b))
+        << encode_utf8(a) << " | " << encode_utf8(b);
+  }
+}
+
 // Long texts over a large alphabet (thousands of CJK characters beside ASCII and accented
 // letters), so most characters are distinct and spread over many 64-character blocks: the
 // block masks keep only what occurs in each block, with the reference's distances.
