@@ -15,6 +15,14 @@
 namespace vk {
 namespace {
 
+// A text of up to `max_len` characters of one to four bytes of UTF-8.
+std::string random_mixed_text(std::mt19937& rng, std::size_t max_len) {
+  static const char* const kPieces[] = {"a", "b", "c", "d", " ", "é", "ß", "€", "𝄞", "z"};
+  std::string s;
+  for (std::size_t n = rng() % (max_len + 1); n > 0; --n) s += kPieces[rng() % 10];
+  return s;
+}
+
 TEST(Distances, KnownValues) {
   struct Row {
     std::string a, b;
@@ -263,12 +271,7 @@ TEST(Distances, LongTextsWithManyDistinctCharacters) {
 // four-byte characters: queries of up to 200 characters cover one, two and several blocks.
 TEST(LevenshteinQueryTest, MatchesReferenceAcrossBlockSizes) {
   std::mt19937 rng(7);
-  static const char* const kPieces[] = {"a", "b", "c", "d", " ", "é", "ß", "€", "𝄞", "z"};
-  auto random_text = [&](std::size_t max_len) {
-    std::string s;
-    for (std::size_t n = rng() % (max_len + 1); n > 0; --n) s += kPieces[rng() % 10];
-    return s;
-  };
+  auto random_text = [&](std::size_t max_len) { return random_mixed_text(rng, max_len); };
   for (int round = 0; round < 3000; ++round) {
     const std::size_t max_len = round % 3 == 0 ? 200 : (round % 3 == 1 ? 70 : 12);
     const std::string a = random_text(max_len), b = random_text(max_len);
@@ -299,12 +302,7 @@ TEST(LevenshteinQueryTest, MatchesReferenceAcrossBlockSizes) {
 // the plain distance.
 TEST(DamerauQueryTest, MatchesReference) {
   std::mt19937 rng(11);
-  static const char* const kPieces[] = {"a", "b", "c", "d", " ", "é", "ß", "€", "𝄞", "z"};
-  auto random_text = [&](std::size_t max_len) {
-    std::string s;
-    for (std::size_t n = rng() % (max_len + 1); n > 0; --n) s += kPieces[rng() % 10];
-    return s;
-  };
+  auto random_text = [&](std::size_t max_len) { return random_mixed_text(rng, max_len); };
   for (int round = 0; round < 3000; ++round) {
     const std::size_t max_len = round % 3 == 0 ? 100 : (round % 3 == 1 ? 66 : 12);
     const std::string a = random_text(max_len);
