@@ -178,9 +178,7 @@ bool below_floor(std::optional<double> floor, double raw_score) {
 
 // The evidence test of one hit, settled before its comparison is scored where it can be (see
 // has_meaningful_evidence without metrics): a hit it rejects in every outcome of the comparison
-// is never scored, so a long value the test turns away costs no metric vector. The alias's
-// verdict is taken only when it can matter: when the value's fails, or when the comparison
-// takes the alias.
+// is never scored, so a long value the test turns away costs no metric vector.
 class HitEvidence {
  public:
   HitEvidence(const MappingPipeline& pipeline, const detail::HitScorer& scorer)
@@ -190,20 +188,18 @@ class HitEvidence {
   // returns true, accepts() gives the verdict for the outcome the comparison took.
   bool may_accept(const LongText* normal_form_known, std::string_view normal_form,
                   std::optional<std::string_view> alias) {
-    alias_ = alias;
     if (alias && scorer_.initialism_outcome(*alias)) {
       // That outcome's metrics are the initialism against itself: `exact` is 1 (rule 2).
-      value_ = true;
-      alias_verdict_ = true;
+      value_ = alias_ = true;
       return true;
     }
-    alias_verdict_.reset();
     value_ = passes(normal_form_known, normal_form, /*matched_alias=*/false);
-    return value_ || alias_passes();
+    alias_ = alias && passes(long_text(*alias), *alias, /*matched_alias=*/true);
+    return value_ || alias_;
   }
 
-  bool accepts(const detail::Comparison& scored) {
-    return scored.matched_alias ? alias_passes() : value_;
+  bool accepts(const detail::Comparison& scored) const {
+    return scored.matched_alias ? alias_ : value_;
   }
 
   // The pipeline's entry for `text` when it is one of its long texts.
@@ -212,12 +208,6 @@ class HitEvidence {
   }
 
  private:
-  bool alias_passes() {
-    if (!alias_verdict_)
-      alias_verdict_ = alias_ && passes(long_text(*alias_), *alias_, /*matched_alias=*/true);
-    return *alias_verdict_;
-  }
-
   bool passes(const LongText* known, std::string_view compared, bool matched_alias) {
     if (!query_) query_.emplace(scorer_.query());
     if (known != nullptr) {
@@ -231,9 +221,8 @@ class HitEvidence {
   const AbstentionConfig& config_;
   const detail::HitScorer& scorer_;
   std::optional<EvidenceQuery> query_;  // prepared when the first hit needs it
-  std::optional<std::string_view> alias_;
   bool value_ = false;
-  std::optional<bool> alias_verdict_;
+  bool alias_ = false;
 };
 
 // The road the lookup and fuzzy passes share: each hit's normal form (`text`) and alias compared
