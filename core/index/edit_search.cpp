@@ -206,13 +206,9 @@ std::vector<BkHit> search_edit_distance(const BkTree& tree, const TrigramIndex& 
   const std::uint64_t need = edit_filter_need(shared, max_distance);
   if (need > 0 && need >= shared.least_shared && pairing.paired && every_node &&
       trigrams.postings_exact() && tree.size() == trigrams.size()) {
-    // The text's own side of the bound rules out, from its trigram count alone, a text far
-    // longer than the query that shares many trigrams with it.
-    const std::vector<std::uint64_t>& sizes = trigrams.trigram_counts();
-    const std::uint64_t text_side = std::uint64_t{max_distance} * kMostEditWindows;
     std::vector<std::uint32_t> candidates;
     for (const SharedTrigrams::Entry& e : shared.entries)
-      if (e.shared >= need && sizes[e.id] <= e.shared + text_side) candidates.push_back(e.id);
+      if (e.shared >= need) candidates.push_back(e.id);
     if (scan != nullptr ? candidates.size() <= window / kScanShare
                         : candidates.size() <= tree.size() / kWalkShare)
       return tree.search_among(candidates, query, max_distance);

@@ -5,13 +5,13 @@
 // caller reads).
 //
 // 1. Count filter. A text within edit distance k of the query shares at least
-//    edit_filter_need(shared, k) of the query's trigrams (core/index/trigram_index.hpp), and all
-//    but k * kMostEditWindows of its own, so only the ids the counting pass of a TrigramIndex
-//    over the same texts found that often are measured, each with the bit-parallel distance. It
-//    runs only when it is sure to find every hit: the two indexes are paired (node i of the tree
-//    holds text i of the trigram index), the tree reports every node under its own index, the
-//    postings are exact, and the bound is at least 1; and only while it measures fewer candidates
-//    than the road it stands for would cost (edit_search.cpp, kScanShare and kWalkShare).
+//    edit_filter_need(shared, k) of the query's trigrams (core/index/trigram_index.hpp), so only
+//    the ids the counting pass of a TrigramIndex over the same texts found that often are
+//    measured, each with the bit-parallel distance. It runs only when it is sure to find every
+//    hit: the two indexes are paired (node i of the tree holds text i of the trigram index), the
+//    tree reports every node under its own index, the postings are exact, and the bound is at
+//    least 1; and only while it measures fewer candidates than the road it stands for would
+//    cost (edit_search.cpp, kScanShare and kWalkShare).
 // 2. Length scan, for the queries the filter cannot serve (short queries above all: a query of
 //    five characters shares too few trigrams with a text two edits away for the bound to say
 //    anything). A text within k of a query of L characters has between L - k and L + k

@@ -103,12 +103,6 @@ bool postings_match(const PostingsTally& tally, std::span<const std::uint64_t> c
 // the query is not its own lower-case form.
 std::uint64_t edit_filter_need(const SharedTrigrams& shared, std::uint32_t max_distance) noexcept;
 
-// The most windows of a padded text that one edit of it can touch, whatever its characters:
-// 2 + 4 bytes for a four-byte character substituted or deleted. Read from the text's side, the
-// bound above says that a text of |B| trigrams within k edits of the query shares at least
-// |B| - k * kMostEditWindows of them with it (the same trigrams are shared either way).
-inline constexpr std::uint64_t kMostEditWindows = 6;
-
 struct TrigramHit {
   std::uint32_t id;
   double similarity;

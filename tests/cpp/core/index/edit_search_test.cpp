@@ -117,16 +117,13 @@ TEST(EditSearchTest, FilteredSearchEqualsTheWalk) {
       const std::vector<BkHit> walk = sorted(ix.tree.search(query, k));
       EXPECT_EQ(sorted(search_edit_distance(ix.tree, ix.trigrams, ix.pairing, shared, query, k)),
                 walk);
-      // The bounds themselves, whatever share of the ids passes them: no hit shares fewer of
-      // the query's trigrams, nor more than k * kMostEditWindows fewer than it has.
+      // The bound itself, whatever share of the ids passes it: no hit has fewer shared trigrams.
       const std::uint64_t need = edit_filter_need(shared, k);
       if (need == 0) continue;
       ++filtered;
       std::vector<std::uint32_t> candidates;
       for (const SharedTrigrams::Entry& e : shared.entries)
-        if (e.shared >= need &&
-            ix.trigrams.trigram_counts()[e.id] <= e.shared + k * kMostEditWindows)
-          candidates.push_back(e.id);
+        if (e.shared >= need) candidates.push_back(e.id);
       EXPECT_EQ(sorted(ix.tree.search_among(candidates, query, k)), walk);
     }
   }
