@@ -419,18 +419,25 @@ void sequence_measures(Seq<CharT> q, Seq<CharT> c, const PatternMatchVector* mas
   const std::size_t shortest = std::min(q.size(), c.size());
   std::size_t lev = 0;
   std::size_t lcs = 0;
+  std::size_t damerau = 0;
   if (masks != nullptr) {
     lcs = c.empty() ? 0 : detail::lcs_hyyro2004(*masks, q.size(), c);
     // The distance is at least the difference of the lengths, and when the shorter text is a
     // subsequence of the longer one, deleting the rest attains it: no need to read on.
     lev = lcs == shortest ? longest - shortest : detail::levenshtein_hyyro2003(*masks, q.size(), c);
+    // Damerau-Levenshtein lies between the difference of the lengths and Levenshtein (and is
+    // at least 1 for different texts): where those meet it is settled.
+    damerau = lev <= 1 || lev == longest - shortest
+                  ? lev
+                  : detail::damerau_bit_parallel(*masks, q.size(), c);
   } else {
     lev = detail::levenshtein_distance(q, c);
     lcs = detail::lcs_length(q, c);
+    damerau = detail::damerau_levenshtein_distance(q, c, lev);
   }
   out.levenshtein = 1.0 - ratio(lev, longest);
   out.jaro_winkler = detail::jaro_winkler_similarity(q, c);
-  out.damerau_levenshtein = 1.0 - ratio(detail::damerau_levenshtein_distance(q, c, lev), longest);
+  out.damerau_levenshtein = 1.0 - ratio(damerau, longest);
   out.lcs_ratio = ratio(lcs, longest);
   out.prefix_suffix = prefix_suffix_of(q, c, false);
 }
