@@ -6,10 +6,13 @@
 #   - Inside db/: its folders stand in the order of DB_ORDER, and a file includes headers of its
 #     own folder and of folders before it only. A folder missing from the list fails too, so a
 #     new folder takes its place in the order first.
+#   - Hash tables: no source but core/base/hash_table.hpp names absl's hash tables
+#     (flat_hash_map, flat_hash_set, node_hash_map, node_hash_set) or includes their headers;
+#     every other file uses vk::HashMap and vk::HashSet.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-DB_ORDER=(base json csv model source profile aliases build catalog resolve)
+DB_ORDER=(base json csv model source profile aliases assembly catalog resolve)
 
 sources() { git ls-files -- "$@" | grep -E '\.(h|hpp|cc|cpp)$' || true; }
 
@@ -27,6 +30,16 @@ check() {
 }
 check core/ 'db/|bindings/|Python\.h|sqlite3\.h'
 check db/ 'bindings/|Python\.h'
+
+# absl's tables are not safe when an allocation inside them fails; only the wrapper uses them.
+found=$(sources core/ db/ bindings/ tests/ benchmarks/ tools/ | grep -vx 'core/base/hash_table.hpp' |
+  xargs -r grep -nE 'absl::(flat|node)_hash_(map|set)|absl/container/(flat|node)_hash_(map|set)\.h' ||
+  true)
+if [ -n "$found" ]; then
+  echo "layer check: only core/base/hash_table.hpp uses absl's hash tables (use vk::HashMap, vk::HashSet):"
+  echo "$found"
+  status=1
+fi
 
 # Inside db/: the rank of every folder, then each file's db/ includes against its own rank.
 found=$(sources db/ | xargs -r awk -v order="${DB_ORDER[*]}" '
@@ -47,5 +60,6 @@ if [ -n "$found" ]; then
   echo "$found"
   status=1
 fi
-[ "$status" = 0 ] && echo "layer check: core/, db/ and db's folders (${DB_ORDER[*]}) keep to their order"
+[ "$status" = 0 ] && echo "layer check: core/, db/ and db's folders (${DB_ORDER[*]}) keep to their order;" \
+  "absl's hash tables only behind vk::HashMap and vk::HashSet"
 exit "$status"

@@ -51,6 +51,15 @@ void AliasIndex::insert(std::uint32_t value_id, std::string_view alias) {
 
 std::vector<AliasHit> AliasIndex::search(std::string_view query, std::uint32_t max_distance,
                                          double min_similarity) const {
+  std::vector<AliasHit> hits;
+  for (const AliasPosition& hit : search_positions(query, max_distance, min_similarity))
+    hits.push_back(AliasHit{alias_texts()[hit.position], hit.value_id});
+  return hits;
+}
+
+std::vector<AliasPosition> AliasIndex::search_positions(std::string_view query,
+                                                        std::uint32_t max_distance,
+                                                        double min_similarity) const {
   std::vector<std::uint32_t> positions;
   if (!alias_positions_.empty()) {
     auto it = alias_positions_.find(lookup_key(query));
@@ -67,25 +76,37 @@ std::vector<AliasHit> AliasIndex::search(std::string_view query, std::uint32_t m
   std::sort(positions.begin(), positions.end());
   positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
 
-  // Pairs are built as (owner, position) first, so that no text is copied before duplicates
-  // (the same text at several positions of one owner) are removed.
+  // By owner, then text, positions ascending (the first of a text kept when it repeats). An
+  // owner has a few aliases, so the texts are read only within its run, which is sorted in place
+  // (a stable sort would take a buffer from the heap for each run).
   const std::vector<std::string>& texts = alias_texts();
   const std::size_t limit = std::min(texts.size(), owner_ids_.size());
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
-  pairs.reserve(positions.size());
+  std::vector<AliasPosition> hits;
+  hits.reserve(positions.size());
   for (std::uint32_t p : positions)
-    if (p < limit) pairs.emplace_back(owner_ids_[p], p);
-  std::sort(pairs.begin(), pairs.end(), [&](const auto& a, const auto& b) {
-    if (a.first != b.first) return a.first < b.first;
-    return texts[a.second] < texts[b.second];
+    if (p < limit) hits.push_back(AliasPosition{owner_ids_[p], p});
+  std::sort(hits.begin(), hits.end(), [](const AliasPosition& a, const AliasPosition& b) {
+    return a.value_id != b.value_id ? a.value_id < b.value_id : a.position < b.position;
   });
-  std::vector<AliasHit> hits;
-  hits.reserve(pairs.size());
-  for (const auto& [owner, p] : pairs) {
-    const std::string& text = texts[p];
-    if (!hits.empty() && hits.back().value_id == owner && hits.back().alias == text) continue;
-    hits.push_back(AliasHit{text, owner});
+  const auto text_less = [&](const AliasPosition& a, const AliasPosition& b) {
+    const int order = texts[a.position].compare(texts[b.position]);
+    return order != 0 ? order < 0 : a.position < b.position;
+  };
+  const auto same_text = [&](const AliasPosition& a, const AliasPosition& b) {
+    return texts[a.position] == texts[b.position];
+  };
+  std::size_t kept = 0;
+  for (std::size_t run = 0; run < hits.size();) {
+    std::size_t end = run + 1;
+    while (end < hits.size() && hits[end].value_id == hits[run].value_id) ++end;
+    const auto first = hits.begin() + static_cast<std::ptrdiff_t>(run);
+    const auto last = hits.begin() + static_cast<std::ptrdiff_t>(end);
+    if (end - run > 1) std::sort(first, last, text_less);
+    for (auto it = first; it != last; ++it)
+      if (it == first || !same_text(*(it - 1), *it)) hits[kept++] = *it;
+    run = end;
   }
+  hits.resize(kept);
   return hits;
 }
 

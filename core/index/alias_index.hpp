@@ -31,6 +31,12 @@ struct AliasHit {
   friend bool operator==(const AliasHit&, const AliasHit&) = default;
 };
 
+// One hit of search_positions: the owner and a position holding the alias text.
+struct AliasPosition {
+  std::uint32_t value_id;
+  std::uint32_t position;
+};
+
 class AliasIndex {
  public:
   AliasIndex() = default;
@@ -53,6 +59,10 @@ class AliasIndex {
   // trigrams hold padding (docs/design.md, item 20).
   std::vector<AliasHit> search(std::string_view query, std::uint32_t max_distance,
                                double min_similarity) const;
+  // The same hits in the same order, each as a position of its text (alias_texts()[position];
+  // of several positions with one text and owner, the first), without copying the texts.
+  std::vector<AliasPosition> search_positions(std::string_view query, std::uint32_t max_distance,
+                                              double min_similarity) const;
 
   // Room for `aliases` positions in all; and, once filled, posting lists trimmed to their sizes
   // and the BK-tree sealed for searching.

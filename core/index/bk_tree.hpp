@@ -29,9 +29,9 @@
 // searches walk the nodes and meet the broken link as before. Both walks visit the same nodes and
 // compute the same distances.
 //
-// Trees decoded from outside bytes are checked at load (core/pipeline/snapshot.cpp): every child
-// points to a later node below the node count. Should a broken child index still be met, insert()
-// and search() throw InternalError rather than read outside the node list.
+// Trees decoded from outside bytes are checked at load (core/pipeline/snapshot_reader.cpp): every
+// child points to a later node below the node count. Should a broken child index still be met,
+// insert() and search() throw InternalError rather than read outside the node list.
 #pragma once
 
 #include <cstdint>

@@ -31,6 +31,10 @@ void for_each_run(const IdList& list, bool ascending, F&& f) {
   for (const std::uint32_t* p = begin; p != end;) {
     const std::uint32_t id = *p;
     f(id);
+    if (end - p > 1 && p[1] != id) {  // most ids stand once
+      ++p;
+      continue;
+    }
     // The run ends before the first id greater than `id`: double the step while it still reads
     // `id`, then search the last step.
     std::size_t step = 1;
@@ -46,15 +50,15 @@ void for_each_run(const IdList& list, bool ascending, F&& f) {
 }
 
 // The distinct ids of `lists`, ascending. Lists filed by insert() are ascending (one id may
-// repeat), which `ascending` says of all of them; decoded lists need not be. When the lists
-// hold a fair share of `id_count`, a bit per id gives the union in two linear passes;
-// otherwise the ids are gathered and sorted.
+// repeat), which `ascending` says of all of them; decoded lists need not be. A bit per id
+// gives the union in two linear passes, over the lists and over id_count / 64 words; a sort of
+// the gathered ids costs about log2 of their number a id, which is cheaper only for few ids.
 std::vector<std::uint32_t> distinct_ids(const Lists& lists, std::size_t id_count, bool ascending) {
   std::size_t total = 0;
   for (const IdList* list : lists) total += list->size();
   std::vector<std::uint32_t> ids;
   if (total == 0) return ids;
-  if (total * 16 < id_count) {
+  if (2 * total * static_cast<std::size_t>(std::bit_width(total)) < id_count / 64) {
     for (const IdList* list : lists)
       for_each_run(*list, ascending, [&](std::uint32_t id) { ids.push_back(id); });
     std::sort(ids.begin(), ids.end());
@@ -64,10 +68,14 @@ std::vector<std::uint32_t> distinct_ids(const Lists& lists, std::size_t id_count
   // Ids were checked against the text count when an index was decoded; a larger one still
   // widens the bit set rather than being dropped.
   std::uint64_t limit = id_count;
-  for (const IdList* list : lists)
-    for_each_run(*list, ascending, [&](std::uint32_t id) {
+  for (const IdList* list : lists) {
+    if (ascending) {
+      if (!list->empty()) limit = std::max<std::uint64_t>(limit, std::uint64_t{list->back()} + 1);
+      continue;
+    }
+    for (const std::uint32_t id : *list)
       limit = std::max<std::uint64_t>(limit, std::uint64_t{id} + 1);
-    });
+  }
   std::vector<std::uint64_t> bits((limit + 63) / 64, 0);
   for (const IdList* list : lists)
     for_each_run(*list, ascending,

@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "absl/container/flat_hash_map.h"
 #include "absl/strings/string_view.h"
+#include "core/base/hash_table.hpp"
 
 namespace vk {
 
 using IdList = std::vector<std::uint32_t>;
-using StringPostings = absl::flat_hash_map<std::string, IdList>;
+using StringPostings = HashMap<std::string, IdList>;
 
 // Trims every list of a filled map to its size (lists grow by doubling while filed).
 template <class Map>

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <optional>
 
 #include "absl/hash/hash.h"
@@ -100,20 +103,69 @@ TextTrigrams text_trigrams(std::string_view text) {
   return out;
 }
 
-// The counting scratch of the calling thread: one shared-trigram counter per id of the largest
-// index it has searched (4 bytes an id, a small share of what the index itself holds), all zero
-// between searches (a search zeroes the ones it touched, also when it stops with an error), and
-// room for the ids a search meets, each once, in the order first met.
+// A counting scratch: one shared-trigram counter per id of the largest index it has served
+// (4 bytes an id, a small share of what the index itself holds), all zero between searches (a
+// search zeroes the ones it touched, also when it stops with an error), and room for the ids a
+// search meets, each once, in the order first met.
 struct CountScratch {
   std::vector<std::uint32_t> counts;
   std::vector<std::uint32_t> touched;
 };
 
-CountScratch& thread_scratch(std::size_t ids, std::size_t touched) {
-  thread_local CountScratch scratch;
-  if (scratch.counts.size() < ids) scratch.counts.resize(ids, 0);
-  if (scratch.touched.size() < touched) scratch.touched.resize(touched);
-  return scratch;
+// The scratches of the process, one per search running at once: a search takes one, or makes
+// one when none is free, and gives it back when it ends. (Not thread-local data: a thread's
+// first touch of that allocates a block whose failure the C library does not report; see
+// core/base/worker_group.hpp.)
+class ScratchPool {
+ public:
+  // A scratch with at least `ids` counters and `touched` places, given back on destruction.
+  class Lease {
+   public:
+    Lease(ScratchPool& pool, std::size_t ids, std::size_t touched)
+        : pool_(pool), scratch_(pool.take()) {
+      if (scratch_->counts.size() < ids) scratch_->counts.resize(ids, 0);
+      if (scratch_->touched.size() < touched) scratch_->touched.resize(touched);
+    }
+    ~Lease() { pool_.give_back(std::move(scratch_)); }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+
+    CountScratch& get() const noexcept { return *scratch_; }
+
+   private:
+    ScratchPool& pool_;
+    std::unique_ptr<CountScratch> scratch_;
+  };
+
+ private:
+  std::unique_ptr<CountScratch> take() {
+    {
+      const std::lock_guard lock(mutex_);
+      if (!free_.empty()) {
+        std::unique_ptr<CountScratch> scratch = std::move(free_.back());
+        free_.pop_back();
+        return scratch;
+      }
+    }
+    return std::make_unique<CountScratch>();
+  }
+
+  // Keeps `scratch` for a later search, or drops it when there is no room to keep it.
+  void give_back(std::unique_ptr<CountScratch> scratch) noexcept {
+    const std::lock_guard lock(mutex_);
+    try {
+      free_.push_back(std::move(scratch));
+    } catch (const std::bad_alloc&) {
+    }
+  }
+
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<CountScratch>> free_;
+};
+
+ScratchPool& count_scratches() {
+  static ScratchPool pool;
+  return pool;
 }
 
 }  // namespace
@@ -317,9 +369,11 @@ SharedTrigrams TrigramIndex::count_shared(std::string_view query, double min_sim
                           std::to_string(limit) + " indexed texts");
   };
 
-  // Shared trigrams are counted in the thread's dense counters, one per id; every id met is
-  // checked to be below the number of texts before its counter is touched.
-  CountScratch& scratch = thread_scratch(limit, std::min(total, limit) + 1);
+  // Shared trigrams are counted in a scratch's dense counters, one per id; every id met is
+  // checked to be below the number of texts before its counter is touched. The scratch goes
+  // back to the pool after `reset` has zeroed the counters this search touched.
+  const ScratchPool::Lease lease(count_scratches(), limit, std::min(total, limit) + 1);
+  CountScratch& scratch = lease.get();
   std::uint32_t* const counts = scratch.counts.data();
   std::uint32_t* const touched = scratch.touched.data();
   std::size_t distinct = 0;

@@ -34,7 +34,7 @@
 #include <string_view>
 #include <vector>
 
-#include "absl/container/flat_hash_map.h"
+#include "core/base/hash_table.hpp"
 #include "core/base/lazy_value.hpp"
 #include "core/index/postings.hpp"
 #include "core/index/text_list.hpp"
@@ -42,7 +42,7 @@
 namespace vk {
 
 using Trigram = std::uint32_t;
-using TrigramPostings = absl::flat_hash_map<Trigram, IdList>;
+using TrigramPostings = HashMap<Trigram, IdList>;
 
 constexpr Trigram pack_trigram(unsigned char b0, unsigned char b1, unsigned char b2) noexcept {
   return static_cast<Trigram>(b0) | (static_cast<Trigram>(b1) << 8) |

@@ -87,9 +87,45 @@ std::string concatenate(std::span<const std::string> tokens) {
   return out;
 }
 
+// text_initials of an ASCII text, read in one pass without assembling its words: only a word
+// of at most kLongestListedWord characters can be an article or a legal word, so no more of a
+// word is kept than that and its first character.
+constexpr std::size_t kLongestListedWord = 12;  // "incorporated"
+
+std::string ascii_text_initials(std::string_view text) {
+  std::string initials;
+  std::size_t kept = 0;  // size of `initials` before the current run of trailing legal words
+  bool leading = true;
+  std::array<char, kLongestListedWord + 1> word;
+  std::size_t length = 0;  // of the current word, which may run past `word`
+  const auto end_word = [&] {
+    if (length == 0) return;
+    const std::string_view w(word.data(), std::min(length, word.size()));
+    length = 0;
+    if (leading && is_leading_article(w)) return;
+    leading = false;
+    initials.push_back(w[0]);
+    if (!is_trailing_legal_word(w)) kept = initials.size();
+  };
+  for (const char ch : text) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (is_ascii_white_space(b)) {
+      end_word();
+    } else if (is_ascii_digit(b) || is_ascii_letter(b)) {
+      if (length < word.size())
+        word[length] = is_ascii_letter(b) ? static_cast<char>(b | 0x20) : ch;
+      ++length;
+    }
+  }
+  end_word();
+  initials.resize(kept);
+  return initials;
+}
+
 }  // namespace
 
 std::string text_initials(std::string_view text) {
+  if (is_ascii(text)) return ascii_text_initials(text);
   std::string initials;
   std::size_t kept = 0;  // size of `initials` before the current run of trailing legal words
   bool leading = true;

@@ -240,15 +240,10 @@ bool all_ascii(std::string_view text) noexcept {
   return (any & 0x8080808080808080u) == 0;
 }
 
-// Scratch buffers reused by the calls of one thread; a buffer grown by one huge text is given
-// back afterwards.
+// Scratch buffers reused by the pieces of one call. (Not kept per thread: a thread's first use
+// of thread-local data would need memory it cannot refuse; core/base/worker_group.hpp.)
 struct Scratch {
-  static constexpr std::size_t kKeepCapacity = 1 << 16;
   std::u32string a, b;
-  void trim() {
-    if (a.capacity() > kKeepCapacity) std::u32string().swap(a);
-    if (b.capacity() > kKeepCapacity) std::u32string().swap(b);
-  }
 };
 
 // Step 1 for one character, before canonical ordering and composition: the special letter
@@ -559,9 +554,8 @@ class Normalizer {
 [[gnu::noinline]] void normalize_general(std::string_view text, const NormalizeOptions& options,
                                          std::string& out) {
   out.reserve(text.size() + 16);
-  thread_local Scratch scratch;
+  Scratch scratch;
   Normalizer(text, options, out, scratch).run();
-  scratch.trim();
 }
 
 }  // namespace

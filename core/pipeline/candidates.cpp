@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "absl/container/flat_hash_map.h"
+#include "core/base/hash_table.hpp"
 #include "core/base/stable_sort.hpp"
 #include "core/normalize/initialism.hpp"
 #include "core/similarity/distances.hpp"
@@ -98,11 +98,15 @@ std::vector<FuzzyCandidate> generate_candidates(const CompositeIndex& index, std
       index.trigram_index.hits(shared, min_similarity, ShortTexts::kSkip);
   std::vector<std::uint32_t> phonetic_hits = index.phonetic_index.search(query);
   const std::vector<std::uint32_t> initialism_hits = index.initialism_index.search(query);
-  const std::vector<AliasHit> alias_hits =
-      index.alias_index.search(query, max_distance, min_similarity);
+  const std::vector<AliasPosition> alias_hits =
+      index.alias_index.search_positions(query, max_distance, min_similarity);
+  const std::vector<std::string>& alias_texts = index.alias_index.alias_texts();
+  const auto alias_of = [&](std::size_t h) -> const std::string& {
+    return alias_texts[alias_hits[h].position];
+  };
 
   // The phonetic hits stay out of the map (see below), so the map holds a few hundred ids.
-  absl::flat_hash_map<std::uint32_t, Evidence> found;
+  HashMap<std::uint32_t, Evidence> found;
   found.reserve(edit_hits.size() + trigram_hits.size() + initialism_hits.size() +
                 alias_hits.size());
   for (const BkHit& hit : edit_hits) {
@@ -128,10 +132,15 @@ std::vector<FuzzyCandidate> generate_candidates(const CompositeIndex& index, std
       if (alias == query) return 2;
       return query_initials && initialism_metric(std::span(&*query_initials, 1), alias) ? 1 : 0;
     };
+    const DamerauQuery damerau(query);
+    // The alias texts lie apart in memory: each string, then its bytes, is fetched ahead.
+    constexpr std::size_t kAhead = 8;
     for (std::size_t h = 0; h < alias_hits.size(); ++h) {
-      const AliasHit& hit = alias_hits[h];
-      const double similarity = damerau_levenshtein_similarity(query, hit.alias);
-      Evidence& e = found[hit.value_id];
+      if (h + 2 * kAhead < alias_hits.size()) __builtin_prefetch(&alias_of(h + 2 * kAhead));
+      if (h + kAhead < alias_hits.size()) __builtin_prefetch(alias_of(h + kAhead).data());
+      const std::string& alias = alias_of(h);
+      const double similarity = damerau.similarity(alias);
+      Evidence& e = found[alias_hits[h].value_id];
       if (!e.alias_hit) {
         e.alias_hit = true;
         e.best_alias = h;
@@ -139,8 +148,8 @@ std::vector<FuzzyCandidate> generate_candidates(const CompositeIndex& index, std
         e.best_alias_grade = -1;
         continue;
       }
-      const int grade = grade_of(hit.alias);
-      if (e.best_alias_grade < 0) e.best_alias_grade = grade_of(alias_hits[e.best_alias].alias);
+      const int grade = grade_of(alias);
+      if (e.best_alias_grade < 0) e.best_alias_grade = grade_of(alias_of(e.best_alias));
       if (grade > e.best_alias_grade ||
           (grade == e.best_alias_grade && similarity > e.alias_similarity)) {
         e.best_alias = h;
@@ -177,12 +186,16 @@ std::vector<FuzzyCandidate> generate_candidates(const CompositeIndex& index, std
     }
   }
 
+  // Only a text at distance 0 can equal the query: where the tree reports every node, its edit
+  // distance and the alias similarity (1 exactly at distance 0) spare reading the other texts.
   std::vector<Ranked> ranked;
   ranked.reserve(found.size());
   for (const auto& [id, e] : found) {
     if (!in_candidate_set(e, mode) || id >= node_count) continue;
-    const bool text_is_query = index.bk_tree.nodes()[id].text == query;
-    const bool alias_is_query = e.alias_hit && alias_hits[e.best_alias].alias == query;
+    const bool text_is_query = (!texts_differ || (e.edit_distance_hit && e.distance == 0)) &&
+                               index.bk_tree.nodes()[id].text == query;
+    const bool alias_is_query =
+        e.alias_hit && e.alias_similarity == 1.0 && alias_of(e.best_alias) == query;
     const auto tier = static_cast<std::uint8_t>((text_is_query ? 0 : 4) | (alias_is_query ? 0 : 2) |
                                                 (e.alias_hit ? 0 : 1));
     const auto flags = static_cast<std::uint8_t>(e.edit_distance_hit + e.trigram_hit +
@@ -210,7 +223,7 @@ std::vector<FuzzyCandidate> generate_candidates(const CompositeIndex& index, std
     const Evidence& e = *r.evidence;
     FuzzyCandidate& c = out.emplace_back();
     c.text = index.bk_tree.nodes()[r.id].text;
-    if (e.alias_hit) c.matched_alias = alias_hits[e.best_alias].alias;
+    if (e.alias_hit) c.matched_alias = alias_of(e.best_alias);
     c.value_id = r.id;
     c.edit_distance_hit = e.edit_distance_hit;
     c.trigram_hit = e.trigram_hit;

@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "absl/container/flat_hash_set.h"
 #include "absl/hash/hash.h"
+#include "core/base/hash_table.hpp"
 #include "core/base/utf8.hpp"
 #include "core/normalize/key_variants.hpp"
 
@@ -38,7 +38,7 @@ struct PairContentHash {
 struct PairContentEq {
   bool operator()(const LookupPair* a, const LookupPair* b) const { return *a == *b; }
 };
-using PairSet = absl::flat_hash_set<const LookupPair*, PairContentHash, PairContentEq>;
+using PairSet = HashSet<const LookupPair*, PairContentHash, PairContentEq>;
 
 // The pairs one code token leads to: its code_token_map list and, with zero-stripped lookups,
 // the zero_stripped_token_map list of its form without leading zeros. The two may share pairs.

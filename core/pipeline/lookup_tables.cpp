@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <span>
 #include <tuple>
 
-#include "absl/container/flat_hash_set.h"
+#include "core/base/hash_table.hpp"
 #include "core/base/parallel.hpp"
 #include "core/base/utf8.hpp"
 #include "core/normalize/key_variants.hpp"
@@ -249,12 +250,11 @@ class TablesBuilder {
   std::array<LookupMap*, LookupTables::kMapCount> maps_ = tables_.maps();
   std::size_t first_form_ = 0;  // position of form id 0 in the tables' texts
   // The ExactMatchTable keys (views of the table) by form id.
-  absl::flat_hash_map<absl::string_view, std::uint32_t> form_ids_;
+  HashMap<absl::string_view, std::uint32_t> form_ids_;
   // The other stored texts, by content.
-  absl::flat_hash_set<absl::string_view> other_texts_;
+  HashSet<absl::string_view> other_texts_;
   // Side sets of the long lists, by map and key.
-  std::array<absl::flat_hash_map<std::string, absl::flat_hash_set<Code>>, LookupTables::kMapCount>
-      long_lists_;
+  std::array<HashMap<std::string, HashSet<Code>>, LookupTables::kMapCount> long_lists_;
 };
 
 TablesBuilder::TablesBuilder(const CompositeIndex& index, const ExactMatchTable& table)
@@ -364,7 +364,7 @@ void TablesBuilder::file(std::size_t map, std::string_view key, const LookupPair
     for (const LookupPair& p : list)
       if (code(p) == code(pair)) return;
   } else {
-    absl::flat_hash_set<Code>& seen = long_lists_[map].try_emplace(as_key(key)).first->second;
+    HashSet<Code>& seen = long_lists_[map].try_emplace(as_key(key)).first->second;
     if (seen.empty())
       for (const LookupPair& p : list) seen.insert(code(p));
     if (!seen.insert(code(pair)).second) return;
@@ -377,6 +377,9 @@ LookupTables TablesBuilder::build() && {
   first_form_ = tables_.texts.extend(entries_.size());
   const std::size_t n = item_count();
   const std::size_t threads = n >= kParallelItems ? task_threads() : 1;
+  // One team for every round, so that its threads start once.
+  std::optional<TaskTeam> team;
+  if (threads > 1) team.emplace(threads);
   // Round r makes the keys of batch r while the maps file those of batch r - 1. The form ids
   // are ready after round 0, before any text is stored or any alias item is made: batches never
   // mix normal forms and aliases, and the first holds normal forms.
@@ -424,8 +427,8 @@ LookupTables TablesBuilder::build() && {
       begin = making.end;
     }
     if (tasks.empty()) break;
-    if (threads > 1) {
-      run_tasks(tasks);
+    if (team) {
+      team->run(tasks);
     } else {
       for (const auto& task : tasks) task();
     }

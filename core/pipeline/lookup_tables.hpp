@@ -24,8 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "absl/container/flat_hash_map.h"
-#include "absl/container/flat_hash_set.h"
+#include "core/base/hash_table.hpp"
 #include "core/pipeline/pipeline.hpp"
 
 namespace vk {
@@ -60,7 +59,8 @@ struct LookupPair {
 class LookupTexts {
  public:
   LookupTexts() = default;
-  LookupTexts(LookupTexts&&) noexcept = default;
+  // Moving may allocate: a deque moved from is given a fresh (empty) block map.
+  LookupTexts(LookupTexts&&) = default;
   LookupTexts& operator=(LookupTexts&&) noexcept = default;
   LookupTexts(const LookupTexts&) = delete;
   LookupTexts& operator=(const LookupTexts&) = delete;
@@ -86,7 +86,7 @@ class LookupTexts {
   std::deque<std::string> texts_;
   // Keyed by abseil's string_view, which abseil hashes itself (a std::string_view key would
   // fall back to std::hash where the two types differ).
-  absl::flat_hash_set<absl::string_view> index_;
+  HashSet<absl::string_view> index_;
 };
 
 // The order in which readers sort pairs: normal_form ascending byte-wise (a proper prefix
@@ -96,7 +96,7 @@ bool lookup_pair_less(const LookupPair& a, const LookupPair& b) noexcept;
 // Sorts by lookup_pair_less and removes every pair equal to the one before it.
 void sort_lookup_pairs(std::vector<LookupPair>& pairs);
 
-using LookupMap = absl::flat_hash_map<std::string, std::vector<LookupPair>>;
+using LookupMap = HashMap<std::string, std::vector<LookupPair>>;
 
 struct LookupTables {
   LookupMap code_token_map;           // 1: each code token of a filed text
@@ -117,7 +117,7 @@ struct LookupTables {
   LookupTexts texts;
 
   LookupTables() = default;
-  LookupTables(LookupTables&&) noexcept = default;
+  LookupTables(LookupTables&&) = default;  // may allocate (LookupTexts)
   LookupTables& operator=(LookupTables&&) noexcept = default;
   // A copy holds its own texts, and its pairs refer to them.
   LookupTables(const LookupTables& other);

@@ -28,7 +28,7 @@
 #include <utility>
 #include <vector>
 
-#include "absl/container/flat_hash_map.h"
+#include "core/base/hash_table.hpp"
 #include "core/index/alias_index.hpp"
 #include "core/index/bk_tree.hpp"
 #include "core/index/edit_search.hpp"
@@ -124,7 +124,7 @@ enum class CandidateMode : std::uint8_t {
 
 // Normal form (non-empty) -> canonical values having it, exactly as given, in build order; a value
 // given twice is listed twice. Iteration order is unspecified.
-using ExactMatchTable = absl::flat_hash_map<std::string, std::vector<std::string>>;
+using ExactMatchTable = HashMap<std::string, std::vector<std::string>>;
 
 struct CompositeIndex {
   BkTree bk_tree;  // node i: normal form of value i

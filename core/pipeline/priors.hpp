@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "absl/container/flat_hash_map.h"
+#include "core/base/hash_table.hpp"
 
 namespace vk {
 
@@ -48,7 +48,7 @@ class PriorLookup {
   std::span<const std::size_t> positions(std::string_view normal_form) const;
 
  private:
-  absl::flat_hash_map<std::string, std::vector<std::size_t>> positions_;
+  HashMap<std::string, std::vector<std::size_t>> positions_;
 };
 
 // The margins of a prior context when a call gives none: how far below the best raw score a

@@ -6,9 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "absl/container/flat_hash_map.h"
-#include "absl/container/flat_hash_set.h"
 #include "core/base/decimal.hpp"
+#include "core/base/hash_table.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/normalize/trim.hpp"
 
@@ -55,7 +54,7 @@ std::vector<std::string> clean_alias_list(std::vector<std::string> aliases) {
   std::vector<std::string> out;
   // Reserved up front so that `out` never reallocates and the views in `seen` stay valid.
   out.reserve(aliases.size());
-  absl::flat_hash_set<std::string_view> seen;
+  HashSet<std::string_view> seen;
   for (std::string& alias : aliases) {
     std::string_view trimmed = trim_white_space(alias);
     if (trimmed.empty() || seen.contains(trimmed)) continue;
@@ -101,7 +100,7 @@ std::vector<Prior> priors_from_frequencies(
     double total;
   };
   std::vector<Sum> sums;
-  absl::flat_hash_map<std::string, std::size_t> slot;
+  HashMap<std::string, std::size_t> slot;
   for (const auto& [value, frequency] : frequencies) {
     if (!(frequency > 0.0)) continue;
     std::string normal = normalize_text(value);

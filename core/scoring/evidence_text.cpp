@@ -5,9 +5,9 @@
 #include <optional>
 #include <tuple>
 
-#include "absl/container/flat_hash_set.h"
 #include "absl/strings/string_view.h"
 #include "core/base/ascii.hpp"
+#include "core/base/hash_table.hpp"
 #include "core/base/utf8.hpp"
 #include "core/normalize/initialism.hpp"
 #include "core/normalize/key_variants.hpp"
@@ -29,18 +29,19 @@ bool is_meaningful(std::string_view token) {
   return !is_ascii_digits(token) && !is_filler_token(token) && !is_generic_token(token);
 }
 
-template <class T>
-void sort_distinct(std::vector<T>& items) {
+template <class Items>
+void sort_distinct(Items& items) {
   std::sort(items.begin(), items.end());
   items.erase(std::unique(items.begin(), items.end()), items.end());
 }
 
 // sort_distinct for the words of a text, which may repeat a small vocabulary many times over:
 // the repeats are dropped through a hash set first, so the sort sees each word once.
-void sort_distinct_words(std::vector<std::string_view>& words) {
+template <class Words>
+void sort_distinct_words(Words& words) {
   constexpr std::size_t kSortWhole = 1024;
   if (words.size() > kSortWhole) {
-    absl::flat_hash_set<absl::string_view> seen;
+    HashSet<absl::string_view> seen;
     std::size_t kept = 0;
     for (const std::string_view word : words)
       if (seen.insert(absl::string_view(word.data(), word.size())).second) words[kept++] = word;
@@ -163,12 +164,14 @@ EvidenceText::EvidenceText(std::string_view text, EvidenceParts parts) : text_(t
 }
 
 void EvidenceText::read_tokens() {
-  std::vector<std::string_view> words;
-  for (std::string_view token : unicode::whitespace_tokens(text_))
+  absl::InlinedVector<std::string_view, kFewTokens> words;
+  unicode::for_each_whitespace_token(text_, [&](std::string_view token) {
     if (is_meaningful(token)) words.push_back(token);
+  });
   sort_distinct_words(words);
   tokens_.reserve(words.size());
   for (std::string_view word : words) tokens_.push_back(counted_token(word));
+  if (tokens_.size() <= kFewTokens) return;
   by_chars_.reserve(tokens_.size());
   for (std::size_t i = 0; i < tokens_.size(); ++i)
     by_chars_.push_back(Sized{tokens_[i].chars, i, tokens_[i].char_set});
@@ -184,7 +187,10 @@ void EvidenceText::read_tokens() {
 }
 
 bool EvidenceText::has_token_matching(const CountedToken& x, double threshold) const {
-  if (tokens_.empty()) return false;
+  if (tokens_.size() <= kFewTokens) {
+    return std::any_of(tokens_.begin(), tokens_.end(),
+                       [&](const CountedToken& y) { return tokens_match(x, y, threshold); });
+  }
   const auto text_less = [](const CountedToken& t, std::string_view s) { return t.text < s; };
   const auto holds = [&](std::string_view s) {
     const auto it = std::lower_bound(tokens_.begin(), tokens_.end(), s, text_less);

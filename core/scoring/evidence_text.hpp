@@ -13,15 +13,15 @@
 //   initials   the head of its initials (initials of initialism_tokens), as far as any query
 //              initialism key can reach.
 //
-// The tests then cost what the query side asks, not a pass over the text: a query token finds
-// an equal token or a token it is a prefix of by binary search; the fuzzy rule, where the
-// threshold allows one edit, reads only the tokens that start with the query token's first half
-// or end with its second (one edit leaves one of them in place; a text of many tokens keeps
-// them in suffix order too), and otherwise the tokens whose character counts and character sets
-// leave the threshold in reach. A
-// resolver keeps one EvidenceText for each long value it has scored (core/scoring/
-// long_texts.hpp), so a long value that the test rejects costs a query its vocabulary, not its
-// length.
+// The tests then cost what the query side asks, not a pass over the text: a text of a few
+// tokens (kFewTokens or fewer, as most names) is read token by token, with nothing allocated;
+// in a larger one a query token finds an equal token or a token it is a prefix of by binary
+// search; the fuzzy rule, where the threshold allows one edit, reads only the tokens that start
+// with the query token's first half or end with its second (one edit leaves one of them in
+// place; a text of many tokens keeps them in suffix order too), and otherwise the tokens whose
+// character counts and character sets leave the threshold in reach. A resolver keeps one
+// EvidenceText for each long value it has scored (core/scoring/long_texts.hpp), so a long value
+// that the test rejects costs a query its vocabulary, not its length.
 //
 // Each answer equals the plain definition over the text (tests/cpp compares them on many
 // inputs). Views point into the text, which must outlive the object.
@@ -35,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "absl/container/inlined_vector.h"
 #include "core/normalize/qualifier_numbers.hpp"
 #include "core/scoring/evidence_words.hpp"
 
@@ -82,6 +83,9 @@ bool tokens_match(const CountedToken& x, const CountedToken& y, double threshold
 
 class EvidenceText {
  public:
+  // Distinct meaningful tokens up to which a text is held inline and matched token by token.
+  static constexpr std::size_t kFewTokens = 8;
+
   EvidenceText(std::string_view text, EvidenceParts parts);
 
   std::string_view text() const noexcept { return text_; }
@@ -140,8 +144,9 @@ class EvidenceText {
                                             const FuzzyReach& reach) const;
 
   std::string_view text_;
-  std::vector<CountedToken> tokens_;  // distinct, byte-wise ascending
-  std::vector<Sized> by_chars_;       // every token of tokens_, by character count
+  absl::InlinedVector<CountedToken, kFewTokens> tokens_;  // distinct, byte-wise ascending
+  // Every token of tokens_ by character count, kept when there are more than kFewTokens.
+  std::vector<Sized> by_chars_;
   // Positions in tokens_ by their texts read backwards, kept for texts of many tokens.
   std::vector<std::size_t> by_suffix_;
   std::vector<std::string> numbers_;            // distinct, ascending

@@ -14,6 +14,32 @@ bool contains(const std::array<std::string_view, N>& words, std::string_view tok
   return std::find(words.begin(), words.end(), token) != words.end();
 }
 
+// The range of kGenericTokens holding the words of each byte length (the list is grouped by
+// length, shortest first), so a token is compared only with the words as long as it.
+struct LengthRange {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+constexpr std::size_t kLongestGeneric = 13;
+constexpr std::array<LengthRange, kLongestGeneric + 1> generic_ranges() {
+  std::array<LengthRange, kLongestGeneric + 1> out{};
+  for (std::size_t i = 0; i < kGenericTokens.size(); ++i) {
+    const std::size_t length = kGenericTokens[i].size();
+    if (out[length].end == 0) out[length].begin = i;
+    out[length].end = i + 1;
+  }
+  return out;
+}
+constexpr auto kGenericRanges = generic_ranges();
+constexpr bool grouped_by_length() {
+  for (std::size_t i = 1; i < kGenericTokens.size(); ++i)
+    if (kGenericTokens[i].size() < kGenericTokens[i - 1].size() ||
+        kGenericTokens[i].size() > kLongestGeneric)
+      return false;
+  return kGenericTokens[0].size() > 0;
+}
+static_assert(grouped_by_length());
+
 // Canonical digits of a run or token of ASCII digits ("007" -> "7", "000" -> "0").
 std::string canonical_number(std::string_view digits) {
   return std::string(detail::without_leading_zeros(digits));
@@ -27,7 +53,13 @@ bool is_filler_token(std::string_view token) {
 }
 
 bool is_generic_token(std::string_view token) {
-  return contains(kGenericTokens, token);
+  if (token.size() > kLongestGeneric) return false;
+  const LengthRange range = kGenericRanges[token.size()];
+  for (std::size_t i = range.begin; i < range.end; ++i) {
+    const std::string_view word = kGenericTokens[i];
+    if (word[0] == token[0] && std::equal(word.begin(), word.end(), token.begin())) return true;
+  }
+  return false;
 }
 
 std::vector<std::string_view> meaningful_tokens(std::string_view text) {

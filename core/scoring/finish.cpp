@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <span>
 #include <utility>
 
-#include "absl/container/flat_hash_map.h"
-#include "absl/container/flat_hash_set.h"
+#include "core/base/hash_table.hpp"
 #include "core/base/stable_sort.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/scoring/raw_score.hpp"
@@ -33,22 +33,14 @@ bool confidence_before(const ResolverCandidate& a, const ResolverCandidate& b) {
   return raw_score_before(a, b);
 }
 
-void keep_one_per_name(std::vector<ResolverCandidate>& candidates) {
-  if (candidates.size() < 2) return;
-  std::vector<bool> keep(candidates.size());
-  {
-    absl::flat_hash_set<std::string_view> seen;
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-      keep[i] = seen.insert(candidates[i].name).second;
-    }
-  }
-  std::size_t out = 0;
-  for (std::size_t i = 0; i < candidates.size(); ++i) {
-    if (!keep[i]) continue;
-    if (out != i) candidates[out] = std::move(candidates[i]);
-    ++out;
-  }
-  candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(out), candidates.end());
+// The candidates are ranked by positions into the pass's list (`order`), which the sorts
+// rearrange instead of the records themselves; only the kept ones are moved into the answer.
+using Order = std::vector<std::size_t>;
+
+void keep_one_per_name(const std::vector<ResolverCandidate>& candidates, Order& order) {
+  if (order.size() < 2) return;
+  HashSet<std::string_view> seen;
+  std::erase_if(order, [&](std::size_t i) { return !seen.insert(candidates[i].name).second; });
 }
 
 double finite_non_negative_or_zero(double v) {
@@ -64,14 +56,15 @@ bool prior_applies(const Prior& prior,
   return true;
 }
 
-void apply_priors(std::vector<ResolverCandidate>& candidates, const PriorContext& context) {
+void apply_priors(std::vector<ResolverCandidate>& all, const Order& order,
+                  const PriorContext& context) {
   const double margin = finite_non_negative_or_zero(context.raw_score_margin);
   const double max_boost = finite_non_negative_or_zero(context.max_raw_score_boost);
   if (!(max_boost > 0.0)) return;
 
   double best = -std::numeric_limits<double>::infinity();
-  for (const ResolverCandidate& c : candidates) {
-    if (c.raw_score > best) best = c.raw_score;  // NaN never compares greater
+  for (const std::size_t i : order) {
+    if (all[i].raw_score > best) best = all[i].raw_score;  // NaN never compares greater
   }
   if (!std::isfinite(best)) return;
 
@@ -89,7 +82,8 @@ void apply_priors(std::vector<ResolverCandidate>& candidates, const PriorContext
     return std::isfinite(score) ? std::clamp(score, 0.0, 1.0) : 0.0;
   };
   if (context.lookup) {
-    for (ResolverCandidate& c : candidates) {
+    for (const std::size_t i : order) {
+      ResolverCandidate& c = all[i];
       if (best - c.raw_score > margin) continue;
       const std::span<const std::size_t> positions =
           context.lookup->positions(normalize_text(c.name));
@@ -108,7 +102,7 @@ void apply_priors(std::vector<ResolverCandidate>& candidates, const PriorContext
     return;
   }
 
-  absl::flat_hash_map<std::string, double> table;
+  HashMap<std::string, double> table;
   for (const Prior& prior : context.priors) {
     if (!prior_applies(prior, window)) continue;
     const double score = clamped(prior.score);
@@ -119,7 +113,8 @@ void apply_priors(std::vector<ResolverCandidate>& candidates, const PriorContext
   }
   if (table.empty()) return;
 
-  for (ResolverCandidate& c : candidates) {
+  for (const std::size_t i : order) {
+    ResolverCandidate& c = all[i];
     if (best - c.raw_score > margin) continue;
     const auto hit = table.find(normalize_text(c.name));
     if (hit == table.end()) continue;
@@ -131,10 +126,11 @@ void apply_priors(std::vector<ResolverCandidate>& candidates, const PriorContext
   }
 }
 
-void set_confidences(std::vector<ResolverCandidate>& candidates) {
+void set_confidences(std::vector<ResolverCandidate>& all, const Order& order) {
   double lowest = std::numeric_limits<double>::infinity();
   double highest = -std::numeric_limits<double>::infinity();
-  for (const ResolverCandidate& c : candidates) {
+  for (const std::size_t i : order) {
+    const ResolverCandidate& c = all[i];
     if (std::isnan(c.raw_score)) continue;
     lowest = std::min(lowest, c.raw_score);
     highest = std::max(highest, c.raw_score);
@@ -142,10 +138,10 @@ void set_confidences(std::vector<ResolverCandidate>& candidates) {
   // With no number at all the spread is -inf: everyone is equally confident.
   const double spread = highest - lowest;
   if (spread < kConfidenceEpsilon) {
-    for (ResolverCandidate& c : candidates) c.confidence = 1.0;
+    for (const std::size_t i : order) all[i].confidence = 1.0;
     return;
   }
-  for (ResolverCandidate& c : candidates) c.confidence = (c.raw_score - lowest) / spread;
+  for (const std::size_t i : order) all[i].confidence = (all[i].raw_score - lowest) / spread;
 }
 
 // max(d, 0) where a difference that is not a number counts as 0.
@@ -153,9 +149,10 @@ double positive_part(double d) {
   return d > 0.0 ? d : 0.0;
 }
 
-std::optional<AmbiguitySummary> ambiguity_of(const std::vector<ResolverCandidate>& ranked) {
-  const ResolverCandidate& first = ranked[0];
-  const ResolverCandidate& second = ranked[1];
+std::optional<AmbiguitySummary> ambiguity_of(const std::vector<ResolverCandidate>& all,
+                                             const Order& ranked) {
+  const ResolverCandidate& first = all[ranked[0]];
+  const ResolverCandidate& second = all[ranked[1]];
   const double raw_gap = positive_part(first.raw_score - second.raw_score);
   if (raw_gap > kAmbiguityMargin) return std::nullopt;
   AmbiguitySummary summary;
@@ -165,7 +162,7 @@ std::optional<AmbiguitySummary> ambiguity_of(const std::vector<ResolverCandidate
   summary.confidence_gap = positive_part(first.confidence - second.confidence);
   std::uint64_t within = 1;
   for (std::size_t i = 1; i < ranked.size(); ++i) {
-    if (!(first.raw_score - ranked[i].raw_score <= kAmbiguityMargin)) break;
+    if (!(first.raw_score - all[ranked[i]].raw_score <= kAmbiguityMargin)) break;
     ++within;
   }
   summary.candidates_within_margin = within;
@@ -190,34 +187,42 @@ ResolveResponse build_resolve_response(std::string_view query, std::uint64_t top
   response.query = std::string(query);
   response.all_candidates = std::move(all_candidates);
 
-  if (candidates.size() >= 2) stable_merge_sort(candidates, raw_score_before);
-  keep_one_per_name(candidates);
+  Order order(candidates.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  const auto by = [&](bool (*before)(const ResolverCandidate&, const ResolverCandidate&)) {
+    return [&candidates, before](std::size_t a, std::size_t b) {
+      return before(candidates[a], candidates[b]);
+    };
+  };
+  if (order.size() >= 2) stable_merge_sort(order, by(raw_score_before));
+  keep_one_per_name(candidates, order);
 
-  if (prior_context != nullptr && !prior_context->priors.empty() && candidates.size() >= 2) {
-    apply_priors(candidates, *prior_context);
+  if (prior_context != nullptr && !prior_context->priors.empty() && order.size() >= 2) {
+    apply_priors(candidates, order, *prior_context);
   }
 
-  if (!candidates.empty()) {
-    set_confidences(candidates);
-    if (candidates.size() >= 2) {
-      stable_merge_sort(candidates, confidence_before);
-      response.ambiguity = ambiguity_of(candidates);
+  if (!order.empty()) {
+    set_confidences(candidates, order);
+    if (order.size() >= 2) {
+      stable_merge_sort(order, by(confidence_before));
+      response.ambiguity = ambiguity_of(candidates, order);
     }
   }
 
   // The cut comes before the explanations here: they change nothing but the candidate they
   // belong to, so explaining only the kept candidates gives the same answer.
-  if (static_cast<std::uint64_t>(candidates.size()) >= top_n) {
-    candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(top_n), candidates.end());
-  }
+  if (static_cast<std::uint64_t>(order.size()) > top_n) order.resize(top_n);
+  std::vector<ResolverCandidate> kept;
+  kept.reserve(order.size());
+  for (const std::size_t i : order) kept.push_back(std::move(candidates[i]));
   if (include_explanations) {
     const std::array<double, kMetricCount> metric_weight = metric_weights(weights);
-    for (ResolverCandidate& c : candidates) {
+    for (ResolverCandidate& c : kept) {
       c.explanation = explain_score(c.features, metric_weight, score_bonus(c.features, weights),
                                     c.raw_score, c.confidence);
     }
   }
-  response.candidates = std::move(candidates);
+  response.candidates = std::move(kept);
   response.ambiguous = response.ambiguity.has_value();
   return response;
 }

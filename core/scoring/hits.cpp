@@ -246,7 +246,15 @@ ScoredHits score_compared_hits(const MappingPipeline& pipeline, std::string_view
   const detail::HitScorer scorer(query, weights, calibration, /*initialism_reading=*/!whole_hit);
   HitEvidence evidence(pipeline, scorer);
   detail::DistinctNames names;
-  for (const Hit& hit : hits) {
+  // A hit costs a few hundred nanoseconds, time enough to fetch the table slot of the one after.
+  // Finding the slot hashes the text, so a long text (read through its own record, and costly to
+  // hash) is left alone.
+  for (std::size_t h = 0; h < hits.size(); ++h) {
+    if (h + 1 < hits.size()) {
+      const std::string_view next = hits[h + 1].*text;
+      if (next.size() < LongTexts::kMinBytes) detail::prefetch_values_for(pipeline, next);
+    }
+    const Hit& hit = hits[h];
     const std::string_view normal_form = hit.*text;
     const LongText* known = evidence.long_text(normal_form);
     const std::vector<std::string>* values =

@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-#include "absl/container/flat_hash_set.h"
+#include "core/base/hash_table.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/pipeline/candidates.hpp"
 #include "core/pipeline/lookup_tables.hpp"
@@ -144,7 +144,7 @@ class DistinctNames {
  private:
   std::vector<std::string> names_;
   std::vector<std::string_view> seen_small_;
-  absl::flat_hash_set<std::string_view> seen_;
+  HashSet<std::string_view> seen_;
 };
 
 }  // namespace detail

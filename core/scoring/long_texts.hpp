@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "absl/container/flat_hash_map.h"
+#include "core/base/hash_table.hpp"
 #include "core/pipeline/pipeline.hpp"
 #include "core/scoring/evidence_text.hpp"
 
@@ -72,8 +72,8 @@ class LongTexts {
   mutable std::mutex mutex_;
   mutable bool lookup_texts_added_ = false;
   mutable std::vector<Slot> slots_;
-  mutable absl::flat_hash_map<const char*, Address> by_address_;  // first byte of a copy
-  mutable absl::flat_hash_map<const std::vector<std::string>*, std::size_t> by_values_;
+  mutable HashMap<const char*, Address> by_address_;  // first byte of a copy
+  mutable HashMap<const std::vector<std::string>*, std::size_t> by_values_;
 };
 
 // The pipeline's store, made by the first caller.

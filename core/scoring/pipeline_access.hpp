@@ -47,6 +47,11 @@ inline const LookupTables& lookup_tables_of(const MappingPipeline& p) {
   return lookup_tables(p);
 }
 
+// Starts fetching the table's slot for `normal_form`, for a values_for() a little later.
+inline void prefetch_values_for(const MappingPipeline& p, std::string_view normal_form) {
+  exact_table(p).prefetch(as_key(normal_form));
+}
+
 // The canonical values filed under a normal form, or null when the table has none.
 inline const std::vector<std::string>* values_for(const MappingPipeline& p,
                                                   std::string_view normal_form) {

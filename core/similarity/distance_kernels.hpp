@@ -438,6 +438,67 @@ std::size_t lcs_length(Seq<C1> a, Seq<C2> b) {
 // ---------------------------------------------------------------------------------------------
 // Damerau-Levenshtein (unrestricted)
 
+// The true distance bit-parallel: Hyyrö's transposition form above (2003), with the
+// transpositions of Lowrance and Wagner (1975) that have edits between the swapped characters.
+// `pm` indexes s1 (the rows), which has m elements, 1 <= m <= 64; s2 gives the columns. O(|s2|)
+// word operations.
+//
+// With D[i][j] the distance of the first i elements of s1 and the first j of s2, Lowrance and
+// Wagner's transposition swaps s1[k] and s1[i] into s2[j] and s2[l] (s1[k] = s2[j],
+// s1[i] = s2[l]), deleting the elements of s1 between them and inserting those of s2:
+// D[k-1][l-1] + (i-k-1) + 1 + (j-l-1). When both gaps are non-empty, substituting the two
+// characters and editing one gap into the other costs no more, so only k = i - 1 (adjacent in
+// s1) or l = j - 1 (adjacent in s2) matter. Neighbouring cells differ by at most 1, so either
+// form costs at least D[i-2][j-2] + 1, which it reaches exactly when the cells it skips rise by
+// one at each step:
+//   k = i - 1: row i - 2 rises at every column from l to j - 2 (horizontal +1 deltas);
+//   l = j - 1: column j - 2 rises at every row from k to i - 2 (vertical +1 deltas).
+// Since D[i][j] - D[i-1][j-1] is 0 or 1, a transposition matters only when
+// D[i-1][j-1] = D[i-2][j-2] + 1, and it then makes D[i][j] = D[i-1][j-1]: a bit of D0, as in
+// the restricted form (where both gaps are empty). Two more vectors carry the gapped cases:
+//   A (per column): bit of row i set when some column l <= j with s2[l] = s1[i] has row i - 2
+//     rising at every column from l to j; A_j = HP_j(row i - 2) & (PM_j | A_{j-1}).
+//   E (per column, from VP two columns back and the current character's mask): bit of row r
+//     set when some row k <= r with s1[k] = s2[j] has that column rising at every row from k to
+//     r; the carry of an addition runs along the rising runs, as in the kernel's own D0.
+// Such a transposition cell never has VP set one column back, so its D0 bit needs no carry.
+// Row 0 rises at every column (bit `2` of the shifted HP); no row lies above it.
+template <class C2>
+std::size_t damerau_bit_parallel(const PatternMatchVector& pm, std::size_t m, Seq<C2> s2) noexcept {
+  const std::uint64_t all = m == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << m) - 1;
+  std::uint64_t vp = all;
+  std::uint64_t vn = 0;
+  std::uint64_t d0 = 0;
+  std::uint64_t previous = 0;       // the masks of the previous character of s2
+  std::uint64_t vp_before = all;    // VP two columns back (column 0 rises at every row)
+  std::uint64_t rising = 0;         // A one column back
+  std::uint64_t rising_before = 0;  // A two columns back
+  const std::uint64_t last = std::uint64_t{1} << (m - 1);
+  std::size_t dist = m;
+  for (const C2 ch : s2) {
+    const std::uint64_t eq = pm.get(static_cast<char32_t>(ch));
+    const std::uint64_t from = eq & vp_before;
+    const std::uint64_t down = (((from + vp_before) ^ vp_before) | from) & vp_before;  // E
+    const std::uint64_t adjacent_in_s1 = (eq << 1) & (previous | rising_before);
+    const std::uint64_t adjacent_in_s2 = previous & ((eq << 1) | (down << 2));
+    const std::uint64_t tr = (adjacent_in_s1 | adjacent_in_s2) & (~d0 << 1);
+    d0 = (((eq & vp) + vp) ^ vp) | eq | vn | tr;
+    std::uint64_t hp = vn | ~(d0 | vp);
+    std::uint64_t hn = vp & d0;
+    dist += (hp & last) != 0;
+    dist -= (hn & last) != 0;
+    rising_before = rising;
+    rising = ((hp << 2) | 2) & (eq | rising);
+    hp = (hp << 1) | 1;
+    hn <<= 1;
+    vp_before = vp;
+    vp = hn | ~(d0 | hp);
+    vn = hp & d0;
+    previous = eq;
+  }
+  return dist;
+}
+
 // Zhao and Sahni (2019), "String correction using the Damerau-Levenshtein distance": the
 // Lowrance-Wagner recurrence in linear space. A transposition only needs to be tried when the
 // two matched characters are adjacent in one of the sequences; FR keeps, per column, the value
@@ -520,11 +581,10 @@ std::size_t damerau_zhao2019(Seq<C1> s1, Seq<C2> s2, std::size_t bound) {
   return static_cast<std::size_t>(r[len2]);
 }
 
-// `levenshtein`, when given, is the Levenshtein distance of a and b: it bounds the result and
-// narrows the band. Otherwise it is computed first when the shorter side (after stripping
-// the affixes) has at most 64 elements and either 16 or more, where the bit-parallel form is
-// cheap next to the band it saves, or a quarter of a longer side of over 64 or less, where it
-// may settle the distance at the difference of the lengths.
+// `levenshtein`, when given, is the Levenshtein distance of a and b, which bounds the result.
+// After the common affixes are stripped, a shorter side of at most 64 elements takes the
+// bit-parallel form; a longer one the band of Zhao and Sahni, narrowed by `levenshtein` when
+// given.
 inline constexpr std::size_t kUnknownDistance = static_cast<std::size_t>(-1);
 
 template <class C1, class C2>
@@ -533,15 +593,14 @@ std::size_t damerau_levenshtein_distance(Seq<C1> a, Seq<C2> b,
   strip_common_affix(a, b);
   if (a.size() < b.size()) return damerau_levenshtein_distance(b, a, levenshtein);
   if (b.empty()) return a.size();
-  if (levenshtein == kUnknownDistance && b.size() <= kBitParallelMax &&
-      (b.size() >= 16 || (a.size() > kBitParallelMax && a.size() >= 4 * b.size()))) {
-    const PatternMatchVector pm(b);
-    levenshtein = levenshtein_hyyro2003(pm, b.size(), a);
-  }
   // The distance never exceeds Levenshtein's and is at least the difference of the lengths
   // (different texts are at least 1 apart): where the two bounds meet, nothing is left to
   // compute. Common for a short text against a long one that holds it as a subsequence.
   if (levenshtein <= 1 || levenshtein == a.size() - b.size()) return levenshtein;
+  if (b.size() <= kBitParallelMax) {
+    const PatternMatchVector pm(b);
+    return damerau_bit_parallel(pm, b.size(), a);
+  }
   if (a.size() < (std::size_t{1} << 29)) return damerau_zhao2019<std::int32_t>(a, b, levenshtein);
   return damerau_zhao2019<std::int64_t>(a, b, levenshtein);
 }

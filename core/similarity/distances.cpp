@@ -52,6 +52,16 @@ bool all_ascii(std::string_view s) noexcept {
   return bits < 0x80;
 }
 
+// Runs f over `text` as bytes when it is ASCII, else over its code points, decoded into
+// `buffer`.
+template <class F>
+auto with_text(std::string_view text, std::vector<char32_t>& buffer, F&& f) {
+  if (all_ascii(text)) return f(ascii_seq(text));
+  buffer.clear();
+  for (std::size_t i = 0; i < text.size();) buffer.push_back(decode_utf8_at(text, i));
+  return f(Seq<char32_t>(buffer.data(), buffer.size()));
+}
+
 double similarity_from_distance(std::size_t d, std::size_t len_a, std::size_t len_b) noexcept {
   const std::size_t longest = std::max(len_a, len_b);
   if (longest == 0) return 1.0;
@@ -170,10 +180,31 @@ std::size_t LevenshteinQuery::distance(std::string_view text, std::uint64_t cuto
       (length_ > most && length_ - most > cutoff)) {
     return static_cast<std::size_t>(detail::capped_distance(cutoff));
   }
-  if (all_ascii(text)) return measure(ascii_seq(text), cutoff);
-  decoded_.clear();
-  for (std::size_t i = 0; i < text.size();) decoded_.push_back(decode_utf8_at(text, i));
-  return measure(Seq<char32_t>(decoded_.data(), decoded_.size()), cutoff);
+  return with_text(text, decoded_, [&](auto chars) { return measure(chars, cutoff); });
+}
+
+DamerauQuery::DamerauQuery(std::string_view query) {
+  for (std::size_t i = 0; i < query.size();) code_points_.push_back(decode_utf8_at(query, i));
+  if (!code_points_.empty() && code_points_.size() <= detail::kBitParallelMax)
+    masks_ = std::make_unique<detail::PatternMatchVector>(seq(code_points_));
+}
+
+DamerauQuery::~DamerauQuery() = default;
+
+template <class Sequence>
+std::size_t DamerauQuery::measure(Sequence chars) const {
+  if (masks_) return detail::damerau_bit_parallel(*masks_, code_points_.size(), chars);
+  return detail::damerau_levenshtein_distance(seq(code_points_), chars);
+}
+
+std::size_t DamerauQuery::distance(std::string_view text) const {
+  return with_text(text, decoded_, [&](auto chars) { return measure(chars); });
+}
+
+double DamerauQuery::similarity(std::string_view text) const {
+  return with_text(text, decoded_, [&](auto chars) {
+    return similarity_from_distance(measure(chars), code_points_.size(), chars.size());
+  });
 }
 
 double damerau_levenshtein_similarity(std::u32string_view a, std::u32string_view b) {

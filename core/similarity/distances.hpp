@@ -9,13 +9,12 @@
 // Algorithms, after the common prefix and suffix are stripped:
 //   levenshtein          Hyyrö's bit-parallel method (2003) when the shorter side has at most
 //                        64 code points, Myers' block form of it (1999) otherwise.
-//   damerau_levenshtein  the unrestricted (true) distance: Lowrance-Wagner in the linear-space
-//                        form of Zhao and Sahni (2019), limited to the cells within the
-//                        Levenshtein distance of the diagonal when the shorter side has 16 to 64
-//                        code points (that distance is computed first, bit-parallel); none
-//                        at all when that distance is the difference of the lengths, which
-//                        bounds this one from below. "ca" vs "abc" is 2, where the optimal
-//                        string alignment distance would be 3.
+//   damerau_levenshtein  the unrestricted (true) distance: when the shorter side has at most 64
+//                        code points, bit-parallel (Hyyrö's transposition form, 2003, extended
+//                        to Lowrance and Wagner's transpositions with edits between the swapped
+//                        characters; see distance_kernels.hpp); otherwise Lowrance-Wagner in
+//                        the linear-space form of Zhao and Sahni (2019). "ca" vs "abc" is 2,
+//                        where the optimal string alignment distance would be 3.
 //   optimal_string_alignment  the restricted Damerau-Levenshtein distance: Hyyrö's
 //                        bit-parallel method (2003, its transposition form) when the shorter
 //                        side has at most 64 code points, a three-row DP otherwise.
@@ -32,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -107,6 +107,31 @@ class LevenshteinQuery {
   std::unique_ptr<detail::BlockPatternMatchVector> blocks_;
   mutable std::vector<char32_t> decoded_;       // the current text, when not ASCII
   mutable std::vector<std::uint64_t> scratch_;  // working vectors of the blocks
+};
+
+// The Damerau-Levenshtein distance (and similarity) from one query to many texts, both UTF-8.
+// The query is decoded and, when it has 1 to 64 scalar values, its bit masks built once, so each
+// text costs one bit-parallel pass (texts read as bytes when ASCII, else decoded into a buffer the
+// object keeps); a longer query takes damerau_levenshtein for each text. One object serves one
+// thread at a time. Results equal damerau_levenshtein() and damerau_levenshtein_similarity().
+class DamerauQuery {
+ public:
+  explicit DamerauQuery(std::string_view query);
+  ~DamerauQuery();
+  DamerauQuery(const DamerauQuery&) = delete;
+  DamerauQuery& operator=(const DamerauQuery&) = delete;
+
+  std::size_t distance(std::string_view text) const;
+  // 1 - distance / max(query length, text length) in scalar values; 1 when both are empty.
+  double similarity(std::string_view text) const;
+
+ private:
+  template <class Sequence>
+  std::size_t measure(Sequence chars) const;
+
+  std::u32string code_points_;
+  std::unique_ptr<detail::PatternMatchVector> masks_;  // for 1 to 64 code points
+  mutable std::vector<char32_t> decoded_;              // the current text, when not ASCII
 };
 
 }  // namespace vk

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/base/ascii.hpp"
+#include "core/base/hash_table.hpp"
 #include "core/base/utf8.hpp"
 #include "core/normalize/initialism.hpp"
 #include "core/phonetic/double_metaphone.hpp"
@@ -287,7 +288,7 @@ class TextReader {
     // first, so the sort sees each token once.
     constexpr std::size_t kSortWhole = 1024;
     if (token_count_ > kSortWhole) {
-      absl::flat_hash_set<absl::string_view> seen;
+      HashSet<absl::string_view> seen;
       end = std::remove_if(begin, end, [&](std::string_view t) {
         return !seen.insert(absl::string_view(t.data(), t.size())).second;
       });
@@ -418,18 +419,25 @@ void sequence_measures(Seq<CharT> q, Seq<CharT> c, const PatternMatchVector* mas
   const std::size_t shortest = std::min(q.size(), c.size());
   std::size_t lev = 0;
   std::size_t lcs = 0;
+  std::size_t damerau = 0;
   if (masks != nullptr) {
     lcs = c.empty() ? 0 : detail::lcs_hyyro2004(*masks, q.size(), c);
     // The distance is at least the difference of the lengths, and when the shorter text is a
     // subsequence of the longer one, deleting the rest attains it: no need to read on.
     lev = lcs == shortest ? longest - shortest : detail::levenshtein_hyyro2003(*masks, q.size(), c);
+    // Damerau-Levenshtein lies between the difference of the lengths and Levenshtein (and is
+    // at least 1 for different texts): where those meet it is settled.
+    damerau = lev <= 1 || lev == longest - shortest
+                  ? lev
+                  : detail::damerau_bit_parallel(*masks, q.size(), c);
   } else {
     lev = detail::levenshtein_distance(q, c);
     lcs = detail::lcs_length(q, c);
+    damerau = detail::damerau_levenshtein_distance(q, c, lev);
   }
   out.levenshtein = 1.0 - ratio(lev, longest);
   out.jaro_winkler = detail::jaro_winkler_similarity(q, c);
-  out.damerau_levenshtein = 1.0 - ratio(detail::damerau_levenshtein_distance(q, c, lev), longest);
+  out.damerau_levenshtein = 1.0 - ratio(damerau, longest);
   out.lcs_ratio = ratio(lcs, longest);
   out.prefix_suffix = prefix_suffix_of(q, c, false);
 }
@@ -529,19 +537,19 @@ MetricVector compute_metrics(std::string_view query, std::string_view candidate)
 
 // ---- The measures one at a time ------------------------------------------------------------
 
-absl::flat_hash_set<CharTrigram> char_trigram_set(std::string_view text) {
+HashSet<CharTrigram> char_trigram_set(std::string_view text) {
   TextReader reader(text);
   const TrigramSummary& t = reader.trigrams();
-  absl::flat_hash_set<CharTrigram> out;
+  HashSet<CharTrigram> out;
   out.reserve(t.size);
   for (std::size_t i = 0; i < t.size; ++i) out.insert(unpack(t.counts[i].trigram));
   return out;
 }
 
-absl::flat_hash_map<CharTrigram, double> char_trigram_counts(std::string_view text) {
+HashMap<CharTrigram, double> char_trigram_counts(std::string_view text) {
   TextReader reader(text);
   const TrigramSummary& t = reader.trigrams();
-  absl::flat_hash_map<CharTrigram, double> out;
+  HashMap<CharTrigram, double> out;
   out.reserve(t.size);
   for (std::size_t i = 0; i < t.size; ++i)
     out.emplace(unpack(t.counts[i].trigram), t.counts[i].count);

@@ -36,9 +36,6 @@
 // the two edit distances are the difference of the lengths and are not computed.
 #pragma once
 
-#include <absl/container/flat_hash_map.h>
-#include <absl/container/flat_hash_set.h>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +43,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/base/hash_table.hpp"
 
 namespace vk {
 
@@ -164,8 +163,8 @@ MetricVector compute_metrics(std::string_view query, std::string_view candidate)
 
 using CharTrigram = std::array<char32_t, 3>;
 
-absl::flat_hash_set<CharTrigram> char_trigram_set(std::string_view text);
-absl::flat_hash_map<CharTrigram, double> char_trigram_counts(std::string_view text);
+HashSet<CharTrigram> char_trigram_set(std::string_view text);
+HashMap<CharTrigram, double> char_trigram_counts(std::string_view text);
 
 double token_overlap(std::string_view a, std::string_view b);
 double trigram_similarity(std::string_view a, std::string_view b);

@@ -257,22 +257,7 @@ void append_uppercase(char32_t c, std::u32string& out) {
 
 std::vector<std::string_view> whitespace_tokens(std::string_view text) {
   std::vector<std::string_view> tokens;
-  std::size_t i = 0;
-  std::size_t start = 0;
-  bool in_token = false;
-  while (i < text.size()) {
-    const std::size_t at = i;
-    const auto byte = static_cast<unsigned char>(text[i]);
-    const char32_t c = byte < 0x80 ? (++i, byte) : decode_utf8_at(text, i);
-    if (is_white_space(c)) {
-      if (in_token) tokens.push_back(text.substr(start, at - start));
-      in_token = false;
-    } else if (!in_token) {
-      start = at;
-      in_token = true;
-    }
-  }
-  if (in_token) tokens.push_back(text.substr(start));
+  for_each_whitespace_token(text, [&](std::string_view token) { tokens.push_back(token); });
   return tokens;
 }
 

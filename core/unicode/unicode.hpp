@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/base/ascii.hpp"
+#include "core/base/utf8.hpp"
 #include "core/unicode/tables.hpp"
 
 namespace vk::unicode {
@@ -120,5 +121,27 @@ void canonical_compose(std::u32string& text);
 // The maximal runs of characters that are not White_Space, in order, as views into `text`.
 // Malformed UTF-8 counts as non-White_Space.
 std::vector<std::string_view> whitespace_tokens(std::string_view text);
+
+// Calls f(std::string_view) with each token of whitespace_tokens(text), in order, without
+// building the list.
+template <class F>
+void for_each_whitespace_token(std::string_view text, F&& f) {
+  std::size_t i = 0;
+  std::size_t start = 0;
+  bool in_token = false;
+  while (i < text.size()) {
+    const std::size_t at = i;
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const char32_t c = byte < 0x80 ? (++i, byte) : decode_utf8_at(text, i);
+    if (is_white_space(c)) {
+      if (in_token) f(text.substr(start, at - start));
+      in_token = false;
+    } else if (!in_token) {
+      start = at;
+      in_token = true;
+    }
+  }
+  if (in_token) f(text.substr(start));
+}
 
 }  // namespace vk::unicode

@@ -4,8 +4,8 @@
 #include <array>
 #include <tuple>
 
-#include "absl/container/flat_hash_map.h"
 #include "absl/hash/hash.h"
+#include "core/base/hash_table.hpp"
 #include "core/base/utf8.hpp"
 #include "core/index/postings.hpp"
 #include "core/normalize/identifier.hpp"
@@ -29,7 +29,7 @@ struct IndexEntry {
 
 // The value index: normal form -> the last entry holding it. Views into the value list and
 // the value set, which outlive it.
-using ValueIndex = absl::flat_hash_map<std::string_view, IndexEntry>;
+using ValueIndex = HashMap<std::string_view, IndexEntry>;
 
 std::uint64_t at_least_one(std::uint64_t count) noexcept {
   return std::max<std::uint64_t>(count, 1);

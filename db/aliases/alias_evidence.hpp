@@ -34,7 +34,7 @@
 #include <string_view>
 #include <vector>
 
-#include "absl/container/flat_hash_map.h"
+#include "core/base/hash_table.hpp"
 #include "core/pipeline/priors.hpp"
 #include "db/aliases/place_tables.hpp"
 #include "db/aliases/text_arena.hpp"
@@ -139,10 +139,10 @@ class EvidenceMap {
 
   detail::TextArena texts_;
   // Each distinct value normal form once (in texts_), with its id.
-  absl::flat_hash_map<std::string_view, std::uint32_t> values_;
+  HashMap<std::string_view, std::uint32_t> values_;
   std::vector<std::string_view> value_normals_;  // by id
   std::vector<Entry> entries_;
-  absl::flat_hash_map<HashedKey, std::uint32_t, HashedKeyHash, HashedKeyEq> index_;  // entries_
+  HashMap<HashedKey, std::uint32_t, HashedKeyHash, HashedKeyEq> index_;  // entries_
   // The value stored last: consecutive records of one value share its copies.
   std::string_view last_value_;
   std::uint32_t last_value_id_ = 0;

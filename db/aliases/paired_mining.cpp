@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "absl/container/flat_hash_map.h"
-#include "absl/container/flat_hash_set.h"
+#include "core/base/hash_table.hpp"
 #include "core/normalize/normalize.hpp"
 #include "db/aliases/demonym_aliases.hpp"
 #include "db/aliases/domain_aliases.hpp"
@@ -124,8 +123,8 @@ std::vector<GeneratedAlias> pair_sample_aliases(const FieldProfile& value_field,
   // The normal form of each alias, and of the first value it was given to.
   std::vector<std::string> keys;
   keys.reserve(offered.size());
-  absl::flat_hash_map<std::string, std::string> owner;
-  absl::flat_hash_set<std::string> shared;
+  HashMap<std::string, std::string> owner;
+  HashSet<std::string> shared;
   std::string_view last_value;
   std::string value_normal;
   for (std::size_t i = 0; i < offered.size(); ++i) {

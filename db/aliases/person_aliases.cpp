@@ -3,8 +3,8 @@
 #include <array>
 #include <optional>
 
-#include "absl/container/flat_hash_map.h"
 #include "core/base/ascii.hpp"
+#include "core/base/hash_table.hpp"
 #include "core/base/utf8.hpp"
 #include "core/base/word_list.hpp"
 #include "core/normalize/normalize.hpp"
@@ -191,7 +191,7 @@ AliasCollector person_nickname_candidate_map(std::span<const ValueCount> value_c
   // empty view once several values made it (a value's normal form is never empty).
   std::size_t form_count = 0;
   for (const VariantList& list : forms.forms) form_count += list.normal_forms().size();
-  absl::flat_hash_map<std::string_view, std::string_view> owners;
+  HashMap<std::string_view, std::string_view> owners;
   owners.reserve(form_count);
   for (std::size_t i = 0; i < value_counts.size(); ++i) {
     const std::string_view normal = value_set.normal_form(i);

@@ -42,8 +42,7 @@
 #include <string_view>
 #include <vector>
 
-#include "absl/container/flat_hash_map.h"
-#include "absl/container/flat_hash_set.h"
+#include "core/base/hash_table.hpp"
 #include "db/aliases/text_arena.hpp"
 #include "db/model/catalog_model.hpp"
 
@@ -98,8 +97,8 @@ class ValueSet {
   // (exact lookups), and each word with the number of members holding it.
   std::vector<std::string_view> members_;
   std::vector<std::uint64_t> member_prefixes_;  // text_prefix of members_[i]
-  absl::flat_hash_set<std::string_view> member_set_;
-  absl::flat_hash_map<std::string_view, std::uint32_t> word_members_;
+  HashSet<std::string_view> member_set_;
+  HashMap<std::string_view, std::uint32_t> word_members_;
 };
 
 // Throws std::logic_error when `value_set` was not built from `input_size` values: the
@@ -206,7 +205,7 @@ class AliasCollector {
   // cheaper than keeping every insertion ordered.
   detail::TextArena texts_;
   std::vector<Entry> entries_;
-  absl::flat_hash_map<std::string_view, std::uint32_t> index_;  // K -> position in entries_
+  HashMap<std::string_view, std::uint32_t> index_;  // K -> position in entries_
   // The texts of the value whose candidate was stored last: its next candidates share them.
   std::string_view last_value_;
   std::string_view last_value_normal_;

@@ -4,8 +4,8 @@
 
 #include "core/normalize/identifier.hpp"
 #include "core/normalize/trim.hpp"
+#include "db/assembly/catalog_build.hpp"
 #include "db/base/file_io.hpp"
-#include "db/build/catalog_build.hpp"
 #include "db/csv/csv_delimiter.hpp"
 #include "db/source/csv_source.hpp"
 #include "db/source/csv_table.hpp"

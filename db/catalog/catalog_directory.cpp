@@ -1,6 +1,6 @@
 #include "db/catalog/catalog_directory.hpp"
 
-#include "absl/container/flat_hash_map.h"
+#include "core/base/hash_table.hpp"
 #include "core/normalize/identifier.hpp"
 
 namespace vk::db {
@@ -18,7 +18,7 @@ struct ResolversOfField {
 
 CatalogDirectory::CatalogDirectory(const std::vector<TableProfile>& tables,
                                    const std::vector<MappingPipelineSnapshot>& resolvers) {
-  absl::flat_hash_map<std::pair<std::string, std::string>, ResolversOfField> by_forms;
+  HashMap<std::pair<std::string, std::string>, ResolversOfField> by_forms;
   for (const MappingPipelineSnapshot& r : resolvers) {
     if (!r.table || !r.column) continue;
     ResolversOfField& entry =

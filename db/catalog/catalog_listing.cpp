@@ -4,7 +4,7 @@
 #include <iterator>
 #include <limits>
 
-#include "absl/container/flat_hash_map.h"
+#include "core/base/hash_table.hpp"
 #include "core/pipeline/memory.hpp"
 #include "db/catalog/name_lookup.hpp"
 #include "db/model/catalog_runtime.hpp"
@@ -109,7 +109,7 @@ std::vector<ValueListEntry> value_list(const FieldProfile& field, bool include_a
   for (std::size_t i = 0; i < n; ++i) entries[i].value = &field.value_counts[i];
   if (!include_aliases) return entries;
   // The first value alias entry of each value text.
-  absl::flat_hash_map<std::string_view, const FieldValueAliases*> first;
+  HashMap<std::string_view, const FieldValueAliases*> first;
   first.reserve(field.value_aliases.size());
   for (const FieldValueAliases& entry : field.value_aliases) first.try_emplace(entry.value, &entry);
   for (ValueListEntry& entry : entries) {

@@ -23,8 +23,8 @@
 #include <utility>
 #include <vector>
 
-#include "absl/container/flat_hash_map.h"
 #include "absl/hash/hash.h"
+#include "core/base/hash_table.hpp"
 #include "core/pipeline/pipeline.hpp"
 #include "core/pipeline/priors.hpp"
 #include "db/model/catalog_model.hpp"
@@ -71,8 +71,8 @@ struct AliasEvidenceKeyEq {
   }
 };
 
-using AliasEvidenceMap = absl::flat_hash_map<AliasEvidenceKey, std::vector<FieldAlias>,
-                                             AliasEvidenceKeyHash, AliasEvidenceKeyEq>;
+using AliasEvidenceMap =
+    HashMap<AliasEvidenceKey, std::vector<FieldAlias>, AliasEvidenceKeyHash, AliasEvidenceKeyEq>;
 
 struct FieldIndexEntry {
   std::string table;  // the stored resolver's table name, exactly as stored
@@ -90,7 +90,7 @@ struct FieldIndexEntry {
   // The stored priors with no years and the default margins; none without stored priors.
   std::optional<PriorContext> default_prior_context;
   // The profiling sample: each value text exactly as stored to its count.
-  absl::flat_hash_map<std::string, std::uint64_t> value_counts;
+  HashMap<std::string, std::uint64_t> value_counts;
   AliasEvidenceMap alias_evidence;
 };
 

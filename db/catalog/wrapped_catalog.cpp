@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "absl/container/flat_hash_map.h"
-#include "absl/container/flat_hash_set.h"
 #include "core/base/core_error.hpp"
+#include "core/base/hash_table.hpp"
 #include "core/normalize/identifier.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/pipeline/prior_context.hpp"
@@ -71,7 +70,7 @@ AliasEvidenceMap alias_evidence_of(const MappingPipelineSnapshot& resolver,
 }
 
 void count_alias_collisions(const AliasEvidenceMap& evidence, FieldSummary& summary) {
-  absl::flat_hash_map<std::string_view, absl::flat_hash_set<std::string_view>> values_by_alias;
+  HashMap<std::string_view, HashSet<std::string_view>> values_by_alias;
   for (const auto& [key, records] : evidence) values_by_alias[key.alias].insert(key.value);
   std::uint64_t count = 0, value_count = 0, largest = 0;
   for (const auto& [alias, values] : values_by_alias) {

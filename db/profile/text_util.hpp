@@ -15,7 +15,6 @@
 #include <string_view>
 
 #include "core/base/ascii.hpp"
-#include "core/base/utf8.hpp"
 #include "core/base/word_list.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/normalize/trim.hpp"
@@ -86,24 +85,7 @@ inline bool has_adjacent_pair(std::span<const std::string_view> tokens,
 
 // Calls f(token) for every White_Space-separated token of `text`, in order: the tokens of
 // unicode::whitespace_tokens, without making the list.
-template <class F>
-void for_each_whitespace_token(std::string_view text, F&& f) {
-  std::size_t start = 0;
-  bool in_token = false;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t at = i;
-    const auto byte = static_cast<unsigned char>(text[i]);
-    const char32_t c = byte < 0x80 ? (++i, byte) : decode_utf8_at(text, i);
-    if (unicode::is_white_space(c)) {
-      if (in_token) f(text.substr(start, at - start));
-      in_token = false;
-    } else if (!in_token) {
-      start = at;
-      in_token = true;
-    }
-  }
-  if (in_token) f(text.substr(start));
-}
+using unicode::for_each_whitespace_token;
 
 // normalize_text of one word. A word of ASCII letters and digits alone, the common case, is only
 // lower-cased, which is all normalize_text does to it; any other text is normalised.

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "core/base/ascii.hpp"
+#include "core/base/hash_table.hpp"
 #include "core/base/utf8.hpp"
 #include "core/index/postings.hpp"
 #include "core/normalize/identifier.hpp"
@@ -169,7 +170,7 @@ ConflictContext::ConflictContext(std::string_view context_text)
   // thousands of times.
   {
     std::vector<NumberDesignator> distinct;
-    absl::flat_hash_set<std::tuple<std::string_view, std::string_view, std::string_view>> seen;
+    HashSet<std::tuple<std::string_view, std::string_view, std::string_view>> seen;
     for (const NumberDesignator& d : query.designators) {
       if (seen.emplace(d.prefix, d.number, d.suffix).second) distinct.push_back(d);
     }
@@ -220,7 +221,7 @@ ConflictField::ConflictField(const ConflictContext& context, SemanticType type,
                                       [](auto& t) { return is_one_of(t, kCategoryClassWords); });
   }
   if (context.significant.size() < 2) return;
-  absl::flat_hash_set<std::string_view> seen;
+  HashSet<std::string_view> seen;
   for (const std::string& token : context.significant) {
     if (exempt(token)) continue;
     if (seen.insert(token).second) must_cover.push_back(token);

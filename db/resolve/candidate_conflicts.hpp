@@ -37,8 +37,7 @@
 #include <utility>
 #include <vector>
 
-#include "absl/container/flat_hash_map.h"
-#include "absl/container/flat_hash_set.h"
+#include "core/base/hash_table.hpp"
 #include "core/scoring/conflicts.hpp"
 #include "db/model/catalog_model.hpp"
 
@@ -96,13 +95,13 @@ struct ConflictContext {
   bool numeric_test_live = false;     // the context has digits
   bool qualifier_test_live = false;   // the context has qualifier pairs
   // The context's digit runs without leading zeros (numeric_token_conflict).
-  absl::flat_hash_set<std::string> numbers;
+  HashSet<std::string> numbers;
   // The numbers each qualifier word takes in the context's pairs, distinct
   // (qualifier_number_mismatch and bare_qualifier_conflict).
-  absl::flat_hash_map<std::string, std::vector<std::string>> pair_numbers;
+  HashMap<std::string, std::vector<std::string>> pair_numbers;
   // The context's distinct digit runs of at least 2 digits that begin with "0", by their form
   // without leading zeros.
-  absl::flat_hash_map<std::string, std::vector<std::string>> zero_runs;
+  HashMap<std::string, std::vector<std::string>> zero_runs;
   std::vector<std::string> significant;
 };
 

@@ -41,8 +41,8 @@
 #include <utility>
 #include <vector>
 
-#include "absl/container/flat_hash_map.h"
 #include "absl/functional/function_ref.h"
+#include "core/base/hash_table.hpp"
 #include "core/ner/schema/schema_index.hpp"
 #include "db/catalog/field_index_entry.hpp"
 #include "db/model/catalog_model.hpp"
@@ -76,7 +76,7 @@ class JoinPathCache {
 
  private:
   const CoreCatalog* core_;
-  mutable absl::flat_hash_map<std::pair<std::string, std::string>, std::vector<std::string>> paths_;
+  mutable HashMap<std::pair<std::string, std::string>, std::vector<std::string>> paths_;
 };
 
 struct PreferenceEvidence {

@@ -9,8 +9,7 @@
 #include <tuple>
 #include <utility>
 
-#include "absl/container/flat_hash_map.h"
-#include "absl/container/flat_hash_set.h"
+#include "core/base/hash_table.hpp"
 #include "core/base/stable_sort.hpp"
 #include "core/base/utf8.hpp"
 #include "core/normalize/identifier.hpp"
@@ -272,7 +271,7 @@ void lower_partial_hits(std::vector<CatalogCandidate>& candidates,
     }
   }
   if (partial.empty()) return;
-  absl::flat_hash_map<std::string_view, double> lowest_whole;  // matched text -> ranking score
+  HashMap<std::string_view, double> lowest_whole;  // matched text -> ranking score
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     const double score = candidates[i].ranking_score;
     if (std::isnan(score) ||
@@ -291,7 +290,7 @@ void lower_partial_hits(std::vector<CatalogCandidate>& candidates,
   }
 }
 
-using NamedByValue = absl::flat_hash_map<std::string_view, std::vector<std::size_t>>;
+using NamedByValue = HashMap<std::string_view, std::vector<std::size_t>>;
 
 // Rule E through the matched text: the alias hit i yields to j, a name field's candidate whose
 // value is i's matched text, unless j is i or, when i is itself a name field's hit, j is of the
@@ -330,7 +329,7 @@ void place_below_named_values(std::vector<CatalogCandidate>& candidates,
 
 void apply_penalties(std::vector<CatalogCandidate>& candidates) {
   // Field facts, once per (table, field).
-  absl::flat_hash_map<std::pair<std::string_view, std::string_view>, std::size_t> field_index;
+  HashMap<std::pair<std::string_view, std::string_view>, std::size_t> field_index;
   std::vector<FieldFacts> fields;
   std::vector<std::size_t> field_of(candidates.size());
   for (std::size_t i = 0; i < candidates.size(); ++i) {
@@ -365,7 +364,7 @@ void apply_penalties(std::vector<CatalogCandidate>& candidates) {
   // The flags, from the list as handed in.
   // Normalised value -> the candidates of name fields (names_related) that hold it.
   NamedByValue named_by_value;
-  absl::flat_hash_set<std::pair<std::string_view, std::string_view>> exact_codes;  // table, text
+  HashSet<std::pair<std::string_view, std::string_view>> exact_codes;  // table, text
   std::size_t partial_count = 0;
   std::size_t longest_partial = 0;  // most matched-text tokens of a partial name match
   for (std::size_t i = 0; i < candidates.size(); ++i) {
@@ -472,7 +471,7 @@ void rerank_catalog_candidates(std::vector<CatalogCandidate>& candidates, std::u
   using Key = std::tuple<std::string_view, std::string_view, std::string_view>;
   std::vector<char> first(candidates.size());
   {
-    absl::flat_hash_set<Key> seen;
+    HashSet<Key> seen;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
       const CatalogCandidate& c = candidates[i];
       first[i] = seen.emplace(c.table, c.field, c.resolver_candidate.name).second;

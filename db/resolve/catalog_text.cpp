@@ -119,7 +119,7 @@ double fuzzy_token_similarity(std::string_view x, std::string_view y) {
 
 FuzzyTokens::FuzzyTokens(const std::vector<std::string_view>& tokens) {
   order_.reserve(tokens.size());
-  absl::flat_hash_map<std::size_t, std::size_t> lengths;
+  HashMap<std::size_t, std::size_t> lengths;
   for (std::string_view t : tokens) {
     const auto [it, added] = index_.try_emplace(lookup_key(t), distinct_.size());
     if (added) distinct_.push_back({decode_utf8(t), 0});

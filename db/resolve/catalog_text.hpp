@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "absl/container/flat_hash_map.h"
+#include "core/base/hash_table.hpp"
 #include "core/base/word_list.hpp"
 
 namespace vk::db {
@@ -128,10 +128,10 @@ class FuzzyTokens {
     std::u32string chars;
     std::size_t count = 0;
   };
-  std::vector<Distinct> distinct_;     // in order of first occurrence
-  std::vector<std::size_t> order_;     // per token, its index in distinct_
-  std::vector<std::size_t> by_count_;  // indexes of distinct_, most frequent first
-  absl::flat_hash_map<std::string, std::size_t> index_;       // UTF-8 text -> distinct_ index
+  std::vector<Distinct> distinct_;           // in order of first occurrence
+  std::vector<std::size_t> order_;           // per token, its index in distinct_
+  std::vector<std::size_t> by_count_;        // indexes of distinct_, most frequent first
+  HashMap<std::string, std::size_t> index_;  // UTF-8 text -> distinct_ index
   std::vector<std::pair<std::size_t, std::size_t>> lengths_;  // (characters, tokens), ascending
 };
 

@@ -46,8 +46,7 @@
 #include <string_view>
 #include <vector>
 
-#include "absl/container/flat_hash_map.h"
-#include "absl/container/flat_hash_set.h"
+#include "core/base/hash_table.hpp"
 #include "core/scoring/finish.hpp"
 #include "db/model/catalog_model.hpp"
 #include "db/resolve/catalog_text.hpp"
@@ -73,7 +72,7 @@ struct ScoringContext {
   // c holds an ASCII lower-case letter and no ASCII capital.
   bool lower_case_only = false;
   // The normal forms of c's acronym tokens (has_acronym_token).
-  absl::flat_hash_set<std::string> acronym_keys;
+  HashSet<std::string> acronym_keys;
   FuzzyTokens fuzzy;  // split_tokens(norm(c))
 
   // fuzzy_token_similarity of the context with a value (its normal form and split tokens). A
@@ -84,7 +83,7 @@ struct ScoringContext {
                             const std::vector<std::string_view>& value_tokens) const;
 
  private:
-  mutable absl::flat_hash_map<std::string, double> context_fuzzy_terms_;
+  mutable HashMap<std::string, double> context_fuzzy_terms_;
 };
 
 // The matched text of one resolve (the query, or one span of a span search) beside its call's

@@ -7,9 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "absl/container/flat_hash_map.h"
-#include "absl/container/flat_hash_set.h"
 #include "core/base/ascii.hpp"
+#include "core/base/hash_table.hpp"
 #include "core/index/postings.hpp"
 #include "core/ner/code_suffix/code_suffix.hpp"
 #include "core/normalize/key_variants.hpp"
@@ -49,10 +48,10 @@ static_assert(kPronounsAndAuxiliaries.size() == 44);
 
 // The function words of the text that the caller wrote in capitals: those of a whitespace token
 // of the text that holds an ASCII capital and no ASCII small letter ('IN', 'US,').
-absl::flat_hash_set<std::string> function_words_in_capitals(std::string_view text) {
+HashSet<std::string> function_words_in_capitals(std::string_view text) {
   const auto lower = [](char c) { return is_ascii_lower(c); };
   const auto upper = [](char c) { return is_ascii_upper(c); };
-  absl::flat_hash_set<std::string> out;
+  HashSet<std::string> out;
   for (std::string_view token : unicode::whitespace_tokens(text)) {
     if (std::any_of(token.begin(), token.end(), lower) ||
         std::none_of(token.begin(), token.end(), upper)) {
@@ -159,7 +158,7 @@ SpanSchedule::SpanSchedule(std::string_view normal_form, std::uint64_t max_span_
   }
   // Classes of single words, then of runs of 2^(k+1) words as pairs of classes of 2^k.
   {
-    absl::flat_hash_map<std::string_view, std::uint64_t> ids;
+    HashMap<std::string_view, std::uint64_t> ids;
     std::vector<std::uint64_t>& level = ranks_.emplace_back();
     level.reserve(n);
     for (std::string_view w : words_) level.push_back(ids.try_emplace(w, ids.size()).first->second);
@@ -167,7 +166,7 @@ SpanSchedule::SpanSchedule(std::string_view normal_form, std::uint64_t max_span_
   for (std::size_t k = 0; (std::size_t{2} << k) <= longest_; ++k) {
     const std::size_t half = std::size_t{1} << k;
     const std::size_t count = n - 2 * half + 1;
-    absl::flat_hash_map<Key, std::uint64_t> ids;
+    HashMap<Key, std::uint64_t> ids;
     std::vector<std::uint64_t> level;
     level.reserve(count);
     const std::vector<std::uint64_t>& below = ranks_[k];
@@ -224,7 +223,7 @@ bool SpanSchedule::next(std::vector<std::string_view>& batch, std::size_t& word_
   batch.clear();
   while (next_core_count_ >= 2) {
     const std::size_t c = next_core_count_--;
-    absl::flat_hash_set<Key> seen;
+    HashSet<Key> seen;
     for (const std::size_t a : core_starts(c)) {
       if (seen.insert(key(a, c)).second) batch.push_back(text(a, c));
     }
@@ -235,7 +234,7 @@ bool SpanSchedule::next(std::vector<std::string_view>& batch, std::size_t& word_
   }
   while (next_length_ >= 1) {
     const std::size_t length = next_length_--;
-    absl::flat_hash_set<Key> scheduled;  // this length's cores, then its windows as taken
+    HashSet<Key> scheduled;  // this length's cores, then its windows as taken
     if (length >= 2 && length < longest_) {
       for (const std::size_t a : core_starts(length)) scheduled.insert(key(a, length));
     }
@@ -261,10 +260,10 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
 
   // A lone function word is looked up only where the caller wrote it in capitals, as a code
   // ('IN', 'OR'); 'in' and 'In' alone name nothing (docs/design.md, item 17).
-  const absl::flat_hash_set<std::string> capitalised = function_words_in_capitals(text);
+  const HashSet<std::string> capitalised = function_words_in_capitals(text);
 
   // Where each word that looks like a code stands, for the code-mention road.
-  absl::flat_hash_map<std::string_view, std::vector<std::size_t>> code_positions;
+  HashMap<std::string_view, std::vector<std::size_t>> code_positions;
   const std::vector<std::string_view>& words = schedule.words();
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (looks_like_code(words[i])) code_positions[words[i]].push_back(i);

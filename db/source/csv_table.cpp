@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "absl/container/flat_hash_map.h"
-#include "absl/container/flat_hash_set.h"
+#include "core/base/hash_table.hpp"
 #include "core/base/utf8.hpp"
 #include "core/normalize/identifier.hpp"
 #include "db/base/file_io.hpp"
@@ -59,8 +58,8 @@ std::vector<std::string> unique_header_names(const std::vector<std::string>& fie
                                              bool normalize) {
   std::vector<std::string> headers;
   headers.reserve(fields.size());
-  absl::flat_hash_map<std::string, std::uint64_t> occurrences;  // names before suffixing
-  absl::flat_hash_set<std::string> produced;
+  HashMap<std::string, std::uint64_t> occurrences;  // names before suffixing
+  HashSet<std::string> produced;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     std::string name(trim_cell(fields[i]));
     if (normalize) name = snake_case_name(name);

@@ -4,8 +4,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -126,12 +128,17 @@ std::optional<OpenFailure> init_connection(sqlite3* db) {
   const int rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;", nullptr,
                               nullptr, &message);
   if (rc != SQLITE_OK) {
+    if (out_of_memory(db, rc)) {
+      sqlite3_free(message);
+      throw std::bad_alloc();
+    }
     OpenFailure failure{message != nullptr ? message : sqlite3_errstr(rc), is_permanent(rc)};
     sqlite3_free(message);
     return failure;
   }
   const int fn = sqlite3_create_function_v2(db, "vk_soundex", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                             nullptr, &vk_soundex_body, nullptr, nullptr, nullptr);
+  if (out_of_memory(db, fn)) throw std::bad_alloc();
   if (fn != SQLITE_OK) return OpenFailure{sqlite3_errmsg(db), is_permanent(fn)};
   return std::nullopt;
 }
@@ -147,13 +154,24 @@ Opened open_connection(const std::string& path, const PoolSettings& settings) {
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(path.c_str(), &db, kOpenFlags, nullptr);
   if (rc != SQLITE_OK) {
+    if (out_of_memory(db, rc)) {
+      sqlite3_close_v2(db);
+      throw std::bad_alloc();
+    }
     OpenFailure failure{db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc), is_permanent(rc)};
     sqlite3_close_v2(db);
     return {nullptr, std::move(failure)};
   }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, static_cast<int>(settings.busy_timeout.count()));
-  if (std::optional<OpenFailure> failure = init_connection(db)) {
+  std::optional<OpenFailure> failure;
+  try {
+    failure = init_connection(db);
+  } catch (...) {
+    sqlite3_close_v2(db);
+    throw;
+  }
+  if (failure) {
     sqlite3_close_v2(db);
     return {nullptr, std::move(failure)};
   }
@@ -167,11 +185,19 @@ DbError timed_out(const std::optional<std::string>& last_failure) {
 }
 
 // Opens one connection for the pool, retrying passing failures with growing delays until
-// `deadline`. The caller has counted the connection in `open`; on failure it is uncounted.
+// `deadline`. The caller has counted the connection in `open`; on failure it is uncounted, an
+// exception (std::bad_alloc) included.
 Result<detail::IdleConnection> open_for_pool(detail::PoolState& pool, Clock::time_point deadline) {
   std::chrono::milliseconds delay{10};
   for (;;) {
-    Opened opened = open_connection(pool.path, pool.settings);
+    Opened opened;
+    try {
+      opened = open_connection(pool.path, pool.settings);
+    } catch (...) {
+      const std::lock_guard lock(pool.mutex);
+      --pool.open;
+      throw;
+    }
     if (opened.db != nullptr) {
       const Clock::time_point now = Clock::now();
       return detail::IdleConnection{opened.db, now, now};
@@ -194,6 +220,11 @@ bool retired(const detail::IdleConnection& c, const PoolSettings& settings, Cloc
 }
 
 }  // namespace
+
+bool out_of_memory(sqlite3* db, int code) noexcept {
+  if ((code & 0xff) == SQLITE_NOMEM || code == SQLITE_IOERR_NOMEM) return true;
+  return (code & 0xff) == SQLITE_IOERR && db != nullptr && sqlite3_system_errno(db) == ENOMEM;
+}
 
 // ---- Settings -------------------------------------------------------------------------------
 

@@ -22,7 +22,8 @@
 // of the last failure when there was one. A failure that no retry can mend fails the call at
 // once with that same message (docs/design.md, item 4): a path that cannot be opened (a missing
 // folder, a folder), a read-only file or folder, a file that is not a database, a path holding
-// a NUL byte.
+// a NUL byte. Memory running out while a connection opens (out_of_memory) throws
+// std::bad_alloc.
 //
 // The first open_pool of a process turns SQLite's allocation counts off when SQLite has not
 // started yet (sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0)): they take one process-wide mutex per
@@ -109,5 +110,11 @@ class SqlitePool {
 
 Result<SqlitePool> open_pool(std::string path);
 Result<SqlitePool> open_pool(std::string path, const PoolSettings& settings);
+
+// Whether SQLite's result `code` on `db` (null before a connection exists) means that memory
+// ran out: SQLITE_NOMEM, or an I/O error whose system error is ENOMEM (mapping the shared
+// memory of WAL mode fails so under a limit on the address space). Such a failure is thrown as
+// std::bad_alloc, as any allocation failure is (MemoryError in Python).
+bool out_of_memory(sqlite3* db, int code) noexcept;
 
 }  // namespace vk::db

@@ -11,9 +11,9 @@
 #include <string>
 #include <utility>
 
-#include "absl/container/flat_hash_set.h"
 #include "absl/functional/function_ref.h"
 #include "absl/hash/hash.h"
+#include "core/base/hash_table.hpp"
 #include "core/base/utf8.hpp"
 #include "db/source/sqlite_collation.hpp"
 #include "db/source/sqlite_source.hpp"
@@ -178,7 +178,7 @@ class GroupTally {
         block_size_(std::clamp<std::size_t>(memory.own_bytes() / 16, 64, kMaxBlockSize)),
         max_blocks_(
             std::min((memory.own_bytes() + memory.shared_bytes()) / block_size_ + 2, kMaxBlocks)),
-        groups_(0, SlotHash{}, SlotEq{this}) {
+        groups_(SlotHash{}, SlotEq{this}) {
     const std::size_t aside = block_size_ + kAllocationSlack + 2 * max_blocks_ * sizeof(Block);
     allowed_ = memory.own_bytes() > aside ? memory.own_bytes() - aside : 0;
     blocks_.reserve(max_blocks_);
@@ -329,7 +329,7 @@ class GroupTally {
     };
     std::size_t n = 0;
     for_each_record([&](const char* record) { n += kept_hash(record) ? 1 : 0; });
-    groups_ = Set(0, SlotHash{}, SlotEq{this});
+    groups_ = Set(SlotHash{}, SlotEq{this});
     room_ = std::max(n, kMinRoom);
     groups_.reserve(room_);
     std::vector<Block> old = std::exchange(blocks_, {});
@@ -420,7 +420,7 @@ class GroupTally {
     }
     bool operator()(const RowKey& a, const Slot& b) const noexcept { return (*this)(b, a); }
   };
-  using Set = absl::flat_hash_set<Slot, SlotHash, SlotEq>;
+  using Set = HashSet<Slot, SlotHash, SlotEq>;
 
   SqliteCollation collation_;
   bool pairs_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <initializer_list>
+#include <new>
 #include <utility>
 
 namespace vk::db {
@@ -69,6 +70,12 @@ int bind(sqlite3_stmt* stmt, int index, const SqlValue& value) {
   return std::visit(Binder{stmt, index}, value);
 }
 
+// The message of the last failure on `db`; std::bad_alloc instead when memory ran out.
+std::string failure_of(sqlite3* db) {
+  if (out_of_memory(db, sqlite3_extended_errcode(db))) throw std::bad_alloc();
+  return sqlite3_errmsg(db);
+}
+
 // Prepares, binds, steps and reads one statement on `db`.
 StatementResult run_statement(sqlite3* db, std::string_view sql,
                               std::span<const SqlValue> parameters) {
@@ -76,7 +83,7 @@ StatementResult run_statement(sqlite3* db, std::string_view sql,
   sqlite3_stmt* raw = nullptr;
   if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, nullptr) !=
       SQLITE_OK) {
-    std::string message = sqlite3_errmsg(db);
+    std::string message = failure_of(db);
     const int offset = sqlite3_error_offset(db);
     if (sqlite3_extended_errcode(db) == SQLITE_ERROR && offset >= 0) {
       message.append(" in ").append(sql).append(" at offset ").append(std::to_string(offset));
@@ -93,8 +100,7 @@ StatementResult run_statement(sqlite3* db, std::string_view sql,
            std::to_string(parameters.size()) + " given";
   }
   for (std::size_t i = 0; i < parameters.size(); ++i) {
-    if (bind(raw, static_cast<int>(i) + 1, parameters[i]) != SQLITE_OK)
-      return std::string(sqlite3_errmsg(db));
+    if (bind(raw, static_cast<int>(i) + 1, parameters[i]) != SQLITE_OK) return failure_of(db);
   }
 
   const int n = sqlite3_column_count(raw);
@@ -108,7 +114,7 @@ StatementResult run_statement(sqlite3* db, std::string_view sql,
   for (;;) {
     const int rc = sqlite3_step(raw);
     if (rc == SQLITE_DONE) return rows;
-    if (rc != SQLITE_ROW) return std::string(sqlite3_errmsg(db));
+    if (rc != SQLITE_ROW) return failure_of(db);
     QueryRow row;
     row.columns = columns;
     row.values.reserve(static_cast<std::size_t>(n));

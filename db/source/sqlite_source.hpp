@@ -26,7 +26,8 @@
 // and the value queries is a query error, of columns and foreign_keys (and so has_column and
 // primary_key_columns) a schema error. Their detail is SQLite's message; for a statement that
 // SQLite rejects while preparing it with the generic error code at a known position, the
-// message is followed by " in ", the SQL text, " at offset " and that position.
+// message is followed by " in ", the SQL text, " at offset " and that position. A statement
+// that fails because memory ran out (out_of_memory, sqlite_pool.hpp) throws std::bad_alloc.
 #pragma once
 
 #include <cstdint>

@@ -22,9 +22,8 @@
 #include <string_view>
 #include <vector>
 
-#include "absl/container/flat_hash_map.h"
-#include "absl/container/flat_hash_set.h"
 #include "absl/hash/hash.h"
+#include "core/base/hash_table.hpp"
 #include "db/model/catalog_model.hpp"
 #include "db/source/table_source.hpp"
 
@@ -39,7 +38,7 @@ class FirstValueCounts {
     if (const auto it = counts_.find(key); it != counts_.end()) {
       ++it->second;
     } else if (counts_.size() < limit_) {
-      counts_.emplace(key, 1);
+      counts_.try_emplace(std::string(key), 1);
     }
   }
 
@@ -47,7 +46,7 @@ class FirstValueCounts {
 
  private:
   std::uint64_t limit_;
-  absl::flat_hash_map<std::string, std::uint64_t> counts_;
+  HashMap<std::string, std::uint64_t> counts_;
 };
 
 class FirstPairCounts {
@@ -62,7 +61,7 @@ class FirstPairCounts {
   std::uint64_t limit_;
   std::string key_;  // scratch: the pair's key, reused across rows
   // Key: the value's length as 8 bytes, the value, then the alias (texts may hold any byte).
-  absl::flat_hash_map<std::string, std::uint64_t> counts_;
+  HashMap<std::string, std::uint64_t> counts_;
 };
 
 class DistinctValues {
@@ -74,10 +73,9 @@ class DistinctValues {
   bool add(std::string_view value) {
     const absl::string_view text(value.data(), value.size());
     const Held probe{text, absl::Hash<absl::string_view>{}(text)};
-    if (limit_ && values_.size() >= *limit_) return values_.contains(probe);
-    values_.lazy_emplace(probe, [&](const auto& construct) {
-      construct(Held{store(text), probe.hash});
-    });
+    if (values_.contains(probe)) return true;
+    if (limit_ && values_.size() >= *limit_) return false;
+    values_.insert(Held{store(text), probe.hash});
     return true;
   }
 
@@ -101,7 +99,7 @@ class DistinctValues {
   absl::string_view store(absl::string_view text);
 
   std::optional<std::uint64_t> limit_;
-  absl::flat_hash_set<Held, HeldHash, HeldEq> values_;  // texts in blocks_
+  HashSet<Held, HeldHash, HeldEq> values_;  // texts in blocks_
   std::vector<std::unique_ptr<char[]>> blocks_;
   char* free_ = nullptr;
   std::size_t left_ = 0;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "absl/container/flat_hash_set.h"
 #include "core/base/ascii.hpp"
+#include "core/base/hash_table.hpp"
 #include "core/base/utf8.hpp"
 #include "core/base/word_list.hpp"
 #include "core/normalize/key_variants.hpp"
@@ -104,7 +104,7 @@ std::vector<std::string> code_mention_context(std::string_view text, std::string
 std::vector<std::string> code_mention_context(const std::vector<std::string_view>& words,
                                               std::span<const std::size_t> positions) {
   std::vector<std::string> context;
-  absl::flat_hash_set<std::string_view> seen;
+  HashSet<std::string_view> seen;
   const std::size_t n = words.size();
   for (const std::size_t i : positions) {
     const std::size_t first = i >= 5 ? i - 5 : 0;

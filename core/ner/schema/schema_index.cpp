@@ -57,7 +57,7 @@ void push_unique_normalized(std::vector<std::string>& list, std::string_view tex
 
 CoreCatalog build_schema_index(std::vector<SchemaTable> tables) {
   CoreCatalog core;
-  absl::flat_hash_map<std::string, std::uint64_t> table_name_variants;
+  HashMap<std::string, std::uint64_t> table_name_variants;
   for (std::uint64_t t = 0; t < tables.size(); ++t) {
     const SchemaTable& table = tables[t];
     core.tables_by_name.insert_or_assign(table.normalized_name, t);

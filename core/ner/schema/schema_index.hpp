@@ -27,7 +27,7 @@
 #include <utility>
 #include <vector>
 
-#include "absl/container/flat_hash_map.h"
+#include "core/base/hash_table.hpp"
 
 namespace vk {
 
@@ -68,7 +68,7 @@ struct CoreCatalog {
   std::vector<SchemaTable> schema_tables;
   std::vector<ValueEntry> value_entries;
   // Table key to a position in schema_tables. Seeded per process; nothing depends on its order.
-  absl::flat_hash_map<std::string, std::uint64_t> tables_by_name;
+  HashMap<std::string, std::uint64_t> tables_by_name;
 
   std::uint64_t indexed_value_count() const noexcept { return value_entries.size(); }
 };

@@ -1,6 +1,6 @@
 // Plain definitions of alias recording, step by step: the value index maps a normal form to the
 // first value's text, the entry index a normal form to the first entry's position, and merging
-// scans the entry's aliases, normalising each. db/build/field_aliases.hpp must record exactly as
+// scans the entry's aliases, normalising each. db/assembly/field_aliases.hpp must record exactly as
 // these do.
 #pragma once
 

@@ -17,12 +17,12 @@
 #include <utility>
 #include <vector>
 
-#include "absl/container/flat_hash_map.h"
 #include "bindings/python/src/dataset_catalog/dataset_catalog.hpp"
 #include "bindings/python/src/frame/arguments.hpp"
 #include "bindings/python/src/frame/dict_walk.hpp"
 #include "bindings/python/src/frame/errors.hpp"
 #include "bindings/python/src/frame/py_ref.hpp"
+#include "core/base/hash_table.hpp"
 #include "core/normalize/identifier.hpp"
 #include "core/normalize/trim.hpp"
 
@@ -108,7 +108,7 @@ class RecordReader {
 
   bool normalize_names_;
   std::vector<std::string> names_;
-  absl::flat_hash_map<std::string, std::size_t> columns_;
+  HashMap<std::string, std::size_t> columns_;
   std::vector<std::size_t> last_row_;  // per column: the last record that set it
   db::RecordRowsBuilder builder_;
 };

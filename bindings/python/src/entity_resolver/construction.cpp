@@ -6,19 +6,18 @@
 #include <utility>
 #include <vector>
 
-#include "absl/container/flat_hash_map.h"
 #include "bindings/python/src/entity_resolver/entity_resolver.hpp"
 #include "bindings/python/src/frame/dict_walk.hpp"
 #include "bindings/python/src/frame/errors.hpp"
 #include "bindings/python/src/frame/py_ref.hpp"
+#include "core/base/hash_table.hpp"
 
 namespace vk::py {
 namespace {
 
 // The alias dict, walked in its own storage order (dict_walk.hpp: a change of its size or keys
 // by caller code run during the walk is a panic).
-bool parse_alias_dict(PyObject* aliases,
-                      absl::flat_hash_map<std::string, std::vector<std::string>>& out) {
+bool parse_alias_dict(PyObject* aliases, HashMap<std::string, std::vector<std::string>>& out) {
   if (!PyDict_Check(aliases)) {
     raise_argument_error("aliases", "expected dict, got " + type_name(aliases));
     return false;
@@ -51,7 +50,7 @@ bool parse_alias_dict(PyObject* aliases,
 PyObject* construct_from_values(const Args<10>& a) {
   std::vector<std::string> values;
   if (!a.convert<0>(arg_str_sequence, values)) return nullptr;
-  absl::flat_hash_map<std::string, std::vector<std::string>> alias_map;
+  HashMap<std::string, std::vector<std::string>> alias_map;
   PyObject* aliases = a.get<1>();
   if (aliases != nullptr && aliases != Py_None && !parse_alias_dict(aliases, alias_map)) {
     return nullptr;

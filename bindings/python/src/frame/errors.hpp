@@ -20,6 +20,7 @@
 
 #include "core/base/argument_error.hpp"
 #include "core/base/core_error.hpp"
+#include "core/base/worker_group.hpp"
 #include "db/base/db_error.hpp"
 
 namespace vk::py {
@@ -41,9 +42,12 @@ std::nullptr_t raise_error(const CoreError& error);
 std::nullptr_t raise_error(const db::DbError& error);
 
 // Runs `body` (returning a new reference or nullptr with an exception set) so that nothing
-// thrown inside reaches CPython.
+// thrown inside reaches CPython. The calling thread's exception state is taken first, while
+// memory is not yet short (prepare_thread, core/base/worker_group.hpp): a std::bad_alloc must
+// not be the first throw of a thread.
 template <class Body>
 PyObject* guard_entry(Body&& body) noexcept {
+  prepare_thread();
   try {
     PyObject* result = body();
     if (result == nullptr && !PyErr_Occurred())

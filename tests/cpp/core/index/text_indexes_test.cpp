@@ -6,6 +6,8 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <string>
+#include <utility>
 
 #include "core/base/core_error.hpp"
 #include "core/index/alias_index.hpp"
@@ -254,21 +256,26 @@ TEST(PhoneticIndexTest, AlternateCodesMatchCrosswise) {
 
 TEST(PhoneticIndexTest, SearchEqualsPlainDefinitionOnRandomTexts) {
   // Plain definition: a stored text is found when a word of it and a word of the query share a
-  // Double Metaphone code (crosswise) or a Soundex code.
-  auto matches = [](std::string_view query, std::string_view text, bool metaphone) {
-    for (std::string_view q : phonetic_words(query))
-      for (std::string_view t : phonetic_words(text)) {
-        if (q.empty() || t.empty()) continue;
-        if (!metaphone) {
-          const std::string s = soundex_code(q);
-          if (!s.empty() && s == soundex_code(t)) return true;
-          continue;
-        }
-        const auto a = double_metaphone(q), b = double_metaphone(t);
-        for (const std::string* x : {&a.primary, &a.alternate})
-          for (const std::string* y : {&b.primary, &b.alternate})
-            if (!x->empty() && *x == *y) return true;
-      }
+  // Double Metaphone code (crosswise) or a Soundex code. The codes of each text are taken once.
+  struct Codes {
+    std::vector<std::string> metaphone;
+    std::vector<std::string> soundex;
+  };
+  auto codes_of = [](std::string_view text) {
+    Codes out;
+    for (std::string_view w : phonetic_words(text)) {
+      if (w.empty()) continue;
+      const auto m = double_metaphone(w);
+      for (const std::string* c : {&m.primary, &m.alternate})
+        if (!c->empty()) out.metaphone.push_back(*c);
+      if (std::string s = soundex_code(w); !s.empty()) out.soundex.push_back(std::move(s));
+    }
+    return out;
+  };
+  auto share = [](const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    for (const std::string& x : a)
+      for (const std::string& y : b)
+        if (x == y) return true;
     return false;
   };
   static const char* const kWords[] = {"robert",  "rupert", "smith", "schmidt", "jon",
@@ -283,14 +290,17 @@ TEST(PhoneticIndexTest, SearchEqualsPlainDefinitionOnRandomTexts) {
     return s;
   };
   // Hits that are many for the index size are united through bits, few are gathered and sorted
-  // (the large index files mostly numbers, which have no code). The same lists in reverse order
+  // (the large indexes file mostly numbers, which have no code). The same lists in reverse order
   // (decoded bytes need not be ascending, and a search must not skip over what lies between two
   // equal ids) must give the same ids.
-  for (std::size_t size : {20u, 2000u}) {
+  for (const auto& [size, worded] :
+       {std::pair<std::size_t, std::size_t>{20, 1}, {2000, 50}, {60000, 3000}}) {
     PhoneticIndex index;
     std::vector<std::string> texts;
     for (std::size_t i = 0; i < size; ++i)
-      index.insert(texts.emplace_back(size < 100 || i % 50 == 0 ? text() : std::to_string(i)));
+      index.insert(texts.emplace_back(i % worded == 0 ? text() : std::to_string(i)));
+    std::vector<Codes> codes;
+    for (const std::string& t : texts) codes.push_back(codes_of(t));
     auto reversed = [](StringPostings map) {
       for (auto& entry : map) std::reverse(entry.second.begin(), entry.second.end());
       return map;
@@ -300,9 +310,11 @@ TEST(PhoneticIndexTest, SearchEqualsPlainDefinitionOnRandomTexts) {
         reversed(index.soundex_codes()), texts);
     for (int q = 0; q < 60; ++q) {
       const std::string query = q % 10 == 0 ? "zzz" : text();
+      const Codes asked = codes_of(query);
       Ids metaphone, soundex, either;
       for (std::uint32_t id = 0; id < texts.size(); ++id) {
-        const bool m = matches(query, texts[id], true), s = matches(query, texts[id], false);
+        const bool m = share(asked.metaphone, codes[id].metaphone);
+        const bool s = share(asked.soundex, codes[id].soundex);
         if (m) metaphone.push_back(id);
         if (s) soundex.push_back(id);
         if (m || s) either.push_back(id);
@@ -354,6 +366,32 @@ TEST(AliasIndexTest, InsertNormalisesAndSkipsEmptyAliases) {
   EXPECT_EQ(index.search("nyx", 1, 2.0), (std::vector<AliasHit>{{"nyc", 0}, {"nyc", 1}}));
   EXPECT_TRUE(index.search("nyx", 0, 2.0).empty());
   EXPECT_TRUE(AliasIndex().search("nyc", 5, 0.0).empty());
+}
+
+// Owners of many aliases, filed in mixed order with texts repeated: every alias is a hit (any
+// text is within 64 edits of the query), each reported once per owner, by owner and then text,
+// at the first position that holds it.
+TEST(AliasIndexTest, HitsOfAnOwnerAreItsDistinctTextsInOrder) {
+  static const char* const kWords[] = {"san pedro", "santa cruz",  "sao paulo", "saint paul",
+                                       "san jose",  "sankt peter", "st paul",   "san pablo"};
+  std::mt19937 rng(29);
+  AliasIndex index;
+  std::map<std::pair<std::uint32_t, std::string>, std::uint32_t>
+      first;  // (owner, text) -> position
+  for (std::uint32_t position = 0; position < 300; ++position) {
+    const auto owner = static_cast<std::uint32_t>(rng() % 6);
+    const std::string text = kWords[rng() % 8] + std::string(rng() % 3, 'x');
+    index.insert(owner, text);
+    first.try_emplace({owner, text}, position);
+  }
+  std::vector<AliasPosition> expected;
+  for (const auto& [key, position] : first) expected.push_back({key.first, position});
+  const std::vector<AliasPosition> got = index.search_positions("san pedro", 64, 0.0);
+  ASSERT_EQ(got.size(), expected.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].value_id, expected[i].value_id) << i;
+    EXPECT_EQ(got[i].position, expected[i].position) << i;
+  }
 }
 
 TEST(AliasIndexTest, PositionsBeyondTheListsAreSkipped) {

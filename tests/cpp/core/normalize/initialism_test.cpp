@@ -190,12 +190,45 @@ Strings reference_keys(std::string_view text) {
 }
 
 TEST(InitialismMatch, AgreesWithListDefinitions) {
-  const char* const vocabulary[] = {
-      "a",      "an",        "the",   "and", "inc", "corp",   "gmbh",
-      "sa",     "co",        "x",     "y",   "ab",  "abc",    "new",
-      "york",   "of",        "ibm",   "i",   "b",   "m",      "ny",
-      "nyc",    "Coca-Cola", "AT&T",  "&",   "-",   "\u00e9", "\u00e9t\u00e9",
-      "\u03a3", "R2",        "\u0130"};
+  const char* const vocabulary[] = {"a",
+                                    "an",
+                                    "the",
+                                    "and",
+                                    "inc",
+                                    "corp",
+                                    "gmbh",
+                                    "sa",
+                                    "co",
+                                    "x",
+                                    "y",
+                                    "ab",
+                                    "abc",
+                                    "new",
+                                    "york",
+                                    "of",
+                                    "ibm",
+                                    "i",
+                                    "b",
+                                    "m",
+                                    "ny",
+                                    "nyc",
+                                    "Coca-Cola",
+                                    "AT&T",
+                                    "&",
+                                    "-",
+                                    "\u00e9",
+                                    "\u00e9t\u00e9",
+                                    "\u03a3",
+                                    "R2",
+                                    "\u0130",
+                                    "The",
+                                    "INC",
+                                    "Incorporated",
+                                    "incorporatedly",
+                                    "42nd",
+                                    "o'neil",
+                                    "L.L.C.",
+                                    "corporations"};
   const char* const separators[] = {" ", "  ", "\t", "\u00a0", "\u3000"};
   std::mt19937 rng(1234);
   auto pick = [&](auto& list) { return std::string(list[rng() % std::size(list)]); };
@@ -234,6 +267,7 @@ TEST(InitialismMatch, AgreesWithListDefinitions) {
     SCOPED_TRACE(query + " / " + text);
     const Strings keys = reference_keys(text);
     ASSERT_EQ(initialism_keys(text), keys);
+    ASSERT_EQ(text_initials(text), initials(initialism_tokens(text)));
 
     const Strings query_keys = query_initialism_keys(query);
     const bool shared = std::any_of(query_keys.begin(), query_keys.end(), [&](const auto& k) {

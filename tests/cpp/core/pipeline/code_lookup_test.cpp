@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "absl/container/flat_hash_set.h"
+#include "core/base/hash_table.hpp"
 #include "core/normalize/key_variants.hpp"
 
 namespace vk {
@@ -59,7 +59,7 @@ CodeTokenLookup reference_token_lookup(const LookupTables& tables, const std::st
                    [](const auto& a, const auto& b) { return a.size() < b.size(); });
   std::vector<LookupPair> shared = lists[0];
   for (std::size_t i = 1; i < lists.size(); ++i) {
-    const absl::flat_hash_set<LookupPair> present(lists[i].begin(), lists[i].end());
+    const HashSet<LookupPair> present(lists[i].begin(), lists[i].end());
     std::erase_if(shared, [&](const LookupPair& p) { return !present.contains(p); });
   }
   sort_lookup_pairs(shared);

@@ -6,8 +6,8 @@
 #include <random>
 #include <thread>
 
-#include "absl/container/flat_hash_set.h"
 #include "core/base/core_error.hpp"
+#include "core/base/hash_table.hpp"
 #include "tests/cpp/reference/lookup_tables.hpp"
 
 namespace vk {
@@ -101,7 +101,7 @@ void expect_plain_tables(int values, bool damaged) {
   }
   // Every text of the pairs is held once, and every pair refers to the held copies.
   const auto view = [](std::string_view s) { return absl::string_view(s.data(), s.size()); };
-  absl::flat_hash_set<absl::string_view> held;
+  HashSet<absl::string_view> held;
   for (const std::string& text : built.texts.texts())
     EXPECT_TRUE(held.insert(view(text)).second) << "held twice: " << text;
   for (const LookupMap* map : built.maps()) {

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/base/utf8.hpp"
 #include "core/normalize/initialism.hpp"
@@ -106,6 +109,25 @@ TEST(AbstentionWords, Tables) {
   EXPECT_TRUE(is_generic_token("international"));
   EXPECT_TRUE(is_generic_token("a"));
   EXPECT_FALSE(is_generic_token("Inc"));
+  // Every word of the table, and every word one byte away from one (cut, lengthened, changed),
+  // as a search of the whole table answers.
+  std::vector<std::string> probes = {"", " ", "internationals", "x"};
+  for (const std::string_view word : kGenericTokens) {
+    probes.emplace_back(word);
+    probes.emplace_back(word.substr(0, word.size() - 1));
+    probes.push_back(std::string(word) + "s");
+    probes.push_back("s" + std::string(word));
+    for (std::size_t i = 0; i < word.size(); ++i) {
+      std::string changed(word);
+      changed[i] = changed[i] == 'a' ? 'e' : 'a';
+      probes.push_back(changed);
+    }
+  }
+  for (const std::string& probe : probes) {
+    const bool listed =
+        std::find(kGenericTokens.begin(), kGenericTokens.end(), probe) != kGenericTokens.end();
+    EXPECT_EQ(is_generic_token(probe), listed) << "'" << probe << "'";
+  }
   EXPECT_TRUE(is_filler_token("AAAA"));
   EXPECT_FALSE(is_filler_token("aaa"));
   EXPECT_FALSE(is_filler_token("1111"));
@@ -199,8 +221,12 @@ TEST(EvidenceQueryTest, AnswersAsThePlainTest) {
     const EvidenceQuery prepared(query);
     const ConflictQuery conflicts(query);
     for (int c = 0; c < 8; ++c) {
-      const std::string compared =
-          c == 0 ? query : text(c == 1 && round % 4 == 0 ? 200 + rng() % 1200 : rng() % 6);
+      // Compared texts of a few tokens, around the count from which an EvidenceText searches
+      // its tokens instead of reading them one by one, and long ones.
+      const int words = c == 1 && round % 4 == 0 ? 200 + rng() % 1200
+                        : c == 2                 ? 6 + rng() % 8
+                                                 : rng() % 6;
+      const std::string compared = c == 0 ? query : text(words);
       MetricVector metrics;
       metrics.exact = rng() % 8 == 0 ? 1.0 : 0.0;
       metrics.initialism = rng() % 3 == 0 ? 1.0 : (rng() % 5 == 0 ? std::nan("") : 0.0);

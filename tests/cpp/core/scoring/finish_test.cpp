@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/base/stable_sort.hpp"
 
 namespace vk {
 namespace {
@@ -307,6 +314,68 @@ TEST(BuildResolveResponse, NotANumberScoresNeverBreakTheAnswer) {
     } else if (c.name == "c") {
       EXPECT_EQ(c.confidence, 1.0);
     }
+  }
+}
+
+// Finishing step by step on the records themselves (the same merge sort moving each record, the
+// duplicates of a name erased in place, confidences, the second sort, the cut) against the
+// answer, on lists with NaN and infinite scores, repeated names and ties: the same records in
+// the same order, each with its own metrics (which duplicate of a name stays shows), and the
+// same ambiguity.
+TEST(BuildResolveResponse, RanksAsSortingTheRecordsThemselves) {
+  const auto raw_before = [](const ResolverCandidate& a, const ResolverCandidate& b) {
+    if (a.raw_score > b.raw_score) return true;
+    if (a.raw_score < b.raw_score) return false;
+    return std::string_view(a.name) < std::string_view(b.name);
+  };
+  const auto confidence_before = [&](const ResolverCandidate& a, const ResolverCandidate& b) {
+    if (a.confidence > b.confidence) return true;
+    if (a.confidence < b.confidence) return false;
+    return raw_before(a, b);
+  };
+  std::mt19937 rng(20261215);
+  const double pool[] = {kNaN, 1.0, 2.0, 2.0, 0.5, 1.7, kInf, -kInf, 2.25};
+  for (int round = 0; round < 2000; ++round) {
+    std::vector<ResolverCandidate> in;
+    for (std::size_t n = rng() % 60; n > 0; --n) {
+      in.push_back(candidate(std::string(1 + rng() % 2, static_cast<char>('a' + rng() % 5)),
+                             pool[rng() % std::size(pool)]));
+      in.back().features.levenshtein = static_cast<double>(in.size());
+    }
+    const std::uint64_t top_n = rng() % 12;
+    std::vector<ResolverCandidate> want = in;
+    stable_merge_sort(want, raw_before);
+    std::vector<std::string> seen;
+    std::erase_if(want, [&](const ResolverCandidate& c) {
+      if (std::find(seen.begin(), seen.end(), c.name) != seen.end()) return true;
+      seen.push_back(c.name);
+      return false;
+    });
+    double lowest = kInf, highest = -kInf;
+    for (const ResolverCandidate& c : want) {
+      if (std::isnan(c.raw_score)) continue;
+      lowest = std::min(lowest, c.raw_score);
+      highest = std::max(highest, c.raw_score);
+    }
+    for (ResolverCandidate& c : want)
+      c.confidence =
+          highest - lowest < kConfidenceEpsilon ? 1.0 : (c.raw_score - lowest) / (highest - lowest);
+    stable_merge_sort(want, confidence_before);
+    const bool ambiguous = want.size() >= 2 && !(want[0].raw_score - want[1].raw_score > 0.5);
+    if (want.size() > top_n) want.resize(top_n);
+
+    const ResolveResponse got = finish(in, top_n);
+    ASSERT_EQ(got.candidates.size(), want.size()) << round;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      const ResolverCandidate& g = got.candidates[i];
+      const ResolverCandidate& w = want[i];
+      ASSERT_EQ(g.name, w.name) << round;
+      ASSERT_EQ(g.features, w.features) << round;
+      ASSERT_TRUE(g.confidence == w.confidence ||
+                  (std::isnan(g.confidence) && std::isnan(w.confidence)))
+          << round;
+    }
+    ASSERT_EQ(got.ambiguous, ambiguous) << round;
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/base/utf8.hpp"
 #include "core/similarity/distance_kernels.hpp"
@@ -12,6 +14,14 @@
 
 namespace vk {
 namespace {
+
+// A text of up to `max_len` characters of one to four bytes of UTF-8.
+std::string random_mixed_text(std::mt19937& rng, std::size_t max_len) {
+  static const char* const kPieces[] = {"a", "b", "c", "d", " ", "é", "ß", "€", "𝄞", "z"};
+  std::string s;
+  for (std::size_t n = rng() % (max_len + 1); n > 0; --n) s += kPieces[rng() % 10];
+  return s;
+}
 
 TEST(Distances, KnownValues) {
   struct Row {
@@ -162,6 +172,71 @@ TEST(Distances, DamerauBandMatchesReference) {
   }
 }
 
+// The bit-parallel Damerau-Levenshtein kernel on whole texts (no affixes stripped, as a prepared
+// query runs it): every pair of texts over {a, b} of up to 8 characters and over {a, b, c} of up
+// to 5, where the transpositions with edits between the swapped characters ("ca" against "abc")
+// come in every arrangement.
+TEST(Distances, DamerauBitParallelOnEveryShortText) {
+  for (const auto& [alphabet, longest] : {std::pair<std::u32string, std::size_t>{U"ab", 8},
+                                          std::pair<std::u32string, std::size_t>{U"abc", 5}}) {
+    std::vector<std::u32string> texts = {U""};
+    for (std::size_t from = 0; texts.back().size() < longest;) {
+      const std::size_t to = texts.size();
+      for (std::size_t i = from; i < to; ++i)
+        for (const char32_t c : alphabet) texts.push_back(texts[i] + c);
+      from = to;
+    }
+    for (const std::u32string& a : texts) {
+      if (a.empty()) continue;
+      const detail::PatternMatchVector pm(detail::Seq<char32_t>(a.data(), a.size()));
+      for (const std::u32string& b : texts) {
+        const std::size_t got =
+            detail::damerau_bit_parallel(pm, a.size(), detail::Seq<char32_t>(b.data(), b.size()));
+        ASSERT_EQ(got, reference::damerau_levenshtein(a, b))
+            << encode_utf8(a) << " | " << encode_utf8(b);
+      }
+    }
+  }
+}
+
+// The same kernel on longer texts over two and three letters, up to the full 64-bit pattern, where
+// transpositions with long gaps between the swapped characters (and carries across many bits)
+// are common: random pairs, and pairs a few swaps, insertions and deletions apart.
+TEST(Distances, DamerauBitParallelOnLongTextsOfFewLetters) {
+  std::mt19937 rng(2029);
+  for (int round = 0; round < 4000; ++round) {
+    const std::u32string alphabet = round % 2 == 0 ? U"ab" : U"abc";
+    auto random_text = [&](std::size_t length) {
+      std::u32string s;
+      while (s.size() < length) s += alphabet[rng() % alphabet.size()];
+      return s;
+    };
+    const std::u32string a = random_text(9 + rng() % 56);
+    std::u32string b = random_text(rng() % 80);
+    if (round % 4 < 2) {
+      b = a;
+      for (int e = 1 + rng() % 6; e > 0 && b.size() > 1; --e) {
+        const std::size_t p = rng() % (b.size() - 1);
+        switch (rng() % 3) {
+          case 0:
+            std::swap(b[p], b[p + 1]);
+            break;
+          case 1:
+            b.insert(b.begin() + static_cast<std::ptrdiff_t>(p), alphabet[rng() % alphabet.size()]);
+            break;
+          default:
+            b.erase(b.begin() + static_cast<std::ptrdiff_t>(p));
+            break;
+        }
+      }
+    }
+    const detail::PatternMatchVector pm(detail::Seq<char32_t>(a.data(), a.size()));
+    ASSERT_EQ(detail::damerau_bit_parallel(pm, a.size(), detail::Seq<char32_t>(b.data(), b.size())),
+              reference::damerau_levenshtein(a, b))
+        << encode_utf8(a) << " | " << encode_utf8(b);
+  }
+}
+
 // Long texts over a large alphabet (thousands of CJK characters beside ASCII and accented
 // letters), so most characters are distinct and spread over many 64-character blocks: the
 // block masks keep only what occurs in each block, with the reference's distances.
@@ -196,12 +271,7 @@ TEST(Distances, LongTextsWithManyDistinctCharacters) {
 // four-byte characters: queries of up to 200 characters cover one, two and several blocks.
 TEST(LevenshteinQueryTest, MatchesReferenceAcrossBlockSizes) {
   std::mt19937 rng(7);
-  static const char* const kPieces[] = {"a", "b", "c", "d", " ", "é", "ß", "€", "𝄞", "z"};
-  auto random_text = [&](std::size_t max_len) {
-    std::string s;
-    for (std::size_t n = rng() % (max_len + 1); n > 0; --n) s += kPieces[rng() % 10];
-    return s;
-  };
+  auto random_text = [&](std::size_t max_len) { return random_mixed_text(rng, max_len); };
   for (int round = 0; round < 3000; ++round) {
     const std::size_t max_len = round % 3 == 0 ? 200 : (round % 3 == 1 ? 70 : 12);
     const std::string a = random_text(max_len), b = random_text(max_len);
@@ -225,6 +295,40 @@ TEST(LevenshteinQueryTest, MatchesReferenceAcrossBlockSizes) {
     EXPECT_EQ(LevenshteinQuery(c.a).distance(c.b), c.d) << c.a << " / " << c.b;
     EXPECT_EQ(LevenshteinQuery(c.b).distance(c.a), c.d) << c.b << " / " << c.a;
   }
+}
+
+// The prepared Damerau-Levenshtein query against the reference, on texts mixing one- to
+// four-byte characters: queries of up to 64 characters take the bit-parallel form, longer ones
+// the plain distance.
+TEST(DamerauQueryTest, MatchesReference) {
+  std::mt19937 rng(11);
+  auto random_text = [&](std::size_t max_len) { return random_mixed_text(rng, max_len); };
+  for (int round = 0; round < 3000; ++round) {
+    const std::size_t max_len = round % 3 == 0 ? 100 : (round % 3 == 1 ? 66 : 12);
+    const std::string a = random_text(max_len);
+    std::string b = random_text(max_len);
+    if (round % 2 == 0 && !a.empty()) {  // a near spelling: a few edits of the query
+      std::u32string near = decode_utf8(a);
+      for (int e = 1 + rng() % 3; e > 0 && near.size() > 1; --e) {
+        const std::size_t p = rng() % (near.size() - 1);
+        if (rng() % 2 == 0)
+          std::swap(near[p], near[p + 1]);
+        else
+          near.insert(near.begin() + p, U'x');
+      }
+      b = encode_utf8(near);
+    }
+    const DamerauQuery query(a);
+    const std::size_t d = reference::damerau_levenshtein(decode_utf8(a), decode_utf8(b));
+    ASSERT_EQ(query.distance(b), d) << "query '" << a << "' text '" << b << "'";
+    ASSERT_EQ(query.similarity(b), damerau_levenshtein_similarity(a, b))
+        << "query '" << a << "' text '" << b << "'";
+    ASSERT_EQ(query.distance(a), 0u);
+  }
+  EXPECT_EQ(DamerauQuery("").similarity(""), 1.0);
+  EXPECT_EQ(DamerauQuery("").distance("é€"), 2u);
+  EXPECT_EQ(DamerauQuery("ca").distance("abc"), 2u);
+  EXPECT_EQ(DamerauQuery("abc").similarity("ca"), 1.0 - 2.0 / 3.0);
 }
 
 }  // namespace

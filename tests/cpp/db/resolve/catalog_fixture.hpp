@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "db/build/field_resolver.hpp"
+#include "db/assembly/field_resolver.hpp"
 #include "db/catalog/wrapped_catalog.hpp"
 #include "db/resolve/catalog_candidate.hpp"
 #include "tests/cpp/db/catalog/catalog_test_util.hpp"
