@@ -572,12 +572,9 @@ std::string normalize_text(std::string_view text, const NormalizeOptions& option
 
 bool is_normal_form_of(std::string_view text, std::string_view normal_form) {
   if (!all_ascii(text)) {
-    thread_local std::string buffer;
-    buffer.clear();
-    normalize_general(text, NormalizeOptions{}, buffer);
-    const bool equal = buffer == normal_form;
-    if (buffer.capacity() > (std::size_t{1} << 16)) std::string().swap(buffer);
-    return equal;
+    std::string normalized;
+    normalize_general(text, NormalizeOptions{}, normalized);
+    return normalized == normal_form;
   }
   // normalize_ascii with all four steps, each byte it would write compared instead.
   constexpr NormalizeOptions kAllSteps;
