@@ -1,7 +1,7 @@
 // core/base/word_list.hpp
 //
 // Membership in a fixed list of words, written once for the whole library. Lists are short
-// tables of the Parts (stop words, legal forms, code words), so a plain scan in list order is
+// tables of the library (stop words, legal forms, code words), so a plain scan in list order is
 // the whole algorithm; callers that test many words against a long list build a filter first
 // (db/profile/text_util.hpp's WordSet answers as this scan does).
 #pragma once
