@@ -18,8 +18,8 @@
 // Greek, CJK and Hangul, and precomposed or compatibility forms that fold to such a letter, as
 // é or Ａ) are written as they are read when their neighbours are such characters too; only
 // the stretches around the others are decoded and go through the steps one after the other,
-// over per-thread scratch buffers. tests/cpp/core/normalize compares this with the plain
-// step-by-step definition.
+// over scratch buffers that the call reuses. tests/cpp/core/normalize compares this with the
+// plain step-by-step definition.
 #pragma once
 
 #include <string>
@@ -38,8 +38,8 @@ struct NormalizeOptions {
 std::string normalize_text(std::string_view text, const NormalizeOptions& options = {});
 
 // Whether normalize_text(text) (all four steps) equals `normal_form`. All-ASCII text is
-// compared while it is walked, stopping at the first difference; other text is normalised into
-// a per-thread buffer. For callers that hold a text's normal form from elsewhere (decoded bytes,
+// compared while it is walked, stopping at the first difference; other text is normalised first
+// and then compared. For callers that hold a text's normal form from elsewhere (decoded bytes,
 // say) and must know that it is one before relying on it.
 bool is_normal_form_of(std::string_view text, std::string_view normal_form);
 
