@@ -259,14 +259,13 @@ bool TrigramIndex::check_postings() const {
   const std::size_t n = texts.size();
   if (trigram_counts_.size() != n) return false;
   std::vector<std::uint64_t> digests(n, 0);
-  bool all_lowercase = true;
-  for (std::size_t id = 0; id < n && all_lowercase; ++id) {
+  for (std::size_t id = 0; id < n; ++id) {
     const TextTrigrams t = text_trigrams<true>(texts[id]);
-    all_lowercase = t.own_lowercase && t.count == trigram_counts_[id];
+    if (!t.own_lowercase || t.count != trigram_counts_[id]) return false;
     digests[id] = t.digest;
   }
-  return all_lowercase &&
-         postings_match(tally_postings(postings_, n), trigram_counts_, digests, all_lowercase);
+  return postings_match(tally_postings(postings_, n), trigram_counts_, digests,
+                        /*all_lowercase=*/true);
 }
 
 void TrigramIndex::reserve(std::size_t texts) {
