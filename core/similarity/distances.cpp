@@ -183,8 +183,7 @@ std::size_t LevenshteinQuery::distance(std::string_view text, std::uint64_t cuto
   return with_text(text, decoded_, [&](auto chars) { return measure(chars, cutoff); });
 }
 
-DamerauQuery::DamerauQuery(std::string_view query) {
-  for (std::size_t i = 0; i < query.size();) code_points_.push_back(decode_utf8_at(query, i));
+DamerauQuery::DamerauQuery(std::string_view query) : code_points_(decode_utf8(query)) {
   if (!code_points_.empty() && code_points_.size() <= detail::kBitParallelMax)
     masks_ = std::make_unique<detail::PatternMatchVector>(seq(code_points_));
 }
