@@ -52,7 +52,7 @@ void for_each_run(const IdList& list, bool ascending, F&& f) {
 // The distinct ids of `lists`, ascending. Lists filed by insert() are ascending (one id may
 // repeat), which `ascending` says of all of them; decoded lists need not be. A bit per id
 // gives the union in two linear passes, over the lists and over id_count / 64 words; a sort of
-// the gathered ids costs about log2 of their number a id, which is cheaper only for few ids.
+// the gathered ids costs about log2 of their number per id, which is cheaper only for few ids.
 std::vector<std::uint32_t> distinct_ids(const Lists& lists, std::size_t id_count, bool ascending) {
   std::size_t total = 0;
   for (const IdList* list : lists) total += list->size();
