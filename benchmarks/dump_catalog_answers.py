@@ -19,7 +19,6 @@ import hashlib
 import json
 import pathlib
 import random
-import sqlite3
 import sys
 import tempfile
 
@@ -29,23 +28,15 @@ from velkorin import DatasetCatalog
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 DATA = ROOT / "examples" / "data"
 sys.path.insert(0, str(ROOT / "tests" / "python"))
-from conftest import GEO_SCRIPT  # noqa: E402
+from conftest import GEO_SCRIPT, sqlite_db  # noqa: E402
 
 sys.path.insert(0, str(ROOT / "examples"))
 from catalog_quickstart import make_database  # noqa: E402
 
 
-
 def rows_of(name):
     with open(DATA / name, newline="", encoding="utf-8") as f:
         return list(csv.DictReader(f))
-
-
-def sqlite_file(path, script):
-    with sqlite3.connect(path) as db:
-        db.executescript(script)
-    db.close()
-    return path
 
 
 def random_records(rng):
@@ -73,7 +64,7 @@ def catalogs(folder):
     rng = random.Random(20261217)
     world = folder / "world.db"
     make_database(world)
-    geo = sqlite_file(folder / "geo.db", GEO_SCRIPT)
+    geo = sqlite_db(folder / "geo.db", GEO_SCRIPT)
     yield "world", velkorin.index_sqlite(world, aliases=[
         {"table": "countries", "column": "name", "canonical": "Germany",
          "aliases": ["Deutschland", "BRD"], "valid_from_year": 1990},

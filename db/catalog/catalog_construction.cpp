@@ -1,5 +1,6 @@
 #include "db/catalog/catalog_construction.hpp"
 
+#include <string>
 #include <utility>
 
 #include "core/normalize/identifier.hpp"
@@ -93,6 +94,36 @@ std::string records_table_name(std::string_view table_name, bool normalize_names
   if (!normalize_names) return std::string(trimmed);
   std::string name = snake_case_name(trimmed);
   return name.empty() ? std::string(kRecordsTable) : name;
+}
+
+ArgumentResult<std::size_t> RecordColumnNames::column(std::size_t record, std::string_view key) {
+  const auto refuse = [&](std::string what) {
+    return ArgumentError{"record " + std::to_string(record) + " " + what};
+  };
+  const std::string_view trimmed = trim_white_space(key);
+  if (trimmed.empty()) return refuse("has an empty column name");
+  std::string normalized;
+  std::string_view name = trimmed;
+  if (normalize_names_) {
+    normalized = snake_case_name(trimmed);
+    if (normalized.empty()) {
+      return refuse("column '" + std::string(trimmed) + "' normalizes to an empty name");
+    }
+    name = normalized;
+  }
+  std::size_t column = names_.size();
+  if (auto it = columns_.find(absl::string_view(name.data(), name.size())); it != columns_.end()) {
+    column = it->second;
+  } else {
+    columns_.emplace(std::string(name), column);
+    names_.emplace_back(name);
+    last_record_.push_back(kNoRecord);
+  }
+  if (last_record_[column] == record) {
+    return refuse("has duplicate column '" + std::string(name) + "' after normalization");
+  }
+  last_record_[column] = record;
+  return column;
 }
 
 ArgumentResult<WrappedCatalog> catalog_from_records(std::string table_name,

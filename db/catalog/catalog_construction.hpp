@@ -14,9 +14,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/base/argument_error.hpp"
+#include "core/base/hash_table.hpp"
 #include "db/catalog/wrapped_catalog.hpp"
 #include "db/model/catalog_model.hpp"
 #include "db/source/records_source.hpp"
@@ -62,6 +64,31 @@ ArgumentResult<WrappedCatalog> catalog_from_csv(const CsvCatalogOptions& options
 // The table name of records: `table_name` trimmed; "records" when that is empty; with
 // `normalize_names` the trimmed name through snake_case_name, again "records" when empty.
 std::string records_table_name(std::string_view table_name, bool normalize_names);
+
+// Numbers the columns of records by the first appearance of their names. A key, trimmed of
+// White_Space and, with `normalize_names`, put through snake_case_name, names its column; one
+// record names a column once.
+class RecordColumnNames {
+ public:
+  explicit RecordColumnNames(bool normalize_names) : normalize_names_(normalize_names) {}
+
+  // The column `key` names in record `record` (records counted from 0, in increasing order), a
+  // new column taking the next number. Refused: "record {i} has an empty column name", "record
+  // {i} column '{trimmed key}' normalizes to an empty name", "record {i} has duplicate column
+  // '{name}' after normalization".
+  ArgumentResult<std::size_t> column(std::size_t record, std::string_view key);
+
+  // The names, column i's at i.
+  std::vector<std::string> finish() && { return std::move(names_); }
+
+ private:
+  static constexpr std::size_t kNoRecord = static_cast<std::size_t>(-1);
+
+  bool normalize_names_;
+  std::vector<std::string> names_;
+  HashMap<std::string, std::size_t> columns_;
+  std::vector<std::size_t> last_record_;  // per column: the last record that named it
+};
 
 // `column_names[i]` names column i of `rows`. At least one row and one column ("records must
 // contain at least one dict record", "records must contain at least one column"); the column

@@ -171,7 +171,7 @@ PyObject* table_to_dict(const db::TableReport& report, bool include_values) {
 
 PyObject* summary_to_dict(const db::CatalogSummary& s) {
   DictBuilder d;
-  d.put(Key::kDatabasePath, s.database_path ? text(*s.database_path) : Py_NewRef(Py_None))
+  d.put(Key::kDatabasePath, optional_text(s.database_path))
       .put(Key::kFormatVersion, PyLong_FromUnsignedLong(s.format_version))
       .put(Key::kTableCount, count_object(s.table_count));
   put_field_counts(d, s.fields, s.resolver_field_count)

@@ -2,10 +2,10 @@
 //
 // The records of from_records as one table: one row per dict (a dict subclass's hooks are not
 // used), read in one pass. A column is named by a key's text (a str as it is, anything else
-// through str()), trimmed, and with normalize_names through snake_case_name; columns keep the
-// order in which they are first met over all records. A value None, like a key the record lacks,
-// leaves the cell missing; any other value is a str as it is or the text of str(). Records are
-// counted from 0 in iteration order; messages name a record by that position.
+// through str()) as db::RecordColumnNames says (db/catalog/catalog_construction.hpp); columns
+// keep the order in which they are first met over all records. A value None, like a key the record
+// lacks, leaves the cell missing; any other value is a str as it is or the text of str(). Records
+// are counted from 0 in iteration order; messages name a record by that position.
 //
 // str() of a key or value runs the caller's code, which could change the dict being read: the
 // walk holds strong references and a change is a panic (frame/dict_walk.hpp). A key's failed
@@ -22,9 +22,7 @@
 #include "bindings/python/src/frame/dict_walk.hpp"
 #include "bindings/python/src/frame/errors.hpp"
 #include "bindings/python/src/frame/py_ref.hpp"
-#include "core/base/hash_table.hpp"
-#include "core/normalize/identifier.hpp"
-#include "core/normalize/trim.hpp"
+#include "db/catalog/catalog_construction.hpp"
 
 namespace vk::py::catalog {
 namespace {
@@ -44,7 +42,7 @@ bool text_of(PyObject* o, std::string& storage, std::string_view& out) {
 
 class RecordReader {
  public:
-  explicit RecordReader(bool normalize_names) : normalize_names_(normalize_names) {}
+  explicit RecordReader(bool normalize_names) : columns_(normalize_names) {}
 
   bool read(PyObject* record, std::size_t i) {
     if (!PyDict_Check(record)) return fail(record_prefix(i) + " must be a dict");
@@ -53,8 +51,8 @@ class RecordReader {
   }
 
   void finish(std::vector<std::string>& names, db::RecordRows& rows) && {
-    rows = std::move(builder_).finish(names_.size());
-    names = std::move(names_);
+    names = std::move(columns_).finish();
+    rows = std::move(builder_).finish(names.size());
   }
 
  private:
@@ -70,46 +68,17 @@ class RecordReader {
       if (!error_is_exception()) return false;
       return fail(record_prefix(i) + " has invalid column key: " + take_error_display());
     }
-    const std::string_view trimmed = trim_white_space(key_text);
-    if (trimmed.empty()) return fail(record_prefix(i) + " has an empty column name");
-    std::string normalized;
-    std::string_view name = trimmed;
-    if (normalize_names_) {
-      normalized = snake_case_name(trimmed);
-      if (normalized.empty()) {
-        return fail(record_prefix(i) + " column '" + std::string(trimmed) +
-                    "' normalizes to an empty name");
-      }
-      name = normalized;
-    }
-    std::size_t column = names_.size();
-    if (auto it = columns_.find(absl::string_view(name.data(), name.size()));
-        it != columns_.end()) {
-      column = it->second;
-    } else {
-      columns_.emplace(std::string(name), column);
-      names_.emplace_back(name);
-      last_row_.push_back(kNoRow);
-    }
-    if (last_row_[column] == i) {
-      return fail(record_prefix(i) + " has duplicate column '" + std::string(name) +
-                  "' after normalization");
-    }
-    last_row_[column] = i;
+    const ArgumentResult<std::size_t> column = columns_.column(i, key_text);
+    if (!column.has_value()) return fail(column.error().message);
     if (value == Py_None) return true;
     std::string value_storage;
     std::string_view value_text;
     if (!text_of(value, value_storage, value_text)) return false;
-    builder_.set_text(column, value_text);
+    builder_.set_text(*column, value_text);
     return true;
   }
 
-  static constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
-
-  bool normalize_names_;
-  std::vector<std::string> names_;
-  HashMap<std::string, std::size_t> columns_;
-  std::vector<std::size_t> last_row_;  // per column: the last record that set it
+  db::RecordColumnNames columns_;
   db::RecordRowsBuilder builder_;
 };
 

@@ -10,10 +10,6 @@
 namespace vk::py {
 namespace {
 
-PyObject* optional_view(std::optional<std::string_view> s) {
-  return s ? text(*s) : Py_NewRef(Py_None);
-}
-
 // The field statistics at positions [first, last) of the candidate's order.
 DictBuilder& put_field_stats(DictBuilder& d, const DictKeys& keys, const db::FieldStats& stats,
                              std::size_t first, std::size_t last) {
@@ -87,7 +83,7 @@ PyObject* candidate_to_dict(const db::CatalogResponseCandidate& r, bool include_
       .put(Key::kQueryContextCues, text_list(q.query_context_cues))
       .put_float(Key::kAliasEvidenceBoost, c.alias_evidence_boost)
       .put_bool(Key::kAmbiguous, a.ambiguous)
-      .put(Key::kAmbiguityKind, optional_view(a.kind))
+      .put(Key::kAmbiguityKind, optional_text(a.kind))
       .put(Key::kAmbiguityKinds, text_list(a.kinds))
       .put(Key::kAmbiguityGroupSize, count_object(a.group_size))
       .put(Key::kAmbiguityRank, count_object(a.rank))
@@ -111,7 +107,7 @@ PyObject* candidate_to_dict(const db::CatalogResponseCandidate& r, bool include_
 
 PyObject* ambiguity_summary_dict(const db::CatalogAmbiguitySummary& s) {
   return DictBuilder()
-      .put(Key::kKind, optional_view(s.kind))
+      .put(Key::kKind, optional_text(s.kind))
       .put(Key::kKinds, text_list(s.kinds))
       .put_text(Key::kTopValue, s.top_value)
       .put_text(Key::kTopPath, s.top_path)

@@ -56,7 +56,7 @@ PyObject* optional_real(std::optional<double> x) {
 PyObject* optional_year(std::optional<std::int32_t> y) {
   return y ? PyLong_FromLong(*y) : Py_NewRef(Py_None);
 }
-PyObject* optional_text(const std::optional<std::string>& s) {
+PyObject* optional_text(std::optional<std::string_view> s) {
   return s ? text(*s) : Py_NewRef(Py_None);
 }
 PyObject* bool_object(bool b) {

@@ -225,7 +225,7 @@ PyObject* count_object(std::uint64_t n);
 PyObject* optional_count(std::optional<std::uint64_t> n);
 PyObject* optional_real(std::optional<double> x);
 PyObject* optional_year(std::optional<std::int32_t> y);
-PyObject* optional_text(const std::optional<std::string>& s);
+PyObject* optional_text(std::optional<std::string_view> s);
 PyObject* bool_object(bool b);
 // One statistic of `stats`, as its kind says: int, float, bool, or None when absent.
 PyObject* stat_value(const db::FieldStats& stats, const db::StatMember& member);
