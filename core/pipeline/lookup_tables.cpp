@@ -297,7 +297,6 @@ void TablesBuilder::make_keys(Batch& batch, Part& part) {
     const std::size_t at = item - batch.begin;
     if (item < entries_.size()) {
       const auto& [normal_form, values] = *entries_[item];
-      batch.forms[at] = tables_.texts.place(first_form_ + item, normal_form);
       append_lookup_keys(normal_form, part.bytes, made(item));
       for (const std::string& value : values)
         for_each_value_variant(value, normal_form, made_variant(item));
@@ -315,12 +314,15 @@ void TablesBuilder::make_keys(Batch& batch, Part& part) {
   }
 }
 
-// The stored copies of the batch's alias texts and variants, in filing order.
+// The stored copies of the batch's normal forms (copied in the first round), alias texts and
+// variants, in filing order.
 void TablesBuilder::store_texts(Batch& batch) {
   for (Part& part : batch.used()) {
     for (std::size_t at = part.begin; at < part.end; ++at) {
       const std::size_t item = batch.begin + at;
-      if (item >= entries_.size() && batch.forms[at].data() != nullptr) {
+      if (item < entries_.size()) {
+        batch.forms[at] = tables_.texts.at(first_form_ + item);
+      } else if (batch.forms[at].data() != nullptr) {
         batch.aliases[at] = stored(index_.alias_index.alias_texts()[item - entries_.size()]);
       }
     }
@@ -381,13 +383,15 @@ LookupTables TablesBuilder::build() && {
   std::optional<TaskTeam> team;
   if (threads > 1) team.emplace(threads);
   // Round r makes the keys of batch r while the maps file those of batch r - 1. The form ids
-  // are ready after round 0, before any text is stored or any alias item is made: batches never
-  // mix normal forms and aliases, and the first holds normal forms.
+  // and the copies of all normal forms are made in round 0, so they are ready before any text is
+  // stored (a variant can equal a normal form of a later batch) or any alias item is made:
+  // batches never mix normal forms and aliases, and the first holds normal forms.
   std::array<Batch, 2> batches;
   const auto next_begin = [&](std::size_t begin) {
     const std::size_t end = std::min(n, begin + kBatchItems);
     return begin < entries_.size() ? std::min(end, entries_.size()) : end;
   };
+  const std::size_t parts = threads > 1 ? 4 * threads : 1;
   std::vector<std::function<void()>> tasks;
   std::size_t begin = 0;
   for (std::size_t round = 0;; ++round) {
@@ -404,6 +408,13 @@ LookupTables TablesBuilder::build() && {
         for (std::size_t i = 0; i < entries_.size(); ++i)
           form_ids_.emplace(as_key(entries_[i]->first), static_cast<std::uint32_t>(i));
       });
+      const std::size_t step = (entries_.size() + parts - 1) / parts;
+      for (std::size_t from = 0; from < entries_.size(); from += step) {
+        tasks.emplace_back([&, from, step] {
+          for (std::size_t i = from; i < std::min(entries_.size(), from + step); ++i)
+            tables_.texts.place(first_form_ + i, entries_[i]->first);
+        });
+      }
     }
     // A batch's buffers are kept for the batch after the next.
     making.begin = making.end = begin;
@@ -413,7 +424,6 @@ LookupTables TablesBuilder::build() && {
       const std::size_t items = making.end - making.begin;
       making.forms.assign(items, {});
       making.aliases.assign(items, std::nullopt);
-      const std::size_t parts = threads > 1 ? 4 * threads : 1;
       const std::size_t step = (items + parts - 1) / parts;
       for (std::size_t from = 0; from < items; from += step) {
         if (making.part_count == making.parts.size()) making.parts.emplace_back();

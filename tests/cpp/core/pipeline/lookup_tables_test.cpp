@@ -128,6 +128,26 @@ TEST(LookupTablesTest, MatchesThePlainDefinitionOnSharedKeys) {
   }
 }
 
+TEST(LookupTablesTest, VariantEqualToANormalFormFiledInALaterBatch) {
+  // Every "firm N ltd" has the legal-form variant "firm N limited", which is also a value, and
+  // the other way round: in a table this large, the two normal forms often fall in different
+  // batches of the build, in either order, and each pair must refer to the held copy.
+  std::vector<PipelineEntry> entries;
+  for (int i = 0; i < 20000; ++i) {
+    entries.push_back({"Firm " + std::to_string(i) + " Limited", {}});
+    entries.push_back({"Firm " + std::to_string(i) + " Ltd", {}});
+  }
+  const MappingPipeline pipeline = pipeline_of(std::move(entries));
+  const LookupTables built = build_lookup_tables(pipeline.index, pipeline.exact_match_table);
+  const LookupTables expected = reference::plain_lookup_tables(pipeline);
+  ASSERT_EQ(built.legal_form_variant_map.size(), expected.legal_form_variant_map.size());
+  for (const auto& [key, pairs] : expected.legal_form_variant_map) {
+    const std::vector<LookupPair>* got = list(built.legal_form_variant_map, key);
+    ASSERT_NE(got, nullptr) << key;
+    ASSERT_EQ(*got, pairs) << key;
+  }
+}
+
 TEST(LookupTablesTest, EmptyExactMatchTableGivesEmptyTablesWhateverTheAliases) {
   MappingPipeline pipeline = pipeline_of({{"Acme 12345", {"acme co 12345", "AC 2024"}}});
   pipeline.exact_match_table.clear();
