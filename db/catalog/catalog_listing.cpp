@@ -1,7 +1,6 @@
 #include "db/catalog/catalog_listing.hpp"
 
 #include <algorithm>
-#include <iterator>
 #include <limits>
 
 #include "core/base/hash_table.hpp"
@@ -96,6 +95,18 @@ std::vector<FieldReport> report_fields(const std::vector<CatalogField>& fields,
   std::vector<FieldReport> reports;
   for (const CatalogField& field : fields) {
     if (filter.passes(field)) reports.push_back(report_field(field));
+  }
+  return reports;
+}
+
+// The reports of the fields of every table that pass `filter`, in catalog order.
+std::vector<FieldReport> report_all_fields(const CatalogDirectory& directory,
+                                           const FieldFilter& filter) {
+  std::vector<FieldReport> reports;
+  for (const CatalogTable& table : directory.tables()) {
+    for (const CatalogField& field : table.fields) {
+      if (filter.passes(field)) reports.push_back(report_field(field));
+    }
   }
   return reports;
 }
@@ -264,12 +275,7 @@ std::optional<TableReport> find_table_report(const CatalogDirectory& directory,
 ArgumentResult<std::vector<FieldReport>> list_fields(const CatalogDirectory& directory,
                                                      const FieldFilterArguments& arguments) {
   VK_ASSIGN_OR_RETURN(const FieldFilter filter, parse_field_filter(arguments));
-  std::vector<FieldReport> reports;
-  for (const CatalogTable& table : directory.tables()) {
-    std::vector<FieldReport> part = report_fields(table.fields, filter);
-    std::move(part.begin(), part.end(), std::back_inserter(reports));
-  }
-  return reports;
+  return report_all_fields(directory, filter);
 }
 
 ArgumentResult<std::vector<FieldReport>> list_table_fields(const CatalogDirectory& directory,
@@ -286,13 +292,7 @@ ArgumentResult<std::vector<FieldReport>> list_table_fields(const CatalogDirector
 }
 
 std::vector<FieldReport> list_eligible_fields(const CatalogDirectory& directory) {
-  const FieldFilter resolvable{true, std::nullopt, std::nullopt};
-  std::vector<FieldReport> reports;
-  for (const CatalogTable& table : directory.tables()) {
-    std::vector<FieldReport> part = report_fields(table.fields, resolvable);
-    std::move(part.begin(), part.end(), std::back_inserter(reports));
-  }
-  return reports;
+  return report_all_fields(directory, FieldFilter{true, std::nullopt, std::nullopt});
 }
 
 std::optional<FieldReport> find_field_report(const CatalogDirectory& directory,
