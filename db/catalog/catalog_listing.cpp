@@ -82,13 +82,6 @@ class FieldTally {
   std::uint64_t known_resolver_ = 0;
 };
 
-std::string path_of(const FieldProfile& field) {
-  std::string path;
-  path.reserve(field.table.size() + 1 + field.name.size());
-  path.append(field.table).append(".").append(field.name);
-  return path;
-}
-
 // The reports of the fields that pass `filter`, in order.
 std::vector<FieldReport> report_fields(const std::vector<CatalogField>& fields,
                                        const FieldFilter& filter) {
@@ -229,13 +222,20 @@ FieldGroupCounts count_table(const CatalogTable& table) {
   return std::move(tally).finish(/*backed_among_all=*/true);
 }
 
+std::string field_path(std::string_view table, std::string_view field) {
+  std::string path;
+  path.reserve(table.size() + 1 + field.size());
+  path.append(table).append(".").append(field);
+  return path;
+}
+
 FieldReport report_field(const CatalogField& field) {
   const FieldProfile& f = *field.profile;
   const std::uint64_t n = field.resolver_count_or_zero();
   const std::optional<std::uint64_t> total = f.coverage.total_distinct_values;
   FieldReport report;
   report.field = &f;
-  report.path = path_of(f);
+  report.path = field_path(f.table, f.name);
   report.resolver_backed = field.resolver_backed();
   report.readiness =
       readiness(f.eligibility.resolvable, n, total, f.coverage.truncated, f.stats.high_cardinality);
@@ -324,7 +324,7 @@ std::optional<FieldValuesReport> report_field_values(const CatalogDirectory& dir
   const std::optional<std::uint64_t> total = f.coverage.total_distinct_values;
   FieldValuesReport report;
   report.field = &f;
-  report.path = path_of(f);
+  report.path = field_path(f.table, f.name);
   report.resolver_backed = n != 0;
   report.resolver_value_count = n;
   report.resolver_coverage = resolver_coverage(total, n);
