@@ -1,7 +1,6 @@
 #include "db/catalog/catalog_listing.hpp"
 
 #include <algorithm>
-#include <iterator>
 #include <limits>
 
 #include "core/base/hash_table.hpp"
@@ -83,19 +82,24 @@ class FieldTally {
   std::uint64_t known_resolver_ = 0;
 };
 
-std::string path_of(const FieldProfile& field) {
-  std::string path;
-  path.reserve(field.table.size() + 1 + field.name.size());
-  path.append(field.table).append(".").append(field.name);
-  return path;
-}
-
 // The reports of the fields that pass `filter`, in order.
 std::vector<FieldReport> report_fields(const std::vector<CatalogField>& fields,
                                        const FieldFilter& filter) {
   std::vector<FieldReport> reports;
   for (const CatalogField& field : fields) {
     if (filter.passes(field)) reports.push_back(report_field(field));
+  }
+  return reports;
+}
+
+// The reports of the fields of every table that pass `filter`, in catalog order.
+std::vector<FieldReport> report_all_fields(const CatalogDirectory& directory,
+                                           const FieldFilter& filter) {
+  std::vector<FieldReport> reports;
+  for (const CatalogTable& table : directory.tables()) {
+    for (const CatalogField& field : table.fields) {
+      if (filter.passes(field)) reports.push_back(report_field(field));
+    }
   }
   return reports;
 }
@@ -218,13 +222,20 @@ FieldGroupCounts count_table(const CatalogTable& table) {
   return std::move(tally).finish(/*backed_among_all=*/true);
 }
 
+std::string field_path(std::string_view table, std::string_view field) {
+  std::string path;
+  path.reserve(table.size() + 1 + field.size());
+  path.append(table).append(".").append(field);
+  return path;
+}
+
 FieldReport report_field(const CatalogField& field) {
   const FieldProfile& f = *field.profile;
   const std::uint64_t n = field.resolver_count_or_zero();
   const std::optional<std::uint64_t> total = f.coverage.total_distinct_values;
   FieldReport report;
   report.field = &f;
-  report.path = path_of(f);
+  report.path = field_path(f.table, f.name);
   report.resolver_backed = field.resolver_backed();
   report.readiness =
       readiness(f.eligibility.resolvable, n, total, f.coverage.truncated, f.stats.high_cardinality);
@@ -264,12 +275,7 @@ std::optional<TableReport> find_table_report(const CatalogDirectory& directory,
 ArgumentResult<std::vector<FieldReport>> list_fields(const CatalogDirectory& directory,
                                                      const FieldFilterArguments& arguments) {
   VK_ASSIGN_OR_RETURN(const FieldFilter filter, parse_field_filter(arguments));
-  std::vector<FieldReport> reports;
-  for (const CatalogTable& table : directory.tables()) {
-    std::vector<FieldReport> part = report_fields(table.fields, filter);
-    std::move(part.begin(), part.end(), std::back_inserter(reports));
-  }
-  return reports;
+  return report_all_fields(directory, filter);
 }
 
 ArgumentResult<std::vector<FieldReport>> list_table_fields(const CatalogDirectory& directory,
@@ -286,13 +292,7 @@ ArgumentResult<std::vector<FieldReport>> list_table_fields(const CatalogDirector
 }
 
 std::vector<FieldReport> list_eligible_fields(const CatalogDirectory& directory) {
-  const FieldFilter resolvable{true, std::nullopt, std::nullopt};
-  std::vector<FieldReport> reports;
-  for (const CatalogTable& table : directory.tables()) {
-    std::vector<FieldReport> part = report_fields(table.fields, resolvable);
-    std::move(part.begin(), part.end(), std::back_inserter(reports));
-  }
-  return reports;
+  return report_all_fields(directory, FieldFilter{true, std::nullopt, std::nullopt});
 }
 
 std::optional<FieldReport> find_field_report(const CatalogDirectory& directory,
@@ -324,7 +324,7 @@ std::optional<FieldValuesReport> report_field_values(const CatalogDirectory& dir
   const std::optional<std::uint64_t> total = f.coverage.total_distinct_values;
   FieldValuesReport report;
   report.field = &f;
-  report.path = path_of(f);
+  report.path = field_path(f.table, f.name);
   report.resolver_backed = n != 0;
   report.resolver_value_count = n;
   report.resolver_coverage = resolver_coverage(total, n);

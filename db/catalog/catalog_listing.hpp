@@ -131,6 +131,9 @@ struct FieldGroupCounts {
 
 FieldGroupCounts count_table(const CatalogTable& table);
 
+// The path the reports show for a field: `table`, ".", `field`, as given.
+std::string field_path(std::string_view table, std::string_view field);
+
 // A field dict's figures beside the profile's own members.
 struct FieldReport {
   const FieldProfile* field = nullptr;

@@ -9,20 +9,13 @@
 namespace vk::db {
 namespace {
 
-std::string path_of(const CatalogCandidate& c) {
-  std::string path;
-  path.reserve(c.table.size() + 1 + c.field.size());
-  path.append(c.table).append(".").append(c.field);
-  return path;
-}
-
 CatalogResponseCandidate respond(CatalogCandidate c, std::size_t position,
                                  const CatalogAmbiguity& a) {
   CatalogResponseCandidate r;
   const FieldStats& f = c.field_summary.stats;
   const std::uint64_t n = c.field_resolver_value_count;
   const std::optional<std::uint64_t> total = f.total_distinct_values;
-  r.path = path_of(c);
+  r.path = field_path(c.table, c.field);
   r.field_readiness = readiness(true, n, total, f.truncated, f.high_cardinality);
   r.field_sample_coverage = count_coverage(total, f.sampled_distinct_values);
   r.field_resolver_coverage = resolver_coverage(total, n);

@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "absl/hash/hash.h"
+#include "core/base/ascii.hpp"
 
 namespace vk::db {
 namespace {
 
 unsigned char fold(char c) noexcept {
-  const auto b = static_cast<unsigned char>(c);
-  return b >= 'A' && b <= 'Z' ? static_cast<unsigned char>(b + ('a' - 'A')) : b;
+  return static_cast<unsigned char>(ascii_lower(c));
 }
 
 int sign(std::size_t a, std::size_t b) noexcept {
@@ -42,11 +42,6 @@ std::string_view without_trailing_spaces(std::string_view text) noexcept {
   return text.substr(0, n);
 }
 
-bool equal_ascii_letters_any_case(std::string_view a, std::string_view b) noexcept {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return fold(x) == fold(y); });
-}
-
 }  // namespace
 
 std::optional<SqliteCollation> builtin_collation(std::string_view name) noexcept {
@@ -56,7 +51,7 @@ std::optional<SqliteCollation> builtin_collation(std::string_view name) noexcept
       {"rtrim", SqliteCollation::kRtrim},
   }};
   for (const auto& [known, collation] : kNames)
-    if (equal_ascii_letters_any_case(name, known)) return collation;
+    if (name.size() == known.size() && starts_with_ascii_ci(name, known)) return collation;
   return std::nullopt;
 }
 
