@@ -42,6 +42,24 @@ std::vector<double> penalties(std::vector<CatalogCandidate> list) {
   return out;
 }
 
+// Reranks `list` with a large top_n and checks each candidate's ranking score against
+// `expected` (in input order; NaN where the score must be NaN).
+void expect_ranking_scores(const std::vector<CatalogCandidate>& list,
+                           const std::vector<double>& expected) {
+  std::vector<CatalogCandidate> ranked = list;
+  for (std::size_t i = 0; i < ranked.size(); ++i) ranked[i].resolver_candidate.raw_score = -1.0 * i;
+  rerank_catalog_candidates(ranked, 1000, true);
+  ASSERT_EQ(ranked.size(), expected.size());
+  for (const CatalogCandidate& r : ranked) {
+    const double e = expected[static_cast<std::size_t>(-r.resolver_candidate.raw_score)];
+    if (std::isnan(e)) {
+      EXPECT_TRUE(std::isnan(r.ranking_score)) << r.resolver_candidate.name;
+    } else {
+      EXPECT_NEAR(r.ranking_score, e, 1e-12) << r.resolver_candidate.name;
+    }
+  }
+}
+
 constexpr SemanticType kEntity = SemanticType::kEntityName;
 constexpr SemanticType kPlace = SemanticType::kLocation;
 constexpr SemanticType kCode = SemanticType::kCode;
@@ -216,19 +234,7 @@ TEST(CatalogRerank, PartialHitsRankBelowWholeHits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<CatalogCandidate> ranked = c.list;
-    for (std::size_t i = 0; i < ranked.size(); ++i)
-      ranked[i].resolver_candidate.raw_score = -1.0 * i;
-    rerank_catalog_candidates(ranked, 1000, true);
-    ASSERT_EQ(ranked.size(), c.expected.size());
-    for (const CatalogCandidate& r : ranked) {
-      const double expected = c.expected[static_cast<std::size_t>(-r.resolver_candidate.raw_score)];
-      if (std::isnan(expected)) {
-        EXPECT_TRUE(std::isnan(r.ranking_score)) << r.resolver_candidate.name;
-      } else {
-        EXPECT_NEAR(r.ranking_score, expected, 1e-12) << r.resolver_candidate.name;
-      }
-    }
+    expect_ranking_scores(c.list, c.expected);
   }
 
   EXPECT_TRUE(is_partial_hit(sdr));
@@ -287,19 +293,7 @@ TEST(CatalogRerank, AliasHitsGoBelowTheNameFieldValueTheyName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<CatalogCandidate> ranked = c.list;
-    for (std::size_t i = 0; i < ranked.size(); ++i)
-      ranked[i].resolver_candidate.raw_score = -1.0 * i;
-    rerank_catalog_candidates(ranked, 1000, true);
-    ASSERT_EQ(ranked.size(), c.expected.size());
-    for (const CatalogCandidate& r : ranked) {
-      const double expected = c.expected[static_cast<std::size_t>(-r.resolver_candidate.raw_score)];
-      if (std::isnan(expected)) {
-        EXPECT_TRUE(std::isnan(r.ranking_score)) << r.resolver_candidate.name;
-      } else {
-        EXPECT_NEAR(r.ranking_score, expected, 1e-12) << r.resolver_candidate.name;
-      }
-    }
+    expect_ranking_scores(c.list, c.expected);
   }
   EXPECT_TRUE(is_alias_of_named_value(ainu, country));
   EXPECT_FALSE(is_alias_of_named_value(
