@@ -25,10 +25,8 @@ namespace {
 // number of distinct pairs. The lookups lean on that: they work on pointers into the tables,
 // and copy and sort only a result that is returned.
 
-const std::vector<LookupPair>* find_list(const LookupMap& map, std::string_view key) {
-  if (map.empty()) return nullptr;
-  const auto it = map.find(absl::string_view(key.data(), key.size()));
-  return it == map.end() ? nullptr : &it->second;
+const LookupList* find_list(const LookupMap& map, std::string_view key) {
+  return map.find(absl::string_view(key.data(), key.size()));
 }
 
 // Pointers to pairs of the tables, hashed and compared by the pairs they point to.
@@ -43,8 +41,8 @@ using PairSet = HashSet<const LookupPair*, PairContentHash, PairContentEq>;
 // The pairs one code token leads to: its code_token_map list and, with zero-stripped lookups,
 // the zero_stripped_token_map list of its form without leading zeros. The two may share pairs.
 struct TokenPairs {
-  const std::vector<LookupPair>* own = nullptr;
-  const std::vector<LookupPair>* stripped = nullptr;
+  const LookupList* own = nullptr;
+  const LookupList* stripped = nullptr;
 
   std::size_t size() const { return (own ? own->size() : 0) + (stripped ? stripped->size() : 0); }
 
@@ -119,11 +117,10 @@ std::optional<std::vector<LookupPair>> lookup_code_key_candidates(const LookupTa
                                                                   std::uint64_t limit) {
   const std::optional<std::string> key = zero_stripped_code_key(query);
   if (!key || tables.zero_stripped_code_map.empty()) return std::nullopt;
-  const auto it = tables.zero_stripped_code_map.find(*key);
-  if (it == tables.zero_stripped_code_map.end()) return std::nullopt;
+  const LookupList* list = tables.zero_stripped_code_map.find(*key);
   // Distinct pairs only, so the length is known before copying.
-  if (it->second.empty() || it->second.size() > limit) return std::nullopt;
-  std::vector<LookupPair> pairs = it->second;
+  if (list == nullptr || list->empty() || list->size() > limit) return std::nullopt;
+  std::vector<LookupPair> pairs(list->begin(), list->end());
   sort_lookup_pairs(pairs);
   return pairs;
 }

@@ -25,6 +25,18 @@ bool lookup_pair_less(const LookupPair& a, const LookupPair& b) noexcept {
   return a.alias.has_value() && *a.alias < *b.alias;
 }
 
+void LookupList::push_back(const LookupPair& pair) {
+  if (many_.empty()) {
+    if (holds_one() == 0) {
+      one_ = pair;
+      return;
+    }
+    many_.reserve(2);
+    many_.push_back(one_);
+  }
+  many_.push_back(pair);
+}
+
 void sort_lookup_pairs(std::vector<LookupPair>& pairs) {
   std::sort(pairs.begin(), pairs.end(), lookup_pair_less);
   pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
@@ -174,7 +186,7 @@ void for_each_value_variant(std::string_view value, std::string_view normal_form
 // The plain filing rule: append unless the list already holds an equal pair (linear scan).
 // The pair's texts are views of the tables' store.
 void file_plain(LookupMap& map, std::string_view key, const LookupPair& pair) {
-  std::vector<LookupPair>& list = map.try_emplace(as_key(key)).first->second;
+  LookupList& list = map[as_key(key)];
   for (const LookupPair& p : list)
     if (p == pair) return;
   list.push_back(pair);
@@ -190,8 +202,10 @@ void file_plain(LookupMap& map, std::string_view key, const LookupPair& pair) {
 //   copied side by side (they are distinct keys), alias and variant texts are looked up among
 //   them and stored once, on the calling thread. Two pairs are then equal exactly when their
 //   views point to the same copies, so the duplicate test compares addresses.
-// - Each map receives its keys in the order one thread would file them, and the maps are filled
-//   side by side, a batch at a time, while the keys of the next batch are made.
+// - Each map receives its keys in the order one thread would file them. The maps are filled
+//   side by side, a batch at a time, while the keys of the next batch are made; a map with many
+//   keys in a batch is filed by several tasks, each taking the keys of a range of its shards
+//   (a key's shard is found when the key is made).
 //
 // Lists up to kScanLength pairs are scanned for an equal pair; a longer list gets a side set of
 // pair addresses, filled from the list the first time it is needed and dropped with the builder.
@@ -206,6 +220,8 @@ class TablesBuilder {
   // kParallelItems items in all, everything runs on the calling thread.
   static constexpr std::size_t kBatchItems = 32768;
   static constexpr std::size_t kParallelItems = 4096;
+  // The fewest keys of a map in a batch for which filing them is split into another task.
+  static constexpr std::size_t kKeysPerTask = 2048;
 
   // One key made for an item: its bytes in the part's buffer and, for a variant of a canonical
   // value (maps 3 to 9), the stored copy of the variant, which is also the pair's alias.
@@ -213,13 +229,23 @@ class TablesBuilder {
     std::size_t offset;
     std::size_t size;
     std::uint32_t item;  // position in the batch
+    std::size_t hash;    // of the key, under the maps' TextHash
     std::string_view variant;
+
+    std::size_t shard() const noexcept { return LookupMap::shard_of_hash(hash); }
   };
-  // The keys of a run of items of one batch, by map.
+  // The keys of a run of items of one batch, by map, each map's ordered by shard and in
+  // filing order within a shard.
   struct Part {
     std::size_t begin = 0, end = 0;  // items of the batch
     std::string bytes;
     std::array<std::vector<MadeKey>, LookupTables::kMapCount> keys;
+    // Where each shard's keys start in keys[map]; the last one is their end.
+    std::array<std::array<std::uint32_t, LookupMap::kShards + 1>, LookupTables::kMapCount>
+        shard_starts;
+    std::vector<MadeKey> scratch;
+
+    void sort_by_shard();
   };
   // A batch of items with its keys and, per item, the texts of the pair it files (the alias
   // absent for a normal form; an item with no form files nothing).
@@ -237,10 +263,12 @@ class TablesBuilder {
 
   std::size_t item_count() const { return entries_.size() + alias_items_; }
 
+  void index_forms(std::size_t first_shard, std::size_t end_shard);
   void make_keys(Batch& batch, Part& part);
   void store_texts(Batch& batch);
-  void file_batch(const Batch& batch, std::size_t map);
-  void file(std::size_t map, std::string_view key, const LookupPair& pair);
+  void file_batch(const Batch& batch, std::size_t map, std::size_t first_shard,
+                  std::size_t end_shard);
+  void file(std::size_t map, const HashedText& key, const LookupPair& pair);
   std::string_view stored(std::string_view text);
 
   const CompositeIndex& index_;
@@ -249,12 +277,15 @@ class TablesBuilder {
   LookupTables tables_;
   std::array<LookupMap*, LookupTables::kMapCount> maps_ = tables_.maps();
   std::size_t first_form_ = 0;  // position of form id 0 in the tables' texts
-  // The ExactMatchTable keys (views of the table) by form id.
-  HashMap<absl::string_view, std::uint32_t> form_ids_;
+  // The ExactMatchTable keys (views of the table) by form id, and the shard of each there.
+  ShardedMap<absl::string_view, std::uint32_t, TextHash, TextEq> form_ids_;
+  std::vector<std::size_t> form_hashes_;
   // The other stored texts, by content.
   HashSet<absl::string_view> other_texts_;
-  // Side sets of the long lists, by map and key.
-  std::array<HashMap<std::string, HashSet<Code>>, LookupTables::kMapCount> long_lists_;
+  // Side sets of the long lists, by map, shard and key.
+  std::vector<HashMap<std::string, HashSet<Code>>> long_lists_ =
+      std::vector<HashMap<std::string, HashSet<Code>>>(LookupTables::kMapCount *
+                                                       LookupMap::kShards);
 };
 
 TablesBuilder::TablesBuilder(const CompositeIndex& index, const ExactMatchTable& table)
@@ -269,8 +300,8 @@ TablesBuilder::TablesBuilder(const CompositeIndex& index, const ExactMatchTable&
 }
 
 std::string_view TablesBuilder::stored(std::string_view text) {
-  const auto form = form_ids_.find(as_key(text));
-  if (form != form_ids_.end()) return tables_.texts.at(first_form_ + form->second);
+  if (const std::uint32_t* form = form_ids_.find(as_key(text)))
+    return tables_.texts.at(first_form_ + *form);
   const auto other = other_texts_.find(as_key(text));
   if (other != other_texts_.end()) return std::string_view(other->data(), other->size());
   const std::string_view kept = tables_.texts.append(text);
@@ -278,12 +309,45 @@ std::string_view TablesBuilder::stored(std::string_view text) {
   return kept;
 }
 
+// A stable counting sort of each map's keys by shard.
+void TablesBuilder::Part::sort_by_shard() {
+  for (std::size_t map = 0; map < LookupTables::kMapCount; ++map) {
+    std::vector<MadeKey>& made = keys[map];
+    std::array<std::uint32_t, LookupMap::kShards + 1>& starts = shard_starts[map];
+    starts.fill(0);
+    for (const MadeKey& k : made) ++starts[k.shard() + 1];
+    for (std::size_t s = 1; s <= LookupMap::kShards; ++s) starts[s] += starts[s - 1];
+    std::array<std::uint32_t, LookupMap::kShards> next;
+    std::copy_n(starts.begin(), LookupMap::kShards, next.begin());
+    scratch.resize(made.size());
+    for (const MadeKey& k : made) scratch[next[k.shard()]++] = k;
+    made.swap(scratch);
+  }
+}
+
+// Fills shards [first_shard, end_shard) of the form ids.
+void TablesBuilder::index_forms(std::size_t first_shard, std::size_t end_shard) {
+  std::array<std::size_t, LookupMap::kShards> counts{};
+  for (const std::size_t hash : form_hashes_) ++counts[LookupMap::shard_of_hash(hash)];
+  for (std::size_t s = first_shard; s < end_shard; ++s) form_ids_.shard(s).reserve(counts[s]);
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const std::size_t s = LookupMap::shard_of_hash(form_hashes_[i]);
+    if (s >= first_shard && s < end_shard) {
+      const HashedText form{as_key(entries_[i]->first), form_hashes_[i]};
+      form_ids_.shard(s).emplace(form, static_cast<std::uint32_t>(i));
+    }
+  }
+}
+
 void TablesBuilder::make_keys(Batch& batch, Part& part) {
   // A key of the item at part.bytes[at ..]; a variant, appended first.
   const auto made = [&](std::size_t item) {
     return [&, item](std::size_t map, std::size_t at) {
+      const std::size_t size = part.bytes.size() - at;
+      const std::size_t hash =
+          LookupMap::hash(as_key(std::string_view(part.bytes).substr(at, size)));
       part.keys[map].push_back(
-          MadeKey{at, part.bytes.size() - at, static_cast<std::uint32_t>(item - batch.begin), {}});
+          MadeKey{at, size, static_cast<std::uint32_t>(item - batch.begin), hash, {}});
     };
   };
   const auto made_variant = [&](std::size_t item) {
@@ -307,11 +371,12 @@ void TablesBuilder::make_keys(Batch& batch, Part& part) {
     const std::uint32_t owner = index_.alias_index.owner_ids()[position];
     const std::vector<BkNode>& nodes = index_.bk_tree.nodes();
     if (owner >= nodes.size()) continue;
-    const auto form = form_ids_.find(as_key(nodes[owner].text));
-    if (form == form_ids_.end()) continue;
-    batch.forms[at] = tables_.texts.at(first_form_ + form->second);
+    const std::uint32_t* form = form_ids_.find(as_key(nodes[owner].text));
+    if (form == nullptr) continue;
+    batch.forms[at] = tables_.texts.at(first_form_ + *form);
     append_lookup_keys(index_.alias_index.alias_texts()[position], part.bytes, made(item));
   }
+  part.sort_by_shard();
 }
 
 // The stored copies of the batch's normal forms (copied in the first round), alias texts and
@@ -333,40 +398,59 @@ void TablesBuilder::store_texts(Batch& batch) {
   }
 }
 
-void TablesBuilder::file_batch(const Batch& batch, std::size_t map) {
+// Files the batch's keys of `map` that fall in shards [first_shard, end_shard), in filing order.
+void TablesBuilder::file_batch(const Batch& batch, std::size_t map, std::size_t first_shard,
+                               std::size_t end_shard) {
   const bool variants = map >= kApostrophe && map <= kTransliteration;
-  std::size_t keys = 0;
-  for (const Part& part : batch.used()) keys += part.keys[map].size();
-  if (keys == 0) return;
-  // Room for every key of the batch being new, so that the map grows at most once per batch.
-  maps_[map]->reserve(maps_[map]->size() + keys);
+  struct Filing {
+    HashedText key;
+    const MadeKey* made;
+  };
+  std::vector<Filing> filings;
+  std::array<std::size_t, LookupMap::kShards> new_keys{};
+  for (const Part& part : batch.used()) {
+    const std::vector<MadeKey>& made = part.keys[map];
+    const auto& starts = part.shard_starts[map];
+    for (std::size_t i = starts[first_shard]; i < starts[end_shard]; ++i) {
+      const MadeKey& k = made[i];
+      filings.push_back(
+          {{as_key(std::string_view(part.bytes).substr(k.offset, k.size)), k.hash}, &k});
+      ++new_keys[k.shard()];
+    }
+  }
+  // Room for every key of the batch being new, so that a shard grows at most once per batch.
+  for (std::size_t s = first_shard; s < end_shard; ++s) {
+    if (new_keys[s] == 0) continue;
+    LookupMap::Shard& shard = maps_[map]->shard(s);
+    shard.reserve(shard.size() + new_keys[s]);
+  }
   // A map of many keys spreads over memory that caches do not hold: the slots of a key a few
   // places ahead are fetched while the current one is filed.
   constexpr std::size_t kAhead = 8;
-  for (const Part& part : batch.used()) {
-    const std::string_view bytes = part.bytes;
-    const std::vector<MadeKey>& made = part.keys[map];
-    for (std::size_t i = 0; i < made.size(); ++i) {
-      if (i + kAhead < made.size())
-        maps_[map]->prefetch(as_key(bytes.substr(made[i + kAhead].offset, made[i + kAhead].size)));
-      const MadeKey& k = made[i];
-      LookupPair pair{batch.forms[k.item], batch.aliases[k.item]};
-      if (variants) pair.alias = k.variant;
-      file(map, bytes.substr(k.offset, k.size), pair);
+  for (std::size_t i = 0; i < filings.size(); ++i) {
+    if (i + kAhead < filings.size()) {
+      const Filing& ahead = filings[i + kAhead];
+      maps_[map]->shard(ahead.made->shard()).prefetch(ahead.key);
     }
+    const MadeKey& k = *filings[i].made;
+    LookupPair pair{batch.forms[k.item], batch.aliases[k.item]};
+    if (variants) pair.alias = k.variant;
+    file(map, filings[i].key, pair);
   }
 }
 
-void TablesBuilder::file(std::size_t map, std::string_view key, const LookupPair& pair) {
+void TablesBuilder::file(std::size_t map, const HashedText& key, const LookupPair& pair) {
+  const std::size_t shard = LookupMap::shard_of_hash(key.hash);
   const auto code = [](const LookupPair& p) {
     return Code{p.normal_form.data(), p.alias ? p.alias->data() : nullptr};
   };
-  std::vector<LookupPair>& list = maps_[map]->try_emplace(as_key(key)).first->second;
+  LookupList& list = maps_[map]->shard(shard).try_emplace(key).first->second;
   if (list.size() < kScanLength) {
     for (const LookupPair& p : list)
       if (code(p) == code(pair)) return;
   } else {
-    HashSet<Code>& seen = long_lists_[map].try_emplace(as_key(key)).first->second;
+    HashSet<Code>& seen =
+        long_lists_[map * LookupMap::kShards + shard].try_emplace(key.text).first->second;
     if (seen.empty())
       for (const LookupPair& p : list) seen.insert(code(p));
     if (!seen.insert(code(pair)).second) return;
@@ -383,7 +467,8 @@ LookupTables TablesBuilder::build() && {
   std::optional<TaskTeam> team;
   if (threads > 1) team.emplace(threads);
   // Round r makes the keys of batch r while the maps file those of batch r - 1. The form ids
-  // and the copies of all normal forms are made in round 0, so they are ready before any text is
+  // and the copies of all normal forms are made in round 0 (the ids in a short round of their
+  // own after it, from the shards found there), so they are ready before any text is
   // stored (a variant can equal a normal form of a later batch) or any alias item is made:
   // batches never mix normal forms and aliases, and the first holds normal forms.
   std::array<Batch, 2> batches;
@@ -393,26 +478,48 @@ LookupTables TablesBuilder::build() && {
   };
   const std::size_t parts = threads > 1 ? 4 * threads : 1;
   std::vector<std::function<void()>> tasks;
+  const auto run_round = [&] {
+    if (team) {
+      team->run(tasks);
+    } else {
+      for (const auto& task : tasks) task();
+    }
+  };
+  // Tasks that each take a range of the shards: one per kKeysPerTask keys, at most one per
+  // thread.
+  const auto add_shard_ranges = [&](std::size_t keys, const auto& task) {
+    const std::size_t ranges = std::clamp<std::size_t>(keys / kKeysPerTask, 1, threads);
+    for (std::size_t r = 0; r < ranges; ++r) {
+      const std::size_t first = r * LookupMap::kShards / ranges;
+      const std::size_t end = (r + 1) * LookupMap::kShards / ranges;
+      tasks.emplace_back([task, first, end] { task(first, end); });
+    }
+  };
   std::size_t begin = 0;
   for (std::size_t round = 0;; ++round) {
     Batch& making = batches[round % 2];
     Batch& filing = batches[(round + 1) % 2];
     tasks.clear();
     if (round > 0) {
-      for (std::size_t map = 0; map < LookupTables::kMapCount; ++map)
-        tasks.emplace_back([&, map] { file_batch(filing, map); });
+      for (std::size_t map = 0; map < LookupTables::kMapCount; ++map) {
+        std::size_t keys = 0;
+        for (const Part& part : filing.used()) keys += part.keys[map].size();
+        if (keys == 0) continue;
+        add_shard_ranges(keys, [this, &filing, map](std::size_t first, std::size_t end) {
+          file_batch(filing, map, first, end);
+        });
+      }
     }
     if (round == 0) {
-      tasks.emplace_back([&] {
-        form_ids_.reserve(entries_.size());
-        for (std::size_t i = 0; i < entries_.size(); ++i)
-          form_ids_.emplace(as_key(entries_[i]->first), static_cast<std::uint32_t>(i));
-      });
+      form_hashes_.resize(entries_.size());
       const std::size_t step = (entries_.size() + parts - 1) / parts;
       for (std::size_t from = 0; from < entries_.size(); from += step) {
         tasks.emplace_back([&, from, step] {
-          for (std::size_t i = from; i < std::min(entries_.size(), from + step); ++i)
-            tables_.texts.place(first_form_ + i, entries_[i]->first);
+          for (std::size_t i = from; i < std::min(entries_.size(), from + step); ++i) {
+            const std::string& form = entries_[i]->first;
+            tables_.texts.place(first_form_ + i, form);
+            form_hashes_[i] = LookupMap::hash(as_key(form));
+          }
         });
       }
     }
@@ -437,10 +544,13 @@ LookupTables TablesBuilder::build() && {
       begin = making.end;
     }
     if (tasks.empty()) break;
-    if (team) {
-      team->run(tasks);
-    } else {
-      for (const auto& task : tasks) task();
+    run_round();
+    if (round == 0) {
+      // The form ids, filled from the shards found in round 0, one range of shards per task.
+      tasks.clear();
+      add_shard_ranges(entries_.size(),
+                       [this](std::size_t first, std::size_t end) { index_forms(first, end); });
+      run_round();
     }
     if (making.part_count == 0) break;
     store_texts(making);

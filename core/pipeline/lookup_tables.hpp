@@ -14,6 +14,7 @@
 // ExactMatchTable's iteration order, which uses per-process hash seeds: nothing may depend on it.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "core/base/hash_table.hpp"
+#include "core/base/sharded_map.hpp"
 #include "core/pipeline/pipeline.hpp"
 
 namespace vk {
@@ -96,7 +98,41 @@ bool lookup_pair_less(const LookupPair& a, const LookupPair& b) noexcept;
 // Sorts by lookup_pair_less and removes every pair equal to the one before it.
 void sort_lookup_pairs(std::vector<LookupPair>& pairs);
 
-using LookupMap = HashMap<std::string, std::vector<LookupPair>>;
+// The pairs filed under one key, in filing order. Most keys hold one pair (a code token or a
+// word order of a single value), so the first pair is held in place and costs no allocation;
+// a second moves both to the heap, where the list then grows as a vector does. Its capacity
+// is 1 for a pair in place, else the heap vector's, which is what a vector of the same pairs
+// filed one by one would report.
+class LookupList {
+ public:
+  LookupList() noexcept = default;
+
+  const LookupPair* begin() const noexcept { return many_.empty() ? &one_ : many_.data(); }
+  const LookupPair* end() const noexcept { return begin() + size(); }
+  LookupPair* begin() noexcept { return many_.empty() ? &one_ : many_.data(); }
+  LookupPair* end() noexcept { return begin() + size(); }
+  std::size_t size() const noexcept { return many_.empty() ? holds_one() : many_.size(); }
+  bool empty() const noexcept { return size() == 0; }
+  std::size_t capacity() const noexcept { return many_.empty() ? holds_one() : many_.capacity(); }
+  const LookupPair& operator[](std::size_t i) const noexcept { return begin()[i]; }
+
+  // Appends `pair`; a pair's normal form is always a held text, never a null view. When the
+  // list cannot grow, it is left as it was and std::bad_alloc goes on.
+  void push_back(const LookupPair& pair);
+
+  friend bool operator==(const LookupList& a, const LookupList& b) noexcept {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+ private:
+  std::size_t holds_one() const noexcept { return one_.normal_form.data() != nullptr ? 1 : 0; }
+
+  LookupPair one_;                // the only pair, while there is one; a null view otherwise
+  std::vector<LookupPair> many_;  // every pair, once there are two
+};
+
+// Split by key hash, so that a build files one map on several threads (core/base/sharded_map.hpp).
+using LookupMap = ShardedMap<std::string, LookupList, TextHash, TextEq>;
 
 struct LookupTables {
   LookupMap code_token_map;           // 1: each code token of a filed text

@@ -38,6 +38,10 @@ std::uint64_t capacity(const std::vector<T>& v) {
   return v.capacity();
 }
 
+std::uint64_t capacity(const LookupList& list) {
+  return list.capacity();
+}
+
 // Entries plus the entries the table takes before it must grow: abseil grows a table once it is
 // 7/8 full (it never erases here, so no tombstones lower the figure).
 template <class Map>
@@ -100,7 +104,7 @@ std::uint64_t exact_match_share(const ExactMatchTable& table) {
 std::uint64_t lookup_tables_share(const LookupTables& tables) {
   Bytes b(832);
   for (const LookupMap* map : tables.maps()) {
-    b.add(48, slots(*map));
+    for (const LookupMap::Shard& shard : map->shards()) b.add(48, slots(shard));
     for (const auto& [key, pairs] : *map) b.add(capacity(key)).add(48, capacity(pairs));
   }
   const std::deque<std::string>& texts = tables.texts.texts();

@@ -336,12 +336,12 @@ ScoredHits score_fuzzy_hits(const MappingPipeline& pipeline, std::string_view qu
 
 std::optional<std::vector<LookupPair>> filed_pairs(const LookupMap& map, std::string_view key,
                                                    std::uint64_t limit) {
-  const auto it = map.find(detail::as_key(key));
-  if (it == map.end() || it->second.empty()) return std::nullopt;
+  const LookupList* list = map.find(detail::as_key(key));
+  if (list == nullptr || list->empty()) return std::nullopt;
   // A filed list never holds two equal pairs, so its length is the length after removing
   // repeats: a list over the limit is skipped without being copied.
-  if (static_cast<std::uint64_t>(it->second.size()) > limit) return std::nullopt;
-  std::vector<LookupPair> pairs = it->second;
+  if (static_cast<std::uint64_t>(list->size()) > limit) return std::nullopt;
+  std::vector<LookupPair> pairs(list->begin(), list->end());
   sort_lookup_pairs(pairs);
   return pairs;
 }

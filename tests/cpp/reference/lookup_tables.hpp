@@ -23,7 +23,7 @@ inline LookupTables plain_lookup_tables(const MappingPipeline& pipeline) {
   const auto file = [&](LookupMap& map, const std::string& key, std::string_view normal_form,
                         std::string_view variant) {
     const LookupPair pair{tables.texts.intern(normal_form), tables.texts.intern(variant)};
-    std::vector<LookupPair>& pairs = map[key];
+    LookupList& pairs = map[key];
     if (std::find(pairs.begin(), pairs.end(), pair) == pairs.end()) pairs.push_back(pair);
   };
   for (const auto& [n, values] : pipeline.exact_match_table) {

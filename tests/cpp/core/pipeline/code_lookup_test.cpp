@@ -43,13 +43,12 @@ CodeTokenLookup reference_token_lookup(const LookupTables& tables, const std::st
   std::vector<std::vector<LookupPair>> lists;
   for (const std::string& t : tokens) {
     std::vector<LookupPair> list;
-    if (const auto it = tables.code_token_map.find(t); it != tables.code_token_map.end())
-      list = it->second;
+    if (const auto* filed = tables.code_token_map.find(t))
+      list.assign(filed->begin(), filed->end());
     const std::optional<std::string> z = strip_leading_zeros(t);
     if (include_zero_stripped && z) {
-      if (const auto it = tables.zero_stripped_token_map.find(*z);
-          it != tables.zero_stripped_token_map.end())
-        list.insert(list.end(), it->second.begin(), it->second.end());
+      if (const auto* filed = tables.zero_stripped_token_map.find(*z))
+        list.insert(list.end(), filed->begin(), filed->end());
     }
     sort_lookup_pairs(list);
     if (list.empty()) return CodeTokenLookup::no_hits();

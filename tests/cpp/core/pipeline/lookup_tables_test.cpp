@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <random>
 #include <thread>
@@ -11,6 +12,12 @@
 #include "tests/cpp/reference/lookup_tables.hpp"
 
 namespace vk {
+
+// A filed list against the pairs a test expects, in order.
+bool operator==(const LookupList& filed, const std::vector<LookupPair>& expected) {
+  return std::equal(filed.begin(), filed.end(), expected.begin(), expected.end());
+}
+
 namespace {
 
 // Pairs hold views; the expected ones view texts kept here for the whole test run.
@@ -29,9 +36,8 @@ MappingPipeline pipeline_of(std::vector<PipelineEntry> entries) {
   return build_mapping_pipeline(entries, ResolverConfig{});
 }
 
-const std::vector<LookupPair>* list(const LookupMap& map, const std::string& key) {
-  const auto it = map.find(key);
-  return it == map.end() ? nullptr : &it->second;
+const LookupList* list(const LookupMap& map, const std::string& key) {
+  return map.find(key);
 }
 
 bool all_empty(const LookupTables& tables) {
@@ -94,7 +100,7 @@ void expect_plain_tables(int values, bool damaged) {
     ASSERT_FALSE(e[m]->empty()) << "map " << m << ": the fixture must fill every map";
     ASSERT_EQ(b[m]->size(), e[m]->size()) << "map " << m;
     for (const auto& [key, pairs] : *e[m]) {
-      const std::vector<LookupPair>* got = list(*b[m], key);
+      const LookupList* got = list(*b[m], key);
       ASSERT_NE(got, nullptr) << "map " << m << " key " << key;
       EXPECT_EQ(*got, pairs) << "map " << m << " key " << key;
     }
@@ -142,7 +148,7 @@ TEST(LookupTablesTest, VariantEqualToANormalFormFiledInALaterBatch) {
   const LookupTables expected = reference::plain_lookup_tables(pipeline);
   ASSERT_EQ(built.legal_form_variant_map.size(), expected.legal_form_variant_map.size());
   for (const auto& [key, pairs] : expected.legal_form_variant_map) {
-    const std::vector<LookupPair>* got = list(built.legal_form_variant_map, key);
+    const LookupList* got = list(built.legal_form_variant_map, key);
     ASSERT_NE(got, nullptr) << key;
     ASSERT_EQ(*got, pairs) << key;
   }
