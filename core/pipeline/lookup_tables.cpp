@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <tuple>
@@ -218,7 +219,7 @@ class TablesBuilder {
   static constexpr std::size_t kScanLength = 16;
   // Items whose keys are made before they are filed, bounding the keys held at once; below
   // kParallelItems items in all, everything runs on the calling thread.
-  static constexpr std::size_t kBatchItems = 32768;
+  static constexpr std::size_t kBatchItems = 65536;
   static constexpr std::size_t kParallelItems = 4096;
   // The fewest keys of a map in a batch for which filing them is split into another task.
   static constexpr std::size_t kKeysPerTask = 2048;
@@ -263,7 +264,7 @@ class TablesBuilder {
 
   std::size_t item_count() const { return entries_.size() + alias_items_; }
 
-  void index_forms(std::size_t first_shard, std::size_t end_shard);
+  void place_forms(std::size_t begin, std::size_t end);
   void make_keys(Batch& batch, Part& part);
   void store_texts(Batch& batch);
   void file_batch(const Batch& batch, std::size_t map, std::size_t first_shard,
@@ -279,7 +280,7 @@ class TablesBuilder {
   std::size_t first_form_ = 0;  // position of form id 0 in the tables' texts
   // The ExactMatchTable keys (views of the table) by form id, and the shard of each there.
   ShardedMap<absl::string_view, std::uint32_t, TextHash, TextEq> form_ids_;
-  std::vector<std::size_t> form_hashes_;
+  std::array<std::mutex, LookupMap::kShards> form_locks_;
   // The other stored texts, by content.
   HashSet<absl::string_view> other_texts_;
   // Side sets of the long lists, by map, shard and key.
@@ -325,17 +326,28 @@ void TablesBuilder::Part::sort_by_shard() {
   }
 }
 
-// Fills shards [first_shard, end_shard) of the form ids.
-void TablesBuilder::index_forms(std::size_t first_shard, std::size_t end_shard) {
-  std::array<std::size_t, LookupMap::kShards> counts{};
-  for (const std::size_t hash : form_hashes_) ++counts[LookupMap::shard_of_hash(hash)];
-  for (std::size_t s = first_shard; s < end_shard; ++s) form_ids_.shard(s).reserve(counts[s]);
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    const std::size_t s = LookupMap::shard_of_hash(form_hashes_[i]);
-    if (s >= first_shard && s < end_shard) {
-      const HashedText form{as_key(entries_[i]->first), form_hashes_[i]};
-      form_ids_.shard(s).emplace(form, static_cast<std::uint32_t>(i));
-    }
+// Copies the normal forms of entries [begin, end) into the tables and adds their form ids,
+// sorted by shard first, so that each shard is locked once.
+void TablesBuilder::place_forms(std::size_t begin, std::size_t end) {
+  std::vector<std::pair<HashedText, std::uint32_t>> forms;
+  forms.reserve(end - begin);
+  std::array<std::size_t, LookupMap::kShards + 1> starts{};
+  for (std::size_t i = begin; i < end; ++i) {
+    const std::string_view form = tables_.texts.place(first_form_ + i, entries_[i]->first);
+    const std::size_t hash = LookupMap::hash(as_key(form));
+    forms.emplace_back(HashedText{as_key(form), hash}, static_cast<std::uint32_t>(i));
+    ++starts[LookupMap::shard_of_hash(hash) + 1];
+  }
+  for (std::size_t s = 1; s <= LookupMap::kShards; ++s) starts[s] += starts[s - 1];
+  std::vector<std::pair<HashedText, std::uint32_t>> sorted(forms.size());
+  std::array<std::size_t, LookupMap::kShards> next;
+  std::copy_n(starts.begin(), LookupMap::kShards, next.begin());
+  for (const auto& form : forms) sorted[next[LookupMap::shard_of_hash(form.first.hash)]++] = form;
+  for (std::size_t s = 0; s < LookupMap::kShards; ++s) {
+    if (starts[s] == starts[s + 1]) continue;
+    const std::lock_guard<std::mutex> lock(form_locks_[s]);
+    for (std::size_t i = starts[s]; i < starts[s + 1]; ++i)
+      form_ids_.shard(s).emplace(sorted[i].first, sorted[i].second);
   }
 }
 
@@ -357,9 +369,23 @@ void TablesBuilder::make_keys(Batch& batch, Part& part) {
       made(item)(map, at);
     };
   };
+  // The table's entries lie wherever the table put them, and their texts elsewhere again: an
+  // entry a few items ahead is fetched, then its texts, then its first value's text.
+  constexpr std::size_t kEntryAhead = 12, kTextsAhead = 8, kValueAhead = 4;
+  const std::size_t end = std::min(batch.begin + part.end, entries_.size());
   for (std::size_t item = batch.begin + part.begin; item < batch.begin + part.end; ++item) {
     const std::size_t at = item - batch.begin;
     if (item < entries_.size()) {
+      if (item + kEntryAhead < end) __builtin_prefetch(entries_[item + kEntryAhead]);
+      if (item + kTextsAhead < end) {
+        const auto& [form, values] = *entries_[item + kTextsAhead];
+        __builtin_prefetch(form.data());
+        __builtin_prefetch(values.data());
+      }
+      if (item + kValueAhead < end) {
+        const std::vector<std::string>& values = entries_[item + kValueAhead]->second;
+        if (!values.empty()) __builtin_prefetch(values.front().data());
+      }
       const auto& [normal_form, values] = *entries_[item];
       append_lookup_keys(normal_form, part.bytes, made(item));
       for (const std::string& value : values)
@@ -404,17 +430,23 @@ void TablesBuilder::file_batch(const Batch& batch, std::size_t map, std::size_t 
   const bool variants = map >= kApostrophe && map <= kTransliteration;
   struct Filing {
     HashedText key;
-    const MadeKey* made;
+    LookupPair pair;
   };
   std::vector<Filing> filings;
+  std::size_t count = 0;
+  for (const Part& part : batch.used())
+    count += part.shard_starts[map][end_shard] - part.shard_starts[map][first_shard];
+  filings.reserve(count);
   std::array<std::size_t, LookupMap::kShards> new_keys{};
   for (const Part& part : batch.used()) {
     const std::vector<MadeKey>& made = part.keys[map];
     const auto& starts = part.shard_starts[map];
     for (std::size_t i = starts[first_shard]; i < starts[end_shard]; ++i) {
       const MadeKey& k = made[i];
+      LookupPair pair{batch.forms[k.item], batch.aliases[k.item]};
+      if (variants) pair.alias = k.variant;
       filings.push_back(
-          {{as_key(std::string_view(part.bytes).substr(k.offset, k.size)), k.hash}, &k});
+          {{as_key(std::string_view(part.bytes).substr(k.offset, k.size)), k.hash}, pair});
       ++new_keys[k.shard()];
     }
   }
@@ -430,12 +462,9 @@ void TablesBuilder::file_batch(const Batch& batch, std::size_t map, std::size_t 
   for (std::size_t i = 0; i < filings.size(); ++i) {
     if (i + kAhead < filings.size()) {
       const Filing& ahead = filings[i + kAhead];
-      maps_[map]->shard(ahead.made->shard()).prefetch(ahead.key);
+      maps_[map]->shard(LookupMap::shard_of_hash(ahead.key.hash)).prefetch(ahead.key);
     }
-    const MadeKey& k = *filings[i].made;
-    LookupPair pair{batch.forms[k.item], batch.aliases[k.item]};
-    if (variants) pair.alias = k.variant;
-    file(map, filings[i].key, pair);
+    file(map, filings[i].key, filings[i].pair);
   }
 }
 
@@ -467,14 +496,15 @@ LookupTables TablesBuilder::build() && {
   std::optional<TaskTeam> team;
   if (threads > 1) team.emplace(threads);
   // Round r makes the keys of batch r while the maps file those of batch r - 1. The form ids
-  // and the copies of all normal forms are made in round 0 (the ids in a short round of their
-  // own after it, from the shards found there), so they are ready before any text is
-  // stored (a variant can equal a normal form of a later batch) or any alias item is made:
-  // batches never mix normal forms and aliases, and the first holds normal forms.
+  // and the copies of all normal forms are made in round 0, so they are ready before any text
+  // is stored (a variant can equal a normal form of a later batch) or any alias item is made:
+  // the first batch holds normal forms only.
   std::array<Batch, 2> batches;
+  // At least two batches, so that filing the first overlaps making the keys of the second.
+  const std::size_t batch_items = std::min(kBatchItems, (n + 1) / 2);
   const auto next_begin = [&](std::size_t begin) {
-    const std::size_t end = std::min(n, begin + kBatchItems);
-    return begin < entries_.size() ? std::min(end, entries_.size()) : end;
+    const std::size_t end = std::min(n, begin + batch_items);
+    return begin == 0 ? std::min(end, entries_.size()) : end;
   };
   const std::size_t parts = threads > 1 ? 4 * threads : 1;
   std::vector<std::function<void()>> tasks;
@@ -511,16 +541,14 @@ LookupTables TablesBuilder::build() && {
       }
     }
     if (round == 0) {
-      form_hashes_.resize(entries_.size());
+      // Room for each shard's share of the forms and some more, so that few of them grow.
+      const std::size_t share = entries_.size() / LookupMap::kShards;
+      for (std::size_t s = 0; s < LookupMap::kShards; ++s)
+        form_ids_.shard(s).reserve(share + share / 8 + 16);
       const std::size_t step = (entries_.size() + parts - 1) / parts;
       for (std::size_t from = 0; from < entries_.size(); from += step) {
-        tasks.emplace_back([&, from, step] {
-          for (std::size_t i = from; i < std::min(entries_.size(), from + step); ++i) {
-            const std::string& form = entries_[i]->first;
-            tables_.texts.place(first_form_ + i, form);
-            form_hashes_[i] = LookupMap::hash(as_key(form));
-          }
-        });
+        tasks.emplace_back(
+            [this, from, step] { place_forms(from, std::min(entries_.size(), from + step)); });
       }
     }
     // A batch's buffers are kept for the batch after the next.
@@ -545,13 +573,6 @@ LookupTables TablesBuilder::build() && {
     }
     if (tasks.empty()) break;
     run_round();
-    if (round == 0) {
-      // The form ids, filled from the shards found in round 0, one range of shards per task.
-      tasks.clear();
-      add_shard_ranges(entries_.size(),
-                       [this](std::size_t first, std::size_t end) { index_forms(first, end); });
-      run_round();
-    }
     if (making.part_count == 0) break;
     store_texts(making);
   }
