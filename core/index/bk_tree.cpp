@@ -87,7 +87,14 @@ BkTree::Layout BkTree::build_layout() const {
   first_child.reserve(nodes_.size());
   std::uint64_t text_bytes = 0;
   std::uint32_t next = 1;  // position of the next child to be laid out
+  // The walk visits the nodes in an order unrelated to their places in memory: the nodes a few
+  // positions ahead, and then their child lists, are fetched while the current one is laid out.
+  constexpr std::size_t kNodeAhead = 16;
+  constexpr std::size_t kChildrenAhead = 8;
   for (std::size_t p = 0; p < order.size(); ++p) {
+    if (p + kNodeAhead < order.size()) __builtin_prefetch(&nodes_[order[p + kNodeAhead]]);
+    if (p + kChildrenAhead < order.size())
+      __builtin_prefetch(nodes_[order[p + kChildrenAhead]].children.data());
     const std::uint32_t i = order[p];
     const BkNode& node = nodes_[i];
     if (node.text.size() >= kAsciiText) return layout;
@@ -107,6 +114,12 @@ BkTree::Layout BkTree::build_layout() const {
   layout.texts.resize(text_bytes);
   const auto fill = [&](std::size_t begin, std::size_t end) {
     for (std::size_t p = begin; p < end; ++p) {
+      if (p + kNodeAhead < end) __builtin_prefetch(&nodes_[order[p + kNodeAhead]]);
+      if (p + kChildrenAhead < end) {
+        const BkNode& ahead = nodes_[order[p + kChildrenAhead]];
+        __builtin_prefetch(ahead.text.data());
+        __builtin_prefetch(ahead.children.data());
+      }
       const BkNode& node = nodes_[order[p]];
       const auto children = static_cast<std::uint32_t>(node.children.size());
       const auto size = static_cast<std::uint32_t>(node.text.size());

@@ -227,6 +227,26 @@ std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
     PostingsTally value_tally, alias_tally;
   } parts;
   std::atomic<bool> failed{false};
+
+  // The lists that pieces are decoded into, sized side by side first: sizing them touches most
+  // of the new memory of a load for the first time, which costs more than the sizing itself.
+  TaskTeam team(task_threads());
+  std::vector<std::function<void()>> sizing;
+  sizing.emplace_back([&] { parts.value_nodes.resize(layout->value_tree.count); });
+  sizing.emplace_back([&] { parts.alias_nodes.resize(layout->alias_tree.count); });
+  sizing.emplace_back([&] { parts.exact_entries.resize(layout->exact_table.count); });
+  for (std::size_t l = 0; l < kTextLists.size(); ++l) {
+    if (source[l] != l) continue;
+    sizing.emplace_back([&, l] {
+      texts[l].resize(layout->texts[l].count);
+      if (counted[l]) {
+        counts[l].resize(texts[l].size());
+        digests[l].resize(texts[l].size());
+      }
+    });
+  }
+  team.run(sizing);
+
   // Decodes element `e` with `read(decoder)` into `out`; the element must end where the next
   // one starts and pass `check`.
   const auto task = [&](Element e, auto& out, auto read, auto check) {
@@ -259,9 +279,8 @@ std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
       });
     }
   };
-  // A BK-tree: the node count was found to fit the bytes, so the list is sized to it at once.
+  // A BK-tree: the node count was found to fit the bytes, so the list was sized to it at once.
   const auto tree_tasks = [&](const Pieces& pieces, std::vector<BkNode>& nodes) {
-    nodes.resize(static_cast<std::size_t>(pieces.count));
     piece_tasks(pieces, [&pieces, &nodes](Decoder& d, std::size_t first, std::size_t last) {
       LoadChecks checks;
       return read_bk_nodes(d, first, last, pieces.count, nodes, checks).has_value() &&
@@ -273,7 +292,6 @@ std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
   // whichever task claims it first, the filing task included, so the filing never waits for a
   // piece that no thread has started.
   const Pieces& table = layout->exact_table;
-  parts.exact_entries.resize(static_cast<std::size_t>(table.count));
   enum PieceState : int { kUnclaimed, kDecoding, kDecoded, kUndecodable };
   std::vector<std::atomic<int>> table_piece(table.starts.size());
   const auto decode_table_piece = [&](std::size_t c) {
@@ -325,11 +343,6 @@ std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
   for (std::size_t l = 0; l < kTextLists.size(); ++l) {
     if (source[l] != l) continue;
     const Pieces& pieces = layout->texts[l];
-    texts[l].resize(static_cast<std::size_t>(pieces.count));
-    if (counted[l]) {
-      counts[l].resize(texts[l].size());
-      digests[l].resize(texts[l].size());
-    }
     std::string* const out = texts[l].data();
     std::uint64_t* const sizes = counted[l] ? counts[l].data() : nullptr;
     std::uint64_t* const sums = counted[l] ? digests[l].data() : nullptr;
@@ -386,7 +399,6 @@ std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
            task(kOwnerIds, parts.owner_ids, read_ids, no_check),
        })
     tasks.push_back(std::move(t));
-  TaskTeam team(task_threads());
   team.run(tasks);
   if (failed) return std::nullopt;
 
