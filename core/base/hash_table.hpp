@@ -34,6 +34,8 @@
 #include <exception>
 #include <initializer_list>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -249,6 +251,44 @@ class SafeTable : private GrowthState, public Table {
 };
 
 }  // namespace detail
+
+// A text and its hash under TextHash, for a text whose hash is needed more than once: to pick a
+// shard, to fetch its slots ahead and to insert it. It converts to the text, so a table keyed
+// by strings or string views builds its key from it.
+struct HashedText {
+  absl::string_view text;
+  std::size_t hash;
+
+  operator absl::string_view() const noexcept { return text; }
+  operator std::string_view() const noexcept { return {text.data(), text.size()}; }
+};
+
+// A string to be moved into a table as its key, and its hash under TextHash.
+struct HashedString {
+  std::string& text;
+  std::size_t hash;
+
+  operator absl::string_view() const noexcept { return text; }
+  operator std::string() && noexcept { return std::move(text); }
+};
+
+// Hash and equality of text keys (the hash absl gives a string) that also take a HashedText or
+// a HashedString, whose hash is not computed again.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(absl::string_view text) const noexcept {
+    return absl::Hash<absl::string_view>{}(text);
+  }
+  std::size_t operator()(const HashedText& key) const noexcept { return key.hash; }
+  std::size_t operator()(const HashedString& key) const noexcept { return key.hash; }
+};
+struct TextEq {
+  using is_transparent = void;
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const noexcept {
+    return static_cast<absl::string_view>(a) == static_cast<absl::string_view>(b);
+  }
+};
 
 template <class K, class V, class Hash = absl::container_internal::hash_default_hash<K>,
           class Eq = absl::container_internal::hash_default_eq<K>>

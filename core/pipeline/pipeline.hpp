@@ -124,7 +124,7 @@ enum class CandidateMode : std::uint8_t {
 
 // Normal form (non-empty) -> canonical values having it, exactly as given, in build order; a value
 // given twice is listed twice. Iteration order is unspecified.
-using ExactMatchTable = HashMap<std::string, std::vector<std::string>>;
+using ExactMatchTable = HashMap<std::string, std::vector<std::string>, TextHash, TextEq>;
 
 struct CompositeIndex {
   BkTree bk_tree;  // node i: normal form of value i

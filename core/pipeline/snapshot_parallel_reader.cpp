@@ -224,6 +224,7 @@ std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
     std::optional<StringPostings> initialism, alias_initialism, alias_positions;
     std::optional<IdList> owner_ids;
     std::vector<std::pair<std::string, std::vector<std::string>>> exact_entries;
+    std::vector<std::size_t> exact_hashes;  // of each entry's key, under the table's hash
     PostingsTally value_tally, alias_tally;
   } parts;
   std::atomic<bool> failed{false};
@@ -234,7 +235,10 @@ std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
   std::vector<std::function<void()>> sizing;
   sizing.emplace_back([&] { parts.value_nodes.resize(layout->value_tree.count); });
   sizing.emplace_back([&] { parts.alias_nodes.resize(layout->alias_tree.count); });
-  sizing.emplace_back([&] { parts.exact_entries.resize(layout->exact_table.count); });
+  sizing.emplace_back([&] {
+    parts.exact_entries.resize(layout->exact_table.count);
+    parts.exact_hashes.resize(layout->exact_table.count);
+  });
   for (std::size_t l = 0; l < kTextLists.size(); ++l) {
     if (source[l] != l) continue;
     sizing.emplace_back([&, l] {
@@ -312,6 +316,7 @@ std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
     for (std::size_t i = table.first(c); ok && i < table.last(c); ++i) {
       auto& [key, values] = parts.exact_entries[i];
       ok = read_exact_entry(d, key, values).has_value();
+      if (ok) parts.exact_hashes[i] = TextHash{}(key);
     }
     ok = ok && d.position() == table.end_of(c);
     if (!ok) failed = true;
@@ -328,13 +333,16 @@ std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
       while ((state = table_piece[c].load(std::memory_order_acquire)) == kDecoding)
         table_piece[c].wait(kDecoding, std::memory_order_acquire);
       if (state != kDecoded) return;
-      // The slots of the next entries are fetched while this one is filed (hashing each key
-      // twice costs less than waiting for memory).
+      // Each key was hashed where its piece was decoded; the slots of the next entries are
+      // fetched while this one is filed.
       constexpr std::size_t kAhead = 8;
       const std::size_t last = table.last(c);
+      const std::vector<std::size_t>& hashes = parts.exact_hashes;
       for (std::size_t i = table.first(c); i < last; ++i) {
-        if (i + kAhead < last) exact_table.prefetch(entries[i + kAhead].first);
-        exact_table.insert_or_assign(std::move(entries[i].first), std::move(entries[i].second));
+        if (i + kAhead < last)
+          exact_table.prefetch(HashedString{entries[i + kAhead].first, hashes[i + kAhead]});
+        exact_table.insert_or_assign(HashedString{entries[i].first, hashes[i]},
+                                     std::move(entries[i].second));
       }
     }
   });
