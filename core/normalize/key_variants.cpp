@@ -23,6 +23,9 @@ std::optional<std::string> strip_leading_zeros(std::string_view text) {
 }
 
 bool append_sorted_token_key(std::string_view text, std::string& out) {
+  // A digit lies in some token (it is no white space, nor a byte of a longer UTF-8 sequence),
+  // and a token with a digit gives no key: a text with a digit is settled before it is split.
+  if (std::any_of(text.begin(), text.end(), is_ascii_digit)) return false;
   std::array<std::string_view, 8> tokens;
   std::size_t count = 0;
   std::size_t total = 0;
