@@ -68,6 +68,7 @@ TEST(KeyVariants, SortedTokenKey) {
       {"the", kNone},
       {"", kNone},
       {"route 66", kNone},
+      {"york new2", kNone},  // a digit anywhere in a token
       {"ab c", kNone},
       {"a b", kNone},
       {"\u00E9 \u00E9", kNone},
