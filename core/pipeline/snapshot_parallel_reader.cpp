@@ -291,62 +291,56 @@ std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
              std::move(checks).result().has_value();
     });
   };
-  // The exact-match table: its pieces are decoded side by side and filed by one task in stored
-  // order (a repeated key keeps the later entry) as they become ready. A piece is decoded by
-  // whichever task claims it first, the filing task included, so the filing never waits for a
-  // piece that no thread has started.
+  // The exact-match table's entries, decoded side by side, each key hashed while it is at hand;
+  // the next round files them.
   const Pieces& table = layout->exact_table;
-  enum PieceState : int { kUnclaimed, kDecoding, kDecoded, kUndecodable };
-  std::vector<std::atomic<int>> table_piece(table.starts.size());
   const auto decode_table_piece = [&](std::size_t c) {
-    int unclaimed = kUnclaimed;
-    if (!table_piece[c].compare_exchange_strong(unclaimed, kDecoding)) return;
-    // The piece's state is published however decoding ends, a thrown std::bad_alloc included:
-    // the filing task waits for it.
-    struct Publish {
-      std::atomic<int>& state;
-      bool ok = false;
-      ~Publish() {
-        state.store(ok ? kDecoded : kUndecodable, std::memory_order_release);
-        state.notify_all();
-      }
-    } publish{table_piece[c]};
     Decoder d(data, table.starts[c]);
-    bool ok = true;
-    for (std::size_t i = table.first(c); ok && i < table.last(c); ++i) {
+    for (std::size_t i = table.first(c); i < table.last(c); ++i) {
       auto& [key, values] = parts.exact_entries[i];
-      ok = read_exact_entry(d, key, values).has_value();
-      if (ok) parts.exact_hashes[i] = TextHash{}(key);
-    }
-    ok = ok && d.position() == table.end_of(c);
-    if (!ok) failed = true;
-    publish.ok = ok;
-  };
-  ExactMatchTable exact_table;
-  // The longest task, so the first.
-  tasks.emplace_back([&] {
-    auto& entries = parts.exact_entries;
-    exact_table.reserve(entries.size());
-    for (std::size_t c = 0; c < table.starts.size(); ++c) {
-      decode_table_piece(c);
-      int state;
-      while ((state = table_piece[c].load(std::memory_order_acquire)) == kDecoding)
-        table_piece[c].wait(kDecoding, std::memory_order_acquire);
-      if (state != kDecoded) return;
-      // Each key was hashed where its piece was decoded; the slots of the next entries are
-      // fetched while this one is filed.
-      constexpr std::size_t kAhead = 8;
-      const std::size_t last = table.last(c);
-      const std::vector<std::size_t>& hashes = parts.exact_hashes;
-      for (std::size_t i = table.first(c); i < last; ++i) {
-        if (i + kAhead < last)
-          exact_table.prefetch(HashedString{entries[i + kAhead].first, hashes[i + kAhead]});
-        exact_table.insert_or_assign(HashedString{entries[i].first, hashes[i]},
-                                     std::move(entries[i].second));
+      if (!read_exact_entry(d, key, values)) {
+        failed = true;
+        return;
       }
+      parts.exact_hashes[i] = TextHash{}(key);
     }
-  });
-  // The largest first, so that the last to finish are short.
+    if (d.position() != table.end_of(c)) failed = true;
+  };
+  const auto alias_positions_ok = [&](const StringPostings& map) {
+    const std::uint64_t owners = (at[kAliasTexts] - at[kOwnerIds] - 8) / 4;
+    return check_ids(map, std::min(owners, layout->texts[kAliasTextList].count),
+                     kAliasPositionNames)
+        .has_value();
+  };
+  // Trigram postings are tallied for their index's postings check while they are at hand.
+  const auto tallied = [&](std::size_t list, PostingsTally& tally) {
+    return [&, list](const TrigramPostings& postings) {
+      const std::uint64_t n = layout->texts[list].count;
+      if (!check_ids(postings, n, kTrigramPostings)) return false;
+      tally = tally_postings(postings, static_cast<std::size_t>(n));
+      return true;
+    };
+  };
+  // The elements decoded whole first (the value postings, decoded and tallied by one task,
+  // take the longest), then the pieces, the largest first, so that the last to finish are
+  // short.
+  for (std::function<void()> t : {
+           task(kValuePostings, parts.value_postings, read_trigram_postings,
+                tallied(kValueList, parts.value_tally)),
+           task(kAliasPostings, parts.alias_postings, read_trigram_postings,
+                tallied(kAliasTrigramList, parts.alias_tally)),
+           task(kPhoneticCodes, parts.phonetic, read_phonetic_codes,
+                [&](const PhoneticCodes& codes) {
+                  return check_phonetic_ids(codes, layout->texts[kPhoneticList].count).has_value();
+                }),
+           task(kInitialismKeys, parts.initialism, read_string_postings,
+                ids_below(kInitialismList, kInitialismPostings)),
+           task(kAliasKeys, parts.alias_initialism, read_string_postings,
+                ids_below(kAliasInitialismList, kInitialismPostings)),
+           task(kAliasPositions, parts.alias_positions, read_string_postings, alias_positions_ok),
+           task(kOwnerIds, parts.owner_ids, read_ids, no_check),
+       })
+    tasks.push_back(std::move(t));
   tree_tasks(layout->value_tree, parts.value_nodes);
   for (std::size_t l = 0; l < kTextLists.size(); ++l) {
     if (source[l] != l) continue;
@@ -375,45 +369,28 @@ std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
   for (std::size_t c = 0; c < table.starts.size(); ++c)
     tasks.emplace_back([&, c] { decode_table_piece(c); });
   tree_tasks(layout->alias_tree, parts.alias_nodes);
-  const auto alias_positions_ok = [&](const StringPostings& map) {
-    const std::uint64_t owners = (at[kAliasTexts] - at[kOwnerIds] - 8) / 4;
-    return check_ids(map, std::min(owners, layout->texts[kAliasTextList].count),
-                     kAliasPositionNames)
-        .has_value();
-  };
-  // Trigram postings are tallied for their index's postings check while they are at hand.
-  const auto tallied = [&](std::size_t list, PostingsTally& tally) {
-    return [&, list](const TrigramPostings& postings) {
-      const std::uint64_t n = layout->texts[list].count;
-      if (!check_ids(postings, n, kTrigramPostings)) return false;
-      tally = tally_postings(postings, static_cast<std::size_t>(n));
-      return true;
-    };
-  };
-  for (std::function<void()> t : {
-           task(kValuePostings, parts.value_postings, read_trigram_postings,
-                tallied(kValueList, parts.value_tally)),
-           task(kAliasPostings, parts.alias_postings, read_trigram_postings,
-                tallied(kAliasTrigramList, parts.alias_tally)),
-           task(kPhoneticCodes, parts.phonetic, read_phonetic_codes,
-                [&](const PhoneticCodes& codes) {
-                  return check_phonetic_ids(codes, layout->texts[kPhoneticList].count).has_value();
-                }),
-           task(kInitialismKeys, parts.initialism, read_string_postings,
-                ids_below(kInitialismList, kInitialismPostings)),
-           task(kAliasKeys, parts.alias_initialism, read_string_postings,
-                ids_below(kAliasInitialismList, kInitialismPostings)),
-           task(kAliasPositions, parts.alias_positions, read_string_postings, alias_positions_ok),
-           task(kOwnerIds, parts.owner_ids, read_ids, no_check),
-       })
-    tasks.push_back(std::move(t));
   team.run(tasks);
   if (failed) return std::nullopt;
 
-  // The checks that need a whole tree (edges read the texts of other pieces), piece by piece,
-  // whether the value tree holds the value texts in order, and the search layouts of the trees
-  // (the longest tasks, so the first).
+  // The filing of the exact-match table, the checks that need a whole tree (edges read the
+  // texts of other pieces), piece by piece, whether the value tree holds the value texts in
+  // order, and the search layouts of the trees (the longest tasks, so the first).
   tasks.clear();
+  // The exact-match table, filed by one task in stored order (a repeated key keeps the later
+  // entry); the slots of the next entries are fetched while one is filed.
+  ExactMatchTable exact_table;
+  tasks.emplace_back([&] {
+    auto& entries = parts.exact_entries;
+    const std::vector<std::size_t>& hashes = parts.exact_hashes;
+    exact_table.reserve(entries.size());
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (i + kAhead < entries.size())
+        exact_table.prefetch(HashedString{entries[i + kAhead].first, hashes[i + kAhead]});
+      exact_table.insert_or_assign(HashedString{entries[i].first, hashes[i]},
+                                   std::move(entries[i].second));
+    }
+  });
   BkTree value_tree = BkTree::from_nodes(std::move(parts.value_nodes));
   BkTree alias_tree = BkTree::from_nodes(std::move(parts.alias_nodes));
   for (const BkTree* tree : {&value_tree, &alias_tree})
