@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -239,6 +240,26 @@ PostingsTally tally_postings(const TrigramPostings& postings, std::size_t texts)
     }
   }
   return tally;
+}
+
+bool postings_ascending(const TrigramPostings& postings) noexcept {
+  for (const auto& [trigram, ids] : postings)
+    if (std::adjacent_find(ids.begin(), ids.end(), std::greater_equal<>()) != ids.end())
+      return false;
+  return true;
+}
+
+void tally_postings_part(std::span<const TrigramPostings::value_type* const> entries,
+                         std::size_t first, std::size_t last, PostingsTally& tally) noexcept {
+  for (const TrigramPostings::value_type* entry : entries) {
+    const IdList& ids = entry->second;
+    const std::uint64_t digest = trigram_digest(entry->first);
+    for (auto id = std::lower_bound(ids.begin(), ids.end(), first); id != ids.end() && *id < last;
+         ++id) {
+      ++tally.lists[*id];
+      tally.digests[*id] += digest;
+    }
+  }
 }
 
 bool postings_match(const PostingsTally& tally, std::span<const std::uint64_t> counts,

@@ -93,6 +93,16 @@ struct PostingsTally {
 };
 PostingsTally tally_postings(const TrigramPostings& postings, std::size_t texts);
 
+// Whether every list of `postings` is ascending.
+bool postings_ascending(const TrigramPostings& postings) noexcept;
+
+// tally_postings in parts that can run side by side, for postings whose lists are all ascending
+// and whose ids are all below tally.lists.size() (sized to the text count, zero, as
+// tally.digests): adds what `entries` (the postings' entries) give the ids in [first, last),
+// and writes nothing else.
+void tally_postings_part(std::span<const TrigramPostings::value_type* const> entries,
+                         std::size_t first, std::size_t last, PostingsTally& tally) noexcept;
+
 // Whether postings with `tally` list each text under exactly its trigrams, given the texts'
 // trigram counts and digests and whether every text is its own lower-case form.
 bool postings_match(const PostingsTally& tally, std::span<const std::uint64_t> counts,

@@ -203,6 +203,40 @@ TEST(TrigramIndexTest, LoadedSetSizesEqualTheInsertedOnes) {
   EXPECT_EQ(loaded.trigram_counts(), index.trigram_counts());
 }
 
+TEST(TrigramIndexTest, TallyInRangesEqualsTheWholeTally) {
+  // A load tallies large postings by ranges of ids side by side; put together, the ranges give
+  // the tally of the whole, for any split, the empty and the single-text ones included.
+  std::mt19937 rng(21);
+  const std::string kPieces[] = {"ab", "b", "ca", " ", "é", "x", "yz", "abc"};
+  for (const int texts : {0, 1, 7, 3000}) {
+    TrigramIndex index;
+    for (int i = 0; i < texts; ++i) {
+      std::string s;
+      for (std::size_t n = 1 + rng() % 12; n > 0; --n) s += kPieces[rng() % 8];
+      index.insert(s);
+    }
+    const TrigramPostings& postings = index.postings();
+    ASSERT_TRUE(postings_ascending(postings));
+    const PostingsTally whole = tally_postings(postings, texts);
+    std::vector<const TrigramPostings::value_type*> entries;
+    for (const auto& entry : postings) entries.push_back(&entry);
+    for (const std::size_t ranges : {1, 2, 3, 8, 64}) {
+      SCOPED_TRACE(std::to_string(texts) + " texts, " + std::to_string(ranges) + " ranges");
+      PostingsTally parts;
+      parts.lists.assign(texts, 0);
+      parts.digests.assign(texts, 0);
+      for (std::size_t r = 0; r < ranges; ++r)
+        tally_postings_part(entries, texts * r / ranges, texts * (r + 1) / ranges, parts);
+      EXPECT_EQ(parts.lists, whole.lists);
+      EXPECT_EQ(parts.digests, whole.digests);
+    }
+  }
+  TrigramPostings descending;
+  descending[pack_trigram(' ', ' ', 'a')] = {0, 2, 1};
+  EXPECT_FALSE(postings_ascending(descending));
+  EXPECT_FALSE(tally_postings(descending, 3).in_order);
+}
+
 TEST(TrigramIndexTest, PostedIdBeyondTheTextsStopsWithInternalError) {
   // Id 7 posted under "  a" with two texts (only damaged bytes give this). The search counts in
   // per-thread counters; stopping half way must leave them clean for the next search.
