@@ -219,7 +219,7 @@ class TablesBuilder {
   static constexpr std::size_t kScanLength = 16;
   // Items whose keys are made before they are filed, bounding the keys held at once; below
   // kParallelItems items in all, everything runs on the calling thread.
-  static constexpr std::size_t kBatchItems = 65536;
+  static constexpr std::size_t kBatchItems = 32768;
   static constexpr std::size_t kParallelItems = 4096;
   // The fewest keys of a map in a batch for which filing them is split into another task.
   static constexpr std::size_t kKeysPerTask = 2048;
@@ -262,7 +262,7 @@ class TablesBuilder {
   };
   using Code = std::pair<const char*, const char*>;
 
-  std::size_t item_count() const { return entries_.size() + alias_items_; }
+  std::size_t item_count() const { return table_.size() + alias_items_; }
 
   void place_forms(std::size_t begin, std::size_t end);
   void make_keys(Batch& batch, Part& part);
@@ -273,6 +273,8 @@ class TablesBuilder {
   std::string_view stored(std::string_view text);
 
   const CompositeIndex& index_;
+  const ExactMatchTable& table_;
+  // The table's entries in its iteration order (form id i is the i-th).
   std::vector<const ExactMatchTable::value_type*> entries_;
   std::size_t alias_items_ = 0;
   LookupTables tables_;
@@ -290,11 +292,9 @@ class TablesBuilder {
 };
 
 TablesBuilder::TablesBuilder(const CompositeIndex& index, const ExactMatchTable& table)
-    : index_(index) {
-  entries_.reserve(table.size());
-  for (const auto& entry : table) entries_.push_back(&entry);
+    : index_(index), table_(table) {
   // An alias is filed only for a value whose normal form is a table key.
-  if (!entries_.empty()) {
+  if (!table.empty()) {
     alias_items_ =
         std::min(index.alias_index.alias_texts().size(), index.alias_index.owner_ids().size());
   }
@@ -428,43 +428,26 @@ void TablesBuilder::store_texts(Batch& batch) {
 void TablesBuilder::file_batch(const Batch& batch, std::size_t map, std::size_t first_shard,
                                std::size_t end_shard) {
   const bool variants = map >= kApostrophe && map <= kTransliteration;
-  struct Filing {
-    HashedText key;
-    LookupPair pair;
-  };
-  std::vector<Filing> filings;
-  std::size_t count = 0;
-  for (const Part& part : batch.used())
-    count += part.shard_starts[map][end_shard] - part.shard_starts[map][first_shard];
-  filings.reserve(count);
-  std::array<std::size_t, LookupMap::kShards> new_keys{};
-  for (const Part& part : batch.used()) {
-    const std::vector<MadeKey>& made = part.keys[map];
-    const auto& starts = part.shard_starts[map];
-    for (std::size_t i = starts[first_shard]; i < starts[end_shard]; ++i) {
-      const MadeKey& k = made[i];
-      LookupPair pair{batch.forms[k.item], batch.aliases[k.item]};
-      if (variants) pair.alias = k.variant;
-      filings.push_back(
-          {{as_key(std::string_view(part.bytes).substr(k.offset, k.size)), k.hash}, pair});
-      ++new_keys[k.shard()];
-    }
-  }
-  // Room for every key of the batch being new, so that a shard grows at most once per batch.
-  for (std::size_t s = first_shard; s < end_shard; ++s) {
-    if (new_keys[s] == 0) continue;
-    LookupMap::Shard& shard = maps_[map]->shard(s);
-    shard.reserve(shard.size() + new_keys[s]);
-  }
   // A map of many keys spreads over memory that caches do not hold: the slots of a key a few
   // places ahead are fetched while the current one is filed.
   constexpr std::size_t kAhead = 8;
-  for (std::size_t i = 0; i < filings.size(); ++i) {
-    if (i + kAhead < filings.size()) {
-      const Filing& ahead = filings[i + kAhead];
-      maps_[map]->shard(LookupMap::shard_of_hash(ahead.key.hash)).prefetch(ahead.key);
+  for (const Part& part : batch.used()) {
+    const std::string_view bytes = part.bytes;
+    const std::vector<MadeKey>& made = part.keys[map];
+    const auto key_of = [&](const MadeKey& k) {
+      return HashedText{as_key(bytes.substr(k.offset, k.size)), k.hash};
+    };
+    const std::size_t end = part.shard_starts[map][end_shard];
+    for (std::size_t i = part.shard_starts[map][first_shard]; i < end; ++i) {
+      if (i + kAhead < end) {
+        const MadeKey& ahead = made[i + kAhead];
+        maps_[map]->shard(ahead.shard()).prefetch(key_of(ahead));
+      }
+      const MadeKey& k = made[i];
+      LookupPair pair{batch.forms[k.item], batch.aliases[k.item]};
+      if (variants) pair.alias = k.variant;
+      file(map, key_of(k), pair);
     }
-    file(map, filings[i].key, filings[i].pair);
   }
 }
 
@@ -488,8 +471,7 @@ void TablesBuilder::file(std::size_t map, const HashedText& key, const LookupPai
 }
 
 LookupTables TablesBuilder::build() && {
-  if (entries_.empty()) return std::move(tables_);
-  first_form_ = tables_.texts.extend(entries_.size());
+  if (table_.empty()) return std::move(tables_);
   const std::size_t n = item_count();
   const std::size_t threads = n >= kParallelItems ? task_threads() : 1;
   // One team for every round, so that its threads start once.
@@ -525,6 +507,13 @@ LookupTables TablesBuilder::build() && {
       tasks.emplace_back([task, first, end] { task(first, end); });
     }
   };
+  // The table's entries and room for the copies of their normal forms, side by side.
+  tasks = {[this] {
+             entries_.reserve(table_.size());
+             for (const auto& entry : table_) entries_.push_back(&entry);
+           },
+           [this] { first_form_ = tables_.texts.extend(table_.size()); }};
+  run_round();
   std::size_t begin = 0;
   for (std::size_t round = 0;; ++round) {
     Batch& making = batches[round % 2];
