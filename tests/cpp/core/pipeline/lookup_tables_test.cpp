@@ -122,6 +122,25 @@ void expect_plain_tables(int values, bool damaged) {
   }
 }
 
+TEST(LookupTablesTest, ListHoldsItsPairsInOrderWithAVectorsCapacity) {
+  // The first pair is held in place and later ones on the heap; the pairs read back in filing
+  // order, and the capacity the memory estimate counts is that of a vector filed the same way.
+  LookupList list;
+  std::vector<LookupPair> expected;
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(list.capacity(), 0u);
+  for (int i = 0; i < 40; ++i) {
+    const LookupPair pair = i % 3 == 0 ? own("n" + std::to_string(i))
+                                       : via("n" + std::to_string(i), "a" + std::to_string(i));
+    list.push_back(pair);
+    expected.push_back(pair);
+    ASSERT_EQ(list, expected) << i;
+    ASSERT_EQ(list.capacity(), expected.capacity()) << i;
+  }
+  const LookupList copy = list;
+  EXPECT_EQ(copy, list);
+}
+
 TEST(LookupTablesTest, MatchesThePlainDefinitionOnSharedKeys) {
   // Also in list order: the keys of a large resolver are made on several threads, a batch at a
   // time, but filed in the order one thread would file them. The largest size spans batches of
