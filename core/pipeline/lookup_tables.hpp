@@ -184,8 +184,9 @@ void insert_lookup_keys(LookupTables& tables, std::string_view key_text,
 // normal form). Alias positions without an owner id, with an owner id that has no BkTree node,
 // or whose owner's normal form is not an ExactMatchTable key are skipped. Never fails.
 //
-// Cost: one pass over the table and one over the alias positions. The keys are made on several
-// threads and the maps filled side by side (each in the order one thread would file it, so the
+// Cost: one pass over the table and one over the alias positions. The keys are made and hashed
+// on several threads and the maps filled side by side, a large map by several tasks, each
+// taking a range of its shards (each shard in the order one thread would file it, so the
 // tables, list order included, are the plain filing's); every distinct text is copied once.
 // Each filing is one hash lookup; the duplicate test compares the addresses of held copies, a
 // scan of short lists and a side hash set for long ones (a key such as a year token can be
