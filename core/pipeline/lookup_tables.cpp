@@ -223,6 +223,8 @@ class TablesBuilder {
   static constexpr std::size_t kParallelItems = 4096;
   // The fewest keys of a map in a batch for which filing them is split into another task.
   static constexpr std::size_t kKeysPerTask = 2048;
+  // The fewest keys of a map in the first batch for which its shards are grown ahead.
+  static constexpr std::size_t kGrowAheadKeys = 4096;
 
   // One key made for an item: its bytes in the part's buffer and, for a variant of a canonical
   // value (maps 3 to 9), the stored copy of the variant, which is also the pair's alias.
@@ -267,6 +269,9 @@ class TablesBuilder {
   void place_forms(std::size_t begin, std::size_t end);
   void make_keys(Batch& batch, Part& part);
   void store_texts(Batch& batch);
+  std::array<std::size_t, LookupTables::kMapCount> shares_ahead(
+      const std::array<std::size_t, LookupTables::kMapCount>& first_keys,
+      std::size_t first_items) const;
   void file_batch(const Batch& batch, std::size_t map, std::size_t first_shard,
                   std::size_t end_shard);
   void file(std::size_t map, const HashedText& key, const LookupPair& pair);
@@ -424,6 +429,25 @@ void TablesBuilder::store_texts(Batch& batch) {
   }
 }
 
+// After the first batch, which holds values only, is filed: for each map whose keys in that batch
+// were all distinct, the keys a shard is taken to reach, 9/10 of its share of what all values
+// give at that rate (0 for the other maps). A shard grown in steps moves its keys and takes new
+// memory at each step; given room at once, it ends with the room it would have grown to by
+// itself, as long as its keys stay as distinct (a shard's share of a map's keys varies by far
+// less than a tenth).
+std::array<std::size_t, LookupTables::kMapCount> TablesBuilder::shares_ahead(
+    const std::array<std::size_t, LookupTables::kMapCount>& first_keys,
+    std::size_t first_items) const {
+  std::array<std::size_t, LookupTables::kMapCount> shares{};
+  if (first_items == 0 || entries_.size() <= first_items) return shares;
+  for (std::size_t map = 0; map < LookupTables::kMapCount; ++map) {
+    const std::size_t filed = maps_[map]->size();
+    if (filed != first_keys[map] || filed < kGrowAheadKeys) continue;
+    shares[map] = filed * (entries_.size() / LookupMap::kShards) / first_items * 9 / 10;
+  }
+  return shares;
+}
+
 // Files the batch's keys of `map` that fall in shards [first_shard, end_shard), in filing order.
 void TablesBuilder::file_batch(const Batch& batch, std::size_t map, std::size_t first_shard,
                                std::size_t end_shard) {
@@ -514,11 +538,19 @@ LookupTables TablesBuilder::build() && {
            },
            [this] { first_form_ = tables_.texts.extend(table_.size()); }};
   run_round();
+  // The keys each map is given by the first batch, and its items.
+  std::array<std::size_t, LookupTables::kMapCount> first_keys{};
+  std::size_t first_items = 0;
   std::size_t begin = 0;
   for (std::size_t round = 0;; ++round) {
     Batch& making = batches[round % 2];
     Batch& filing = batches[(round + 1) % 2];
     tasks.clear();
+    if (round == 1) {
+      first_items = filing.end - filing.begin;
+      for (std::size_t map = 0; map < LookupTables::kMapCount; ++map)
+        for (const Part& part : filing.used()) first_keys[map] += part.keys[map].size();
+    }
     if (round > 0) {
       for (std::size_t map = 0; map < LookupTables::kMapCount; ++map) {
         std::size_t keys = 0;
@@ -562,6 +594,17 @@ LookupTables TablesBuilder::build() && {
     }
     if (tasks.empty()) break;
     run_round();
+    if (round == 1) {
+      const auto shares = shares_ahead(first_keys, first_items);
+      tasks.clear();
+      for (std::size_t s = 0; s < LookupMap::kShards; ++s) {
+        tasks.emplace_back([this, &shares, s] {
+          for (std::size_t map = 0; map < LookupTables::kMapCount; ++map)
+            if (shares[map] > 0) maps_[map]->shard(s).reserve(shares[map]);
+        });
+      }
+      run_round();
+    }
     if (making.part_count == 0) break;
     store_texts(making);
   }

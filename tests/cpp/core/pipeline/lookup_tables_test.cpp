@@ -173,6 +173,25 @@ TEST(LookupTablesTest, VariantEqualToANormalFormFiledInALaterBatch) {
   }
 }
 
+TEST(LookupTablesTest, ShardsEndWithTheRoomTheyWouldGrowToByThemselves) {
+  // Each value brings distinct codes, so the shards of the code maps are given room ahead after
+  // the first batch; every shard of every map must still end with the capacity that inserting
+  // its keys one by one gives, so the memory held and estimated is the same.
+  std::vector<PipelineEntry> entries;
+  for (int i = 0; i < 40000; ++i)
+    entries.push_back({"Item " + std::to_string(100000 + i) + (i % 2 ? " North" : " Harbor"), {}});
+  const MappingPipeline pipeline = pipeline_of(std::move(entries));
+  const LookupTables built = build_lookup_tables(pipeline.index, pipeline.exact_match_table);
+  ASSERT_EQ(built.code_token_map.size(), 40000u);
+  for (const LookupMap* map : built.maps()) {
+    for (const LookupMap::Shard& shard : map->shards()) {
+      HashMap<std::size_t, int> grown;
+      for (std::size_t i = 0; i < shard.size(); ++i) grown[i] = 0;
+      ASSERT_EQ(shard.capacity(), grown.capacity()) << shard.size() << " keys";
+    }
+  }
+}
+
 TEST(LookupTablesTest, EmptyExactMatchTableGivesEmptyTablesWhateverTheAliases) {
   MappingPipeline pipeline = pipeline_of({{"Acme 12345", {"acme co 12345", "AC 2024"}}});
   pipeline.exact_match_table.clear();
