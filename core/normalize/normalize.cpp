@@ -197,23 +197,36 @@ class TailWriter {
 // All four steps over ASCII text in one pass: ASCII never decomposes, composes or meets a mark
 // or a special letter, and lowercases to ASCII, so steps 1 and 2 are a table lookup. The result
 // is never longer than the input.
+// Passes emit(byte) the bytes of ASCII `text` mapped through `map`, white space collapsed to
+// one space between words and none at either end; stops, returning false, once emit does.
+template <class Emit>
+bool emit_collapsed_ascii(std::string_view text, const char* map, Emit&& emit) {
+  bool pending_space = false;
+  bool started = false;
+  for (const char ch : text) {
+    const char m = map[static_cast<unsigned char>(ch)];
+    if (kAsciiClass[static_cast<unsigned char>(m)] == kAsciiSpace) {
+      pending_space = true;
+      continue;
+    }
+    if (pending_space && started && !emit(' ')) return false;
+    pending_space = false;
+    started = true;
+    if (!emit(m)) return false;
+  }
+  return true;
+}
+
 void normalize_ascii(std::string_view text, const NormalizeOptions& options, std::string& out) {
   const char* const map = kAsciiMap[options.lowercase + 2 * options.punctuation_to_space].data();
   out.resize(text.size());
   char* const begin = out.data();
   char* p = begin;
   if (options.collapse_whitespace) {
-    bool pending_space = false;
-    for (const char ch : text) {
-      const char m = map[static_cast<unsigned char>(ch)];
-      if (kAsciiClass[static_cast<unsigned char>(m)] == kAsciiSpace) {
-        pending_space = true;
-        continue;
-      }
-      if (pending_space && p != begin) *p++ = ' ';
-      pending_space = false;
-      *p++ = m;
-    }
+    emit_collapsed_ascii(text, map, [&p](char c) {
+      *p++ = c;
+      return true;
+    });
   } else {
     for (const char ch : text) *p++ = map[static_cast<unsigned char>(ch)];
   }
@@ -580,24 +593,13 @@ bool is_normal_form_of(std::string_view text, std::string_view normal_form) {
   constexpr NormalizeOptions kAllSteps;
   const char* const map =
       kAsciiMap[kAllSteps.lowercase + 2 * kAllSteps.punctuation_to_space].data();
-  const std::size_t n = normal_form.size();
   std::size_t at = 0;
-  bool pending_space = false;
-  for (const char ch : text) {
-    const char m = map[static_cast<unsigned char>(ch)];
-    if (kAsciiClass[static_cast<unsigned char>(m)] == kAsciiSpace) {
-      pending_space = true;
-      continue;
-    }
-    if (pending_space && at != 0) {
-      if (at == n || normal_form[at] != ' ') return false;
-      ++at;
-    }
-    pending_space = false;
-    if (at == n || normal_form[at] != m) return false;
+  const bool same = emit_collapsed_ascii(text, map, [&](char c) {
+    if (at == normal_form.size() || normal_form[at] != c) return false;
     ++at;
-  }
-  return at == n;
+    return true;
+  });
+  return same && at == normal_form.size();
 }
 
 std::vector<std::string_view> normal_form_tokens(std::string_view normal_form) {

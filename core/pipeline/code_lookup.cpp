@@ -25,10 +25,6 @@ namespace {
 // number of distinct pairs. The lookups lean on that: they work on pointers into the tables,
 // and copy and sort only a result that is returned.
 
-const LookupList* find_list(const LookupMap& map, std::string_view key) {
-  return map.find(absl::string_view(key.data(), key.size()));
-}
-
 // Pointers to pairs of the tables, hashed and compared by the pairs they point to.
 struct PairContentHash {
   std::size_t operator()(const LookupPair* p) const { return absl::Hash<LookupPair>()(*p); }
@@ -65,10 +61,10 @@ CodeTokenLookup lookup_code_token_candidates(const LookupTables& tables, std::st
   std::vector<TokenPairs> lists;
   lists.reserve(tokens.size());
   for (const std::string& token : tokens) {
-    TokenPairs list{find_list(tables.code_token_map, token), nullptr};
+    TokenPairs list{tables.code_token_map.find(token), nullptr};
     if (include_zero_stripped && utf8_length(token) >= 4) {
       if (std::optional<std::string> stripped = strip_leading_zeros(token))
-        list.stripped = find_list(tables.zero_stripped_token_map, *stripped);
+        list.stripped = tables.zero_stripped_token_map.find(*stripped);
     }
     if (list.size() == 0) return CodeTokenLookup::no_hits();
     lists.push_back(list);

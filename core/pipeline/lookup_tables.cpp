@@ -193,6 +193,22 @@ void file_plain(LookupMap& map, std::string_view key, const LookupPair& pair) {
   list.push_back(pair);
 }
 
+// Where each shard's items start once items are sorted by shard (the last entry is their end).
+using ShardStarts = std::array<std::size_t, LookupMap::kShards + 1>;
+
+// Copies `items` into `sorted` ordered by shard(item), keeping the order of each shard's items
+// (a counting sort), and returns where each shard's items start.
+template <class T, class Shard>
+ShardStarts sort_by_shard(const std::vector<T>& items, Shard shard, std::vector<T>& sorted) {
+  ShardStarts starts{};
+  for (const T& item : items) ++starts[shard(item) + 1];
+  for (std::size_t s = 1; s <= LookupMap::kShards; ++s) starts[s] += starts[s - 1];
+  ShardStarts next = starts;
+  sorted.resize(items.size());
+  for (const T& item : items) sorted[next[shard(item)]++] = item;
+  return starts;
+}
+
 // Builds the tables with the plain filing rule's result, faster:
 //
 // - The filed texts are items in filing order: the ExactMatchTable entries in its iteration
@@ -243,12 +259,9 @@ class TablesBuilder {
     std::size_t begin = 0, end = 0;  // items of the batch
     std::string bytes;
     std::array<std::vector<MadeKey>, LookupTables::kMapCount> keys;
-    // Where each shard's keys start in keys[map]; the last one is their end.
-    std::array<std::array<std::uint32_t, LookupMap::kShards + 1>, LookupTables::kMapCount>
-        shard_starts;
+    // Where each shard's keys start in keys[map].
+    std::array<ShardStarts, LookupTables::kMapCount> shard_starts;
     std::vector<MadeKey> scratch;
-
-    void sort_by_shard();
   };
   // A batch of items with its keys and, per item, the texts of the pair it files (the alias
   // absent for a normal form; an item with no form files nothing).
@@ -315,39 +328,20 @@ std::string_view TablesBuilder::stored(std::string_view text) {
   return kept;
 }
 
-// A stable counting sort of each map's keys by shard.
-void TablesBuilder::Part::sort_by_shard() {
-  for (std::size_t map = 0; map < LookupTables::kMapCount; ++map) {
-    std::vector<MadeKey>& made = keys[map];
-    std::array<std::uint32_t, LookupMap::kShards + 1>& starts = shard_starts[map];
-    starts.fill(0);
-    for (const MadeKey& k : made) ++starts[k.shard() + 1];
-    for (std::size_t s = 1; s <= LookupMap::kShards; ++s) starts[s] += starts[s - 1];
-    std::array<std::uint32_t, LookupMap::kShards> next;
-    std::copy_n(starts.begin(), LookupMap::kShards, next.begin());
-    scratch.resize(made.size());
-    for (const MadeKey& k : made) scratch[next[k.shard()]++] = k;
-    made.swap(scratch);
-  }
-}
-
 // Copies the normal forms of entries [begin, end) into the tables and adds their form ids,
 // sorted by shard first, so that each shard is locked once.
 void TablesBuilder::place_forms(std::size_t begin, std::size_t end) {
-  std::vector<std::pair<HashedText, std::uint32_t>> forms;
+  using Form = std::pair<HashedText, std::uint32_t>;
+  std::vector<Form> forms;
   forms.reserve(end - begin);
-  std::array<std::size_t, LookupMap::kShards + 1> starts{};
   for (std::size_t i = begin; i < end; ++i) {
     const std::string_view form = tables_.texts.place(first_form_ + i, entries_[i]->first);
-    const std::size_t hash = LookupMap::hash(as_key(form));
-    forms.emplace_back(HashedText{as_key(form), hash}, static_cast<std::uint32_t>(i));
-    ++starts[LookupMap::shard_of_hash(hash) + 1];
+    forms.emplace_back(HashedText{as_key(form), LookupMap::hash(as_key(form))},
+                       static_cast<std::uint32_t>(i));
   }
-  for (std::size_t s = 1; s <= LookupMap::kShards; ++s) starts[s] += starts[s - 1];
-  std::vector<std::pair<HashedText, std::uint32_t>> sorted(forms.size());
-  std::array<std::size_t, LookupMap::kShards> next;
-  std::copy_n(starts.begin(), LookupMap::kShards, next.begin());
-  for (const auto& form : forms) sorted[next[LookupMap::shard_of_hash(form.first.hash)]++] = form;
+  std::vector<Form> sorted;
+  const ShardStarts starts = sort_by_shard(
+      forms, [](const Form& f) { return LookupMap::shard_of_hash(f.first.hash); }, sorted);
   for (std::size_t s = 0; s < LookupMap::kShards; ++s) {
     if (starts[s] == starts[s + 1]) continue;
     const std::lock_guard<std::mutex> lock(form_locks_[s]);
@@ -407,7 +401,11 @@ void TablesBuilder::make_keys(Batch& batch, Part& part) {
     batch.forms[at] = tables_.texts.at(first_form_ + *form);
     append_lookup_keys(index_.alias_index.alias_texts()[position], part.bytes, made(item));
   }
-  part.sort_by_shard();
+  for (std::size_t map = 0; map < LookupTables::kMapCount; ++map) {
+    part.shard_starts[map] = sort_by_shard(
+        part.keys[map], [](const MadeKey& k) { return k.shard(); }, part.scratch);
+    part.keys[map].swap(part.scratch);
+  }
 }
 
 // The stored copies of the batch's normal forms (copied in the first round), alias texts and

@@ -114,7 +114,6 @@ class LookupList {
   std::size_t size() const noexcept { return many_.empty() ? holds_one() : many_.size(); }
   bool empty() const noexcept { return size() == 0; }
   std::size_t capacity() const noexcept { return many_.empty() ? holds_one() : many_.capacity(); }
-  const LookupPair& operator[](std::size_t i) const noexcept { return begin()[i]; }
 
   // Appends `pair`; a pair's normal form is always a held text, never a null view. When the
   // list cannot grow, it is left as it was and std::bad_alloc goes on.

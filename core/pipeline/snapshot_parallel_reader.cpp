@@ -312,36 +312,27 @@ std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
                      kAliasPositionNames)
         .has_value();
   };
-  // Trigram postings are tallied for their index's postings check: the alias postings while
-  // they are at hand, the (larger) value postings in the next round, by ranges of ids side by
-  // side, when their lists are ascending (else the tally says only that).
-  const auto tallied = [&](std::size_t list, PostingsTally& tally) {
+  // Trigram postings are tallied for their index's postings check in the next round, by ranges
+  // of ids side by side, when their lists are ascending (else the tally says only that).
+  const auto checked = [&](std::size_t list, PostingsTally& tally) {
     return [&, list](const TrigramPostings& postings) {
       const std::uint64_t n = layout->texts[list].count;
       if (!check_ids(postings, n, kTrigramPostings)) return false;
-      tally = tally_postings(postings, static_cast<std::size_t>(n));
+      tally.in_order = postings_ascending(postings);
+      if (tally.in_order) {
+        tally.lists.assign(static_cast<std::size_t>(n), 0);
+        tally.digests.assign(static_cast<std::size_t>(n), 0);
+      }
       return true;
     };
   };
-  const auto value_postings_checked = [&](const TrigramPostings& postings) {
-    const std::uint64_t n = layout->texts[kValueList].count;
-    if (!check_ids(postings, n, kTrigramPostings)) return false;
-    PostingsTally& tally = parts.value_tally;
-    tally.in_order = postings_ascending(postings);
-    if (tally.in_order) {
-      tally.lists.assign(static_cast<std::size_t>(n), 0);
-      tally.digests.assign(static_cast<std::size_t>(n), 0);
-    }
-    return true;
-  };
-  // The elements decoded whole first (the value postings, decoded and tallied by one task,
-  // take the longest), then the pieces, the largest first, so that the last to finish are
-  // short.
+  // The elements decoded whole first (the value postings take the longest), then the pieces,
+  // the largest first, so that the last to finish are short.
   for (std::function<void()> t : {
            task(kValuePostings, parts.value_postings, read_trigram_postings,
-                value_postings_checked),
+                checked(kValueList, parts.value_tally)),
            task(kAliasPostings, parts.alias_postings, read_trigram_postings,
-                tallied(kAliasTrigramList, parts.alias_tally)),
+                checked(kAliasTrigramList, parts.alias_tally)),
            task(kPhoneticCodes, parts.phonetic, read_phonetic_codes,
                 [&](const PhoneticCodes& codes) {
                   return check_phonetic_ids(codes, layout->texts[kPhoneticList].count).has_value();
@@ -404,16 +395,23 @@ std::optional<MappingPipeline> read_pipeline_in_parallel(Decoder& in) {
                                    std::move(entries[i].second));
     }
   });
-  std::vector<const TrigramPostings::value_type*> value_postings;
-  if (parts.value_tally.in_order) {
-    value_postings.reserve(parts.value_postings->size());
-    for (const auto& entry : *parts.value_postings) value_postings.push_back(&entry);
-    const std::size_t ids = parts.value_tally.lists.size();
+  // The postings tallies, by ranges of ids.
+  std::array<std::vector<const TrigramPostings::value_type*>, 2> postings_entries;
+  const std::array<std::pair<const TrigramPostings*, PostingsTally*>, 2> tallies = {
+      {{&*parts.value_postings, &parts.value_tally}, {&*parts.alias_postings, &parts.alias_tally}}};
+  for (std::size_t p = 0; p < tallies.size(); ++p) {
+    const auto [postings, tally] = tallies[p];
+    if (!tally->in_order) continue;
+    std::vector<const TrigramPostings::value_type*>& entries = postings_entries[p];
+    entries.reserve(postings->size());
+    for (const auto& entry : *postings) entries.push_back(&entry);
+    const std::size_t ids = tally->lists.size();
     const std::size_t ranges = std::min<std::size_t>(task_threads(), ids / kPieceItems + 1);
     for (std::size_t r = 0; r < ranges; ++r) {
-      tasks.emplace_back([&, first = ids * r / ranges, last = ids * (r + 1) / ranges] {
-        tally_postings_part(value_postings, first, last, parts.value_tally);
-      });
+      tasks.emplace_back(
+          [&entries, tally = tally, first = ids * r / ranges, last = ids * (r + 1) / ranges] {
+            tally_postings_part(entries, first, last, *tally);
+          });
     }
   }
   BkTree value_tree = BkTree::from_nodes(std::move(parts.value_nodes));
