@@ -16,10 +16,15 @@ std::optional<std::string> identity_key(std::string_view text) {
 }
 
 std::optional<std::string> strip_leading_zeros(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  for (char c : text)
-    if (!is_ascii_digit(c)) return std::nullopt;
-  return std::string(detail::without_leading_zeros(text));
+  std::string out;
+  if (!append_stripped_leading_zeros(text, out)) return std::nullopt;
+  return out;
+}
+
+bool append_stripped_leading_zeros(std::string_view text, std::string& out) {
+  if (text.empty() || !std::all_of(text.begin(), text.end(), is_ascii_digit)) return false;
+  out.append(detail::without_leading_zeros(text));
+  return true;
 }
 
 bool append_sorted_token_key(std::string_view text, std::string& out) {

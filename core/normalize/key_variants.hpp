@@ -45,6 +45,8 @@ std::optional<std::string> zero_stripped_code_key(std::string_view text);
 // A text made only of digits, without its leading zeros ("0" for zeros only). Absent for the
 // empty text and for any text holding a non-digit.
 std::optional<std::string> strip_leading_zeros(std::string_view text);
+// The same text appended to `out`; false, with nothing appended, where it is absent.
+bool append_stripped_leading_zeros(std::string_view text, std::string& out);
 
 // A token is code-like when it has more than 3 digits, or at least 2 digits, a letter and more
 // than 3 characters (Unicode scalar values). Callers pass non-empty tokens.

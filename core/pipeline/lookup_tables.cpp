@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <span>
 #include <tuple>
@@ -26,16 +29,36 @@ bool lookup_pair_less(const LookupPair& a, const LookupPair& b) noexcept {
   return a.alias.has_value() && *a.alias < *b.alias;
 }
 
-void LookupList::push_back(const LookupPair& pair) {
-  if (many_.empty()) {
-    if (holds_one() == 0) {
-      one_ = pair;
-      return;
-    }
-    many_.reserve(2);
-    many_.push_back(one_);
+LookupPair* LookupList::copied(const LookupPair* from, std::size_t count, std::size_t capacity) {
+  if (capacity > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+  LookupPair* block = std::allocator<LookupPair>().allocate(capacity);
+  std::uninitialized_copy_n(from, count, block);
+  return block;
+}
+
+LookupList::LookupList(const LookupList& other) : size_(other.size_), capacity_(other.size_) {
+  // A copy holds exactly its pairs, as a copied vector does.
+  if (capacity_ > 1) {
+    many_ = copied(other.many_, size_, size_);
+  } else {
+    one_ = *other.begin();
   }
-  many_.push_back(pair);
+}
+
+void LookupList::push_back(const LookupPair& pair) {
+  if (capacity_ == 0) {
+    one_ = pair;
+    size_ = capacity_ = 1;
+    return;
+  }
+  if (size_ == capacity_) {
+    // Doubles, as a vector grows (from one pair in place to two on the heap).
+    LookupPair* block = copied(begin(), size_, std::size_t{2} * capacity_);
+    if (capacity_ > 1) std::allocator<LookupPair>().deallocate(many_, capacity_);
+    many_ = block;
+    capacity_ *= 2;
+  }
+  std::construct_at(many_ + size_++, pair);
 }
 
 void sort_lookup_pairs(std::vector<LookupPair>& pairs) {
@@ -147,13 +170,9 @@ void append_lookup_keys(std::string_view key_text, std::string& keys, Filed&& fi
     at = keys.size();
     keys.append(token);
     filed(kCodeToken, at);
-    if (utf8_length(token) >= 4) {
-      if (std::optional<std::string> stripped = strip_leading_zeros(token)) {
-        at = keys.size();
-        keys.append(*stripped);
-        filed(kZeroStrippedToken, at);
-      }
-    }
+    at = keys.size();
+    if (utf8_length(token) >= 4 && append_stripped_leading_zeros(token, keys))
+      filed(kZeroStrippedToken, at);
   }
   at = keys.size();
   if (append_alphanumeric_code_key(key_text, keys)) filed(kAlphanumericCode, at);
@@ -334,7 +353,12 @@ void TablesBuilder::place_forms(std::size_t begin, std::size_t end) {
   using Form = std::pair<HashedText, std::uint32_t>;
   std::vector<Form> forms;
   forms.reserve(end - begin);
+  // The table's entries, and their texts, lie wherever the table put them: both are fetched a
+  // few items ahead.
+  constexpr std::size_t kEntryAhead = 16, kTextAhead = 8;
   for (std::size_t i = begin; i < end; ++i) {
+    if (i + kEntryAhead < end) __builtin_prefetch(entries_[i + kEntryAhead]);
+    if (i + kTextAhead < end) __builtin_prefetch(entries_[i + kTextAhead]->first.data());
     const std::string_view form = tables_.texts.place(first_form_ + i, entries_[i]->first);
     forms.emplace_back(HashedText{as_key(form), LookupMap::hash(as_key(form))},
                        static_cast<std::uint32_t>(i));

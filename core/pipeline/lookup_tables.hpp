@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -100,23 +101,37 @@ void sort_lookup_pairs(std::vector<LookupPair>& pairs);
 
 // The pairs filed under one key, in filing order. Most keys hold one pair (a code token or a
 // word order of a single value), so the first pair is held in place and costs no allocation;
-// a second moves both to the heap, where the list then grows as a vector does. Its capacity
-// is 1 for a pair in place, else the heap vector's, which is what a vector of the same pairs
-// filed one by one would report.
+// a second moves both to the heap, where the list then doubles as a vector does. Its capacity
+// is 0 when empty, 1 for a pair in place, else the heap block's, which is what a vector of the
+// same pairs filed one by one would report. The pointer to the heap block shares the bytes of
+// the pair in place, so a list costs one pair and two counts (a map holds millions of lists).
 class LookupList {
  public:
-  LookupList() noexcept = default;
+  LookupList() noexcept {}
+  LookupList(const LookupList& other);
+  LookupList(LookupList&& other) noexcept { take(other); }
+  LookupList& operator=(const LookupList& other) {
+    if (this != &other) *this = LookupList(other);
+    return *this;
+  }
+  LookupList& operator=(LookupList&& other) noexcept {
+    if (this != &other) {
+      release();
+      take(other);
+    }
+    return *this;
+  }
+  ~LookupList() { release(); }
 
-  const LookupPair* begin() const noexcept { return many_.empty() ? &one_ : many_.data(); }
-  const LookupPair* end() const noexcept { return begin() + size(); }
-  LookupPair* begin() noexcept { return many_.empty() ? &one_ : many_.data(); }
-  LookupPair* end() noexcept { return begin() + size(); }
-  std::size_t size() const noexcept { return many_.empty() ? holds_one() : many_.size(); }
-  bool empty() const noexcept { return size() == 0; }
-  std::size_t capacity() const noexcept { return many_.empty() ? holds_one() : many_.capacity(); }
+  const LookupPair* begin() const noexcept { return capacity_ > 1 ? many_ : &one_; }
+  const LookupPair* end() const noexcept { return begin() + size_; }
+  LookupPair* begin() noexcept { return capacity_ > 1 ? many_ : &one_; }
+  LookupPair* end() noexcept { return begin() + size_; }
+  std::size_t size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+  std::size_t capacity() const noexcept { return capacity_; }
 
-  // Appends `pair`; a pair's normal form is always a held text, never a null view. When the
-  // list cannot grow, it is left as it was and std::bad_alloc goes on.
+  // Appends `pair`. When the list cannot grow, it is left as it was and std::bad_alloc goes on.
   void push_back(const LookupPair& pair);
 
   friend bool operator==(const LookupList& a, const LookupList& b) noexcept {
@@ -124,10 +139,29 @@ class LookupList {
   }
 
  private:
-  std::size_t holds_one() const noexcept { return one_.normal_form.data() != nullptr ? 1 : 0; }
+  // A heap block of `capacity` pairs holding the first `count` of `from`.
+  static LookupPair* copied(const LookupPair* from, std::size_t count, std::size_t capacity);
+  void release() noexcept {
+    if (capacity_ > 1) std::allocator<LookupPair>().deallocate(many_, capacity_);
+    size_ = capacity_ = 0;
+  }
+  // Takes the pairs of `other`, which is left empty; this list holds none.
+  void take(LookupList& other) noexcept {
+    if (other.capacity_ > 1) {
+      many_ = other.many_;
+    } else {
+      one_ = other.one_;
+    }
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+  }
 
-  LookupPair one_;                // the only pair, while there is one; a null view otherwise
-  std::vector<LookupPair> many_;  // every pair, once there are two
+  union {
+    LookupPair one_{};  // the only pair, while capacity_ <= 1
+    LookupPair* many_;  // every pair, once capacity_ > 1
+  };
+  std::uint32_t size_ = 0;
+  std::uint32_t capacity_ = 0;
 };
 
 // Split by key hash, so that a build files one map on several threads (core/base/sharded_map.hpp).

@@ -137,7 +137,12 @@ TEST(LookupTablesTest, ListHoldsItsPairsInOrderWithAVectorsCapacity) {
     ASSERT_EQ(list, expected) << i;
     ASSERT_EQ(list.capacity(), expected.capacity()) << i;
   }
-  const LookupList copy = list;
+  LookupList copy = list;
+  EXPECT_EQ(copy, list);
+  const LookupList moved = std::move(copy);
+  EXPECT_EQ(moved, list);
+  EXPECT_TRUE(copy.empty());  // NOLINT(bugprone-use-after-move): a list moved from is empty
+  copy = moved;
   EXPECT_EQ(copy, list);
 }
 
