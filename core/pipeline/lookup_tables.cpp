@@ -61,6 +61,30 @@ void LookupList::push_back(const LookupPair& pair) {
   std::construct_at(many_ + size_++, pair);
 }
 
+LookupMap::LookupMap(const LookupMap& other) {
+  for (std::size_t s = 0; s < kShards; ++s) {
+    shard(s).reserve(other.shard(s).size());
+    for (const auto& [key, pairs] : other.shard(s)) {
+      const std::string_view copy = keys_[s].store(std::string_view(key.data(), key.size()));
+      shard(s).emplace(absl::string_view(copy.data(), copy.size()), pairs);
+    }
+  }
+}
+
+LookupList& LookupMap::list_in(std::size_t s, const HashedText& key) {
+  TextArena& keys = keys_[s];
+  const std::string_view copy = keys.store(key);
+  try {
+    const auto [at, added] =
+        shard(s).try_emplace(HashedText{absl::string_view(copy.data(), copy.size()), key.hash});
+    if (!added) keys.take_back(copy);
+    return at->second;
+  } catch (...) {
+    keys.take_back(copy);
+    throw;
+  }
+}
+
 void sort_lookup_pairs(std::vector<LookupPair>& pairs) {
   std::sort(pairs.begin(), pairs.end(), lookup_pair_less);
   pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
@@ -206,7 +230,7 @@ void for_each_value_variant(std::string_view value, std::string_view normal_form
 // The plain filing rule: append unless the list already holds an equal pair (linear scan).
 // The pair's texts are views of the tables' store.
 void file_plain(LookupMap& map, std::string_view key, const LookupPair& pair) {
-  LookupList& list = map[as_key(key)];
+  LookupList& list = map[key];
   for (const LookupPair& p : list)
     if (p == pair) return;
   list.push_back(pair);
@@ -502,7 +526,7 @@ void TablesBuilder::file(std::size_t map, const HashedText& key, const LookupPai
   const auto code = [](const LookupPair& p) {
     return Code{p.normal_form.data(), p.alias ? p.alias->data() : nullptr};
   };
-  LookupList& list = maps_[map]->shard(shard).try_emplace(key).first->second;
+  LookupList& list = maps_[map]->list_in(shard, key);
   if (list.size() < kScanLength) {
     for (const LookupPair& p : list)
       if (code(p) == code(pair)) return;

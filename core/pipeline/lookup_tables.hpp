@@ -28,6 +28,7 @@
 
 #include "core/base/hash_table.hpp"
 #include "core/base/sharded_map.hpp"
+#include "core/base/text_arena.hpp"
 #include "core/pipeline/pipeline.hpp"
 
 namespace vk {
@@ -165,7 +166,32 @@ class LookupList {
 };
 
 // Split by key hash, so that a build files one map on several threads (core/base/sharded_map.hpp).
-using LookupMap = ShardedMap<std::string, LookupList, TextHash, TextEq>;
+// The keys are views of the map's own copies, packed in one arena per shard: a key costs no
+// allocation of its own, and the tasks that file different shards store keys side by side.
+class LookupMap : public ShardedMap<absl::string_view, LookupList, TextHash, TextEq> {
+ public:
+  LookupMap() = default;
+  LookupMap(LookupMap&&) noexcept = default;
+  LookupMap& operator=(LookupMap&&) noexcept = default;
+  // A copy holds its own keys.
+  LookupMap(const LookupMap& other);
+  LookupMap& operator=(const LookupMap& other) {
+    if (this != &other) *this = LookupMap(other);
+    return *this;
+  }
+
+  // The list under `key`, added empty, with a copy of the key, when absent.
+  LookupList& operator[](std::string_view key) {
+    const absl::string_view text(key.data(), key.size());
+    const std::size_t h = hash(text);
+    return list_in(shard_of_hash(h), HashedText{text, h});
+  }
+  // As operator[], for a key whose shard and hash are known.
+  LookupList& list_in(std::size_t shard, const HashedText& key);
+
+ private:
+  std::array<TextArena, kShards> keys_;
+};
 
 struct LookupTables {
   LookupMap code_token_map;           // 1: each code token of a filed text

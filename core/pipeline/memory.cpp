@@ -38,6 +38,13 @@ std::uint64_t capacity(const std::vector<T>& v) {
   return v.capacity();
 }
 
+// A lookup key is a view of its map's packed copies (core/pipeline/lookup_tables.hpp). It counts
+// as the std::string made from it would: its size, and at least the 15 bytes such a string
+// holds in place.
+std::uint64_t capacity(absl::string_view key) {
+  return std::max<std::uint64_t>(key.size(), std::string().capacity());
+}
+
 std::uint64_t capacity(const LookupList& list) {
   return list.capacity();
 }

@@ -36,7 +36,7 @@ MappingPipeline pipeline_of(std::vector<PipelineEntry> entries) {
   return build_mapping_pipeline(entries, ResolverConfig{});
 }
 
-const LookupList* list(const LookupMap& map, const std::string& key) {
+const LookupList* list(const LookupMap& map, absl::string_view key) {
   return map.find(key);
 }
 
