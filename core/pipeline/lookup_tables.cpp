@@ -140,24 +140,12 @@ bool operator==(const LookupTables& a, const LookupTables& b) {
 }
 
 std::string_view LookupTexts::intern(std::string_view text) {
-  if (index_.empty() && !texts_.empty())
-    for (const std::string& kept : texts_) index_.insert(lookup_key(kept));
+  if (index_.empty()) for_each([&](const std::string& kept) { index_.insert(lookup_key(kept)); });
   const auto found = index_.find(lookup_key(text));
   if (found != index_.end()) return std::string_view(found->data(), found->size());
   const std::string_view kept = texts_.emplace_back(text);
   index_.insert(lookup_key(kept));
   return kept;
-}
-
-std::size_t LookupTexts::extend(std::size_t count) {
-  const std::size_t first = texts_.size();
-  texts_.resize(first + count);
-  return first;
-}
-
-std::string_view LookupTexts::place(std::size_t position, std::string_view text) {
-  // Constructed, then moved in: the copy's capacity is the text's size, as emplace_back gives.
-  return texts_[position] = std::string(text);
 }
 
 namespace {
@@ -317,12 +305,15 @@ class TablesBuilder {
     std::span<const Part> used() const { return {parts.data(), part_count}; }
     std::vector<std::string_view> forms;
     std::vector<std::optional<std::string_view>> aliases;
+    // Per alias item, the form id of its owner's normal form (kNoForm: filed for no value).
+    std::vector<std::uint32_t> owner_forms;
   };
+  static constexpr std::uint32_t kNoForm = std::numeric_limits<std::uint32_t>::max();
   using Code = std::pair<const char*, const char*>;
 
   std::size_t item_count() const { return table_.size() + alias_items_; }
 
-  void place_forms(std::size_t begin, std::size_t end);
+  void place_forms(std::size_t run);
   void make_keys(Batch& batch, Part& part);
   void store_texts(Batch& batch);
   std::array<std::size_t, LookupTables::kMapCount> shares_ahead(
@@ -340,7 +331,12 @@ class TablesBuilder {
   std::size_t alias_items_ = 0;
   LookupTables tables_;
   std::array<LookupMap*, LookupTables::kMapCount> maps_ = tables_.maps();
-  std::size_t first_form_ = 0;  // position of form id 0 in the tables' texts
+  // The copies of the normal forms, form id i at form_text(i): one run per task that made them.
+  std::vector<std::vector<std::string>> form_runs_;
+  std::size_t forms_per_run_ = 1;
+  std::string_view form_text(std::size_t id) const {
+    return form_runs_[id / forms_per_run_][id % forms_per_run_];
+  }
   // The ExactMatchTable keys (views of the table) by form id, and the shard of each there.
   ShardedMap<absl::string_view, std::uint32_t, TextHash, TextEq> form_ids_;
   std::array<std::mutex, LookupMap::kShards> form_locks_;
@@ -362,8 +358,7 @@ TablesBuilder::TablesBuilder(const CompositeIndex& index, const ExactMatchTable&
 }
 
 std::string_view TablesBuilder::stored(std::string_view text) {
-  if (const std::uint32_t* form = form_ids_.find(as_key(text)))
-    return tables_.texts.at(first_form_ + *form);
+  if (const std::uint32_t* form = form_ids_.find(as_key(text))) return form_text(*form);
   const auto other = other_texts_.find(as_key(text));
   if (other != other_texts_.end()) return std::string_view(other->data(), other->size());
   const std::string_view kept = tables_.texts.append(text);
@@ -371,9 +366,13 @@ std::string_view TablesBuilder::stored(std::string_view text) {
   return kept;
 }
 
-// Copies the normal forms of entries [begin, end) into the tables and adds their form ids,
-// sorted by shard first, so that each shard is locked once.
-void TablesBuilder::place_forms(std::size_t begin, std::size_t end) {
+// Copies the normal forms of run `run` of the entries into a run of the tables' texts and adds
+// their form ids, sorted by shard first, so that each shard is locked once.
+void TablesBuilder::place_forms(std::size_t run) {
+  const std::size_t begin = run * forms_per_run_;
+  const std::size_t end = std::min(entries_.size(), begin + forms_per_run_);
+  std::vector<std::string>& copies = form_runs_[run];
+  copies.reserve(end - begin);
   using Form = std::pair<HashedText, std::uint32_t>;
   std::vector<Form> forms;
   forms.reserve(end - begin);
@@ -383,7 +382,8 @@ void TablesBuilder::place_forms(std::size_t begin, std::size_t end) {
   for (std::size_t i = begin; i < end; ++i) {
     if (i + kEntryAhead < end) __builtin_prefetch(entries_[i + kEntryAhead]);
     if (i + kTextAhead < end) __builtin_prefetch(entries_[i + kTextAhead]->first.data());
-    const std::string_view form = tables_.texts.place(first_form_ + i, entries_[i]->first);
+    // Each copy holds exactly its text, as a string made from it does.
+    const std::string_view form = copies.emplace_back(entries_[i]->first);
     forms.emplace_back(HashedText{as_key(form), LookupMap::hash(as_key(form))},
                        static_cast<std::uint32_t>(i));
   }
@@ -446,7 +446,7 @@ void TablesBuilder::make_keys(Batch& batch, Part& part) {
     if (owner >= nodes.size()) continue;
     const std::uint32_t* form = form_ids_.find(as_key(nodes[owner].text));
     if (form == nullptr) continue;
-    batch.forms[at] = tables_.texts.at(first_form_ + *form);
+    batch.owner_forms[at] = *form;
     append_lookup_keys(index_.alias_index.alias_texts()[position], part.bytes, made(item));
   }
   for (std::size_t map = 0; map < LookupTables::kMapCount; ++map) {
@@ -457,14 +457,15 @@ void TablesBuilder::make_keys(Batch& batch, Part& part) {
 }
 
 // The stored copies of the batch's normal forms (copied in the first round), alias texts and
-// variants, in filing order.
+// variants, in filing order. The only task that adds texts to the store.
 void TablesBuilder::store_texts(Batch& batch) {
   for (Part& part : batch.used()) {
     for (std::size_t at = part.begin; at < part.end; ++at) {
       const std::size_t item = batch.begin + at;
       if (item < entries_.size()) {
-        batch.forms[at] = tables_.texts.at(first_form_ + item);
-      } else if (batch.forms[at].data() != nullptr) {
+        batch.forms[at] = form_text(item);
+      } else if (const std::uint32_t form = batch.owner_forms[at]; form != kNoForm) {
+        batch.forms[at] = form_text(form);
         batch.aliases[at] = stored(index_.alias_index.alias_texts()[item - entries_.size()]);
       }
     }
@@ -547,11 +548,12 @@ LookupTables TablesBuilder::build() && {
   // One team for every round, so that its threads start once.
   std::optional<TaskTeam> team;
   if (threads > 1) team.emplace(threads);
-  // Round r makes the keys of batch r while the maps file those of batch r - 1. The form ids
-  // and the copies of all normal forms are made in round 0, so they are ready before any text
-  // is stored (a variant can equal a normal form of a later batch) or any alias item is made:
-  // the first batch holds normal forms only.
-  std::array<Batch, 2> batches;
+  // Round r makes the keys of batch r, stores the texts of batch r - 1 (one task, the only one
+  // that adds to the store) and files the keys of batch r - 2. The form ids and the copies of
+  // all normal forms are made in round 0, so they are ready before any text is stored (a
+  // variant can equal a normal form of a later batch) or any alias item is made: the first
+  // batch holds normal forms only.
+  std::array<Batch, 3> batches;
   // At least two batches, so that filing the first overlaps making the keys of the second.
   const std::size_t batch_items = std::min(kBatchItems, (n + 1) / 2);
   const auto next_begin = [&](std::size_t begin) {
@@ -577,27 +579,25 @@ LookupTables TablesBuilder::build() && {
       tasks.emplace_back([task, first, end] { task(first, end); });
     }
   };
-  // The table's entries and room for the copies of their normal forms, side by side.
-  tasks = {[this] {
-             entries_.reserve(table_.size());
-             for (const auto& entry : table_) entries_.push_back(&entry);
-           },
-           [this] { first_form_ = tables_.texts.extend(table_.size()); }};
-  run_round();
+  entries_.reserve(table_.size());
+  for (const auto& entry : table_) entries_.push_back(&entry);
   // The keys each map is given by the first batch, and its items.
   std::array<std::size_t, LookupTables::kMapCount> first_keys{};
   std::size_t first_items = 0;
   std::size_t begin = 0;
   for (std::size_t round = 0;; ++round) {
-    Batch& making = batches[round % 2];
-    Batch& filing = batches[(round + 1) % 2];
+    Batch& making = batches[round % 3];
+    Batch& storing = batches[(round + 2) % 3];  // made in the round before (none in round 0)
+    Batch& filing = batches[(round + 1) % 3];   // made two rounds before (none in rounds 0, 1)
     tasks.clear();
-    if (round == 1) {
+    if (round >= 1 && storing.part_count > 0)
+      tasks.emplace_back([this, &storing] { store_texts(storing); });
+    if (round == 2) {
       first_items = filing.end - filing.begin;
       for (std::size_t map = 0; map < LookupTables::kMapCount; ++map)
         for (const Part& part : filing.used()) first_keys[map] += part.keys[map].size();
     }
-    if (round > 0) {
+    if (round >= 2) {
       for (std::size_t map = 0; map < LookupTables::kMapCount; ++map) {
         std::size_t keys = 0;
         for (const Part& part : filing.used()) keys += part.keys[map].size();
@@ -612,13 +612,12 @@ LookupTables TablesBuilder::build() && {
       const std::size_t share = entries_.size() / LookupMap::kShards;
       for (std::size_t s = 0; s < LookupMap::kShards; ++s)
         form_ids_.shard(s).reserve(share + share / 8 + 16);
-      const std::size_t step = (entries_.size() + parts - 1) / parts;
-      for (std::size_t from = 0; from < entries_.size(); from += step) {
-        tasks.emplace_back(
-            [this, from, step] { place_forms(from, std::min(entries_.size(), from + step)); });
-      }
+      forms_per_run_ = (entries_.size() + parts - 1) / parts;
+      form_runs_.resize((entries_.size() + forms_per_run_ - 1) / forms_per_run_);
+      for (std::size_t run = 0; run < form_runs_.size(); ++run)
+        tasks.emplace_back([this, run] { place_forms(run); });
     }
-    // A batch's buffers are kept for the batch after the next.
+    // A batch's buffers are kept for the batch three rounds on.
     making.begin = making.end = begin;
     making.part_count = 0;
     if (begin < n) {
@@ -626,6 +625,7 @@ LookupTables TablesBuilder::build() && {
       const std::size_t items = making.end - making.begin;
       making.forms.assign(items, {});
       making.aliases.assign(items, std::nullopt);
+      making.owner_forms.assign(items, kNoForm);
       const std::size_t step = (items + parts - 1) / parts;
       for (std::size_t from = 0; from < items; from += step) {
         if (making.part_count == making.parts.size()) making.parts.emplace_back();
@@ -640,7 +640,7 @@ LookupTables TablesBuilder::build() && {
     }
     if (tasks.empty()) break;
     run_round();
-    if (round == 1) {
+    if (round == 2) {
       const auto shares = shares_ahead(first_keys, first_items);
       tasks.clear();
       for (std::size_t s = 0; s < LookupMap::kShards; ++s) {
@@ -651,9 +651,8 @@ LookupTables TablesBuilder::build() && {
       }
       run_round();
     }
-    if (making.part_count == 0) break;
-    store_texts(making);
   }
+  for (std::vector<std::string>& run : form_runs_) tables_.texts.adopt(std::move(run));
   tables_.texts.drop_index();
   return std::move(tables_);
 }

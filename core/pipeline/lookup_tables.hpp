@@ -73,20 +73,24 @@ class LookupTexts {
   std::string_view intern(std::string_view text);
 
   // For a builder that keeps its own index of the texts (intern() does not see these until the
-  // index is dropped): room for `count` more texts, returning the position of the first;
-  // place() sets each of them once, from any thread while nothing else changes the store;
-  // append() adds one more at the end.
-  std::size_t extend(std::size_t count);
-  std::string_view place(std::size_t position, std::string_view text);
+  // index is dropped): adopt() takes a run of texts copied elsewhere, on any thread (moving the
+  // run keeps its texts where they are); append() adds one more text.
+  void adopt(std::vector<std::string>&& run) { runs_.push_back(std::move(run)); }
   std::string_view append(std::string_view text) { return texts_.emplace_back(text); }
-  std::string_view at(std::size_t position) const { return texts_[position]; }
   // Drops the index that intern() searches (rebuilt on the next call): the tables are read
   // only once built.
   void drop_index() noexcept { index_ = {}; }
 
-  const std::deque<std::string>& texts() const noexcept { return texts_; }
+  // Calls f(const std::string&) for every stored text.
+  template <class F>
+  void for_each(F&& f) const {
+    for (const std::vector<std::string>& run : runs_)
+      for (const std::string& text : run) f(text);
+    for (const std::string& text : texts_) f(text);
+  }
 
  private:
+  std::vector<std::vector<std::string>> runs_;
   std::deque<std::string> texts_;
   // Keyed by abseil's string_view, which abseil hashes itself (a std::string_view key would
   // fall back to std::hash where the two types differ).

@@ -114,9 +114,8 @@ std::uint64_t lookup_tables_share(const LookupTables& tables) {
     for (const LookupMap::Shard& shard : map->shards()) b.add(48, slots(shard));
     for (const auto& [key, pairs] : *map) b.add(capacity(key)).add(48, capacity(pairs));
   }
-  const std::deque<std::string>& texts = tables.texts.texts();
-  b.add(sizeof(std::string), texts.size());
-  for (const std::string& text : texts) b.add(capacity(text));
+  tables.texts.for_each(
+      [&](const std::string& text) { b.add(sizeof(std::string)).add(capacity(text)); });
   return b.total();
 }
 

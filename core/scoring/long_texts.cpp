@@ -34,8 +34,9 @@ const LongText* LongTexts::find(std::string_view text) const {
     // The lookup tables are built by the first query past the exact pass; their texts are
     // listed once they exist.
     if (const LookupTables* tables = pipeline_.lookup_tables.get()) {
-      for (const std::string& stored : tables->texts.texts())
+      tables->texts.for_each([&](const std::string& stored) {
         if (stored.size() >= kMinBytes) add(stored);
+      });
       lookup_texts_added_ = true;
       it = by_address_.find(text.data());
     }

@@ -108,8 +108,9 @@ void expect_plain_tables(int values, bool damaged) {
   // Every text of the pairs is held once, and every pair refers to the held copies.
   const auto view = [](std::string_view s) { return absl::string_view(s.data(), s.size()); };
   HashSet<absl::string_view> held;
-  for (const std::string& text : built.texts.texts())
+  built.texts.for_each([&](const std::string& text) {
     EXPECT_TRUE(held.insert(view(text)).second) << "held twice: " << text;
+  });
   for (const LookupMap* map : built.maps()) {
     for (const auto& [key, pairs] : *map) {
       for (const LookupPair& p : pairs) {

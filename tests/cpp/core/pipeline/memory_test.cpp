@@ -33,7 +33,7 @@ TEST(EstimateResolverMemoryTest, CountsLookupTablesOnlyOnceBuiltAndNeverBuildsTh
   std::uint64_t pair_texts = 0;
   for (const LookupMap* map : tables.maps())
     for (const auto& [key, pairs] : *map) pair_texts += 48 * pairs.size();
-  for (const std::string& text : tables.texts.texts()) pair_texts += text.size();
+  tables.texts.for_each([&](const std::string& text) { pair_texts += text.size(); });
   const std::uint64_t after = estimate_resolver_memory(pipeline);
   EXPECT_GT(after, before + 832 + pair_texts);
   EXPECT_EQ(estimate_resolver_memory(pipeline), after);

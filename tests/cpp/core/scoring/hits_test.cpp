@@ -212,11 +212,12 @@ TEST(ScoreHits, LongTextsScoreAsThePlainDefinition) {
             p.index.alias_index.alias_texts()[rng() % p.index.alias_index.alias_texts().size()];
     }
     std::vector<LookupPair> pairs;
-    const std::deque<std::string>& stored = tables.texts.texts();
-    for (const std::string& t : stored) {
-      if (!p.exact_match_table.contains(t)) continue;
+    std::vector<std::string_view> stored;
+    tables.texts.for_each([&](const std::string& t) { stored.push_back(t); });
+    for (const std::string_view t : stored) {
+      if (!p.exact_match_table.contains(absl::string_view(t.data(), t.size()))) continue;
       LookupPair& pair = pairs.emplace_back(LookupPair{t, std::nullopt});
-      if (rng() % 3 == 0) pair.alias = std::string_view(stored[rng() % stored.size()]);
+      if (rng() % 3 == 0) pair.alias = stored[rng() % stored.size()];
     }
     for (int q = 0; q < 16; ++q) {
       const std::string query =
