@@ -477,11 +477,13 @@ void TablesBuilder::store_texts(Batch& batch) {
 }
 
 // After the first batch, which holds values only, is filed: for each map whose keys in that batch
-// were all distinct, the keys a shard is taken to reach, 9/10 of its share of what all values
+// were all distinct, the keys a shard is taken to reach, 49/50 of its share of what all values
 // give at that rate (0 for the other maps). A shard grown in steps moves its keys and takes new
-// memory at each step; given room at once, it ends with the room it would have grown to by
-// itself, as long as its keys stay as distinct (a shard's share of a map's keys varies by far
-// less than a tenth).
+// memory at each step, the last step most; given room at once, it ends with the room it would
+// have grown to by itself, as long as its keys stay as distinct. The first batch is the first
+// entries in the table's order, which follows a hash: a sample of the values whose rate lies
+// well within a fiftieth of the whole's, as does a shard's share of a map's keys. Keys of the
+// aliases only add to a map.
 std::array<std::size_t, LookupTables::kMapCount> TablesBuilder::shares_ahead(
     const std::array<std::size_t, LookupTables::kMapCount>& first_keys,
     std::size_t first_items) const {
@@ -490,7 +492,7 @@ std::array<std::size_t, LookupTables::kMapCount> TablesBuilder::shares_ahead(
   for (std::size_t map = 0; map < LookupTables::kMapCount; ++map) {
     const std::size_t filed = maps_[map]->size();
     if (filed != first_keys[map] || filed < kGrowAheadKeys) continue;
-    shares[map] = filed * (entries_.size() / LookupMap::kShards) / first_items * 9 / 10;
+    shares[map] = filed * (entries_.size() / LookupMap::kShards) / first_items * 49 / 50;
   }
   return shares;
 }
