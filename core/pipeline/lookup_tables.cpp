@@ -243,13 +243,12 @@ ShardStarts sort_by_shard(const std::vector<T>& items, Shard shard, std::vector<
 // Builds the tables with the plain filing rule's result, faster:
 //
 // - The filed texts are items in filing order: the ExactMatchTable entries in its iteration
-//   order (form id i is the i-th), then the AliasIndex positions. Their keys and variants (the
+//   order, then the AliasIndex positions. Their keys and variants (the
 //   key functions and generators read only their text, and are most of the work) are made on
 //   several threads, a batch of items at a time, into one byte buffer per part of a batch.
-// - Every pair's texts are the tables' own copies, one per distinct text: the normal forms are
-//   copied side by side (they are distinct keys), alias and variant texts are looked up among
-//   them and stored once, on the calling thread. Two pairs are then equal exactly when their
-//   views point to the same copies, so the duplicate test compares addresses.
+// - A pair's normal form is a view of the ExactMatchTable key; an alias or variant text is the
+//   key it equals, else a copy stored once, by one task at a time. Two pairs are then equal
+//   exactly when their views point to the same texts, so the duplicate test compares addresses.
 // - Each map receives its keys in the order one thread would file them. The maps are filled
 //   side by side, a batch at a time, while the keys of the next batch are made; a map with many
 //   keys in a batch is filed by several tasks, each taking the keys of a range of its shards
@@ -305,15 +304,11 @@ class TablesBuilder {
     std::span<const Part> used() const { return {parts.data(), part_count}; }
     std::vector<std::string_view> forms;
     std::vector<std::optional<std::string_view>> aliases;
-    // Per alias item, the form id of its owner's normal form (kNoForm: filed for no value).
-    std::vector<std::uint32_t> owner_forms;
   };
-  static constexpr std::uint32_t kNoForm = std::numeric_limits<std::uint32_t>::max();
   using Code = std::pair<const char*, const char*>;
 
   std::size_t item_count() const { return table_.size() + alias_items_; }
 
-  void place_forms(std::size_t run);
   void make_keys(Batch& batch, Part& part);
   void store_texts(Batch& batch);
   std::array<std::size_t, LookupTables::kMapCount> shares_ahead(
@@ -326,21 +321,12 @@ class TablesBuilder {
 
   const CompositeIndex& index_;
   const ExactMatchTable& table_;
-  // The table's entries in its iteration order (form id i is the i-th).
+  // The table's entries in its iteration order.
   std::vector<const ExactMatchTable::value_type*> entries_;
   std::size_t alias_items_ = 0;
   LookupTables tables_;
   std::array<LookupMap*, LookupTables::kMapCount> maps_ = tables_.maps();
-  // The copies of the normal forms, form id i at form_text(i): one run per task that made them.
-  std::vector<std::vector<std::string>> form_runs_;
-  std::size_t forms_per_run_ = 1;
-  std::string_view form_text(std::size_t id) const {
-    return form_runs_[id / forms_per_run_][id % forms_per_run_];
-  }
-  // The ExactMatchTable keys (views of the table) by form id, and the shard of each there.
-  ShardedMap<absl::string_view, std::uint32_t, TextHash, TextEq> form_ids_;
-  std::array<std::mutex, LookupMap::kShards> form_locks_;
-  // The other stored texts, by content.
+  // The stored texts, by content.
   HashSet<absl::string_view> other_texts_;
   // Side sets of the long lists, by map, shard and key.
   std::vector<HashMap<std::string, HashSet<Code>>> long_lists_ =
@@ -358,44 +344,13 @@ TablesBuilder::TablesBuilder(const CompositeIndex& index, const ExactMatchTable&
 }
 
 std::string_view TablesBuilder::stored(std::string_view text) {
-  if (const std::uint32_t* form = form_ids_.find(as_key(text))) return form_text(*form);
+  const auto form = table_.find(as_key(text));
+  if (form != table_.end()) return form->first;
   const auto other = other_texts_.find(as_key(text));
   if (other != other_texts_.end()) return std::string_view(other->data(), other->size());
   const std::string_view kept = tables_.texts.append(text);
   other_texts_.insert(as_key(kept));
   return kept;
-}
-
-// Copies the normal forms of run `run` of the entries into a run of the tables' texts and adds
-// their form ids, sorted by shard first, so that each shard is locked once.
-void TablesBuilder::place_forms(std::size_t run) {
-  const std::size_t begin = run * forms_per_run_;
-  const std::size_t end = std::min(entries_.size(), begin + forms_per_run_);
-  std::vector<std::string>& copies = form_runs_[run];
-  copies.reserve(end - begin);
-  using Form = std::pair<HashedText, std::uint32_t>;
-  std::vector<Form> forms;
-  forms.reserve(end - begin);
-  // The table's entries, and their texts, lie wherever the table put them: both are fetched a
-  // few items ahead.
-  constexpr std::size_t kEntryAhead = 16, kTextAhead = 8;
-  for (std::size_t i = begin; i < end; ++i) {
-    if (i + kEntryAhead < end) __builtin_prefetch(entries_[i + kEntryAhead]);
-    if (i + kTextAhead < end) __builtin_prefetch(entries_[i + kTextAhead]->first.data());
-    // Each copy holds exactly its text, as a string made from it does.
-    const std::string_view form = copies.emplace_back(entries_[i]->first);
-    forms.emplace_back(HashedText{as_key(form), LookupMap::hash(as_key(form))},
-                       static_cast<std::uint32_t>(i));
-  }
-  std::vector<Form> sorted;
-  const ShardStarts starts = sort_by_shard(
-      forms, [](const Form& f) { return LookupMap::shard_of_hash(f.first.hash); }, sorted);
-  for (std::size_t s = 0; s < LookupMap::kShards; ++s) {
-    if (starts[s] == starts[s + 1]) continue;
-    const std::lock_guard<std::mutex> lock(form_locks_[s]);
-    for (std::size_t i = starts[s]; i < starts[s + 1]; ++i)
-      form_ids_.shard(s).emplace(sorted[i].first, sorted[i].second);
-  }
 }
 
 void TablesBuilder::make_keys(Batch& batch, Part& part) {
@@ -434,6 +389,7 @@ void TablesBuilder::make_keys(Batch& batch, Part& part) {
         if (!values.empty()) __builtin_prefetch(values.front().data());
       }
       const auto& [normal_form, values] = *entries_[item];
+      batch.forms[at] = normal_form;
       append_lookup_keys(normal_form, part.bytes, made(item));
       for (const std::string& value : values)
         for_each_value_variant(value, normal_form, made_variant(item));
@@ -444,9 +400,9 @@ void TablesBuilder::make_keys(Batch& batch, Part& part) {
     const std::uint32_t owner = index_.alias_index.owner_ids()[position];
     const std::vector<BkNode>& nodes = index_.bk_tree.nodes();
     if (owner >= nodes.size()) continue;
-    const std::uint32_t* form = form_ids_.find(as_key(nodes[owner].text));
-    if (form == nullptr) continue;
-    batch.owner_forms[at] = *form;
+    const auto form = table_.find(as_key(nodes[owner].text));
+    if (form == table_.end()) continue;
+    batch.forms[at] = form->first;
     append_lookup_keys(index_.alias_index.alias_texts()[position], part.bytes, made(item));
   }
   for (std::size_t map = 0; map < LookupTables::kMapCount; ++map) {
@@ -456,18 +412,14 @@ void TablesBuilder::make_keys(Batch& batch, Part& part) {
   }
 }
 
-// The stored copies of the batch's normal forms (copied in the first round), alias texts and
-// variants, in filing order. The only task that adds texts to the store.
+// The stored copies of the batch's alias texts and variants, in filing order. The only task
+// that adds texts to the store.
 void TablesBuilder::store_texts(Batch& batch) {
   for (Part& part : batch.used()) {
     for (std::size_t at = part.begin; at < part.end; ++at) {
       const std::size_t item = batch.begin + at;
-      if (item < entries_.size()) {
-        batch.forms[at] = form_text(item);
-      } else if (const std::uint32_t form = batch.owner_forms[at]; form != kNoForm) {
-        batch.forms[at] = form_text(form);
+      if (item >= entries_.size() && batch.forms[at].data() != nullptr)
         batch.aliases[at] = stored(index_.alias_index.alias_texts()[item - entries_.size()]);
-      }
     }
     for (std::size_t map = kApostrophe; map <= kTransliteration; ++map) {
       for (MadeKey& k : part.keys[map])
@@ -551,10 +503,8 @@ LookupTables TablesBuilder::build() && {
   std::optional<TaskTeam> team;
   if (threads > 1) team.emplace(threads);
   // Round r makes the keys of batch r, stores the texts of batch r - 1 (one task, the only one
-  // that adds to the store) and files the keys of batch r - 2. The form ids and the copies of
-  // all normal forms are made in round 0, so they are ready before any text is stored (a
-  // variant can equal a normal form of a later batch) or any alias item is made: the first
-  // batch holds normal forms only.
+  // that adds to the store) and files the keys of batch r - 2. The first batch holds values
+  // only.
   std::array<Batch, 3> batches;
   // At least two batches, so that filing the first overlaps making the keys of the second.
   const std::size_t batch_items = std::min(kBatchItems, (n + 1) / 2);
@@ -609,16 +559,6 @@ LookupTables TablesBuilder::build() && {
         });
       }
     }
-    if (round == 0) {
-      // Room for each shard's share of the forms and some more, so that few of them grow.
-      const std::size_t share = entries_.size() / LookupMap::kShards;
-      for (std::size_t s = 0; s < LookupMap::kShards; ++s)
-        form_ids_.shard(s).reserve(share + share / 8 + 16);
-      forms_per_run_ = (entries_.size() + parts - 1) / parts;
-      form_runs_.resize((entries_.size() + forms_per_run_ - 1) / forms_per_run_);
-      for (std::size_t run = 0; run < form_runs_.size(); ++run)
-        tasks.emplace_back([this, run] { place_forms(run); });
-    }
     // A batch's buffers are kept for the batch three rounds on.
     making.begin = making.end = begin;
     making.part_count = 0;
@@ -627,7 +567,6 @@ LookupTables TablesBuilder::build() && {
       const std::size_t items = making.end - making.begin;
       making.forms.assign(items, {});
       making.aliases.assign(items, std::nullopt);
-      making.owner_forms.assign(items, kNoForm);
       const std::size_t step = (items + parts - 1) / parts;
       for (std::size_t from = 0; from < items; from += step) {
         if (making.part_count == making.parts.size()) making.parts.emplace_back();
@@ -654,7 +593,6 @@ LookupTables TablesBuilder::build() && {
       run_round();
     }
   }
-  for (std::vector<std::string>& run : form_runs_) tables_.texts.adopt(std::move(run));
   tables_.texts.drop_index();
   return std::move(tables_);
 }

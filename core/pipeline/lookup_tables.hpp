@@ -38,10 +38,12 @@ namespace vk {
 // the keys were derived from the normal form itself, the variant text in maps 3 to 9, and the
 // normalised alias text when the keys were derived from an alias.
 //
-// Both texts are views of the tables' own store (LookupTexts), which holds each distinct text
-// once: a value filed under many keys (one per code token, say) costs one copy of its normal
-// form, not one per key (docs/design.md, item 11). A pair copied out of the tables stays valid as
-// long as the tables do.
+// No text is held once per pair (docs/design.md, item 11). In the tables that
+// build_lookup_tables makes, `normal_form` views the key in the ExactMatchTable they were built
+// from, and `alias` that key too when it equals one, else a copy in the tables' own store
+// (LookupTexts), which holds each other distinct text once: a pair copied out of such tables
+// stays valid as long as both the tables and that ExactMatchTable do (the pipeline holds both).
+// Tables filed by insert_lookup_keys, and copies of tables, hold every text in their own store.
 struct LookupPair {
   std::string_view normal_form;
   std::optional<std::string_view> alias;
@@ -73,9 +75,7 @@ class LookupTexts {
   std::string_view intern(std::string_view text);
 
   // For a builder that keeps its own index of the texts (intern() does not see these until the
-  // index is dropped): adopt() takes a run of texts copied elsewhere, on any thread (moving the
-  // run keeps its texts where they are); append() adds one more text.
-  void adopt(std::vector<std::string>&& run) { runs_.push_back(std::move(run)); }
+  // index is dropped): adds one more text.
   std::string_view append(std::string_view text) { return texts_.emplace_back(text); }
   // Drops the index that intern() searches (rebuilt on the next call): the tables are read
   // only once built.
@@ -84,13 +84,10 @@ class LookupTexts {
   // Calls f(const std::string&) for every stored text.
   template <class F>
   void for_each(F&& f) const {
-    for (const std::vector<std::string>& run : runs_)
-      for (const std::string& text : run) f(text);
     for (const std::string& text : texts_) f(text);
   }
 
  private:
-  std::vector<std::vector<std::string>> runs_;
   std::deque<std::string> texts_;
   // Keyed by abseil's string_view, which abseil hashes itself (a std::string_view key would
   // fall back to std::hash where the two types differ).

@@ -106,8 +106,9 @@ std::uint64_t exact_match_share(const ExactMatchTable& table) {
   return b.total();
 }
 
-// The pairs refer to texts the tables hold once (docs/design.md, item 11), so each stored text
-// counts once, with its string record, where a copy per pair would count it once per pair.
+// No text is held once per pair (docs/design.md, item 11): a normal form is the ExactMatchTable's
+// key, counted with that table, and each text of the tables' own store counts once, with its
+// string record.
 std::uint64_t lookup_tables_share(const LookupTables& tables) {
   Bytes b(832);
   for (const LookupMap* map : tables.maps()) {

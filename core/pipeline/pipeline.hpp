@@ -148,21 +148,21 @@ struct LookupTables;
 // the first caller of get_or_build (concurrent callers wait for that build), then read only. A
 // build that throws leaves the cell empty, so the next caller builds again.
 //
-// The tables never change once built, so a copy of a filled cell shares them; that is
-// indistinguishable from a deep copy. A copy of an empty cell is empty.
+// The tables refer to the pipeline's ExactMatchTable keys by address (core/pipeline/
+// lookup_tables.hpp). A move takes them along: the table's keys stay where they are when the
+// pipeline moves. A copy or a copy-assignment leaves the copy's cell empty, and the copy builds
+// tables of its own on first need; they equal the original's.
 class LookupTablesCell {
  public:
   LookupTablesCell() = default;
-  LookupTablesCell(const LookupTablesCell& other) : tables_(other.shared()) {
-    ready_.store(tables_.get(), std::memory_order_release);
+  LookupTablesCell(const LookupTablesCell&) noexcept {}
+  LookupTablesCell(LookupTablesCell&& other) noexcept { take(other); }
+  LookupTablesCell& operator=(const LookupTablesCell& other) noexcept {
+    if (this != &other) take(LookupTablesCell());
+    return *this;
   }
-  LookupTablesCell& operator=(const LookupTablesCell& other) {
-    if (this != &other) {
-      auto tables = other.shared();
-      std::lock_guard<std::mutex> lock(mutex_);
-      tables_ = std::move(tables);
-      ready_.store(tables_.get(), std::memory_order_release);
-    }
+  LookupTablesCell& operator=(LookupTablesCell&& other) noexcept {
+    if (this != &other) take(other);
     return *this;
   }
 
@@ -183,9 +183,18 @@ class LookupTablesCell {
   }
 
  private:
-  std::shared_ptr<const LookupTables> shared() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return tables_;
+  // Holds the tables of `other` (none when it is empty), which is left empty.
+  void take(LookupTablesCell&& other) noexcept { take(other); }
+  void take(LookupTablesCell& other) noexcept {
+    std::shared_ptr<const LookupTables> tables;
+    {
+      const std::lock_guard<std::mutex> lock(other.mutex_);
+      tables = std::move(other.tables_);
+      other.ready_.store(nullptr, std::memory_order_release);
+    }
+    const std::lock_guard<std::mutex> lock(mutex_);
+    tables_ = std::move(tables);
+    ready_.store(tables_.get(), std::memory_order_release);
   }
 
   mutable std::mutex mutex_;

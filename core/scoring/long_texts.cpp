@@ -32,8 +32,11 @@ const LongText* LongTexts::find(std::string_view text) const {
   auto it = by_address_.find(text.data());
   if (it == by_address_.end() && !lookup_texts_added_) {
     // The lookup tables are built by the first query past the exact pass; their texts are
-    // listed once they exist.
+    // listed once they exist: their own store, and the ExactMatchTable keys their normal forms
+    // refer to.
     if (const LookupTables* tables = pipeline_.lookup_tables.get()) {
+      for (const auto& [normal_form, values] : pipeline_.exact_match_table)
+        if (normal_form.size() >= kMinBytes) add(normal_form);
       tables->texts.for_each([&](const std::string& stored) {
         if (stored.size() >= kMinBytes) add(stored);
       });

@@ -105,18 +105,26 @@ void expect_plain_tables(int values, bool damaged) {
       EXPECT_EQ(*got, pairs) << "map " << m << " key " << key;
     }
   }
-  // Every text of the pairs is held once, and every pair refers to the held copies.
+  // Every text is held once: a normal form, and an alias equal to one, is the ExactMatchTable's
+  // key; any other alias is the one copy in the tables' store.
   const auto view = [](std::string_view s) { return absl::string_view(s.data(), s.size()); };
   HashSet<absl::string_view> held;
+  for (const auto& [normal_form, values] : pipeline.exact_match_table)
+    held.insert(view(normal_form));
   built.texts.for_each([&](const std::string& text) {
     EXPECT_TRUE(held.insert(view(text)).second) << "held twice: " << text;
   });
+  const auto held_copy = [&](std::string_view text) {
+    const auto it = held.find(view(text));
+    return it == held.end() ? nullptr : it->data();
+  };
   for (const LookupMap* map : built.maps()) {
     for (const auto& [key, pairs] : *map) {
       for (const LookupPair& p : pairs) {
-        ASSERT_EQ(held.find(view(p.normal_form))->data(), p.normal_form.data());
+        ASSERT_EQ(held_copy(p.normal_form), p.normal_form.data());
+        ASSERT_TRUE(pipeline.exact_match_table.contains(view(p.normal_form)));
         if (p.alias) {
-          ASSERT_EQ(held.find(view(*p.alias))->data(), p.alias->data());
+          ASSERT_EQ(held_copy(*p.alias), p.alias->data());
         }
       }
     }
@@ -267,7 +275,7 @@ TEST(LookupTablesTest, InconsistentAliasPositionsAreSkipped) {
   EXPECT_TRUE(tables.code_token_map.empty());
 }
 
-TEST(LookupTablesCellTest, BuiltOnceOnFirstNeedAndSharedByCopies) {
+TEST(LookupTablesCellTest, BuiltOnceOnFirstNeedMovedAlongAndBuiltAgainByACopy) {
   const MappingPipeline pipeline = pipeline_of({{"Acme 12345", {}}});
   const MappingPipeline early_copy = pipeline;
   EXPECT_EQ(pipeline.lookup_tables.get(), nullptr);
@@ -281,11 +289,22 @@ TEST(LookupTablesCellTest, BuiltOnceOnFirstNeedAndSharedByCopies) {
   EXPECT_EQ(pipeline.lookup_tables.get(), seen[0]);
   EXPECT_EQ(&lookup_tables(pipeline), seen[0]);
 
-  const MappingPipeline late_copy = pipeline;
-  ASSERT_NE(late_copy.lookup_tables.get(), nullptr);
-  EXPECT_EQ(*late_copy.lookup_tables.get(), *seen[0]);
+  // The pairs refer to the pipeline's own table keys: a copy builds its own tables, and a move
+  // takes them along.
+  const auto form_of = [](const MappingPipeline& p) {
+    return list(lookup_tables(p).code_token_map, "12345")->begin()->normal_form.data();
+  };
+  EXPECT_EQ(form_of(pipeline), pipeline.exact_match_table.begin()->first.data());
+  MappingPipeline late_copy = pipeline;
+  EXPECT_EQ(late_copy.lookup_tables.get(), nullptr);
   EXPECT_EQ(early_copy.lookup_tables.get(), nullptr);
   EXPECT_EQ(lookup_tables(early_copy), *seen[0]);
+  EXPECT_EQ(lookup_tables(late_copy), *seen[0]);
+  EXPECT_EQ(form_of(late_copy), late_copy.exact_match_table.begin()->first.data());
+  const LookupTables* built = late_copy.lookup_tables.get();
+  const MappingPipeline moved = std::move(late_copy);
+  EXPECT_EQ(moved.lookup_tables.get(), built);
+  EXPECT_EQ(form_of(moved), moved.exact_match_table.begin()->first.data());
 }
 
 TEST(LookupTablesCellTest, AbandonedBuildLeavesTheCellEmpty) {

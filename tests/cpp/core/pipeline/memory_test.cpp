@@ -38,9 +38,13 @@ TEST(EstimateResolverMemoryTest, CountsLookupTablesOnlyOnceBuiltAndNeverBuildsTh
   EXPECT_GT(after, before + 832 + pair_texts);
   EXPECT_EQ(estimate_resolver_memory(pipeline), after);
 
-  // A copy carries the tables; its containers may hold less spare capacity than the original's.
+  // A copy holds no tables until it needs them (the original's refer to the original's table);
+  // its own then count as the original's do.
   const MappingPipeline copy = pipeline;
-  EXPECT_GT(estimate_resolver_memory(copy), before + 832 + pair_texts);
+  EXPECT_EQ(copy.lookup_tables.get(), nullptr);
+  const std::uint64_t copy_before = estimate_resolver_memory(copy);
+  lookup_tables(copy);
+  EXPECT_GT(estimate_resolver_memory(copy), copy_before + 832 + pair_texts);
 }
 
 TEST(EstimateResolverMemoryTest, GrowsWithTheIndexedTexts) {

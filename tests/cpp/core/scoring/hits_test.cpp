@@ -8,6 +8,7 @@
 
 #include "core/pipeline/lookup_tables.hpp"
 #include "core/pipeline/pipeline.hpp"
+#include "core/scoring/long_texts.hpp"
 #include "tests/cpp/reference/evidence.hpp"
 
 namespace vk {
@@ -173,6 +174,28 @@ TEST(ScoreHits, CandidatesPerValueAndHitNamesOnce) {
 // read of long texts (a value or alias of a thousand bytes or more) in the pipeline, so the
 // resolvers here hold long values, long aliases and values that share words with the queries,
 // and each is queried many times.
+TEST(ScoreHits, LongTextsAreFoundWhereLookupPairsViewThem) {
+  // A lookup pair's normal form views the ExactMatchTable's key, an alias the tables' store:
+  // both are read once, with the values of the key (none for an alias text).
+  std::string value = "Acme 12345";
+  while (value.size() < 2 * LongTexts::kMinBytes) value += " zurich holdings";
+  std::string alias = "Acme 7777";
+  while (alias.size() < 2 * LongTexts::kMinBytes) alias += " alpha beta";
+  const MappingPipeline p = build_mapping_pipeline({{value, {alias}}}, ResolverConfig{});
+  const LookupTables& tables = lookup_tables(p);
+  const LookupList* own = tables.code_token_map.find(absl::string_view("12345"));
+  const LookupList* via = tables.code_token_map.find(absl::string_view("7777"));
+  ASSERT_NE(own, nullptr);
+  ASSERT_NE(via, nullptr);
+  const LongTexts texts(p);
+  const LongText* form = texts.find(own->begin()->normal_form);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->values, &p.exact_match_table.begin()->second);
+  const LongText* aliased = texts.find(*via->begin()->alias);
+  ASSERT_NE(aliased, nullptr);
+  EXPECT_EQ(aliased->values, nullptr);
+}
+
 TEST(ScoreHits, LongTextsScoreAsThePlainDefinition) {
   static const char* const kWords[] = {"acme",   "acne",   "smith", "smyth", "tier",  "2",
                                        "3",      "unit",   "12b",   "12",    "b",     "route",
@@ -202,7 +225,7 @@ TEST(ScoreHits, LongTextsScoreAsThePlainDefinition) {
     const MappingPipeline p = build_mapping_pipeline(entries, config);
     const LookupTables& tables = lookup_tables(p);
     // Hits as the passes make them: fuzzy hits view the BK-tree's texts, lookup hits the
-    // tables' store; aliases come from the values' own.
+    // ExactMatchTable's keys and the tables' store; aliases come from the values' own.
     std::vector<FuzzyCandidate> fuzzy;
     for (const BkNode& node : p.index.bk_tree.nodes()) {
       FuzzyCandidate& c = fuzzy.emplace_back();
@@ -211,13 +234,12 @@ TEST(ScoreHits, LongTextsScoreAsThePlainDefinition) {
         c.matched_alias =
             p.index.alias_index.alias_texts()[rng() % p.index.alias_index.alias_texts().size()];
     }
-    std::vector<LookupPair> pairs;
     std::vector<std::string_view> stored;
     tables.texts.for_each([&](const std::string& t) { stored.push_back(t); });
-    for (const std::string_view t : stored) {
-      if (!p.exact_match_table.contains(absl::string_view(t.data(), t.size()))) continue;
-      LookupPair& pair = pairs.emplace_back(LookupPair{t, std::nullopt});
-      if (rng() % 3 == 0) pair.alias = stored[rng() % stored.size()];
+    std::vector<LookupPair> pairs;
+    for (const auto& [normal_form, values] : p.exact_match_table) {
+      LookupPair& pair = pairs.emplace_back(LookupPair{normal_form, std::nullopt});
+      if (!stored.empty() && rng() % 3 == 0) pair.alias = stored[rng() % stored.size()];
     }
     for (int q = 0; q < 16; ++q) {
       const std::string query =
