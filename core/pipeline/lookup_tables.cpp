@@ -326,6 +326,9 @@ class TablesBuilder {
   std::size_t alias_items_ = 0;
   LookupTables tables_;
   std::array<LookupMap*, LookupTables::kMapCount> maps_ = tables_.maps();
+  // Per map, the keys each shard is given room for ahead once the first batch is filed
+  // (shares_ahead), or 0.
+  std::array<std::size_t, LookupTables::kMapCount> shares_{};
   // The stored texts, by content.
   HashSet<absl::string_view> other_texts_;
   // Side sets of the long lists, by map, shard and key.
@@ -453,6 +456,10 @@ std::array<std::size_t, LookupTables::kMapCount> TablesBuilder::shares_ahead(
 void TablesBuilder::file_batch(const Batch& batch, std::size_t map, std::size_t first_shard,
                                std::size_t end_shard) {
   const bool variants = map >= kApostrophe && map <= kTransliteration;
+  if (shares_[map] > 0) {
+    for (std::size_t s = first_shard; s < end_shard; ++s)
+      maps_[map]->shard(s).reserve(shares_[map]);
+  }
   // A map of many keys spreads over memory that caches do not hold: the slots of a key a few
   // places ahead are fetched while the current one is filed.
   constexpr std::size_t kAhead = 8;
@@ -581,17 +588,7 @@ LookupTables TablesBuilder::build() && {
     }
     if (tasks.empty()) break;
     run_round();
-    if (round == 2) {
-      const auto shares = shares_ahead(first_keys, first_items);
-      tasks.clear();
-      for (std::size_t s = 0; s < LookupMap::kShards; ++s) {
-        tasks.emplace_back([this, &shares, s] {
-          for (std::size_t map = 0; map < LookupTables::kMapCount; ++map)
-            if (shares[map] > 0) maps_[map]->shard(s).reserve(shares[map]);
-        });
-      }
-      run_round();
-    }
+    if (round == 2) shares_ = shares_ahead(first_keys, first_items);
   }
   tables_.texts.drop_index();
   return std::move(tables_);
