@@ -47,7 +47,7 @@ class TextArena {
   }
 
  private:
-  static constexpr std::size_t kFirstBlock = 256;
+  static constexpr std::size_t kFirstBlock = 64;
   static constexpr std::size_t kLargestBlock = std::size_t{64} << 10;
 
   void add_block(std::size_t at_least) {
