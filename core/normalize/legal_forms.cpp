@@ -110,18 +110,6 @@ void append_joined(std::string& out, std::string_view piece) {
 
 }  // namespace
 
-namespace detail {
-
-TokenList split_tokens(std::string_view text) {
-  TokenList tokens;
-  TokenCursor cursor(text);
-  for (std::string_view token = cursor.next(); !token.empty(); token = cursor.next())
-    tokens.push_back(token);
-  return tokens;
-}
-
-}  // namespace detail
-
 std::vector<std::string> VariantSet::take_sorted(std::string_view excluded) {
   std::vector<std::string> items = std::move(items_);
   items_.clear();
@@ -171,7 +159,11 @@ void expand_legal_form_variants(std::span<const std::uint8_t> classes, std::size
 }
 
 void respell_trailing_legal_forms(std::string_view text, VariantSet& variants) {
-  const TokenList tokens = split_tokens(text);
+  respell_trailing_legal_forms(split_tokens(text), text, variants);
+}
+
+void respell_trailing_legal_forms(std::span<const std::string_view> tokens, std::string_view text,
+                                  VariantSet& variants) {
   std::size_t end = tokens.size();
   // At most log2(kMaxLegalFormCombinations) classes fit under the cap, since each has >= 2 forms.
   std::array<std::uint8_t, 8> found{};
@@ -219,7 +211,7 @@ std::vector<std::string> legal_form_variants(const ValueForms& forms) {
   const std::string_view text = forms.text;
   const std::string_view normal_form = forms.normal_form;
   VariantSet variants;
-  respell_trailing_legal_forms(normal_form, variants);
+  respell_trailing_legal_forms(forms.tokens, normal_form, variants);
 
   const std::string_view trimmed = trim_trailing_white_space(text);
   for (const PunctuatedLegalSuffix& row : kPunctuatedLegalSuffixes) {

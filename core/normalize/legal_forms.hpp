@@ -171,6 +171,9 @@ std::vector<std::string> legal_form_variants(const ValueForms& forms);
 // except `text` itself. Adds nothing when the text has no trailing legal form or consists of
 // legal forms only.
 void respell_trailing_legal_forms(std::string_view text, VariantSet& variants);
+// The same, for a text whose tokens are `tokens` (detail::split_tokens(text)).
+void respell_trailing_legal_forms(std::span<const std::string_view> tokens, std::string_view text,
+                                  VariantSet& variants);
 
 // The fixed parts of one product: the tokens of the text, the stem length (tokens[0..stem_end)
 // precede the legal forms), the excluded text and the set that receives the combinations.
@@ -197,14 +200,5 @@ void emit_legal_form_combination(std::span<const std::string_view> tokens, std::
 
 // True exactly for the tokens of kLegalOrStopTokens, compared byte for byte.
 bool is_legal_or_stop_token(std::string_view token) noexcept;
-
-namespace detail {
-
-// The tokens of a text (maximal runs of non-White_Space characters); names rarely have more
-// than 16, which then need no allocation.
-using TokenList = absl::InlinedVector<std::string_view, 16>;
-TokenList split_tokens(std::string_view text);
-
-}  // namespace detail
 
 }  // namespace vk

@@ -179,12 +179,13 @@ void add_dba_side(std::span<const std::string_view> tokens, std::size_t start, s
 
 std::vector<std::string> split_dba_phrases(std::string_view text) {
   const std::string normal_form = normalize_text(text);
-  return split_dba_phrases(ValueForms{text, normal_form, {}, {}, {}});
+  return split_dba_phrases(
+      ValueForms{text, normal_form, {}, {}, {}, detail::split_tokens(normal_form)});
 }
 
 std::vector<std::string> split_dba_phrases(const ValueForms& forms) {
   const std::string_view normal_form = forms.normal_form;
-  const detail::TokenList tokens = detail::split_tokens(normal_form);
+  const detail::TokenList& tokens = forms.tokens;
   const std::size_t count = tokens.size();
   if (count <= 2) return {};
   VariantSet variants;

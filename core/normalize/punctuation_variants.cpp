@@ -135,9 +135,25 @@ std::optional<std::string> ampersand_to_and_variant(std::string_view text) {
   return non_empty(normalize_text(spelled));
 }
 
+namespace detail {
+
+TokenList split_tokens(std::string_view text) {
+  TokenList tokens;
+  TokenCursor cursor(text);
+  for (std::string_view token = cursor.next(); !token.empty(); token = cursor.next())
+    tokens.push_back(token);
+  return tokens;
+}
+
+}  // namespace detail
+
 ValueForms value_forms(std::string_view text, std::string_view normal_form) {
-  return ValueForms{text, normal_form, apostrophe_dropped_variant(text),
-                    punctuation_joined_variant(text, normal_form), ampersand_to_and_variant(text)};
+  return ValueForms{text,
+                    normal_form,
+                    apostrophe_dropped_variant(text),
+                    punctuation_joined_variant(text, normal_form),
+                    ampersand_to_and_variant(text),
+                    detail::split_tokens(normal_form)};
 }
 
 std::optional<std::vector<std::string>> parenthetical_variants(std::string_view text) {

@@ -25,6 +25,8 @@
 #include <string_view>
 #include <vector>
 
+#include "absl/container/inlined_vector.h"
+
 namespace vk {
 
 // U+0027, U+0060, U+02BC, U+2018, U+2019.
@@ -56,16 +58,27 @@ std::optional<std::string> ampersand_to_and_variant(std::string_view text);
 std::optional<std::string> punctuation_joined_variant(std::string_view text,
                                                       std::string_view normal_form);
 
-// A raw value with what the value generators derive from it first: its normal form and its
-// three single variants, made once. Each generator that takes a ValueForms (legal_form_variants,
-// value_alias_variants, split_dba_phrases, transliterate_to_latin) gives exactly what it gives
-// for the raw text, without normalising the text or making these variants again.
+namespace detail {
+
+// The tokens of a text (maximal runs of non-White_Space characters); names rarely have more
+// than 16, which then need no allocation.
+using TokenList = absl::InlinedVector<std::string_view, 16>;
+TokenList split_tokens(std::string_view text);
+
+}  // namespace detail
+
+// A raw value with what the value generators derive from it first: its normal form, its tokens
+// and its three single variants, made once. Each generator that takes a ValueForms
+// (legal_form_variants, value_alias_variants, split_dba_phrases, transliterate_to_latin) gives
+// exactly what it gives for the raw text, without normalising or splitting the text or making
+// these variants again.
 struct ValueForms {
   std::string_view text;
   std::string_view normal_form;                   // normalize_text(text)
   std::optional<std::string> apostrophe_dropped;  // apostrophe_dropped_variant(text)
   std::optional<std::string> punctuation_joined;  // punctuation_joined_variant(text)
   std::optional<std::string> ampersand_to_and;    // ampersand_to_and_variant(text)
+  detail::TokenList tokens;                       // detail::split_tokens(normal_form)
 };
 
 // The forms of `text`; `normal_form` must be normalize_text(text) (is_normal_form_of tells, where
