@@ -1,9 +1,15 @@
 // core/pipeline/pipeline.cpp
 #include "core/pipeline/pipeline.hpp"
 
+#include <type_traits>
+
 #include "core/normalize/normalize.hpp"
 
 namespace vk {
+
+// Lists of pipelines (a catalog's resolvers) move them when they grow, instead of copying every
+// index.
+static_assert(std::is_nothrow_move_constructible_v<MappingPipeline>);
 
 ResolverConfig catalog_resolver_config(CatalogValueKind kind) {
   ResolverConfig config;
