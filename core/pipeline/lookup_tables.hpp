@@ -59,9 +59,10 @@ struct LookupPair {
   }
 };
 
-// The texts of one LookupTables' pairs, each distinct text once, at an address that never
-// changes: not when more are added, nor when the tables are moved. Not copyable (the pairs
-// would still point into the original).
+// The texts that one LookupTables holds for its pairs (in tables that build_lookup_tables made,
+// all but the normal forms, which are the ExactMatchTable's own keys), each distinct text once,
+// at an address that never changes: not when more are added, nor when the tables are moved.
+// Not copyable (the pairs would still point into the original).
 class LookupTexts {
  public:
   LookupTexts() = default;
