@@ -179,8 +179,7 @@ void add_dba_side(std::span<const std::string_view> tokens, std::size_t start, s
 
 std::vector<std::string> split_dba_phrases(std::string_view text) {
   const std::string normal_form = normalize_text(text);
-  return split_dba_phrases(
-      ValueForms{text, normal_form, {}, {}, {}, detail::split_tokens(normal_form)});
+  return split_dba_phrases(value_forms_without_variants(text, normal_form));
 }
 
 std::vector<std::string> split_dba_phrases(const ValueForms& forms) {

@@ -156,6 +156,10 @@ ValueForms value_forms(std::string_view text, std::string_view normal_form) {
                     detail::split_tokens(normal_form)};
 }
 
+ValueForms value_forms_without_variants(std::string_view text, std::string_view normal_form) {
+  return ValueForms{text, normal_form, {}, {}, {}, detail::split_tokens(normal_form)};
+}
+
 std::optional<std::vector<std::string>> parenthetical_variants(std::string_view text) {
   // Without a "(" no group opens: the walk would end with nothing (or stop at a ")").
   if (text.find('(') == std::string_view::npos) return std::nullopt;

@@ -84,6 +84,8 @@ struct ValueForms {
 // The forms of `text`; `normal_form` must be normalize_text(text) (is_normal_form_of tells, where
 // a caller does not know it) and both views must outlive the result.
 ValueForms value_forms(std::string_view text, std::string_view normal_form);
+// The same without the three single variants, for a generator that reads none of them.
+ValueForms value_forms_without_variants(std::string_view text, std::string_view normal_form);
 
 // Splits a text at its parenthesised groups: first the text outside the groups (trimmed of
 // White_Space; left out when empty; the whitespace around each group stays inside it), then

@@ -129,8 +129,7 @@ bool may_hold_table_letter(std::string_view text) {
 std::vector<std::string> transliterate_to_latin(std::string_view text) {
   if (!may_hold_table_letter(text)) return {};
   const std::string normal_form = normalize_text(text);
-  return transliterate_to_latin(
-      ValueForms{text, normal_form, {}, {}, {}, detail::split_tokens(normal_form)});
+  return transliterate_to_latin(value_forms_without_variants(text, normal_form));
 }
 
 std::vector<std::string> transliterate_to_latin(const ValueForms& forms) {

@@ -4,11 +4,9 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <span>
-#include <tuple>
 
 #include "core/base/hash_table.hpp"
 #include "core/base/parallel.hpp"
@@ -66,7 +64,7 @@ LookupMap::LookupMap(const LookupMap& other) {
     shard(s).reserve(other.shard(s).size());
     for (const auto& [key, pairs] : other.shard(s)) {
       const std::string_view copy = keys_[s].store(std::string_view(key.data(), key.size()));
-      shard(s).emplace(absl::string_view(copy.data(), copy.size()), pairs);
+      shard(s).emplace(lookup_key(copy), pairs);
     }
   }
 }
@@ -75,8 +73,7 @@ LookupList& LookupMap::list_in(std::size_t s, const HashedText& key) {
   TextArena& keys = keys_[s];
   const std::string_view copy = keys.store(key);
   try {
-    const auto [at, added] =
-        shard(s).try_emplace(HashedText{absl::string_view(copy.data(), copy.size()), key.hash});
+    const auto [at, added] = shard(s).try_emplace(HashedText{lookup_key(copy), key.hash});
     if (!added) keys.take_back(copy);
     return at->second;
   } catch (...) {
@@ -166,11 +163,6 @@ enum MapIndex : std::size_t {
   kZeroStrippedCode = 11,
   kZeroStrippedToken = 12,
 };
-
-// Heterogeneous lookups in the string-keyed hash maps take abseil's own string_view.
-absl::string_view as_key(std::string_view s) noexcept {
-  return {s.data(), s.size()};
-}
 
 // Appends every key variant of `key_text` to `keys`, in filing order, calling filed(map index,
 // position) after each: the key is the bytes of `keys` from that position on.
@@ -347,12 +339,12 @@ TablesBuilder::TablesBuilder(const CompositeIndex& index, const ExactMatchTable&
 }
 
 std::string_view TablesBuilder::stored(std::string_view text) {
-  const auto form = table_.find(as_key(text));
+  const auto form = table_.find(lookup_key(text));
   if (form != table_.end()) return form->first;
-  const auto other = other_texts_.find(as_key(text));
+  const auto other = other_texts_.find(lookup_key(text));
   if (other != other_texts_.end()) return std::string_view(other->data(), other->size());
   const std::string_view kept = tables_.texts.append(text);
-  other_texts_.insert(as_key(kept));
+  other_texts_.insert(lookup_key(kept));
   return kept;
 }
 
@@ -362,7 +354,7 @@ void TablesBuilder::make_keys(Batch& batch, Part& part) {
     return [&, item](std::size_t map, std::size_t at) {
       const std::size_t size = part.bytes.size() - at;
       const std::size_t hash =
-          LookupMap::hash(as_key(std::string_view(part.bytes).substr(at, size)));
+          LookupMap::hash(lookup_key(std::string_view(part.bytes).substr(at, size)));
       part.keys[map].push_back(
           MadeKey{at, size, static_cast<std::uint32_t>(item - batch.begin), hash, {}});
     };
@@ -403,7 +395,7 @@ void TablesBuilder::make_keys(Batch& batch, Part& part) {
     const std::uint32_t owner = index_.alias_index.owner_ids()[position];
     const std::vector<BkNode>& nodes = index_.bk_tree.nodes();
     if (owner >= nodes.size()) continue;
-    const auto form = table_.find(as_key(nodes[owner].text));
+    const auto form = table_.find(lookup_key(nodes[owner].text));
     if (form == table_.end()) continue;
     batch.forms[at] = form->first;
     append_lookup_keys(index_.alias_index.alias_texts()[position], part.bytes, made(item));
@@ -467,7 +459,7 @@ void TablesBuilder::file_batch(const Batch& batch, std::size_t map, std::size_t 
     const std::string_view bytes = part.bytes;
     const std::vector<MadeKey>& made = part.keys[map];
     const auto key_of = [&](const MadeKey& k) {
-      return HashedText{as_key(bytes.substr(k.offset, k.size)), k.hash};
+      return HashedText{lookup_key(bytes.substr(k.offset, k.size)), k.hash};
     };
     const std::size_t end = part.shard_starts[map][end_shard];
     for (std::size_t i = part.shard_starts[map][first_shard]; i < end; ++i) {

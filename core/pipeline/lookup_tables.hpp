@@ -29,6 +29,7 @@
 #include "core/base/hash_table.hpp"
 #include "core/base/sharded_map.hpp"
 #include "core/base/text_arena.hpp"
+#include "core/index/postings.hpp"
 #include "core/pipeline/pipeline.hpp"
 
 namespace vk {
@@ -184,9 +185,8 @@ class LookupMap : public ShardedMap<absl::string_view, LookupList, TextHash, Tex
 
   // The list under `key`, added empty, with a copy of the key, when absent.
   LookupList& operator[](std::string_view key) {
-    const absl::string_view text(key.data(), key.size());
-    const std::size_t h = hash(text);
-    return list_in(shard_of_hash(h), HashedText{text, h});
+    const std::size_t h = hash(lookup_key(key));
+    return list_in(shard_of_hash(h), HashedText{lookup_key(key), h});
   }
   // As operator[], for a key whose shard and hash are known.
   LookupList& list_in(std::size_t shard, const HashedText& key);
@@ -248,7 +248,8 @@ void insert_lookup_keys(LookupTables& tables, std::string_view key_text,
 // Cost: one pass over the table and one over the alias positions. The keys are made and hashed
 // on several threads and the maps filled side by side, a large map by several tasks, each
 // taking a range of its shards (each shard in the order one thread would file it, so the
-// tables, list order included, are the plain filing's); every distinct text is copied once.
+// tables, list order included, are the plain filing's); a normal form is not copied, and every
+// other distinct text is copied once.
 // Each filing is one hash lookup; the duplicate test compares the addresses of held copies, a
 // scan of short lists and a side hash set for long ones (a key such as a year token can be
 // shared by tens of thousands of values), with the same result as a plain scan.

@@ -158,7 +158,10 @@ class LookupTablesCell {
   LookupTablesCell(const LookupTablesCell&) noexcept {}
   LookupTablesCell(LookupTablesCell&& other) noexcept { take(other); }
   LookupTablesCell& operator=(const LookupTablesCell& other) noexcept {
-    if (this != &other) take(LookupTablesCell());
+    if (this != &other) {
+      LookupTablesCell empty;
+      take(empty);
+    }
     return *this;
   }
   LookupTablesCell& operator=(LookupTablesCell&& other) noexcept {
@@ -184,7 +187,6 @@ class LookupTablesCell {
 
  private:
   // Holds the tables of `other` (none when it is empty), which is left empty.
-  void take(LookupTablesCell&& other) noexcept { take(other); }
   void take(LookupTablesCell& other) noexcept {
     std::shared_ptr<const LookupTables> tables;
     {
