@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/base/hash_table.hpp"
+#include "core/base/sampled_hash.hpp"
 #include "core/base/stable_sort.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/scoring/raw_score.hpp"
@@ -39,7 +40,7 @@ using Order = std::vector<std::size_t>;
 
 void keep_one_per_name(const std::vector<ResolverCandidate>& candidates, Order& order) {
   if (order.size() < 2) return;
-  HashSet<std::string_view> seen;
+  HashSet<std::string_view, SampledTextHash> seen;  // a long value is not hashed whole
   std::erase_if(order, [&](std::size_t i) { return !seen.insert(candidates[i].name).second; });
 }
 

@@ -45,6 +45,10 @@ struct ResolverCandidate {
   std::optional<double> prior_boost;
   MetricVector features{};
   std::optional<ScoreExplanation> explanation;
+  // The pipeline's own copy of `name` when it is a long text (LongTexts::kMinBytes bytes or
+  // more), else null: a caller that keeps facts of such a value per pipeline finds them by this
+  // address instead of reading the value again. Valid while the pipeline lives.
+  const std::string* long_name = nullptr;
 };
 
 struct AmbiguitySummary {

@@ -52,16 +52,20 @@ bool HitScorer::initialism_outcome(std::string_view alias) const {
   return initialism_fits(*initialism_, alias);
 }
 
-Comparison HitScorer::compare(std::string_view normal_form,
-                              std::optional<std::string_view> alias) const {
+Comparison HitScorer::compare(std::string_view normal_form, std::optional<std::string_view> alias,
+                              const PreparedCandidate* normal_form_prepared,
+                              const PreparedCandidate* alias_prepared) const {
   Comparison value_outcome;
-  value_outcome.metrics = compute_metrics(prepared(), normal_form);
+  value_outcome.metrics = normal_form_prepared != nullptr
+                              ? compute_metrics(prepared(), *normal_form_prepared)
+                              : compute_metrics(prepared(), normal_form);
   value_outcome.raw_score = raw_score(value_outcome.metrics);
   value_outcome.compared_text = normal_form;
   if (!alias) return value_outcome;
 
   Comparison alias_outcome;
-  alias_outcome.metrics = compute_metrics(prepared(), *alias);
+  alias_outcome.metrics = alias_prepared != nullptr ? compute_metrics(prepared(), *alias_prepared)
+                                                    : compute_metrics(prepared(), *alias);
   alias_outcome.raw_score = raw_score(alias_outcome.metrics);
 
   if (initialism_outcome(*alias)) {
@@ -165,6 +169,7 @@ void add_candidates(const std::vector<std::string>& values, double raw_score,
     names.add(value);
     ResolverCandidate c;
     c.name = value;
+    if (value.size() >= LongTexts::kMinBytes) c.long_name = &value;
     c.raw_score = raw_score;
     if (matched_alias) c.matched_alias.emplace(*matched_alias);
     c.features = metrics;
@@ -264,7 +269,10 @@ ScoredHits score_compared_hits(const MappingPipeline& pipeline, std::string_view
     const std::optional<std::string_view> alias_text =
         hit_alias ? std::optional<std::string_view>(*hit_alias) : std::nullopt;
     if (require_evidence && !evidence.may_accept(known, normal_form, alias_text)) continue;
-    const detail::Comparison scored = scorer.compare(normal_form, alias_text);
+    const LongText* alias_known = alias_text ? evidence.long_text(*alias_text) : nullptr;
+    const detail::Comparison scored =
+        scorer.compare(normal_form, alias_text, known != nullptr ? &known->metrics : nullptr,
+                       alias_known != nullptr ? &alias_known->metrics : nullptr);
     if (below_floor(min_raw_score, scored.raw_score)) continue;
     if (require_evidence && !evidence.accepts(scored)) continue;
     add_candidates(*values, scored.raw_score, scored.metrics, scored.matched_alias, out, names);

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "core/base/hash_table.hpp"
+#include "core/base/sampled_hash.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/pipeline/candidates.hpp"
 #include "core/pipeline/lookup_tables.hpp"
@@ -113,7 +114,11 @@ class HitScorer {
             const CalibrationBlock* calibration, bool initialism_reading = true);
 
   double raw_score(const MetricVector& m) const;
-  Comparison compare(std::string_view normal_form, std::optional<std::string_view> alias) const;
+  // A prepared side, when given, is the text's own (compared in place of the text, with the
+  // same result).
+  Comparison compare(std::string_view normal_form, std::optional<std::string_view> alias,
+                     const PreparedCandidate* normal_form_prepared = nullptr,
+                     const PreparedCandidate* alias_prepared = nullptr) const;
   // Whether the comparison with `alias` takes the initialism outcome (the query's initialism is
   // one of the alias's initialism keys but none of its words, and initials are read), whose
   // metrics are the initialism's against itself.
@@ -144,7 +149,7 @@ class DistinctNames {
  private:
   std::vector<std::string> names_;
   std::vector<std::string_view> seen_small_;
-  HashSet<std::string_view> seen_;
+  HashSet<std::string_view, SampledTextHash> seen_;  // a long value is not hashed whole
 };
 
 }  // namespace detail
