@@ -141,7 +141,7 @@ void CatalogResolveCall::resolve_code_mention(const CatalogMatchedTexts& matched
     ResolveResponse response =
         resolve_anchor(*entry.pipeline, span, options_->top_n, field.prior_context);
     for (ResolverCandidate& candidate : response.candidates) {
-      const CandidateTexts texts(candidate);
+      const CandidateTexts texts(candidate, long_value(entry, candidate));
       const std::optional<double> strength =
           match_code_suffix(span, candidate.name, texts.value, entry.table_tokens,
                             entry.normalized_field, entry.field_tokens, context_words);
