@@ -54,26 +54,32 @@ struct AliasComparison {
 
 // Nothing when no value is filed under `normalized` or the floor is above its self-score; a
 // filed list, even an empty one, gives its hits.
+// `copies`: NameCopies::kKeptOnly leaves a long value's candidates with long_name alone and
+// `names` without it (build_resolve_response copies what the answer keeps).
 std::optional<ScoredHits> score_exact_hits(const MappingPipeline& pipeline,
                                            std::string_view normalized,
                                            std::optional<double> min_raw_score,
                                            const MappingWeights& weights,
-                                           const CalibrationBlock* calibration);
+                                           const CalibrationBlock* calibration,
+                                           NameCopies copies = NameCopies::kAll);
 
 ScoredHits score_exact_key_hits(const MappingPipeline& pipeline, std::string_view query,
                                 const std::vector<LookupPair>& hits,
                                 std::optional<double> min_raw_score, const MappingWeights& weights,
-                                const CalibrationBlock* calibration, KeyFunction key);
+                                const CalibrationBlock* calibration, KeyFunction key,
+                                NameCopies copies = NameCopies::kAll);
 
 ScoredHits score_lookup_hits(const MappingPipeline& pipeline, std::string_view query,
                              const std::vector<LookupPair>& hits,
                              std::optional<double> min_raw_score, const MappingWeights& weights,
-                             const CalibrationBlock* calibration, bool require_evidence);
+                             const CalibrationBlock* calibration, bool require_evidence,
+                             NameCopies copies = NameCopies::kAll);
 
 ScoredHits score_fuzzy_hits(const MappingPipeline& pipeline, std::string_view query,
                             const std::vector<FuzzyCandidate>& hits,
                             std::optional<double> min_raw_score, const MappingWeights& weights,
-                            const CalibrationBlock* calibration);
+                            const CalibrationBlock* calibration,
+                            NameCopies copies = NameCopies::kAll);
 
 // The list filed under `key`, sorted and without repeats; nothing when the key is missing, its
 // list is empty or longer than `limit` (a pass skips such a list whole, never cuts it).

@@ -24,7 +24,7 @@ CandidateTexts::CandidateTexts(const ResolverCandidate& candidate, const LongVal
   if (long_value != nullptr) {
     value = long_value->norm;
   } else {
-    own_value_ = normalize_text(candidate.name);
+    own_value_ = normalize_text(candidate_name(candidate));
     value = own_value_;
   }
   if (candidate.matched_alias) alias = normalize_text(*candidate.matched_alias);

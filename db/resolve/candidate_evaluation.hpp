@@ -103,11 +103,12 @@ class FieldCandidateEvaluator {
   FieldCandidateEvaluator(const CatalogContextTexts& context, const FieldIndexEntry& entry,
                           const CatalogPreferences& preferences, JoinPathTexts join_path_texts);
 
-  // The three conflict tests; true drops the candidate.
+  // The three conflict tests; true drops the candidate. They read no name but the texts'.
   bool conflicts(const CatalogMatchedTexts& texts, const CandidateTexts& candidate_texts,
                  const ResolverCandidate& candidate) const;
 
-  // Evidence and ranking score of a kept candidate (its raw score as it stands now).
+  // Evidence and ranking score of a kept candidate (its raw score as it stands now); the
+  // candidate holds its name (take_long_name), which the score reads.
   CandidateEvidence evidence(const CatalogMatchedTexts& texts,
                              const CandidateTexts& candidate_texts,
                              const ResolverCandidate& candidate) const;
