@@ -272,8 +272,8 @@ ScoredHits score_compared_hits(const MappingPipeline& pipeline, std::string_view
     if (require_evidence && !evidence.may_accept(known, normal_form, alias_text)) continue;
     const LongText* alias_known = alias_text ? evidence.long_text(*alias_text) : nullptr;
     const detail::Comparison scored =
-        scorer.compare(normal_form, alias_text, known != nullptr ? &known->metrics : nullptr,
-                       alias_known != nullptr ? &alias_known->metrics : nullptr);
+        scorer.compare(normal_form, alias_text, known != nullptr ? &known->metrics() : nullptr,
+                       alias_known != nullptr ? &alias_known->metrics() : nullptr);
     if (below_floor(min_raw_score, scored.raw_score)) continue;
     if (require_evidence && !evidence.accepts(scored)) continue;
     add_candidates(*values, scored.raw_score, scored.metrics, scored.matched_alias, out, names,

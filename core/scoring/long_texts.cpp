@@ -6,7 +6,14 @@
 namespace vk {
 
 LongText::LongText(std::string_view text, const std::vector<std::string>* values)
-    : text(text), values(values), evidence(text, EvidenceParts::kAll), metrics(text) {}
+    : text(text), values(values), evidence(text, EvidenceParts::kAll) {}
+
+const PreparedCandidate& LongText::metrics() const {
+  // A construction that throws leaves the flag unset, for the next caller to try again.
+  std::call_once(metrics_made_,
+                 [&] { metrics_ = std::make_unique<const PreparedCandidate>(text); });
+  return *metrics_;
+}
 
 LongTexts::LongTexts(const MappingPipeline& pipeline) : pipeline_(pipeline) {
   for (const BkNode& node : pipeline.index.bk_tree.nodes())

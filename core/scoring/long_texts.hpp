@@ -6,7 +6,8 @@
 //
 //   values    the ExactMatchTable entry of a normal form (found once by hashing the text);
 //   evidence  the text read for the evidence and conflict tests (EvidenceText, every part);
-//   metrics   the text read for the metrics of a hit that is scored (PreparedCandidate).
+//   metrics   the text read for the metrics of a hit that is scored (PreparedCandidate), made
+//             when a hit of the text is first scored: the evidence test turns most away first.
 //
 // A hit carries a view of one of the resolver's own copies of its text: the BK-tree node (a
 // fuzzy hit) or the lookup tables' store (a lookup hit, normal form or alias). The store knows
@@ -39,10 +40,16 @@ namespace vk {
 struct LongText {
   LongText(std::string_view text, const std::vector<std::string>* values);
 
+  // The candidate side of compute_metrics, made by the first caller.
+  const PreparedCandidate& metrics() const;
+
   std::string_view text;
   const std::vector<std::string>* values;  // the ExactMatchTable entry; null for an alias text
   EvidenceText evidence;
-  PreparedCandidate metrics;  // the candidate side of compute_metrics
+
+ private:
+  mutable std::once_flag metrics_made_;
+  mutable std::unique_ptr<const PreparedCandidate> metrics_;
 };
 
 class LongTexts {
