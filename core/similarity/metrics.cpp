@@ -612,7 +612,6 @@ constexpr std::size_t kInitialsHead = 16;
 PreparedCandidate::PreparedCandidate(std::string_view candidate) : text_(candidate) {
   TextReader reader(candidate);
   ascii_ = reader.ascii();
-  length_ = reader.length();
   if (!ascii_) {
     const Seq<char32_t> cps = reader.code_points();
     code_points_.assign(cps.begin(), cps.end());
@@ -626,11 +625,7 @@ PreparedCandidate::PreparedCandidate(std::string_view candidate) : text_(candida
   trigrams_.assign(trigrams.counts, trigrams.counts + trigrams.size);
   trigram_slots_.assign(trigrams.slots, trigrams.slots + trigrams.slot_mask + 1);
   trigram_norm_squared_ = trigrams.norm_squared;
-  if (token_count_ != 0) {
-    DoubleMetaphoneCodes codes = double_metaphone(last_token_);
-    phonetic_primary_ = std::move(codes.primary);
-    phonetic_alternate_ = std::move(codes.alternate);
-  }
+  if (token_count_ != 0) phonetic_ = double_metaphone(last_token_);
   soundex_ = soundex_code(candidate);
   initials_head_ = text_initials(candidate);
   if (initials_head_.size() > kInitialsHead) initials_head_.resize(kInitialsHead);
@@ -706,10 +701,10 @@ MetricVector compute_metrics(const PreparedQuery& query, const PreparedCandidate
   out.ngram_cosine = trigrams.cosine;
 
   if (query.token_count_ != 0 && candidate.token_count_ != 0) {
-    const DoubleMetaphoneCodes codes{candidate.phonetic_primary_, candidate.phonetic_alternate_};
-    out.phonetic = query.last_token_ == candidate.last_token_
-                       ? 1.0
-                       : phonetic_of(query.phonetic_primary_, query.phonetic_alternate_, codes);
+    out.phonetic =
+        query.last_token_ == candidate.last_token_
+            ? 1.0
+            : phonetic_of(query.phonetic_primary_, query.phonetic_alternate_, candidate.phonetic_);
   }
   if (!query.soundex_.empty()) {
     out.soundex = equal ? 1.0 : soundex_of(query.soundex_, candidate.soundex_);

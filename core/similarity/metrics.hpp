@@ -54,6 +54,7 @@
 #include <vector>
 
 #include "core/base/hash_table.hpp"
+#include "core/phonetic/double_metaphone.hpp"
 
 namespace vk {
 
@@ -192,7 +193,6 @@ class PreparedCandidate {
   std::string_view text_;
   bool ascii_ = true;
   std::u32string code_points_;  // only for a text that is not ASCII
-  std::size_t length_ = 0;      // scalar values
   std::string_view first_token_;
   std::string_view last_token_;
   std::size_t token_count_ = 0;
@@ -200,8 +200,7 @@ class PreparedCandidate {
   std::vector<detail::TrigramCount> trigrams_;     // distinct, in order of first occurrence
   std::vector<std::uint32_t> trigram_slots_;       // open-addressing index into trigrams_
   double trigram_norm_squared_ = 0.0;
-  std::string phonetic_primary_;  // codes of the last token
-  std::string phonetic_alternate_;
+  DoubleMetaphoneCodes phonetic_;  // of the last token
   std::string soundex_;
   std::string initials_head_;  // the first bytes of text_initials(text)
   std::vector<Place> places_;  // sorted by character
