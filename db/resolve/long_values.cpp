@@ -110,13 +110,15 @@ bool TokenCover::covers(std::string_view token) const {
   return false;
 }
 
-LongValue::LongValue(std::string_view value)
-    : norm(normalize_text(value)),
+LongValue::LongValue(std::string normal_form, std::string_view filed_under)
+    : own_norm_(filed_under.empty() ? std::move(normal_form) : std::string()),
+      norm(filed_under.empty() ? std::string_view(own_norm_) : filed_under),
       evidence(norm, EvidenceParts::kNumbers | EvidenceParts::kQualifierPairs |
                          EvidenceParts::kDesignators),
       digit_runs(vk::digit_runs(norm)),
       mentions_nonexistent(vk::mentions_nonexistent(norm)),
       content(norm) {
+  // The normal form's digit runs (as written), distinct.
   std::sort(digit_runs.begin(), digit_runs.end());
   digit_runs.erase(std::unique(digit_runs.begin(), digit_runs.end()), digit_runs.end());
   const std::vector<std::string_view> tokens = unicode::whitespace_tokens(norm);
@@ -127,6 +129,8 @@ LongValue::LongValue(std::string_view value)
   }
 }
 
+LongValue::LongValue(std::string_view value) : LongValue(normalize_text(value), {}) {}
+
 LongValues::LongValues(std::shared_ptr<const MappingPipeline> pipeline)
     : pipeline_(std::move(pipeline)) {}
 
@@ -134,7 +138,17 @@ const LongValue& LongValues::get(const std::string& value) const {
   const std::lock_guard<std::mutex> lock(mutex_);
   auto it = values_.find(&value);
   if (it == values_.end()) {
-    it = values_.try_emplace(&value, std::make_unique<const LongValue>(value)).first;
+    // A value is filed under its normal form, whose key the pipeline holds: the facts view it.
+    std::string normal_form = normalize_text(value);
+    const auto filed = pipeline_->exact_match_table.find(
+        absl::string_view(normal_form.data(), normal_form.size()));
+    const std::string_view filed_under = filed != pipeline_->exact_match_table.end()
+                                             ? std::string_view(filed->first)
+                                             : std::string_view();
+    it = values_
+             .try_emplace(&value,
+                          std::make_unique<const LongValue>(std::move(normal_form), filed_under))
+             .first;
   }
   return *it->second;
 }

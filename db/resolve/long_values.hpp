@@ -5,7 +5,9 @@
 // for every later candidate of that value, so that a long value costs a span of a span search a
 // lookup instead of passes over its bytes:
 //
-//   norm                  its normal form (normalize_text), made once;
+//   norm                  its normal form (normalize_text), made once, and viewed where the
+//                         pipeline holds the same text (the ExactMatchTable key it is filed
+//                         under) instead of kept a second time;
 //   evidence              the numbers, qualifier pairs, designators and letter words of the
 //                         normal form (EvidenceText), for the number, pair and designator tests;
 //   digit_runs            its distinct digit runs as written, for the leading-zero test;
@@ -70,11 +72,18 @@ class TokenCover {
 };
 
 struct LongValue {
+  // `normal_form` is normalize_text of the value; `filed_under`, when not empty, is the same text
+  // held elsewhere (the pipeline's key), which must outlive the object and is viewed instead.
+  LongValue(std::string normal_form, std::string_view filed_under);
   explicit LongValue(std::string_view value);
   LongValue(const LongValue&) = delete;
   LongValue& operator=(const LongValue&) = delete;
 
-  std::string norm;
+ private:
+  std::string own_norm_;  // the normal form, unless it is viewed where the pipeline holds it
+
+ public:
+  std::string_view norm;
   EvidenceText evidence;
   std::vector<std::string> digit_runs;  // distinct, ascending
   std::optional<std::string> bare_qualifier_word;

@@ -10,7 +10,9 @@
 
 #include "core/normalize/identifier.hpp"
 #include "core/normalize/normalize.hpp"
+#include "core/pipeline/pipeline.hpp"
 #include "core/scoring/evidence_words.hpp"
+#include "core/scoring/long_texts.hpp"
 #include "db/resolve/long_values.hpp"
 #include "tests/cpp/reference/catalog_candidate.hpp"
 #include "tests/cpp/reference/random_text.hpp"
@@ -339,7 +341,7 @@ TEST(CandidateEvaluation, LongValueFactsAnswerAsTheNormalForm) {
       const std::optional<std::string_view> alias_view =
           alias ? std::optional<std::string_view>(*alias) : std::nullopt;
       SCOPED_TRACE("matched '" + matched + "', context '" + context + "', value '" +
-                   facts.norm.substr(0, 200) + "'");
+                   std::string(facts.norm.substr(0, 200)) + "'");
       const bool conflicts =
           candidate_conflicts_with_query(text, field, facts.norm, has_alias, nullptr);
       ASSERT_EQ(candidate_conflicts_with_query(text, field, facts.norm, has_alias, &facts),
@@ -354,6 +356,32 @@ TEST(CandidateEvaluation, LongValueFactsAnswerAsTheNormalForm) {
   EXPECT_GT(conflicting, 1000);
   EXPECT_GT(uncovered, 300);
   EXPECT_GT(passed, 1000);
+}
+
+// A field's store finds a long value's facts by the address of the pipeline's copy, makes them
+// once, views the key the value is filed under instead of a copy of its normal form, and gives
+// nothing for a candidate that names no long value.
+TEST(CandidateEvaluation, LongValuesAreReadOncePerFieldAndViewTheirKey) {
+  std::string value = "Acme Unit 12B";
+  while (value.size() < 2 * LongTexts::kMinBytes) value += " North Trading 7";
+  FieldIndexEntry entry;
+  entry.pipeline = std::make_shared<const MappingPipeline>(
+      build_mapping_pipeline({{value, {}}, {"Other", {}}}, ResolverConfig{}));
+  const auto& [key, values] = *entry.pipeline->exact_match_table.find(normalize_text(value));
+  ResolverCandidate c;
+  c.long_name = &values.front();
+  const LongValue* facts = long_value(entry, c);
+  ASSERT_NE(facts, nullptr);
+  EXPECT_EQ(facts->norm.data(), key.data());
+  EXPECT_EQ(long_value(entry, c), facts);
+  EXPECT_TRUE(facts->evidence.has_number("7"));
+  EXPECT_EQ(long_value(entry, ResolverCandidate{}), nullptr);
+  // A copied entry reads the value again; its facts are equal.
+  const FieldIndexEntry copy = entry;
+  const LongValue* again = long_value(copy, c);
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again, facts);
+  EXPECT_EQ(again->norm, facts->norm);
 }
 
 // TokenCover against names_similar over every content token: texts of random tokens and near
