@@ -390,6 +390,7 @@ TEST(CandidateEvaluation, LongValuesAreReadOncePerFieldAndViewTheirKey) {
 TEST(CandidateEvaluation, TokenCoverFindsWhatNamesSimilarFinds) {
   vk::testing::RandomText random(17);
   int covered = 0;
+  int scanned = 0;
   int probes = 0;
   for (const std::u32string& alphabet : vk::testing::alphabets()) {
     for (int i = 0; i < 150; ++i) {
@@ -420,7 +421,8 @@ TEST(CandidateEvaluation, TokenCoverFindsWhatNamesSimilarFinds) {
             probe = random.text(alphabet, 12);
             break;
         }
-        for (const std::string_view x : normal_form_tokens(normalize_text(encode_utf8(probe)))) {
+        const std::string probe_norm = normalize_text(encode_utf8(probe));
+        for (const std::string_view x : normal_form_tokens(probe_norm)) {
           const bool expected = std::any_of(tokens.begin(), tokens.end(), [&](std::string_view t) {
             return names_similar(x, t);
           });
@@ -428,12 +430,18 @@ TEST(CandidateEvaluation, TokenCoverFindsWhatNamesSimilarFinds) {
           ASSERT_EQ(cover.contains(x), std::find(tokens.begin(), tokens.end(), x) != tokens.end());
           covered += expected;
           ++probes;
+          // Covered only by a common prefix of 70% or by the distance: the cover's scans.
+          scanned +=
+              expected && std::none_of(tokens.begin(), tokens.end(), [&](std::string_view t) {
+                return x.starts_with(t) || t.starts_with(x);
+              });
         }
       }
     }
   }
   EXPECT_GT(covered, probes / 4);
-  EXPECT_LT(covered, probes * 3 / 4);
+  EXPECT_GT(probes - covered, probes / 20);
+  EXPECT_GT(scanned, probes / 50);
 }
 
 }  // namespace
