@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/normalize/function_words.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/scoring/anchor.hpp"
 #include "db/resolve/catalog_rerank.hpp"
