@@ -195,9 +195,9 @@ ConflictContext::ConflictContext(std::string_view context_text)
 }
 
 ConflictText::ConflictText(std::string_view matched_text, const ConflictContext& context,
-                           UncoveredScope uncovered_scope)
+                           TextScope scope)
     : context(&context),
-      uncovered_scope(uncovered_scope),
+      scope(scope),
       matched(normalize_text(matched_text)),
       matched_query(matched) {
   const std::vector<std::string_view> matched_tokens = normal_form_tokens(matched);
@@ -239,7 +239,10 @@ bool candidate_conflicts_with_query(const ConflictText& text, const ConflictFiel
   if (text.pair_test_live && qualifier_pair_conflict(text.matched_query, value_norm)) return true;
   const bool short_code = has_matched_alias && text.matched_short_code_shape;
   if (!short_code) {
-    if (context.designator_test_live && meaningful_token_conflict(context.query, value_norm)) {
+    const DesignatorScope designators =
+        text.scope == TextScope::kSpan ? DesignatorScope::kAboutCandidate : DesignatorScope::kAll;
+    if (context.designator_test_live &&
+        meaningful_token_conflict(context.query, value_norm, designators)) {
       return true;
     }
     if (context.numeric_test_live && numeric_conflict(context, value_norm)) return true;
@@ -262,7 +265,7 @@ bool candidate_conflicts_with_query(const ConflictText& text, const ConflictFiel
 bool has_uncovered_query_token(const ConflictText& text, const ConflictField& field,
                                std::string_view value_norm,
                                std::optional<std::string_view> alias_norm) {
-  const bool span_scope = text.uncovered_scope == UncoveredScope::kMatchedText;
+  const bool span_scope = text.scope == TextScope::kSpan;
   if (span_scope ? text.matched_significant.size() < 2 : field.must_cover.empty()) return false;
   if (text.matched.empty() || value_norm.empty()) return false;
   const std::vector<std::string_view> value_tokens = content_tokens(value_norm);
