@@ -122,10 +122,7 @@ BuildSource::~BuildSource() {
 void BuildSource::read() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    work_.wait(lock, [&] {
-      return closing_ || !urgent_.empty() ||
-             (!ahead_.empty() && (held_ == 0 || held_ + ahead_.front()->rows <= most_held_));
-    });
+    work_.wait(lock, [&] { return closing_ || can_start(); });
     if (closing_) return;
     Task* task;
     if (!urgent_.empty()) {
@@ -138,6 +135,9 @@ void BuildSource::read() {
       held_ += task->rows;
     }
     task->state = State::kRunning;
+    // One wake-up can stand for several tasks (a taken answer frees room that fits more than
+    // one question asked ahead): the next waiting reader is woken while another can start.
+    if (can_start()) work_.notify_one();
     lock.unlock();
     try {
       task->run();
@@ -148,6 +148,11 @@ void BuildSource::read() {
     task->state = State::kDone;
     done_.notify_all();
   }
+}
+
+bool BuildSource::can_start() const {
+  return !urgent_.empty() ||
+         (!ahead_.empty() && (held_ == 0 || held_ + ahead_.front()->rows <= most_held_));
 }
 
 BuildSource::Memo::iterator BuildSource::add_entry(const SourceQuestion& question_asked) const {

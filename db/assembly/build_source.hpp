@@ -27,6 +27,8 @@
 // start in order, and only while the rows their limits allow, summed over those running or
 // answered and not yet taken, stay within 100,000 per reader (a count counts as one row; one
 // question alone may always start): the answers held are bounded by that, whatever is asked.
+// A reader that starts a question wakes another while one more can start, so the room that a
+// taken answer frees starts every question that fits in it, side by side.
 //
 // The walk sees exactly the answers a serial build sees, since the same question gets the same
 // answer on any thread, and so meets the same first error, whatever ran ahead. A question asked
@@ -167,6 +169,9 @@ class BuildSource final : public TableSource {
   using Memo = std::map<SourceQuestion, Entry>;
 
   // Under mutex_.
+  // Whether a reader may start a task now: one of the walk's own, or the next asked ahead while
+  // the rows held leave room for it.
+  bool can_start() const;
   Memo::iterator add_entry(const SourceQuestion& question) const;
   void wait_done(std::unique_lock<std::mutex>& lock, Task& task) const;
   void read();
