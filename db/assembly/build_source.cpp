@@ -1,10 +1,9 @@
 #include "db/assembly/build_source.hpp"
 
-#include <sched.h>
-
 #include <algorithm>
-#include <thread>
 #include <utility>
+
+#include "core/base/parallel.hpp"
 
 namespace vk::db {
 namespace {
@@ -15,15 +14,6 @@ constexpr unsigned kMaxThreads = 8;
 constexpr std::uint64_t kHeldRowsPerReader = 100'000;
 
 using Kind = SourceQuestion::Kind;
-
-unsigned available_processors() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof(set), &set) == 0) {
-    const int n = CPU_COUNT(&set);
-    if (n > 0) return static_cast<unsigned>(n);
-  }
-  return std::max(1u, std::thread::hardware_concurrency());
-}
 
 SourceQuestion question(Kind kind, std::string_view table, std::string_view column,
                         std::string_view alias_column = {}, std::uint64_t limit = 0) {
@@ -44,7 +34,8 @@ bool holds_rows(Kind kind) {
 }  // namespace
 
 unsigned build_threads(unsigned requested) {
-  return requested != 0 ? requested : std::min(available_processors(), kMaxThreads);
+  return requested != 0 ? requested
+                        : static_cast<unsigned>(std::min<std::size_t>(task_threads(), kMaxThreads));
 }
 
 namespace {

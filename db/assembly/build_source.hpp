@@ -30,6 +30,10 @@
 // A reader that starts a question wakes another while one more can start, so the room that a
 // taken answer frees starts every question that fits in it, side by side.
 //
+// The readers hold no worker seats (core/base/parallel.hpp): they are the build's own threads
+// beside its resolver builders, started by the calling thread and not inside a team, and they
+// sleep while no question waits.
+//
 // The walk sees exactly the answers a serial build sees, since the same question gets the same
 // answer on any thread, and so meets the same first error, whatever ran ahead. A question asked
 // ahead that the walk never reaches (after an error) costs time only. An exception thrown by
@@ -100,8 +104,8 @@ class QuestionProbe final : public TableSource {
   mutable std::vector<SourceQuestion> asked_;
 };
 
-// The threads a build uses for `threads` as BuildOptions gives them: 0 picks the processors
-// available to the process, at most 8.
+// The threads a build uses for `threads` as BuildOptions gives them: 0 picks the processor
+// count (task_threads(), core/base/parallel.hpp), at most 8.
 unsigned build_threads(unsigned threads);
 
 class BuildSource final : public TableSource {
