@@ -27,7 +27,9 @@
 // lazy_emplace is guarded as insertions are.
 //
 // tests/cpp/core/base/hash_table_test.cpp fails every allocation of a run in turn and checks
-// that a failed insertion left the table as it was.
+// that a failed insertion left the table as it was. What this relies on is internal to abseil
+// and may change with its release: configuring the build with another abseil than 20220623 warns
+// that the guarantee is not checked for it (CMakeLists.txt, after find_package(absl)).
 #pragma once
 
 #include <cstddef>

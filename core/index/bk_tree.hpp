@@ -24,10 +24,11 @@
 // by the first caller of sealed() or search(), which the snapshot reader is (in a task of its
 // own, beside the load checks). insert() drops the layout until the next seal(). Laying out walks
 // the tree once, breadth first, on the calling thread; the records, texts and edges of a tree
-// of many nodes are then filled on several threads (core/base/parallel.hpp). A tree whose links
-// do not form a tree rooted at node 0 (only possible in decoded bytes) is never laid out, so its
-// searches walk the nodes and meet the broken link as before. Both walks visit the same nodes and
-// compute the same distances.
+// of many nodes are then filled on a team of threads (core/base/parallel.hpp), which inside
+// another team's task (a load's) gets only the worker seats left, often none, and then fills
+// them on the calling thread. A tree whose links do not form a tree rooted at node 0 (only
+// possible in decoded bytes) is never laid out, so its searches walk the nodes and meet the
+// broken link as before. Both walks visit the same nodes and compute the same distances.
 //
 // Trees decoded from outside bytes are checked at load (core/pipeline/snapshot_reader.cpp): every
 // child points to a later node below the node count. Should a broken child index still be met,

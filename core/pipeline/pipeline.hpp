@@ -151,7 +151,8 @@ struct LookupTables;
 // The tables refer to the pipeline's ExactMatchTable keys by address (core/pipeline/
 // lookup_tables.hpp). A move takes them along: the table's keys stay where they are when the
 // pipeline moves. A copy or a copy-assignment leaves the copy's cell empty, and the copy builds
-// tables of its own on first need; they equal the original's.
+// tables of its own on first need: they hold the same pairs under the same keys, though keys
+// and the pairs of a list may stand in another order (lookup_tables.hpp), so they answer alike.
 class LookupTablesCell {
  public:
   LookupTablesCell() = default;

@@ -27,8 +27,16 @@ bool numeric_conflict(const std::vector<std::string>& left, const EvidenceText& 
                       [&](const std::string& number) { return b.has_number(number); });
 }
 
-bool designator_conflict(const std::vector<NumberDesignator>& wanted, const EvidenceText& b) {
+// Whether designator r of the query side speaks of b at all: b holds its number, or its prefix
+// begins b's letter words.
+bool about(const NumberDesignator& r, const EvidenceText& b) {
+  return b.has_number(r.number) || (!r.prefix.empty() && b.letters_start_with(r.prefix));
+}
+
+bool designator_conflict(const std::vector<NumberDesignator>& wanted, const EvidenceText& b,
+                         DesignatorScope scope) {
   for (const NumberDesignator& r : wanted) {
+    if (scope == DesignatorScope::kAboutCandidate && !about(r, b)) continue;
     bool matched = b.has_designator(r);
     if (!matched && b.has_number(r.number)) {
       const bool prefix_ok =
@@ -114,14 +122,15 @@ bool meaningful_token_conflict(std::string_view a, std::string_view b) {
   return meaningful_token_conflict(ConflictQuery(a), b);
 }
 
-bool meaningful_token_conflict(const ConflictQuery& a, std::string_view b) {
+bool meaningful_token_conflict(const ConflictQuery& a, std::string_view b, DesignatorScope scope) {
   const EvidenceParts parts = designator_parts(a);
   return parts != EvidenceParts::kNone &&
-         designator_conflict(a.designators, EvidenceText(b, parts));
+         designator_conflict(a.designators, EvidenceText(b, parts), scope);
 }
 
-bool meaningful_token_conflict(const ConflictQuery& a, const EvidenceText& b) {
-  return designator_conflict(a.designators, b);
+bool meaningful_token_conflict(const ConflictQuery& a, const EvidenceText& b,
+                               DesignatorScope scope) {
+  return designator_conflict(a.designators, b, scope);
 }
 
 EvidenceParts ConflictQuery::parts_read() const noexcept {

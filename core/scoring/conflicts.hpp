@@ -9,6 +9,7 @@
 // (leading zeros removed). Every test is pure.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,12 @@ bool qualifier_number_mismatch(std::string_view a, std::string_view b);
 // Some number designator of a ("unit 12b", "route 66 a") is not matched in b.
 bool meaningful_token_conflict(std::string_view a, std::string_view b);
 
+// Which designators of a the designator test holds against b: every one (a query names one
+// thing), or only those about b, whose number is one of b's numbers or whose prefix (when it
+// has one) begins b's joined letter words (a sentence names several things, and 'we sold 20
+// cars in germany' says nothing of 'germany' by 'sold 20 cars'; docs/design.md, item 24).
+enum class DesignatorScope : std::uint8_t { kAll, kAboutCandidate };
+
 // The query side of the tests, for a caller that tests one query against many candidates.
 struct ConflictQuery {
   explicit ConflictQuery(std::string_view a);
@@ -53,8 +60,10 @@ struct ConflictQuery {
 // The same answers as the tests above with a prepared query side, and with the candidate side
 // read once (the parts that parts_read names).
 bool qualifier_pair_conflict(const ConflictQuery& a, std::string_view b);
-bool meaningful_token_conflict(const ConflictQuery& a, std::string_view b);
+bool meaningful_token_conflict(const ConflictQuery& a, std::string_view b,
+                               DesignatorScope scope = DesignatorScope::kAll);
 bool qualifier_pair_conflict(const ConflictQuery& a, const EvidenceText& b);
-bool meaningful_token_conflict(const ConflictQuery& a, const EvidenceText& b);
+bool meaningful_token_conflict(const ConflictQuery& a, const EvidenceText& b,
+                               DesignatorScope scope = DesignatorScope::kAll);
 
 }  // namespace vk

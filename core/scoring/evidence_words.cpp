@@ -3,16 +3,12 @@
 #include <algorithm>
 
 #include "core/base/ascii.hpp"
+#include "core/normalize/function_words.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/unicode/unicode.hpp"
 
 namespace vk {
 namespace {
-
-template <std::size_t N>
-bool contains(const std::array<std::string_view, N>& words, std::string_view token) {
-  return std::find(words.begin(), words.end(), token) != words.end();
-}
 
 // The range of kGenericTokens holding the words of each byte length (the list is grouped by
 // length, shortest first), so a token is compared only with the words as long as it.
@@ -101,6 +97,10 @@ std::optional<NumberDesignator> next_fused_designator(std::string_view token) {
                           std::string(token.substr(suffix_start))};
 }
 
+bool is_common_word_after_number(std::string_view word) noexcept {
+  return word.size() >= 2 && (is_function_word(word) || is_one_of(word, kWordsAfterNumbers));
+}
+
 std::vector<NumberDesignator> number_designators(std::string_view text) {
   const std::vector<std::string_view> tokens = unicode::whitespace_tokens(text);
   std::vector<NumberDesignator> out;
@@ -110,11 +110,14 @@ std::vector<NumberDesignator> number_designators(std::string_view text) {
   }
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
     const std::string_view next = tokens[i + 1];
-    if (!is_ascii_digits(tokens[i]) || !is_ascii_letters(next) || next.size() > 4) continue;
+    if (!is_ascii_digits(tokens[i]) || !is_ascii_letters(next) || next.size() > 4 ||
+        is_common_word_after_number(next)) {
+      continue;
+    }
     std::size_t first = i;  // collected tokens are [first, i)
     while (first > 0 && i - first < 3) {
       const std::string_view t = tokens[first - 1];
-      if (!is_ascii_letters(t) || contains(kDesignatorStopWords, t)) break;
+      if (!is_ascii_letters(t) || is_one_of(t, kDesignatorStopWords)) break;
       --first;
     }
     if (first == i) continue;
@@ -145,7 +148,7 @@ bool mentions_nonexistent(std::string_view text) {
     return true;
   };
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (contains(kNonexistenceWords, tokens[i])) return true;
+    if (is_one_of(tokens[i], kNonexistenceWords)) return true;
     if (run_at(i, {"non", "existent"}) || run_at(i, {"not", "real"}) ||
         run_at(i, {"not", "a", "real"}) || run_at(i, {"no", "such"}) ||
         run_at(i, {"does", "not", "exist"})) {

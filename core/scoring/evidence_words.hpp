@@ -68,7 +68,14 @@ std::vector<std::string> digit_runs(std::string_view text);
 // The designator fused into one token (letters* digits+ letters+), if any.
 std::optional<NumberDesignator> next_fused_designator(std::string_view token);
 
-// Fused designators in token order, then the split ones ("route 66 a").
+// Whether a word after a number is one of a sentence's common words, so that the two make no
+// designator ("iphone 15 in stock", "acme 12 last year"): a function word or one of
+// kWordsAfterNumbers (function_words.hpp), of two letters or more. A single letter always
+// designates ("suite 12 a", "route 66 a") (docs/design.md, item 24).
+bool is_common_word_after_number(std::string_view word) noexcept;
+
+// Fused designators in token order, then the split ones ("route 66 a"); a number followed by a
+// common word makes none.
 std::vector<NumberDesignator> number_designators(std::string_view text);
 
 // Advances pos over tokens and returns the next token made only of ASCII letters, or nothing

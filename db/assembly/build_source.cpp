@@ -1,10 +1,9 @@
 #include "db/assembly/build_source.hpp"
 
-#include <sched.h>
-
 #include <algorithm>
-#include <thread>
 #include <utility>
+
+#include "core/base/parallel.hpp"
 
 namespace vk::db {
 namespace {
@@ -15,15 +14,6 @@ constexpr unsigned kMaxThreads = 8;
 constexpr std::uint64_t kHeldRowsPerReader = 100'000;
 
 using Kind = SourceQuestion::Kind;
-
-unsigned available_processors() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof(set), &set) == 0) {
-    const int n = CPU_COUNT(&set);
-    if (n > 0) return static_cast<unsigned>(n);
-  }
-  return std::max(1u, std::thread::hardware_concurrency());
-}
 
 SourceQuestion question(Kind kind, std::string_view table, std::string_view column,
                         std::string_view alias_column = {}, std::uint64_t limit = 0) {
@@ -44,7 +34,8 @@ bool holds_rows(Kind kind) {
 }  // namespace
 
 unsigned build_threads(unsigned requested) {
-  return requested != 0 ? requested : std::min(available_processors(), kMaxThreads);
+  return requested != 0 ? requested
+                        : static_cast<unsigned>(std::min<std::size_t>(task_threads(), kMaxThreads));
 }
 
 namespace {
@@ -122,10 +113,7 @@ BuildSource::~BuildSource() {
 void BuildSource::read() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    work_.wait(lock, [&] {
-      return closing_ || !urgent_.empty() ||
-             (!ahead_.empty() && (held_ == 0 || held_ + ahead_.front()->rows <= most_held_));
-    });
+    work_.wait(lock, [&] { return closing_ || can_start(); });
     if (closing_) return;
     Task* task;
     if (!urgent_.empty()) {
@@ -138,6 +126,9 @@ void BuildSource::read() {
       held_ += task->rows;
     }
     task->state = State::kRunning;
+    // One wake-up can stand for several tasks (a taken answer frees room that fits more than
+    // one question asked ahead): the next waiting reader is woken while another can start.
+    if (can_start()) work_.notify_one();
     lock.unlock();
     try {
       task->run();
@@ -148,6 +139,11 @@ void BuildSource::read() {
     task->state = State::kDone;
     done_.notify_all();
   }
+}
+
+bool BuildSource::can_start() const {
+  return !urgent_.empty() ||
+         (!ahead_.empty() && (held_ == 0 || held_ + ahead_.front()->rows <= most_held_));
 }
 
 BuildSource::Memo::iterator BuildSource::add_entry(const SourceQuestion& question_asked) const {

@@ -27,6 +27,12 @@
 // start in order, and only while the rows their limits allow, summed over those running or
 // answered and not yet taken, stay within 100,000 per reader (a count counts as one row; one
 // question alone may always start): the answers held are bounded by that, whatever is asked.
+// A reader that starts a question wakes another while one more can start, so the room that a
+// taken answer frees starts every question that fits in it, side by side.
+//
+// The readers hold no worker seats (core/base/parallel.hpp): they are the build's own threads
+// beside its resolver builders, started by the calling thread and not inside a team, and they
+// sleep while no question waits.
 //
 // The walk sees exactly the answers a serial build sees, since the same question gets the same
 // answer on any thread, and so meets the same first error, whatever ran ahead. A question asked
@@ -98,8 +104,8 @@ class QuestionProbe final : public TableSource {
   mutable std::vector<SourceQuestion> asked_;
 };
 
-// The threads a build uses for `threads` as BuildOptions gives them: 0 picks the processors
-// available to the process, at most 8.
+// The threads a build uses for `threads` as BuildOptions gives them: 0 picks the processor
+// count (task_threads(), core/base/parallel.hpp), at most 8.
 unsigned build_threads(unsigned threads);
 
 class BuildSource final : public TableSource {
@@ -167,6 +173,9 @@ class BuildSource final : public TableSource {
   using Memo = std::map<SourceQuestion, Entry>;
 
   // Under mutex_.
+  // Whether a reader may start a task now: one of the walk's own, or the next asked ahead while
+  // the rows held leave room for it.
+  bool can_start() const;
   Memo::iterator add_entry(const SourceQuestion& question) const;
   void wait_done(std::unique_lock<std::mutex>& lock, Task& task) const;
   void read();

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/base/ascii.hpp"
+#include "core/base/parallel.hpp"
 #include "core/base/worker_group.hpp"
 #include "db/assembly/build_timer.hpp"
 #include "db/assembly/field_aliases.hpp"
@@ -124,13 +125,17 @@ Result<FieldProfile> working_copy(const CatalogModel& catalog, const FieldProfil
 
 // Builds resolvers from working copies into numbered slots: on worker threads fed through a
 // short queue, so that at most a few working copies wait at any time, or on the calling thread
-// when there is one thread (or no worker could start).
+// when there is one thread (or no worker could start). The workers hold their seats
+// (core/base/parallel.hpp), so the teams of the builds they run take only the seats left.
 class ResolverBuilds {
  public:
   ResolverBuilds(unsigned threads, std::size_t slots, BuildTimings* timings)
       : results_(slots),
         timings_(timings),
-        workers_(threads > 1 ? threads : 0, [this] { work(); }) {}
+        seats_(WorkerSeats::claim(threads > 1 ? threads : 0)),
+        workers_(seats_.size(), [this] { work(); }) {
+    seats_.keep(workers_.size());
+  }
 
   ResolverBuilds(const ResolverBuilds&) = delete;
   ResolverBuilds& operator=(const ResolverBuilds&) = delete;
@@ -208,6 +213,7 @@ class ResolverBuilds {
   std::deque<std::pair<std::size_t, FieldProfile>> queue_;
   bool closed_ = false;
   std::exception_ptr failure_;
+  WorkerSeats seats_;    // one per worker, given back after they are joined
   WorkerGroup workers_;  // last: started once everything they use is in place
 };
 

@@ -60,8 +60,8 @@ bool write_all(int fd, std::string_view bytes, int& err) {
 // The refusal of a file of type `mode` that is not a regular file; none for a regular file.
 std::optional<DbError> special_file_error(const std::string& path, mode_t mode) {
   if (S_ISREG(mode)) return std::nullopt;
-  if (S_ISDIR(mode)) return os_failure(EISDIR);
-  const char* kind = S_ISFIFO(mode)   ? "a FIFO"
+  const char* kind = S_ISDIR(mode)    ? "a directory"
+                     : S_ISFIFO(mode) ? "a FIFO"
                      : S_ISSOCK(mode) ? "a socket"
                      : S_ISCHR(mode)  ? "a character device"
                      : S_ISBLK(mode)  ? "a block device"

@@ -9,11 +9,11 @@
 // Reading takes only a regular file (docs/design.md, item 13). An existing path that names
 // anything else is refused before it is opened, since opening a FIFO for reading waits for a
 // writer and reading a pipe or a device consumes what it gives: "'{path}' is a FIFO, not a
-// regular file" (likewise a socket, a character device, a block device), a directory with the
-// system's "Is a directory (os error 21)". The open itself never waits (O_NONBLOCK), and what it
-// opened is checked again, so a path replaced in between is refused too. A file is then read
-// by position from the one descriptor, so every reader sees the same file however often it
-// reads it, and readers on several threads may share it.
+// regular file" (likewise a directory, a socket, a character device, a block device), so the
+// message names the path whatever wraps it. The open itself never waits (O_NONBLOCK), and what
+// it opened is checked again, so a path replaced in between is refused too. A file is then
+// read by position from the one descriptor, so every reader sees the same file however often
+// it reads it, and readers on several threads may share it.
 //
 // Writing (write_file_replacing) never destroys the previous file (docs/design.md, item 3): the
 // bytes go to a new temporary file in the target's folder, are flushed to disk, and the temporary

@@ -217,9 +217,9 @@ ConflictContext::ConflictContext(std::string_view context_text)
 }
 
 ConflictText::ConflictText(std::string_view matched_text, const ConflictContext& context,
-                           UncoveredScope uncovered_scope)
+                           TextScope scope)
     : context(&context),
-      uncovered_scope(uncovered_scope),
+      scope(scope),
       matched(normalize_text(matched_text)),
       matched_query(matched) {
   const std::vector<std::string_view> matched_tokens = normal_form_tokens(matched);
@@ -266,9 +266,12 @@ bool candidate_conflicts_with_query(const ConflictText& text, const ConflictFiel
   }
   const bool short_code = has_matched_alias && text.matched_short_code_shape;
   if (!short_code) {
+    const DesignatorScope designators =
+        text.scope == TextScope::kSpan ? DesignatorScope::kAboutCandidate : DesignatorScope::kAll;
     if (context.designator_test_live &&
-        (long_value != nullptr ? meaningful_token_conflict(context.query, long_value->evidence)
-                               : meaningful_token_conflict(context.query, value_norm))) {
+        (long_value != nullptr
+             ? meaningful_token_conflict(context.query, long_value->evidence, designators)
+             : meaningful_token_conflict(context.query, value_norm, designators))) {
       return true;
     }
     if (context.numeric_test_live &&
@@ -305,7 +308,7 @@ bool has_uncovered_query_token(const ConflictText& text, const ConflictField& fi
                                std::string_view value_norm,
                                std::optional<std::string_view> alias_norm,
                                const LongValue* long_value) {
-  const bool span_scope = text.uncovered_scope == UncoveredScope::kMatchedText;
+  const bool span_scope = text.scope == TextScope::kSpan;
   if (span_scope ? text.matched_significant.size() < 2 : field.must_cover.empty()) return false;
   if (text.matched.empty() || value_norm.empty()) return false;
   // A long value's tokens are read from what the field keeps of it (TokenCover), with

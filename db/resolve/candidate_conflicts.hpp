@@ -23,11 +23,17 @@
 // The functions with the plain arguments prepare everything and give the same answers (compared on
 // random inputs in tests/cpp/db/resolve).
 //
-// A span search holds a candidate to its span's words in has_uncovered_query_token, not to the
-// whole sentence's (UncoveredScope::kMatchedText): in 'show orders of customer acme corp in
-// 2019' the span 'acme corp' says nothing of 2019, so 'ACME Corp' must not be dropped for
-// leaving it unexplained, or no value inside a sentence with another significant word could
-// ever be found. Everything else still reads the whole sentence.
+// A span search (TextScope::kSpan) holds a candidate to what the sentence says of it, not to
+// everything the sentence says:
+//   - has_uncovered_query_token reads the span's words, not the whole sentence's: in 'show
+//     orders of customer acme corp in 2019' the span 'acme corp' says nothing of 2019, so 'ACME
+//     Corp' must not be dropped for leaving it unexplained, or no value inside a sentence with
+//     another significant word could ever be found;
+//   - the designator test reads only the sentence's designators that are about the candidate
+//     (its value holds the designator's number, or its letters begin with the designator's
+//     prefix: DesignatorScope::kAboutCandidate): 'sold 20 cars' in 'we sold 20 cars in germany'
+//     says nothing of 'Germany' (docs/design.md, item 24).
+// Everything else still reads the whole sentence.
 #pragma once
 
 #include <array>
@@ -106,18 +112,18 @@ struct ConflictContext {
   std::vector<std::string> significant;
 };
 
-// Which significant words has_uncovered_query_token holds against a candidate: the context
-// text's (a resolve of the whole text) or the matched text's (a span of a span search).
-enum class UncoveredScope { kContext, kMatchedText };
+// What the matched text is: the whole text of the call, or one span of a span search, whose
+// candidates are held to the span's words and to the designators about them (above).
+enum class TextScope { kWholeText, kSpan };
 
 // The matched text of one resolve (the query, or one span of a span search) beside its call's
 // context. The context must outlive it.
 struct ConflictText {
   ConflictText(std::string_view matched_text, const ConflictContext& context,
-               UncoveredScope uncovered_scope = UncoveredScope::kContext);
+               TextScope scope = TextScope::kWholeText);
 
   const ConflictContext* context;
-  UncoveredScope uncovered_scope;
+  TextScope scope;
   std::string matched;  // normal form of the matched text
   // One or two tokens whose concatenation holds an ASCII digit or has fewer than 6 characters.
   bool matched_short_code_shape = false;

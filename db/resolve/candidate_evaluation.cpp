@@ -13,10 +13,9 @@ CatalogContextTexts::CatalogContextTexts(std::string_view context_text)
       mentions_nonexistent(vk::mentions_nonexistent(conflicts.text)) {}
 
 CatalogMatchedTexts::CatalogMatchedTexts(std::string_view matched_text,
-                                         const CatalogContextTexts& context,
-                                         UncoveredScope uncovered_scope)
+                                         const CatalogContextTexts& context, TextScope scope)
     : context(&context),
-      conflicts(matched_text, context.conflicts, uncovered_scope),
+      conflicts(matched_text, context.conflicts, scope),
       scoring(matched_text, context.scoring) {}
 
 CandidateTexts::CandidateTexts(const ResolverCandidate& candidate, const LongValue* long_value)

@@ -62,7 +62,7 @@ struct CatalogContextTexts {
 // One matched text beside its call's context, which must outlive it.
 struct CatalogMatchedTexts {
   CatalogMatchedTexts(std::string_view matched_text, const CatalogContextTexts& context,
-                      UncoveredScope uncovered_scope = UncoveredScope::kContext);
+                      TextScope scope = TextScope::kWholeText);
 
   const CatalogContextTexts* context;
   ConflictText conflicts;

@@ -11,6 +11,7 @@
 #include "core/base/hash_table.hpp"
 #include "core/index/postings.hpp"
 #include "core/ner/code_suffix/code_suffix.hpp"
+#include "core/normalize/function_words.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/unicode/unicode.hpp"
@@ -20,11 +21,6 @@
 
 namespace vk::db {
 namespace {
-
-constexpr auto kSpanStopWords = std::to_array<std::string_view>(
-    {"a",   "an",  "as",  "at",  "by",   "in",   "of",   "on",   "or",      "to",
-     "and", "for", "not", "the", "from", "into", "real", "with", "missing", "unknown"});
-static_assert(kSpanStopWords.size() == 20);
 
 constexpr auto kRoleKeywords = std::to_array<std::string_view>(
     {"org",       "sku",       "away",        "city",     "code",     "fund",     "home",
@@ -36,15 +32,6 @@ constexpr auto kRoleKeywords = std::to_array<std::string_view>(
      "facility",  "industry",  "location",    "merchant", "opponent", "province", "supplier",
      "portfolio", "procedure", "organization"});
 static_assert(kRoleKeywords.size() == 52);
-
-// Pronouns and auxiliaries. Alone they name nothing, but looked up they hit codes: 'are' the
-// United Arab Emirates through 'ARE', 'is' Iceland through 'IS', 'can' Canada through 'CAN'.
-constexpr auto kPronounsAndAuxiliaries = std::to_array<std::string_view>(
-    {"i",    "my",    "we",   "us",   "our",  "you",   "your", "he",    "him",   "his",    "she",
-     "her",  "it",    "its",  "they", "them", "their", "this", "that",  "these", "those",  "who",
-     "what", "which", "am",   "is",   "are",  "was",   "were", "be",    "been",  "do",     "does",
-     "did",  "has",   "have", "had",  "can",  "could", "will", "would", "shall", "should", "must"});
-static_assert(kPronounsAndAuxiliaries.size() == 44);
 
 // The function words of the text that the caller wrote in capitals: those of a whitespace token
 // of the text that holds an ASCII capital and no ASCII small letter ('IN', 'US,').
@@ -124,11 +111,6 @@ bool is_span_stopword(std::string_view word) {
 
 bool is_role_keyword(std::string_view word) {
   return is_one_of(word, kRoleKeywords);
-}
-
-bool is_function_word(std::string_view word) {
-  return is_span_stopword(word) || is_one_of(word, kCodeContextStopWords) ||
-         is_one_of(word, kPronounsAndAuxiliaries);
 }
 
 bool is_role_word(std::string_view word) {
@@ -289,7 +271,7 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
         continue;
       }
       // The span's own words are what a candidate must explain (candidate_conflicts.hpp).
-      const CatalogMatchedTexts matched(span, call->context(), UncoveredScope::kMatchedText);
+      const CatalogMatchedTexts matched(span, call->context(), TextScope::kSpan);
       const bool code_like_word =
           std::any_of(span_words.begin(), span_words.end(), is_code_like_token);
       if ((span_words.size() >= 3 && resolve(span, matched, CatalogResolveMode::kExactOnly)) ||

@@ -55,9 +55,6 @@ namespace vk::db {
 
 bool is_span_stopword(std::string_view word);
 bool is_role_keyword(std::string_view word);
-// A span stop word, a context stop word of code mentions (code_suffix.hpp), or a pronoun or
-// auxiliary ("are", "is", "we", "can", ...): alone, such a word is no entity.
-bool is_function_word(std::string_view word);
 // A role keyword, or its plural by "s", "es" or "ies" (for a keyword ending in "y").
 bool is_role_word(std::string_view word);
 

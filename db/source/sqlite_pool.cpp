@@ -1,6 +1,5 @@
 #include "db/source/sqlite_pool.hpp"
 
-#include <sched.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/parallel.hpp"
 #include "core/base/utf8.hpp"
 #include "core/phonetic/soundex.hpp"
 #include "db/base/os_error.hpp"
@@ -228,19 +228,10 @@ bool out_of_memory(sqlite3* db, int code) noexcept {
 
 // ---- Settings -------------------------------------------------------------------------------
 
-std::size_t available_processors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) {
-    const int n = CPU_COUNT(&set);
-    if (n > 0) return static_cast<std::size_t>(n);
-  }
-  return 4;
-}
-
 PoolSettings default_pool_settings() {
   PoolSettings settings;
-  settings.max_connections = available_processors();
+  const std::size_t processors = processor_count();
+  settings.max_connections = processors != 0 ? processors : 4;
   return settings;
 }
 

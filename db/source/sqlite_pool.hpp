@@ -57,11 +57,9 @@ struct PoolSettings {
   std::chrono::seconds idle_timeout{600};
 };
 
-// The settings open_pool(path) uses: max_connections = available_processors().
+// The settings open_pool(path) uses: max_connections = the processor count (processor_count(),
+// core/base/parallel.hpp), 4 when that is unknown.
 PoolSettings default_pool_settings();
-
-// The processors this process may run on (its CPU affinity); 4 when that cannot be read.
-std::size_t available_processors();
 
 namespace detail {
 struct PoolState;

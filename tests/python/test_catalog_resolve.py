@@ -210,6 +210,61 @@ def test_lone_function_words_are_looked_up_only_in_capitals(tmp_path):
     assert found(catalog.resolve_anywhere("ship to Can Tho"))[0] == ("cities.name", "Can Tho")
 
 
+@pytest.fixture(scope="module")
+def shop(tmp_path_factory):
+    return velkorin.index_sqlite(sqlite_db(tmp_path_factory.mktemp("shop") / "shop.db", """
+        CREATE TABLE countries (code TEXT PRIMARY KEY, name TEXT);
+        INSERT INTO countries VALUES ('DE', 'Germany'), ('FR', 'France'), ('IT', 'Italy'),
+          ('JP', 'Japan'), ('AT', 'Austria'), ('US', 'United States');
+        CREATE TABLE cities (id INTEGER PRIMARY KEY, name TEXT,
+                             country_code TEXT REFERENCES countries(code));
+        INSERT INTO cities (name, country_code) VALUES ('Vienna', 'AT'), ('Paris', 'FR'),
+          ('Berlin', 'DE'), ('Chicago', 'US'), ('Rome', 'IT'), ('Tokyo', 'JP');
+        CREATE TABLE products (id INTEGER PRIMARY KEY, name TEXT, vendor TEXT);
+        INSERT INTO products (name, vendor) VALUES ('iPhone 15', 'Apple'), ('Pixel 8', 'Google'),
+          ('Windows 11', 'Microsoft'), ('Terminal 5', 'Heathrow'), ('Route 66', 'Diner'),
+          ('Suite 12 A', 'Hotel'), ('Suite 12 B', 'Hotel'), ('Acme 12', 'Acme'),
+          ('Acme 13', 'Acme'), ('Galaxy S23', 'Samsung'), ('Surface Pro', 'Microsoft');
+    """))
+
+
+@pytest.mark.parametrize("text, value", [
+    # A number and the word after it are about something else than the sentence's values.
+    ("we sold 20 cars in Germany", "Germany"),
+    ("customers aged 30 to 40 in Vienna", "Vienna"),
+    ("show sales of week 12 in France", "France"),
+    ("shipped 500 kg to Paris", "Paris"),
+    ("revenue > $1M in France", "France"),
+    ("1st quarter sales in Japan", "Japan"),
+    ("show 100 rows for Germany", "Germany"),
+    ("between 2 and 5 items shipped to Italy", "Italy"),
+    ("orders #1234 and #5678 from Italy", "Italy"),
+    ("Route 66 to Chicago", "Chicago"),
+    # A number followed by a common word names the value before it.
+    ("is the iPhone 15 in stock", "iPhone 15"),
+    ("upgrade to Windows 11 on all laptops", "Windows 11"),
+    ("Pixel 8 and iPhone 15", "Pixel 8"),
+    ("Pixel 8 and iPhone 15", "iPhone 15"),
+    ("meet at Terminal 5 at noon", "Terminal 5"),
+    ("invoices for Acme 12 last year", "Acme 12"),
+    ("Route 66 to Chicago", "Route 66"),
+])
+def test_numbers_in_a_sentence_hide_none_of_its_values(shop, text, value):
+    assert value in [c["value"] for c in shop.resolve_anywhere(text)]
+
+
+@pytest.mark.parametrize("methods, text, kept, dropped", [
+    (["resolve_anywhere"], "deliver to Suite 12 B please", "Suite 12 B", "Suite 12 A"),
+    (["resolve_anywhere"], "invoices for Acme 13 please", "Acme 13", "Acme 12"),
+    (["resolve", "resolve_anywhere"], "Suite 12 A", "Suite 12 A", "Suite 12 B"),
+    (["resolve", "resolve_anywhere"], "Acme 12", "Acme 12", "Acme 13"),
+])
+def test_numbered_values_stay_apart(shop, methods, text, kept, dropped):
+    for method in methods:
+        values = [c["value"] for c in getattr(shop, method)(text)]
+        assert kept in values and dropped not in values
+
+
 @pytest.mark.parametrize("method, args, kwargs, error, message", [
     ("resolve", (3,), {}, TypeError, "argument 'text'"),
     ("resolve", ("x", 3), {}, TypeError, "argument 'table'"),

@@ -122,7 +122,8 @@ def test_file_errors(tmp_path, geo):
     with pytest.raises(ValueError, match=r"^failed to read resolver snapshot '.*missing\.catalog': "
                                          r"No such file or directory \(os error 2\)$"):
         DatasetCatalog.load(missing)
-    with pytest.raises(ValueError, match=r"^failed to read resolver snapshot '.*': Is a directory"):
+    with pytest.raises(ValueError, match=r"^failed to read resolver snapshot '(.*)': '\1' is a "
+                                         r"directory, not a regular file$"):
         DatasetCatalog.from_file(tmp_path)
     target = tmp_path / "no" / "such" / "folder.catalog"
     with pytest.raises(ValueError, match=r"^failed to write resolver snapshot '.*folder\.catalog': "

@@ -15,34 +15,34 @@ def refusal(path, kind="a FIFO"):
     return f"'{path}' is {kind}, not a regular file"
 
 
-def expected_messages(path):
+def expected_messages(path, kind="a FIFO"):
     """Every read of `path` with the message it must fail with."""
-    snapshot = f"failed to read resolver snapshot '{path}': {refusal(path)}"
+    refused = refusal(path, kind)
+    snapshot = f"failed to read resolver snapshot '{path}': {refused}"
     return {
         "DatasetCatalog.load": snapshot,
         "DatasetCatalog.from_file": snapshot,
         "EntityResolver.load": snapshot,
         "EntityResolver.from_file": snapshot,
-        "index_csv": f"csv error: {refusal(path)}",
-        "DatasetCatalog.from_csv": f"csv error: {refusal(path)}",
-        "index_csv auto": f"io error: {refusal(path)}",
-        "EntityResolver.from_csv": f"failed to open CSV '{path}': {refusal(path)}",
-        "EntityResolver.from_csv auto": f"io error: {refusal(path)}",
-        "index_sqlite": f"io error: {refusal(path)}",
-        "DatasetCatalog.from_sqlite": f"io error: {refusal(path)}",
+        "index_csv": f"csv error: {refused}",
+        "DatasetCatalog.from_csv": f"csv error: {refused}",
+        "index_csv auto": f"io error: {refused}",
+        "EntityResolver.from_csv": f"failed to open CSV '{path}': {refused}",
+        "EntityResolver.from_csv auto": f"io error: {refused}",
+        "index_sqlite": f"io error: {refused}",
+        "DatasetCatalog.from_sqlite": f"io error: {refused}",
     }
 
 
-# A FIFO without a writer blocked each of these reads for ever, with the interpreter lock held,
-# so the child process runs them all under a timeout.
-def test_a_fifo_without_a_writer_is_refused_at_once(tmp_path):
-    fifo = str(tmp_path / "pipe")
-    os.mkfifo(fifo)
+def messages_of_reads(path):
+    """The message each read of `path` fails with ("no error" for one that succeeds). A FIFO
+    without a writer blocked each of these reads for ever, with the interpreter lock held, so a
+    child process runs them all under a timeout."""
     child = run_python(f"""
         import json
         import velkorin
         from velkorin import DatasetCatalog, EntityResolver
-        path = {fifo!r}
+        path = {path!r}
         calls = {{
             "DatasetCatalog.load": lambda: DatasetCatalog.load(path),
             "DatasetCatalog.from_file": lambda: DatasetCatalog.from_file(path),
@@ -67,7 +67,13 @@ def test_a_fifo_without_a_writer_is_refused_at_once(tmp_path):
         print(json.dumps(messages))
     """, timeout=30)
     assert child.returncode == 0, child.stderr
-    assert json.loads(child.stdout) == expected_messages(fifo)
+    return json.loads(child.stdout)
+
+
+def test_a_fifo_without_a_writer_is_refused_at_once(tmp_path):
+    fifo = str(tmp_path / "pipe")
+    os.mkfifo(fifo)
+    assert messages_of_reads(fifo) == expected_messages(fifo)
     assert os.path.exists(fifo) and not os.path.isfile(fifo)
 
 
@@ -96,11 +102,9 @@ def test_devices_and_folders_are_refused(tmp_path):
         velkorin.index_csv("/dev/null")
     with pytest.raises(ValueError, match=f"^io error: {null}$"):
         velkorin.index_sqlite("/dev/null")
+    # A folder is named as a FIFO is, by every read.
     folder = str(tmp_path)
-    with pytest.raises(ValueError, match=r"^io error: Is a directory \(os error 21\)$"):
-        velkorin.index_sqlite(folder)
-    with pytest.raises(ValueError, match=rf"^failed to open CSV '{folder}': Is a directory"):
-        EntityResolver.from_csv(folder, "v")
+    assert messages_of_reads(folder) == expected_messages(folder, "a directory")
 
 
 def test_a_regular_file_behind_a_link_is_read(tmp_path):

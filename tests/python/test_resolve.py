@@ -162,6 +162,20 @@ def test_alias_hits_do_not_crowd_out_the_value_one_edit_away():
     assert len(response["all_candidates"]) == 101  # 100 alias hits and the value
 
 
+@pytest.mark.parametrize("values, query, expected", [
+    # A number followed by a common word designates nothing, so the words after it hide no value.
+    (["iPhone 15"], "iPhone 15 in stock", ["iPhone 15"]),
+    (["Route 66", "Route 12"], "Route 66 to Chicago", ["Route 66"]),
+    (["Acme 12", "Acme 13"], "Acme 12 last year", ["Acme 12"]),
+    # A letter after the number still designates: suites and numbers stay apart.
+    (["Suite 12 A", "Suite 12 B"], "suite 12 b", ["Suite 12 B"]),
+    (["Suite 12 A"], "Suite 12 B", []),
+    (["Acme 12", "Acme 13"], "Acme 13", ["Acme 13"]),
+])
+def test_numbers_followed_by_words(values, query, expected):
+    assert [c["name"] for c in EntityResolver(values).resolve(query)] == expected
+
+
 def test_top_n(cities):
     assert cities.resolve("paris", top_n=0) == []
     assert cities.resolve("paris", 1) == cities.resolve("paris")[:1]

@@ -7,7 +7,8 @@
 //
 //   looks_like_code        a token of at least 3 ASCII digits and nothing else;
 //   code_mention_context   the words around each occurrence of the number in the whole text
-//                          (up to 5 before and 3 after), without stop words and repeats;
+//                          (up to 5 before and 3 after), without stop words
+//                          (kCodeContextStopWords, function_words.hpp) and repeats;
 //   match_code_suffix      one value of one field against the number and those words: a
 //                          strength of 2, 3, 4 or 5, or nothing.
 //
@@ -23,13 +24,9 @@
 #include <string_view>
 #include <vector>
 
-namespace vk {
+#include "core/normalize/function_words.hpp"
 
-// Context words that are never collected.
-inline constexpr auto kCodeContextStopWords = std::to_array<std::string_view>(
-    {"a", "an", "by", "in", "me", "of", "on", "to", "all", "for", "get", "the", "find", "from",
-     "give", "list", "show", "with", "where"});
-static_assert(kCodeContextStopWords.size() == 19);
+namespace vk {
 
 // Words that say a number is a code of a field; they never name the field themselves.
 inline constexpr auto kCodeFieldWords = std::to_array<std::string_view>(

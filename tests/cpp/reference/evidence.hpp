@@ -68,7 +68,10 @@ inline bool qualifier_pair_conflict(std::string_view a, std::string_view b) {
   return numeric_token_conflict(a, b);
 }
 
-inline bool meaningful_token_conflict(std::string_view a, std::string_view b) {
+// about_candidate: only the designators of a whose number b holds, or whose non-empty prefix
+// begins b's joined letter words, are held against b.
+inline bool meaningful_token_conflict(std::string_view a, std::string_view b,
+                                      bool about_candidate = false) {
   const std::vector<NumberDesignator> wanted = number_designators(a);
   if (wanted.empty()) return false;
   const std::vector<NumberDesignator> offered = number_designators(b);
@@ -84,8 +87,12 @@ inline bool meaningful_token_conflict(std::string_view a, std::string_view b) {
     return std::find(words.begin(), words.end(), s) != words.end();
   };
   for (const NumberDesignator& r : wanted) {
+    const bool has_number = std::find(numbers.begin(), numbers.end(), r.number) != numbers.end();
+    if (about_candidate && !has_number && (r.prefix.empty() || !joined.starts_with(r.prefix))) {
+      continue;
+    }
     bool matched = std::find(offered.begin(), offered.end(), r) != offered.end();
-    if (!matched && std::find(numbers.begin(), numbers.end(), r.number) != numbers.end()) {
+    if (!matched && has_number) {
       const bool prefix_ok = r.prefix.empty() || is_word(r.prefix) || joined.starts_with(r.prefix);
       const bool suffix_ok = r.suffix.empty() || is_word(r.suffix) || joined.ends_with(r.suffix);
       matched = prefix_ok && suffix_ok;

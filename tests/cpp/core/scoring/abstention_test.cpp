@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/base/utf8.hpp"
+#include "core/normalize/function_words.hpp"
 #include "core/normalize/initialism.hpp"
 #include "tests/cpp/reference/evidence.hpp"
 
@@ -155,11 +156,37 @@ TEST(NumberDesignators, FusedAndSplit) {
       {"route 66 abcde", {}},  // suffix token longer than four letters
       {"big old red barn 5 b", {D{"oldredbarn", "5", "b"}}},  // at most three tokens
       {"x2y of main 05 st 9z", {D{"x", "2", "y"}, D{"", "9", "z"}, D{"main", "5", "st"}}},
+      // A common word after the number makes no designator; a single letter always does, and
+      // so do other short words.
+      {"iphone 15 in stock", {}},
+      {"route 66 to chicago", {}},
+      {"invoices for acme 12 last year", {}},
+      {"suite 12 a", {D{"suite", "12", "a"}}},
+      {"apartment 4 i", {D{"apartment", "4", "i"}}},
+      {"pixel 8 pro", {D{"pixel", "8", "pro"}}},
+      {"we sold 20 cars", {D{"wesold", "20", "cars"}}},
+      {"orders 1234 and 5678 from italy", {}},
+      {"revenue 1m in france", {D{"", "1", "m"}}},  // fused: not a number and a word
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(number_designators(c.text), c.expected);
   }
+}
+
+TEST(NumberDesignators, NoneBeforeACommonWord) {
+  const auto designates = [](std::string_view word) {
+    return !number_designators("route 66 " + std::string(word)).empty();
+  };
+  for (std::string_view word : kSpanStopWords)
+    EXPECT_EQ(designates(word), word.size() == 1) << word;
+  for (std::string_view word : kCodeContextStopWords)
+    EXPECT_EQ(designates(word), word.size() == 1) << word;
+  for (std::string_view word : kPronounsAndAuxiliaries)
+    EXPECT_EQ(designates(word), word.size() == 1) << word;
+  for (std::string_view word : kWordsAfterNumbers) EXPECT_FALSE(designates(word)) << word;
+  for (std::string_view word : {"a", "b", "i", "pro", "plus", "max", "mini", "bis", "cars"})
+    EXPECT_TRUE(designates(word)) << word;
 }
 
 TEST(MentionsNonexistent, WordsAndPhrases) {
@@ -200,12 +227,16 @@ namespace {
 TEST(EvidenceQueryTest, AnswersAsThePlainTest) {
   static const std::string kLongWord(70, 'q');
   static const char* const kWords[] = {
-      "acme",  "acmecorp", "acne",     "smith", "smth",   "smithe", "tier",   "2",
-      "02",    "3",        "tiers",    "unit",  "12b",    "12",     "b",      "route",
-      "66",    "a",        "route66a", "corp",  "inc",    "group",  "aaaa",   "zzzz",
-      "ibm",   "i",        "m",        "fake",  "not",    "real",   "zürich", "zurich",
-      "zürih", "ab12cd",   "007",      "iii",   "grade",  "5",      "stage",  "international",
-      "intl",  "the",      "of",       "x1",    "routes", "smiht",  "qq",     kLongWord.c_str()};
+      "acme",   "acmecorp", "acne",  "smith",    "smth",
+      "smithe", "tier",     "2",     "02",       "3",
+      "tiers",  "unit",     "12b",   "12",       "b",
+      "route",  "66",       "a",     "route66a", "corp",
+      "inc",    "group",    "aaaa",  "zzzz",     "ibm",
+      "i",      "m",        "fake",  "not",      "real",
+      "zürich", "zurich",   "zürih", "ab12cd",   "007",
+      "iii",    "grade",    "5",     "stage",    "international",
+      "intl",   "the",      "of",    "x1",       "routes",
+      "smiht",  "qq",       "in",    "last",     kLongWord.c_str()};
   std::mt19937 rng(20261215);
   const auto text = [&](int words) {
     std::string s;
@@ -257,6 +288,8 @@ TEST(EvidenceQueryTest, AnswersAsThePlainTest) {
                 reference::qualifier_pair_conflict(query, compared));
       ASSERT_EQ(meaningful_token_conflict(conflicts, read),
                 reference::meaningful_token_conflict(query, compared));
+      ASSERT_EQ(meaningful_token_conflict(conflicts, read, DesignatorScope::kAboutCandidate),
+                reference::meaningful_token_conflict(query, compared, /*about_candidate=*/true));
     }
   }
 }

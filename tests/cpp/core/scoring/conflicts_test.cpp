@@ -66,5 +66,33 @@ TEST(ConflictTests, Table) {
   }
 }
 
+// A sentence's designators held against a value: every one, or only those about it (the value
+// holds the number, or its letters begin with the prefix).
+TEST(ConflictTests, DesignatorsAboutTheCandidate) {
+  struct ScopeCase {
+    const char* a;
+    const char* b;
+    bool all;
+    bool about;
+  };
+  const ScopeCase cases[] = {
+      {"we sold 20 cars in germany", "germany", true, false},
+      {"show 100 rows for germany", "germany 2100", true, false},  // 2100 is not 100
+      {"1st quarter sales in japan", "japan", true, false},        // an empty prefix begins nothing
+      {"deliver to suite 12 b please", "suite 12 a", true, true},  // holds 12
+      {"deliver to suite 12 b please", "suite 12 b", false, false},
+      {"route 66 a west", "route", true, true},  // 'route' begins its letters
+      {"route 66 a west", "route66a diner", false, false},
+      {"1st quarter", "1st avenue", false, false},
+  };
+  for (const ScopeCase& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+    const ConflictQuery query(c.a);
+    EXPECT_EQ(meaningful_token_conflict(query, c.b), c.all);
+    EXPECT_EQ(meaningful_token_conflict(query, c.b, DesignatorScope::kAll), c.all);
+    EXPECT_EQ(meaningful_token_conflict(query, c.b, DesignatorScope::kAboutCandidate), c.about);
+  }
+}
+
 }  // namespace
 }  // namespace vk

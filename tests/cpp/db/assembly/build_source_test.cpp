@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -202,6 +203,56 @@ TEST(BuildSource, AnswersHeldAheadAreBounded) {
     std::this_thread::sleep_for(10ms);
   }
   EXPECT_EQ(counts.total_calls(), small.size());
+}
+
+// Room freed by a taken answer starts every question asked ahead that now fits, not just one:
+// with three readers (300,000 rows), a question of 300,000 rows held alone and then taken lets
+// the two of 100,000 waiting behind it run side by side. Each of them waits (up to 10 s) for
+// the other to start, so a reader left asleep shows as the two running one after the other.
+TEST(BuildSource, RoomFreedByATakenAnswerStartsEveryQuestionThatFits) {
+  const auto records = testing::make_records_source(letters_table());
+  GaugeSource gauge(*records, 3);
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool big_started = false;
+  int small_started = 0;
+  gauge.before_top_values = [&](std::string_view column) {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (column == "a") {
+      big_started = true;
+    } else {
+      ++small_started;
+      changed.wait_for(lock, 10s, [&] { return small_started == 2; });
+    }
+    changed.notify_all();
+  };
+  const BuildSource source(gauge, 3);
+  ASSERT_TRUE(source.reads_ahead());
+  const std::vector<SourceQuestion> questions = {{Kind::kTopValues, "t", "a", "", 300'000},
+                                                 {Kind::kTopValues, "t", "b", "", 100'000},
+                                                 {Kind::kTopValues, "t", "c", "", 100'000}};
+  source.ask_ahead(questions);
+  {
+    // Taken only once it runs ahead, so that its rows are held until then.
+    std::unique_lock<std::mutex> lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return big_started; }));
+  }
+  // The readers woken by asking ahead go back to sleep first: one still on its way back would
+  // find the freed room without being woken for it.
+  std::this_thread::sleep_for(100ms);
+  EXPECT_TRUE(source.top_values("t", "a", 300'000).has_value());
+  {
+    // The walk asks for the next answer only once a reader has started it, as a walk that
+    // reads the answer it took first does; asking for one not yet started would wake a reader
+    // of its own.
+    std::unique_lock<std::mutex> lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return small_started >= 1; }));
+  }
+  for (const SourceQuestion& q : std::span(questions).subspan(1)) {
+    EXPECT_EQ(source.top_values("t", q.column, q.limit).value(),
+              records->top_values("t", q.column, q.limit).value());
+  }
+  EXPECT_EQ(gauge.most_at_once(), 2);
 }
 
 // A source that throws on a reader: the exception reaches the walk that takes the answer, and

@@ -73,11 +73,14 @@ TEST(FileIo, ReadsRefuseEveryFileThatIsNotARegularOne) {
             "io error: '" + fifo + "' is a FIFO, not a regular file");
   EXPECT_EQ(error_of(ReadOnlyFile::open("/dev/null")),
             "io error: '/dev/null' is a character device, not a regular file");
-  EXPECT_EQ(error_of(ReadOnlyFile::open(folder.dir())), "io error: Is a directory (os error 21)");
+  EXPECT_EQ(error_of(ReadOnlyFile::open(folder.dir())),
+            "io error: '" + folder.dir() + "' is a directory, not a regular file");
   // SQLite opens its files by name: the same refusal without opening anything; a missing path
   // passes (SQLite creates it).
   EXPECT_EQ(error_of(check_not_special_file(fifo)),
             "io error: '" + fifo + "' is a FIFO, not a regular file");
+  EXPECT_EQ(error_of(check_not_special_file(folder.dir())),
+            "io error: '" + folder.dir() + "' is a directory, not a regular file");
   EXPECT_EQ(error_of(check_not_special_file(folder.dir() + "/new.db")), "<ok>");
   EXPECT_EQ(error_of(check_not_special_file(folder.path())), "<ok>");
   // A link to a regular file reads it.

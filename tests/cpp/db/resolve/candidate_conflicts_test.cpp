@@ -136,5 +136,33 @@ TEST(CandidateConflicts, LongContextHoldsEachDesignatorOnce) {
   EXPECT_TRUE(candidate_conflicts_with_query(text, field, "unit 12b", false));  // 7c unmatched
 }
 
+// A span's candidate answers only to the sentence's designators about it; a whole-text resolve
+// holds every designator against every candidate.
+TEST(CandidateConflicts, SpanHoldsTheDesignatorsAboutItsCandidate) {
+  struct SpanCase {
+    const char* context;
+    const char* span;
+    const char* value;  // normal form
+    bool whole_text;
+    bool span_scope;
+  };
+  const SpanCase cases[] = {
+      {"we sold 20 cars in germany", "germany", "germany", true, false},
+      {"shipped 500 kg to paris", "paris", "paris", true, false},
+      {"deliver to suite 12 b please", "suite 12", "suite 12 a", true, true},
+      {"deliver to suite 12 b please", "suite 12 b", "suite 12 b", false, false},
+      {"route 66 a to chicago", "route", "route", true, true},  // the prefix begins its letters
+  };
+  for (const SpanCase& c : cases) {
+    SCOPED_TRACE(std::string(c.context) + " / " + c.value);
+    const ConflictContext context(c.context);
+    const ConflictField field(context, T::kEntityName, "name");
+    const ConflictText whole(c.span, context);
+    const ConflictText span(c.span, context, TextScope::kSpan);
+    EXPECT_EQ(candidate_conflicts_with_query(whole, field, c.value, false), c.whole_text);
+    EXPECT_EQ(candidate_conflicts_with_query(span, field, c.value, false), c.span_scope);
+  }
+}
+
 }  // namespace
 }  // namespace vk::db

@@ -331,9 +331,8 @@ TEST(CandidateEvaluation, LongValueFactsAnswerAsTheNormalForm) {
       const std::string context =
           draw.chance(40) ? matched : draw.text(2) + " " + matched + " " + draw.text(3);
       const ConflictContext prepared_context(context);
-      const ConflictText text(
-          matched, prepared_context,
-          draw.chance(50) ? UncoveredScope::kMatchedText : UncoveredScope::kContext);
+      const ConflictText text(matched, prepared_context,
+                              draw.chance(50) ? TextScope::kSpan : TextScope::kWholeText);
       const ConflictField field(prepared_context, draw.type(), draw.pick(kFields));
       const bool has_alias = draw.chance(30);
       std::optional<std::string> alias;

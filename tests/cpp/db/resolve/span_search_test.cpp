@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/normalize/function_words.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/scoring/anchor.hpp"
 #include "db/resolve/catalog_rerank.hpp"
@@ -206,12 +207,17 @@ TEST(ResolveCatalogSpans, NumbersAsCodeMentions) {
   EXPECT_EQ((*r)[0].resolver_candidate.raw_score, anchor.candidates[0].raw_score + 4.0);
 
   // Without words around it the number has no code context, and the cascade alone finds
-  // nothing; longer spans do not help when other words stay unexplained.
-  for (const char* text : {"004512", "please find order 004512 from acme now"}) {
-    r = spans(text);
-    ASSERT_TRUE(r);
-    EXPECT_TRUE(r->empty()) << text;
-  }
+  // nothing.
+  r = spans("004512");
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->empty());
+  // In a sentence, the number followed by 'from' designates nothing: the span 'order 004512'
+  // finds the order, and 'acme' the company.
+  r = spans("please find order 004512 from acme now");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(shown(*r),
+            (std::vector<std::string>{"sales orders.order number=ORD-004512<-order 004512",
+                                      "companies.name=ACME Corp<-acme"}));
 }
 
 // A lone function word names nothing unless the caller wrote it in capitals; then it is tried
