@@ -10,7 +10,14 @@ Printed per size: build times, then for each query the best of --repeats runs wi
 the value and their ratio (the first query, which builds the lookup tables and reads the value
 once, is run before timing).
 
-    python benchmarks/huge_value_bench.py [--megabytes 1 5 50] [--repeats 7]
+Then the same catalog with, in place of that value, one of N megabytes made as a pasted document
+(conftest's document_words: the companies' own words, numbers up to 999 and invented words), which
+the spans of sentences about the companies reach: the build, the first fuzzy resolve (which
+builds the lookup tables and reads the value once), and for each span search its first call
+(which reads the value for the field's conflict tests) and the best of --repeats runs without
+and with the value.
+
+    python benchmarks/huge_value_bench.py [--megabytes 1 5 50] [--repeats 7] [--only document]
 """
 import argparse
 import pathlib
@@ -21,7 +28,7 @@ import velkorin
 
 # The data of the test that keeps the ratio (tests/python/test_long_inputs.py).
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tests" / "python"))
-from conftest import company_names, invented_words  # noqa: E402
+from conftest import company_names, document_words, invented_words  # noqa: E402
 
 
 def timed(call):
@@ -38,6 +45,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--megabytes", type=float, nargs="+", default=[1, 5, 50])
     parser.add_argument("--repeats", type=int, default=7)
+    parser.add_argument("--only", choices=["invented", "document"])
     args = parser.parse_args()
 
     cities = ["Lyon", "Paris", "Marseille", "Nice", "Lille", "Nantes"]
@@ -55,6 +63,13 @@ def main():
         ("catalog resolve('lion'), answered by the value", lambda c, r: c.resolve("lion")),
         ("EntityResolver resolve('lion'), answered by the value", lambda c, r: r.resolve("lion")),
     ]
+    if args.only != "document":
+        invented_value(args, rows, plain_catalog, plain_resolver, queries)
+    if args.only != "invented":
+        document_value(args, rows, plain_catalog)
+
+
+def invented_value(args, rows, plain_catalog, plain_resolver, queries):
     for megabytes in args.megabytes:
         huge = invented_words(int(megabytes * 1_000_000))
         catalog_build, catalog = timed(
@@ -67,6 +82,27 @@ def main():
             query(plain_catalog, plain_resolver)
             without = best(lambda: query(plain_catalog, plain_resolver), args.repeats)
             with_value = best(lambda: query(catalog, resolver), args.repeats)
+            print(f"{label:60} first {first * 1e3:9.2f} ms  without {without * 1e3:8.3f} ms  "
+                  f"with {with_value * 1e3:9.3f} ms  ratio {with_value / without:8.2f}",
+                  flush=True)
+
+
+def document_value(args, rows, plain_catalog):
+    span_searches = ["show me Acme rhlhvh 7 please", "orders of Acme mvg 5 from Paris"]
+    fuzzy = "Acme Nort Tradng"
+    for megabytes in args.megabytes:
+        huge = document_words(int(megabytes * 1_000_000))
+        build, catalog = timed(
+            lambda: velkorin.index_records(rows + [{"name": huge, "city": "Lyon"}]))
+        first_fuzzy = timed(lambda: catalog.resolve(fuzzy))[0]
+        print(f"== {megabytes:g} MB document value: catalog build {build:.2f} s, first "
+              f"resolve({fuzzy!r}) {first_fuzzy * 1e3:.1f} ms", flush=True)
+        for text in span_searches:
+            first = timed(lambda: catalog.resolve_anywhere(text))[0]
+            plain_catalog.resolve_anywhere(text)
+            without = best(lambda: plain_catalog.resolve_anywhere(text), args.repeats)
+            with_value = best(lambda: catalog.resolve_anywhere(text), args.repeats)
+            label = f"catalog resolve_anywhere({text!r})"
             print(f"{label:60} first {first * 1e3:9.2f} ms  without {without * 1e3:8.3f} ms  "
                   f"with {with_value * 1e3:9.3f} ms  ratio {with_value / without:8.2f}",
                   flush=True)

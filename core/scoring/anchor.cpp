@@ -33,15 +33,15 @@ bool has_white_space(std::string_view text) {
 ResolveResponse resolve_exact_match(const MappingPipeline& pipeline, std::string_view text,
                                     std::uint64_t top_n, ExplanationSetting include_explanations,
                                     std::optional<double> min_raw_score,
-                                    const PriorContext* prior_context) {
+                                    const PriorContext* prior_context, NameCopies copies) {
   if (detail::value_count(pipeline) == 0) return empty_resolve_response(text);
   const std::string normalized = normalize_text(text);
   if (normalized.empty()) return empty_resolve_response(text);
 
   const detail::QueryScoring scoring(pipeline, /*weights=*/nullptr, min_raw_score,
-                                     include_explanations);
-  std::optional<ScoredHits> hits =
-      score_exact_hits(pipeline, normalized, scoring.floor, scoring.weights, scoring.calibration());
+                                     include_explanations, copies);
+  std::optional<ScoredHits> hits = score_exact_hits(pipeline, normalized, scoring.floor,
+                                                    scoring.weights, scoring.calibration(), copies);
   if (!hits) return empty_resolve_response(text);
   return scoring.finish(text, top_n, std::move(*hits), prior_context);
 }
@@ -49,7 +49,7 @@ ResolveResponse resolve_exact_match(const MappingPipeline& pipeline, std::string
 ResolveResponse resolve_token_lookup(const MappingPipeline& pipeline, std::string_view text,
                                      std::uint64_t top_n, ExplanationSetting include_explanations,
                                      std::optional<double> min_raw_score,
-                                     const PriorContext* prior_context) {
+                                     const PriorContext* prior_context, NameCopies copies) {
   if (detail::value_count(pipeline) == 0) return empty_resolve_response(text);
   const std::string normalized = normalize_text(text);
   if (normalized.empty()) return empty_resolve_response(text);
@@ -62,16 +62,17 @@ ResolveResponse resolve_token_lookup(const MappingPipeline& pipeline, std::strin
   if (lookup.kind != CodeTokenLookup::Kind::kHits) return empty_resolve_response(text);
 
   const detail::QueryScoring scoring(pipeline, /*weights=*/nullptr, min_raw_score,
-                                     include_explanations);
+                                     include_explanations, copies);
   ScoredHits hits = score_lookup_hits(pipeline, normalized, lookup.pairs, scoring.floor,
                                       scoring.weights, scoring.calibration(),
-                                      /*require_evidence=*/true);
+                                      /*require_evidence=*/true, copies);
   if (hits.candidates.empty()) return empty_resolve_response(text);
   return scoring.finish(text, top_n, std::move(hits), prior_context);
 }
 
 ResolveResponse resolve_anchor(const MappingPipeline& pipeline, std::string_view text,
-                               std::uint64_t top_n, const PriorContext* prior_context) {
+                               std::uint64_t top_n, const PriorContext* prior_context,
+                               NameCopies copies) {
   if (detail::value_count(pipeline) == 0) return empty_resolve_response(text);
   const std::string normalized = normalize_text(text);
   if (normalized.empty()) return empty_resolve_response(text);
@@ -97,10 +98,10 @@ ResolveResponse resolve_anchor(const MappingPipeline& pipeline, std::string_view
   }
 
   const detail::QueryScoring scoring(pipeline, /*weights=*/nullptr, std::nullopt,
-                                     ExplanationSetting::kResolverDefault);
+                                     ExplanationSetting::kResolverDefault, copies);
   ScoredHits hits = score_lookup_hits(pipeline, normalized, pairs, /*min_raw_score=*/std::nullopt,
                                       scoring.weights, scoring.calibration(),
-                                      /*require_evidence=*/false);
+                                      /*require_evidence=*/false, copies);
   if (hits.candidates.empty()) return empty_resolve_response(text);
   return scoring.finish(text, top_n, std::move(hits), prior_context);
 }

@@ -12,7 +12,8 @@
 //                       form without leading zeros. No floor, no evidence test, no fuzzy search;
 //                       explanations as the resolver's stored default.
 //
-// None of them fails; every answer carries the query text exactly as passed in.
+// None of them fails; every answer carries the query text exactly as passed in. `copies` is what
+// the answer copies of long names (NameCopies).
 #pragma once
 
 #include <cstdint>
@@ -29,14 +30,17 @@ namespace vk {
 ResolveResponse resolve_exact_match(const MappingPipeline& pipeline, std::string_view text,
                                     std::uint64_t top_n, ExplanationSetting include_explanations,
                                     std::optional<double> min_raw_score,
-                                    const PriorContext* prior_context);
+                                    const PriorContext* prior_context,
+                                    NameCopies copies = NameCopies::kAll);
 
 ResolveResponse resolve_token_lookup(const MappingPipeline& pipeline, std::string_view text,
                                      std::uint64_t top_n, ExplanationSetting include_explanations,
                                      std::optional<double> min_raw_score,
-                                     const PriorContext* prior_context);
+                                     const PriorContext* prior_context,
+                                     NameCopies copies = NameCopies::kAll);
 
 ResolveResponse resolve_anchor(const MappingPipeline& pipeline, std::string_view text,
-                               std::uint64_t top_n, const PriorContext* prior_context);
+                               std::uint64_t top_n, const PriorContext* prior_context,
+                               NameCopies copies = NameCopies::kAll);
 
 }  // namespace vk

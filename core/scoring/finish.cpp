@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/base/hash_table.hpp"
+#include "core/base/sampled_hash.hpp"
 #include "core/base/stable_sort.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/scoring/raw_score.hpp"
@@ -18,7 +19,7 @@ namespace {
 // Byte-wise order on UTF-8 text, a proper prefix first (std::string_view compares chars as
 // unsigned through char_traits<char>::compare, which uses memcmp semantics).
 bool name_less(const ResolverCandidate& a, const ResolverCandidate& b) {
-  return std::string_view(a.name) < std::string_view(b.name);
+  return candidate_name(a) < candidate_name(b);
 }
 
 bool raw_score_before(const ResolverCandidate& a, const ResolverCandidate& b) {
@@ -39,8 +40,9 @@ using Order = std::vector<std::size_t>;
 
 void keep_one_per_name(const std::vector<ResolverCandidate>& candidates, Order& order) {
   if (order.size() < 2) return;
-  HashSet<std::string_view> seen;
-  std::erase_if(order, [&](std::size_t i) { return !seen.insert(candidates[i].name).second; });
+  HashSet<std::string_view, SampledTextHash> seen;  // a long value is not hashed whole
+  std::erase_if(order,
+                [&](std::size_t i) { return !seen.insert(candidate_name(candidates[i])).second; });
 }
 
 double finite_non_negative_or_zero(double v) {
@@ -86,7 +88,7 @@ void apply_priors(std::vector<ResolverCandidate>& all, const Order& order,
       ResolverCandidate& c = all[i];
       if (best - c.raw_score > margin) continue;
       const std::span<const std::size_t> positions =
-          context.lookup->positions(normalize_text(c.name));
+          context.lookup->positions(normalize_text(candidate_name(c)));
       for (auto it = positions.rbegin(); it != positions.rend(); ++it) {
         const Prior& prior = context.priors[*it];
         const double score = clamped(prior.score);
@@ -116,7 +118,7 @@ void apply_priors(std::vector<ResolverCandidate>& all, const Order& order,
   for (const std::size_t i : order) {
     ResolverCandidate& c = all[i];
     if (best - c.raw_score > margin) continue;
-    const auto hit = table.find(normalize_text(c.name));
+    const auto hit = table.find(normalize_text(candidate_name(c)));
     if (hit == table.end()) continue;
     const double boost = hit->second * max_boost;
     if (boost > 0.0) {
@@ -156,8 +158,8 @@ std::optional<AmbiguitySummary> ambiguity_of(const std::vector<ResolverCandidate
   const double raw_gap = positive_part(first.raw_score - second.raw_score);
   if (raw_gap > kAmbiguityMargin) return std::nullopt;
   AmbiguitySummary summary;
-  summary.top_candidate = first.name;
-  summary.runner_up_candidate = second.name;
+  summary.top_candidate = candidate_name(first);
+  summary.runner_up_candidate = candidate_name(second);
   summary.raw_score_gap = raw_gap;
   summary.confidence_gap = positive_part(first.confidence - second.confidence);
   std::uint64_t within = 1;
@@ -182,7 +184,7 @@ ResolveResponse build_resolve_response(std::string_view query, std::uint64_t top
                                        std::vector<ResolverCandidate> candidates,
                                        std::vector<std::string> all_candidates,
                                        bool include_explanations, const MappingWeights& weights,
-                                       const PriorContext* prior_context) {
+                                       const PriorContext* prior_context, NameCopies copies) {
   ResolveResponse response;
   response.query = std::string(query);
   response.all_candidates = std::move(all_candidates);
@@ -214,7 +216,10 @@ ResolveResponse build_resolve_response(std::string_view query, std::uint64_t top
   if (static_cast<std::uint64_t>(order.size()) > top_n) order.resize(top_n);
   std::vector<ResolverCandidate> kept;
   kept.reserve(order.size());
-  for (const std::size_t i : order) kept.push_back(std::move(candidates[i]));
+  for (const std::size_t i : order) {
+    ResolverCandidate& c = kept.emplace_back(std::move(candidates[i]));
+    if (copies != NameCopies::kNone) take_long_name(c);
+  }
   if (include_explanations) {
     const std::array<double, kMetricCount> metric_weight = metric_weights(weights);
     for (ResolverCandidate& c : kept) {

@@ -14,7 +14,9 @@
 //   5. final order: confidence, raw score descending, name ascending; the answer is ambiguous
 //      when the first two raw scores lie within kAmbiguityMargin;
 //   6. explanations on request;
-//   7. cut to top_n (all_candidates and the ambiguity summary stay whole).
+//   7. cut to top_n (all_candidates and the ambiguity summary stay whole); a kept candidate that
+//      refers to its long value by long_name alone copies it into its name here unless `copies`
+//      is NameCopies::kNone; names are read through candidate_name throughout.
 // The orders are not strict weak orders once NaN scores mix with numbers, so they go through
 // stable_merge_sort. top_n never sizes an allocation.
 #pragma once
@@ -45,7 +47,37 @@ struct ResolverCandidate {
   std::optional<double> prior_boost;
   MetricVector features{};
   std::optional<ScoreExplanation> explanation;
+  // The pipeline's own copy of `name` when it is a long text (LongTexts::kMinBytes bytes or
+  // more), else null: a caller that keeps facts of such a value per pipeline finds them by this
+  // address instead of reading the value again. Valid while the pipeline lives.
+  const std::string* long_name = nullptr;
 };
+
+// What an answer copies of its long names (LongTexts::kMinBytes bytes or more).
+enum class NameCopies : std::uint8_t {
+  // Every candidate holds its name, and all_candidates lists every name met.
+  kAll,
+  // For a caller that reads only the kept candidates: while its hits are scored and ranked, a
+  // candidate of a long value refers to it by long_name alone (its name empty), and only the
+  // candidates the answer keeps copy it into their name; all_candidates is left empty. A long
+  // value that the answer does not keep costs no copy.
+  kKeptOnly,
+  // As kKeptOnly, but the kept candidates too refer to a long value by long_name alone, for a
+  // caller that tests them first and copies the name into a candidate it keeps
+  // (take_long_name).
+  kNone,
+};
+
+// The name of a candidate, also while it refers to a long value by long_name alone.
+inline std::string_view candidate_name(const ResolverCandidate& c) noexcept {
+  return c.name.empty() && c.long_name != nullptr ? std::string_view(*c.long_name)
+                                                  : std::string_view(c.name);
+}
+
+// Copies a long value that the candidate refers to by long_name alone into its name.
+inline void take_long_name(ResolverCandidate& c) {
+  if (c.name.empty() && c.long_name != nullptr) c.name = *c.long_name;
+}
 
 struct AmbiguitySummary {
   std::string top_candidate;
@@ -70,6 +102,7 @@ ResolveResponse build_resolve_response(std::string_view query, std::uint64_t top
                                        std::vector<ResolverCandidate> candidates,
                                        std::vector<std::string> all_candidates,
                                        bool include_explanations, const MappingWeights& weights,
-                                       const PriorContext* prior_context);
+                                       const PriorContext* prior_context,
+                                       NameCopies copies = NameCopies::kAll);
 
 }  // namespace vk

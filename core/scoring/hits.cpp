@@ -52,16 +52,20 @@ bool HitScorer::initialism_outcome(std::string_view alias) const {
   return initialism_fits(*initialism_, alias);
 }
 
-Comparison HitScorer::compare(std::string_view normal_form,
-                              std::optional<std::string_view> alias) const {
+Comparison HitScorer::compare(std::string_view normal_form, std::optional<std::string_view> alias,
+                              const PreparedCandidate* normal_form_prepared,
+                              const PreparedCandidate* alias_prepared) const {
   Comparison value_outcome;
-  value_outcome.metrics = compute_metrics(prepared(), normal_form);
+  value_outcome.metrics = normal_form_prepared != nullptr
+                              ? compute_metrics(prepared(), *normal_form_prepared)
+                              : compute_metrics(prepared(), normal_form);
   value_outcome.raw_score = raw_score(value_outcome.metrics);
   value_outcome.compared_text = normal_form;
   if (!alias) return value_outcome;
 
   Comparison alias_outcome;
-  alias_outcome.metrics = compute_metrics(prepared(), *alias);
+  alias_outcome.metrics = alias_prepared != nullptr ? compute_metrics(prepared(), *alias_prepared)
+                                                    : compute_metrics(prepared(), *alias);
   alias_outcome.raw_score = raw_score(alias_outcome.metrics);
 
   if (initialism_outcome(*alias)) {
@@ -160,11 +164,12 @@ namespace {
 template <class Alias>
 void add_candidates(const std::vector<std::string>& values, double raw_score,
                     const MetricVector& metrics, const Alias& matched_alias, ScoredHits& out,
-                    detail::DistinctNames& names) {
+                    detail::DistinctNames& names, NameCopies copies) {
   for (const std::string& value : values) {
-    names.add(value);
     ResolverCandidate c;
-    c.name = value;
+    if (value.size() >= LongTexts::kMinBytes) c.long_name = &value;
+    if (copies == NameCopies::kAll) names.add(value);
+    if (copies == NameCopies::kAll || c.long_name == nullptr) c.name = value;
     c.raw_score = raw_score;
     if (matched_alias) c.matched_alias.emplace(*matched_alias);
     c.features = metrics;
@@ -232,7 +237,8 @@ template <class Hit, class Text, class Alias>
 ScoredHits score_compared_hits(const MappingPipeline& pipeline, std::string_view query,
                                const std::vector<Hit>& hits, std::optional<double> min_raw_score,
                                const MappingWeights& weights, const CalibrationBlock* calibration,
-                               bool require_evidence, Text Hit::*text, Alias Hit::*alias) {
+                               bool require_evidence, Text Hit::*text, Alias Hit::*alias,
+                               NameCopies copies) {
   ScoredHits out;
   if (hits.empty() || detail::exact_table(pipeline).empty()) return out;
   // A hit on part of an alias never outranks a hit on the whole query (docs/design.md,
@@ -264,10 +270,14 @@ ScoredHits score_compared_hits(const MappingPipeline& pipeline, std::string_view
     const std::optional<std::string_view> alias_text =
         hit_alias ? std::optional<std::string_view>(*hit_alias) : std::nullopt;
     if (require_evidence && !evidence.may_accept(known, normal_form, alias_text)) continue;
-    const detail::Comparison scored = scorer.compare(normal_form, alias_text);
+    const LongText* alias_known = alias_text ? evidence.long_text(*alias_text) : nullptr;
+    const detail::Comparison scored =
+        scorer.compare(normal_form, alias_text, known != nullptr ? &known->metrics() : nullptr,
+                       alias_known != nullptr ? &alias_known->metrics() : nullptr);
     if (below_floor(min_raw_score, scored.raw_score)) continue;
     if (require_evidence && !evidence.accepts(scored)) continue;
-    add_candidates(*values, scored.raw_score, scored.metrics, scored.matched_alias, out, names);
+    add_candidates(*values, scored.raw_score, scored.metrics, scored.matched_alias, out, names,
+                   copies);
   }
   out.names = names.take();
   return out;
@@ -278,7 +288,8 @@ ScoredHits score_compared_hits(const MappingPipeline& pipeline, std::string_view
 ScoredHits score_exact_key_hits(const MappingPipeline& pipeline, std::string_view query,
                                 const std::vector<LookupPair>& hits,
                                 std::optional<double> min_raw_score, const MappingWeights& weights,
-                                const CalibrationBlock* calibration, KeyFunction key) {
+                                const CalibrationBlock* calibration, KeyFunction key,
+                                NameCopies copies) {
   ScoredHits out;
   const std::optional<std::string> query_key = key(query);
   if (!query_key || hits.empty() || detail::exact_table(pipeline).empty()) return out;
@@ -292,7 +303,7 @@ ScoredHits score_exact_key_hits(const MappingPipeline& pipeline, std::string_vie
     const MetricVector metrics = compute_metrics(prepared, *hit_key);
     const double raw = default_raw_score(metrics, weights, calibration);
     if (below_floor(min_raw_score, raw)) continue;
-    add_candidates(*values, raw, metrics, hit.alias, out, names);
+    add_candidates(*values, raw, metrics, hit.alias, out, names, copies);
   }
   out.names = names.take();
   return out;
@@ -302,7 +313,7 @@ std::optional<ScoredHits> score_exact_hits(const MappingPipeline& pipeline,
                                            std::string_view normalized,
                                            std::optional<double> min_raw_score,
                                            const MappingWeights& weights,
-                                           const CalibrationBlock* calibration) {
+                                           const CalibrationBlock* calibration, NameCopies copies) {
   const std::vector<std::string>* values = detail::values_for(pipeline, normalized);
   if (values == nullptr) return std::nullopt;
   const MetricVector metrics = compute_metrics(normalized, normalized);
@@ -312,7 +323,7 @@ std::optional<ScoredHits> score_exact_hits(const MappingPipeline& pipeline,
   detail::DistinctNames names;
   out.candidates.reserve(values->size());
   add_candidates(*values, raw, metrics, /*matched_alias=*/std::optional<std::string_view>(), out,
-                 names);
+                 names, copies);
   out.names = names.take();
   return out;
 }
@@ -320,18 +331,20 @@ std::optional<ScoredHits> score_exact_hits(const MappingPipeline& pipeline,
 ScoredHits score_lookup_hits(const MappingPipeline& pipeline, std::string_view query,
                              const std::vector<LookupPair>& hits,
                              std::optional<double> min_raw_score, const MappingWeights& weights,
-                             const CalibrationBlock* calibration, bool require_evidence) {
+                             const CalibrationBlock* calibration, bool require_evidence,
+                             NameCopies copies) {
   return score_compared_hits(pipeline, query, hits, min_raw_score, weights, calibration,
-                             require_evidence, &LookupPair::normal_form, &LookupPair::alias);
+                             require_evidence, &LookupPair::normal_form, &LookupPair::alias,
+                             copies);
 }
 
 ScoredHits score_fuzzy_hits(const MappingPipeline& pipeline, std::string_view query,
                             const std::vector<FuzzyCandidate>& hits,
                             std::optional<double> min_raw_score, const MappingWeights& weights,
-                            const CalibrationBlock* calibration) {
+                            const CalibrationBlock* calibration, NameCopies copies) {
   return score_compared_hits(pipeline, query, hits, min_raw_score, weights, calibration,
                              /*require_evidence=*/true, &FuzzyCandidate::text,
-                             &FuzzyCandidate::matched_alias);
+                             &FuzzyCandidate::matched_alias, copies);
 }
 
 std::optional<std::vector<LookupPair>> filed_pairs(const LookupMap& map, std::string_view key,

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "core/base/hash_table.hpp"
+#include "core/base/sampled_hash.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/pipeline/candidates.hpp"
 #include "core/pipeline/lookup_tables.hpp"
@@ -53,26 +54,32 @@ struct AliasComparison {
 
 // Nothing when no value is filed under `normalized` or the floor is above its self-score; a
 // filed list, even an empty one, gives its hits.
+// `copies`: NameCopies::kKeptOnly leaves a long value's candidates with long_name alone and
+// `names` without it (build_resolve_response copies what the answer keeps).
 std::optional<ScoredHits> score_exact_hits(const MappingPipeline& pipeline,
                                            std::string_view normalized,
                                            std::optional<double> min_raw_score,
                                            const MappingWeights& weights,
-                                           const CalibrationBlock* calibration);
+                                           const CalibrationBlock* calibration,
+                                           NameCopies copies = NameCopies::kAll);
 
 ScoredHits score_exact_key_hits(const MappingPipeline& pipeline, std::string_view query,
                                 const std::vector<LookupPair>& hits,
                                 std::optional<double> min_raw_score, const MappingWeights& weights,
-                                const CalibrationBlock* calibration, KeyFunction key);
+                                const CalibrationBlock* calibration, KeyFunction key,
+                                NameCopies copies = NameCopies::kAll);
 
 ScoredHits score_lookup_hits(const MappingPipeline& pipeline, std::string_view query,
                              const std::vector<LookupPair>& hits,
                              std::optional<double> min_raw_score, const MappingWeights& weights,
-                             const CalibrationBlock* calibration, bool require_evidence);
+                             const CalibrationBlock* calibration, bool require_evidence,
+                             NameCopies copies = NameCopies::kAll);
 
 ScoredHits score_fuzzy_hits(const MappingPipeline& pipeline, std::string_view query,
                             const std::vector<FuzzyCandidate>& hits,
                             std::optional<double> min_raw_score, const MappingWeights& weights,
-                            const CalibrationBlock* calibration);
+                            const CalibrationBlock* calibration,
+                            NameCopies copies = NameCopies::kAll);
 
 // The list filed under `key`, sorted and without repeats; nothing when the key is missing, its
 // list is empty or longer than `limit` (a pass skips such a list whole, never cuts it).
@@ -113,7 +120,11 @@ class HitScorer {
             const CalibrationBlock* calibration, bool initialism_reading = true);
 
   double raw_score(const MetricVector& m) const;
-  Comparison compare(std::string_view normal_form, std::optional<std::string_view> alias) const;
+  // A prepared side, when given, is the text's own (compared in place of the text, with the
+  // same result).
+  Comparison compare(std::string_view normal_form, std::optional<std::string_view> alias,
+                     const PreparedCandidate* normal_form_prepared = nullptr,
+                     const PreparedCandidate* alias_prepared = nullptr) const;
   // Whether the comparison with `alias` takes the initialism outcome (the query's initialism is
   // one of the alias's initialism keys but none of its words, and initials are read), whose
   // metrics are the initialism's against itself.
@@ -144,7 +155,7 @@ class DistinctNames {
  private:
   std::vector<std::string> names_;
   std::vector<std::string_view> seen_small_;
-  HashSet<std::string_view> seen_;
+  HashSet<std::string_view, SampledTextHash> seen_;  // a long value is not hashed whole
 };
 
 }  // namespace detail

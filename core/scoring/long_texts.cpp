@@ -5,6 +5,16 @@
 
 namespace vk {
 
+LongText::LongText(std::string_view text, const std::vector<std::string>* values)
+    : text(text), values(values), evidence(text, EvidenceParts::kAll) {}
+
+const PreparedCandidate& LongText::metrics() const {
+  // A construction that throws leaves the flag unset, for the next caller to try again.
+  std::call_once(metrics_made_,
+                 [&] { metrics_ = std::make_unique<const PreparedCandidate>(text); });
+  return *metrics_;
+}
+
 LongTexts::LongTexts(const MappingPipeline& pipeline) : pipeline_(pipeline) {
   for (const BkNode& node : pipeline.index.bk_tree.nodes())
     if (node.text.size() >= kMinBytes) add(node.text);
@@ -47,8 +57,7 @@ const LongText* LongTexts::find(std::string_view text) const {
   if (it == by_address_.end() || it->second.size != text.size()) return nullptr;
   Slot& slot = slots_[it->second.slot];
   if (!slot.entry) {
-    slot.entry = std::make_unique<const LongText>(
-        LongText{slot.text, slot.values, EvidenceText(slot.text, EvidenceParts::kAll)});
+    slot.entry = std::make_unique<const LongText>(slot.text, slot.values);
   }
   return slot.entry.get();
 }

@@ -5,7 +5,9 @@
 // lookup instead of a pass over its bytes:
 //
 //   values    the ExactMatchTable entry of a normal form (found once by hashing the text);
-//   evidence  the text read for the evidence and conflict tests (EvidenceText, every part).
+//   evidence  the text read for the evidence and conflict tests (EvidenceText, every part);
+//   metrics   the text read for the metrics of a hit that is scored (PreparedCandidate), made
+//             when a hit of the text is first scored: the evidence test turns most away first.
 //
 // A hit carries a view of one of the resolver's own copies of its text: the BK-tree node (a
 // fuzzy hit) or the lookup tables' store (a lookup hit, normal form or alias). The store knows
@@ -15,9 +17,10 @@
 // One entry serves every copy of a normal form. Entries are made on first use under a lock and
 // never change afterwards.
 //
-// Memory: an entry holds the distinct meaningful tokens, numbers, pairs, designators and letter
-// words of its text, at most linear in the text and usually far less; it is not counted by the
-// resolver's memory estimate.
+// Memory: an entry holds the distinct tokens, numbers, pairs, designators and letter words of its
+// text, its distinct trigrams with their counts, where each character first and last stands,
+// and, for a text that is not ASCII, its scalar values: at most linear in the text and, but for
+// those scalar values, usually far less. It is not counted by the resolver's memory estimate.
 #pragma once
 
 #include <cstddef>
@@ -30,13 +33,23 @@
 #include "core/base/hash_table.hpp"
 #include "core/pipeline/pipeline.hpp"
 #include "core/scoring/evidence_text.hpp"
+#include "core/similarity/metrics.hpp"
 
 namespace vk {
 
 struct LongText {
+  LongText(std::string_view text, const std::vector<std::string>* values);
+
+  // The candidate side of compute_metrics, made by the first caller.
+  const PreparedCandidate& metrics() const;
+
   std::string_view text;
   const std::vector<std::string>* values;  // the ExactMatchTable entry; null for an alias text
   EvidenceText evidence;
+
+ private:
+  mutable std::once_flag metrics_made_;
+  mutable std::unique_ptr<const PreparedCandidate> metrics_;
 };
 
 class LongTexts {

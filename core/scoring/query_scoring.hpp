@@ -22,13 +22,16 @@ namespace vk::detail {
 
 struct QueryScoring {
   // `weights` and `min_raw_score` replace the resolver's own when given (null / absent: not).
+  // `copies`: what the answers copy of long names (NameCopies).
   QueryScoring(const MappingPipeline& pipeline, const MappingWeights* weights,
-               std::optional<double> min_raw_score, ExplanationSetting include_explanations)
+               std::optional<double> min_raw_score, ExplanationSetting include_explanations,
+               NameCopies copies = NameCopies::kAll)
       : weights(weights ? *weights : stored_weights(pipeline)),
         floor(min_raw_score ? min_raw_score : resolver_config(pipeline).min_raw_score),
         explain(include_explanations == ExplanationSetting::kResolverDefault
                     ? resolver_config(pipeline).default_include_explanations
-                    : include_explanations == ExplanationSetting::kOn) {
+                    : include_explanations == ExplanationSetting::kOn),
+        copies(copies) {
     const ResolverConfig& config = resolver_config(pipeline);
     if (config.calibrated_scoring) {
       calibration_block = CalibrationBlock{this->weights, config.calibration};
@@ -45,12 +48,13 @@ struct QueryScoring {
   ResolveResponse finish(std::string_view text, std::uint64_t top_n, ScoredHits hits,
                          const PriorContext* prior_context) const {
     return build_resolve_response(text, top_n, std::move(hits.candidates), std::move(hits.names),
-                                  explain, weights, prior_context);
+                                  explain, weights, prior_context, copies);
   }
 
   const MappingWeights& weights;
   std::optional<double> floor;
   bool explain;
+  NameCopies copies;
   std::optional<CalibrationBlock> calibration_block;
 };
 

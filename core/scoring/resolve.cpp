@@ -35,8 +35,9 @@ struct QueryRun {
 };
 
 std::optional<ResolveResponse> exact_pass(const QueryRun& q) {
-  std::optional<ScoredHits> hits = score_exact_hits(q.pipeline, q.normalized, q.scoring.floor,
-                                                    q.scoring.weights, q.scoring.calibration());
+  std::optional<ScoredHits> hits =
+      score_exact_hits(q.pipeline, q.normalized, q.scoring.floor, q.scoring.weights,
+                       q.scoring.calibration(), q.scoring.copies);
   if (!hits) return std::nullopt;
   return q.finish(std::move(*hits));
 }
@@ -48,8 +49,9 @@ std::optional<ResolveResponse> exact_key_pass(const QueryRun& q, const LookupMap
   if (!key) return std::nullopt;
   const std::optional<std::vector<LookupPair>> pairs = filed_pairs(map, *key, q.limit);
   if (!pairs) return std::nullopt;
-  ScoredHits hits = score_exact_key_hits(q.pipeline, q.normalized, *pairs, q.scoring.floor,
-                                         q.scoring.weights, q.scoring.calibration(), scoring_key);
+  ScoredHits hits =
+      score_exact_key_hits(q.pipeline, q.normalized, *pairs, q.scoring.floor, q.scoring.weights,
+                           q.scoring.calibration(), scoring_key, q.scoring.copies);
   if (hits.candidates.empty()) return std::nullopt;
   return q.finish(std::move(hits));
 }
@@ -58,7 +60,7 @@ std::optional<ResolveResponse> evidence_pass(const QueryRun& q,
                                              const std::vector<LookupPair>& pairs) {
   ScoredHits hits = score_lookup_hits(q.pipeline, q.normalized, pairs, q.scoring.floor,
                                       q.scoring.weights, q.scoring.calibration(),
-                                      /*require_evidence=*/true);
+                                      /*require_evidence=*/true, q.scoring.copies);
   if (hits.candidates.empty()) return std::nullopt;
   return q.finish(std::move(hits));
 }
@@ -77,7 +79,7 @@ ResolveResponse fuzzy_pass(const QueryRun& q) {
   const std::vector<FuzzyCandidate> found =
       generate_candidates(detail::composite_index(q.pipeline), q.normalized, q.query_config);
   return q.finish(score_fuzzy_hits(q.pipeline, q.normalized, found, q.scoring.floor,
-                                   q.scoring.weights, q.scoring.calibration()));
+                                   q.scoring.weights, q.scoring.calibration(), q.scoring.copies));
 }
 
 ResolveResponse run_cascade(const QueryRun& q) {
@@ -104,7 +106,7 @@ ResolveResponse run_cascade(const QueryRun& q) {
           lookup_code_key_candidates(tables, q.normalized, q.limit)) {
     ScoredHits hits =
         score_exact_key_hits(q.pipeline, q.normalized, *pairs, q.scoring.floor, q.scoring.weights,
-                             q.scoring.calibration(), zero_stripped_code_key);
+                             q.scoring.calibration(), zero_stripped_code_key, q.scoring.copies);
     if (!hits.candidates.empty()) return q.finish(std::move(hits));
   }
 
@@ -134,7 +136,7 @@ ResolveResponse resolve_query(const MappingPipeline& pipeline, std::string_view 
                               std::uint64_t top_n, const MappingWeights* weights,
                               std::optional<double> min_raw_score, const QueryConfig* query,
                               ExplanationSetting include_explanations,
-                              const PriorContext* prior_context) {
+                              const PriorContext* prior_context, NameCopies copies) {
   if (detail::value_count(pipeline) == 0) return empty_resolve_response(text);
   std::string normalized = normalize_text(text);
   if (normalized.empty()) return empty_resolve_response(text);
@@ -146,7 +148,8 @@ ResolveResponse resolve_query(const MappingPipeline& pipeline, std::string_view 
       .normalized = std::move(normalized),
       .top_n = top_n,
       .query_config = query_config,
-      .scoring = detail::QueryScoring(pipeline, weights, min_raw_score, include_explanations),
+      .scoring =
+          detail::QueryScoring(pipeline, weights, min_raw_score, include_explanations, copies),
       .prior_context = prior_context,
       .limit = lookup_limit(top_n, query_config.max_candidates),
   };

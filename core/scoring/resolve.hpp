@@ -62,6 +62,7 @@ ResolveResponse resolve_query(const MappingPipeline& pipeline, std::string_view 
                               std::uint64_t top_n, const MappingWeights* weights,
                               std::optional<double> min_raw_score, const QueryConfig* query,
                               ExplanationSetting include_explanations,
-                              const PriorContext* prior_context);
+                              const PriorContext* prior_context,
+                              NameCopies copies = NameCopies::kAll);
 
 }  // namespace vk

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -319,7 +320,16 @@ double token_overlap_of(const TokenSummary& a, const TokenSummary& b) noexcept {
   if (a.first == b.first) positional += 0.3;
   if (a.last == b.last) positional += 0.7;
   std::size_t shared = 0;
-  for (std::size_t i = 0, j = 0; i < a.distinct_count && j < b.distinct_count;) {
+  // A short text against a long one: each of the few tokens is looked up among the many.
+  constexpr std::size_t kSearchRatio = 16;
+  const TokenSummary& fewer = a.distinct_count <= b.distinct_count ? a : b;
+  const TokenSummary& more = a.distinct_count <= b.distinct_count ? b : a;
+  const bool search = fewer.distinct_count * kSearchRatio < more.distinct_count;
+  for (std::size_t i = 0; search && i < fewer.distinct_count; ++i) {
+    shared +=
+        std::binary_search(more.distinct, more.distinct + more.distinct_count, fewer.distinct[i]);
+  }
+  for (std::size_t i = 0, j = 0; !search && i < a.distinct_count && j < b.distinct_count;) {
     const int order = a.distinct[i].compare(b.distinct[j]);
     if (order == 0) {
       ++shared;
@@ -406,10 +416,11 @@ double prefix_suffix_of(Seq<C1> a, Seq<C2> b, bool equal) noexcept {
 }
 
 // The measures that look at the two character sequences. `masks` indexes q when q has 1 to 64
-// elements, else it is null.
-template <class CharT>
-void sequence_measures(Seq<CharT> q, Seq<CharT> c, const PatternMatchVector* masks, bool equal,
-                       MetricVector& out) {
+// elements, else it is null. `jaro_winkler(q, c)` gives detail::jaro_winkler_similarity's
+// result.
+template <class C1, class C2, class Jaro>
+void sequence_measures(Seq<C1> q, Seq<C2> c, const PatternMatchVector* masks, bool equal,
+                       MetricVector& out, Jaro&& jaro_winkler) {
   if (equal) {  // two empty texts included
     out.levenshtein = out.jaro_winkler = out.damerau_levenshtein = out.lcs_ratio = 1.0;
     out.prefix_suffix = 1.0;
@@ -436,10 +447,63 @@ void sequence_measures(Seq<CharT> q, Seq<CharT> c, const PatternMatchVector* mas
     damerau = detail::damerau_levenshtein_distance(q, c, lev);
   }
   out.levenshtein = 1.0 - ratio(lev, longest);
-  out.jaro_winkler = detail::jaro_winkler_similarity(q, c);
+  out.jaro_winkler = jaro_winkler(q, c);
   out.damerau_levenshtein = 1.0 - ratio(damerau, longest);
   out.lcs_ratio = ratio(lcs, longest);
   out.prefix_suffix = prefix_suffix_of(q, c, false);
+}
+
+constexpr auto kJaroWinkler = [](auto q, auto c) { return detail::jaro_winkler_similarity(q, c); };
+
+// Jaro's counts of a (the query) against b, a prepared candidate of more than 64 elements whose
+// characters stand first and last at `places`: the same greedy matching as
+// detail::jaro_counts_plain (each element of a, in order, takes the lowest unmatched equal
+// element of b inside its window), without a flag per element of b. The elements of b equal to
+// c that an earlier element of a took lie at increasing positions, and every one below the last
+// of them is taken or below the window (whose start never falls); so the lowest unmatched one in
+// the window is the first from the window's start, the place after c's last match and c's first
+// place on, and is sought only up to the window's end and c's last place.
+template <class C1, class C2, class Place>
+detail::JaroCounts jaro_counts_prepared(Seq<C1> a, Seq<C2> b, const std::vector<Place>& places) {
+  const std::size_t w = detail::jaro_window(a.size(), b.size());
+  const std::size_t nb = b.size();
+  HashMap<char32_t, std::size_t> next_free;  // per character: the place after its last match
+  std::vector<std::size_t> taken;
+  std::vector<char32_t> a_chars;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const std::size_t lo = i > w ? i - w : 0;
+    if (lo >= nb) break;
+    const std::size_t hi = std::min(i + w, nb - 1);
+    const auto c = static_cast<char32_t>(a[i]);
+    const auto place = std::lower_bound(places.begin(), places.end(), c,
+                                        [](const Place& p, char32_t x) { return p.c < x; });
+    if (place == places.end() || place->c != c) continue;
+    const auto free = next_free.find(c);
+    const std::size_t from =
+        std::max({lo, place->first, free == next_free.end() ? std::size_t{0} : free->second});
+    const std::size_t to = std::min(hi, place->last);
+    if (from > to) continue;
+    std::size_t at = from;
+    if constexpr (sizeof(C2) == 1) {
+      const void* found = std::memchr(b.data() + from, static_cast<int>(c), to - from + 1);
+      if (found == nullptr) continue;
+      at = static_cast<std::size_t>(static_cast<const C2*>(found) - b.data());
+    } else {
+      const auto found = std::find(b.begin() + static_cast<std::ptrdiff_t>(from),
+                                   b.begin() + static_cast<std::ptrdiff_t>(to) + 1, c);
+      if (found == b.begin() + static_cast<std::ptrdiff_t>(to) + 1) continue;
+      at = static_cast<std::size_t>(found - b.begin());
+    }
+    next_free.insert_or_assign(c, at + 1);
+    taken.push_back(at);
+    a_chars.push_back(c);
+  }
+  std::vector<std::size_t> order(taken);
+  std::sort(order.begin(), order.end());
+  std::size_t mismatched = 0;
+  for (std::size_t k = 0; k < order.size(); ++k)
+    mismatched += static_cast<char32_t>(b[order[k]]) != a_chars[k];
+  return {taken.size(), mismatched / 2};
 }
 
 }  // namespace
@@ -495,10 +559,10 @@ MetricVector compute_metrics(const PreparedQuery& query, std::string_view candid
   TextReader reader(candidate);
   if (query.ascii_ && reader.ascii()) {
     const Seq<unsigned char> q(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-    sequence_measures(q, reader.bytes(), query.masks_.get(), equal, out);
+    sequence_measures(q, reader.bytes(), query.masks_.get(), equal, out, kJaroWinkler);
   } else {
     const Seq<char32_t> q(query.code_points_.data(), query.code_points_.size());
-    sequence_measures(q, reader.code_points(), query.masks_.get(), equal, out);
+    sequence_measures(q, reader.code_points(), query.masks_.get(), equal, out, kJaroWinkler);
   }
 
   const TokenSummary query_tokens{query.first_token_, query.last_token_,
@@ -533,6 +597,128 @@ MetricVector compute_metrics(const PreparedQuery& query, std::string_view candid
 
 MetricVector compute_metrics(std::string_view query, std::string_view candidate) {
   return compute_metrics(PreparedQuery(query), candidate);
+}
+
+// ---- PreparedCandidate -----------------------------------------------------------------------
+
+namespace {
+
+// Bytes kept of a candidate's initials: every query initialism key is shorter, and the byte
+// after a key tells whether it ends inside a character.
+constexpr std::size_t kInitialsHead = 16;
+
+}  // namespace
+
+PreparedCandidate::PreparedCandidate(std::string_view candidate) : text_(candidate) {
+  TextReader reader(candidate);
+  ascii_ = reader.ascii();
+  if (!ascii_) {
+    const Seq<char32_t> cps = reader.code_points();
+    code_points_.assign(cps.begin(), cps.end());
+  }
+  const TokenSummary& tokens = reader.tokens();
+  token_count_ = tokens.count;
+  first_token_ = tokens.first;
+  last_token_ = tokens.last;
+  distinct_tokens_.assign(tokens.distinct, tokens.distinct + tokens.distinct_count);
+  const TrigramSummary& trigrams = reader.trigrams();
+  trigrams_.assign(trigrams.counts, trigrams.counts + trigrams.size);
+  trigram_slots_.assign(trigrams.slots, trigrams.slots + trigrams.slot_mask + 1);
+  trigram_norm_squared_ = trigrams.norm_squared;
+  if (token_count_ != 0) phonetic_ = double_metaphone(last_token_);
+  soundex_ = soundex_code(candidate);
+  initials_head_ = text_initials(candidate);
+  if (initials_head_.size() > kInitialsHead) initials_head_.resize(kInitialsHead);
+  // Where each character first and last stands.
+  const auto record = [&](auto chars) {
+    HashMap<char32_t, std::size_t> index;
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+      const auto c = static_cast<char32_t>(chars[i]);
+      const auto [it, added] = index.try_emplace(c, places_.size());
+      if (added) {
+        places_.push_back(Place{c, i, i});
+      } else {
+        places_[it->second].last = i;
+      }
+    }
+  };
+  if (ascii_) {
+    record(reader.bytes());
+  } else {
+    record(Seq<char32_t>(code_points_.data(), code_points_.size()));
+  }
+  std::sort(places_.begin(), places_.end(),
+            [](const Place& a, const Place& b) { return a.c < b.c; });
+}
+
+PreparedCandidate::~PreparedCandidate() = default;
+
+MetricVector compute_metrics(const PreparedQuery& query, const PreparedCandidate& candidate) {
+  MetricVector out;
+  const std::string_view text = query.text();
+  const std::string_view other = candidate.text_;
+  const bool equal = text == other;
+  out.exact = equal ? 1.0 : 0.0;
+
+  const auto jaro_winkler = [&](auto q, auto c) {
+    if (q.empty() || c.size() <= detail::kBitParallelMax) {
+      return detail::jaro_winkler_similarity(q, c);
+    }
+    return detail::jaro_winkler_from_counts(jaro_counts_prepared(q, c, candidate.places_), q, c);
+  };
+  const Seq<unsigned char> c_bytes(reinterpret_cast<const unsigned char*>(other.data()),
+                                   other.size());
+  const Seq<char32_t> q_chars(query.code_points_.data(), query.code_points_.size());
+  if (query.ascii_ && candidate.ascii_) {
+    const Seq<unsigned char> q(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    sequence_measures(q, c_bytes, query.masks_.get(), equal, out, jaro_winkler);
+  } else if (candidate.ascii_) {
+    // Compared as scalar values: an ASCII byte is its own.
+    sequence_measures(q_chars, c_bytes, query.masks_.get(), equal, out, jaro_winkler);
+  } else {
+    const Seq<char32_t> c(candidate.code_points_.data(), candidate.code_points_.size());
+    sequence_measures(q_chars, c, query.masks_.get(), equal, out, jaro_winkler);
+  }
+
+  const TokenSummary query_tokens{query.first_token_, query.last_token_,
+                                  query.distinct_tokens_.data(), query.distinct_tokens_.size(),
+                                  query.token_count_};
+  const TokenSummary candidate_tokens{candidate.first_token_, candidate.last_token_,
+                                      candidate.distinct_tokens_.data(),
+                                      candidate.distinct_tokens_.size(), candidate.token_count_};
+  out.token_overlap = token_overlap_of(query_tokens, candidate_tokens);
+
+  const auto summary = [](const std::vector<TrigramCount>& counts,
+                          const std::vector<std::uint32_t>& slots, double norm_squared) {
+    return TrigramSummary{counts.data(), counts.size(),    norm_squared,
+                          slots.data(),  slots.size() - 1, 64 - std::countr_zero(slots.size())};
+  };
+  const TrigramScores trigrams = trigram_scores(
+      summary(query.trigrams_, query.trigram_slots_, query.trigram_norm_squared_),
+      summary(candidate.trigrams_, candidate.trigram_slots_, candidate.trigram_norm_squared_),
+      equal);
+  out.trigram = trigrams.jaccard;
+  out.ngram_cosine = trigrams.cosine;
+
+  if (query.token_count_ != 0 && candidate.token_count_ != 0) {
+    out.phonetic =
+        query.last_token_ == candidate.last_token_
+            ? 1.0
+            : phonetic_of(query.phonetic_primary_, query.phonetic_alternate_, candidate.phonetic_);
+  }
+  if (!query.soundex_.empty()) {
+    out.soundex = equal ? 1.0 : soundex_of(query.soundex_, candidate.soundex_);
+  }
+  if (!query.initialism_keys_.empty()) {
+    const auto is_key = [&](const std::string& key) {
+      if (key.size() < kInitialsHead) return is_initialism_key_of(key, candidate.initials_head_);
+      return is_initialism_key_of(key, text_initials(other));
+    };
+    out.initialism =
+        std::any_of(query.initialism_keys_.begin(), query.initialism_keys_.end(), is_key) ? 1.0
+                                                                                          : 0.0;
+  }
+  return out;
 }
 
 // ---- The measures one at a time ------------------------------------------------------------

@@ -34,6 +34,15 @@
 // trigrams), never by a multiple of its bytes. For a query of at most 64 characters the
 // longest common subsequence is found first and stops once it spans the query; when it does,
 // the two edit distances are the difference of the lengths and are not computed.
+//
+// A candidate that many queries meet (a resolver's long text, core/scoring/long_texts.hpp) is
+// read once as well (PreparedCandidate: its code points when it is not ASCII, tokens, trigram
+// counts, last-token codes, Soundex code, the head of its initials, and where each character
+// first and last stands). A comparison with it then reads the text only where a sequence
+// measure must: the longest common subsequence until it spans the query, the edit distances
+// when it does not, the common prefix and suffix, and Jaro's matches, each found from the
+// previous match of its character onwards (not by a window of flags over the whole text). Its
+// results equal those of compute_metrics with the text (tests/cpp compares them).
 #pragma once
 
 #include <array>
@@ -45,12 +54,15 @@
 #include <vector>
 
 #include "core/base/hash_table.hpp"
+#include "core/phonetic/double_metaphone.hpp"
 
 namespace vk {
 
 namespace detail {
 class PatternMatchVector;
 }  // namespace detail
+
+class PreparedCandidate;
 
 inline constexpr std::size_t kMetricCount = 12;
 
@@ -132,6 +144,8 @@ class PreparedQuery {
 
  private:
   friend MetricVector compute_metrics(const PreparedQuery& query, std::string_view candidate);
+  friend MetricVector compute_metrics(const PreparedQuery& query,
+                                      const PreparedCandidate& candidate);
 
   // The text lives in a heap block that does not move with the object, so the token views
   // below stay valid when a PreparedQuery is moved.
@@ -154,7 +168,48 @@ class PreparedQuery {
   std::vector<std::string> initialism_keys_;  // query_initialism_keys of the text
 };
 
+// The candidate side of compute_metrics, computed once. Views the text, which must outlive it;
+// immutable after construction, so it may be read from several threads.
+class PreparedCandidate {
+ public:
+  explicit PreparedCandidate(std::string_view candidate);
+  ~PreparedCandidate();
+  PreparedCandidate(const PreparedCandidate&) = delete;
+  PreparedCandidate& operator=(const PreparedCandidate&) = delete;
+
+  std::string_view text() const noexcept { return text_; }
+
+ private:
+  friend MetricVector compute_metrics(const PreparedQuery& query,
+                                      const PreparedCandidate& candidate);
+
+  // Where a character first and last stands (code point positions).
+  struct Place {
+    char32_t c;
+    std::size_t first;
+    std::size_t last;
+  };
+
+  std::string_view text_;
+  bool ascii_ = true;
+  std::u32string code_points_;  // only for a text that is not ASCII
+  std::string_view first_token_;
+  std::string_view last_token_;
+  std::size_t token_count_ = 0;
+  std::vector<std::string_view> distinct_tokens_;  // sorted byte-wise
+  std::vector<detail::TrigramCount> trigrams_;     // distinct, in order of first occurrence
+  std::vector<std::uint32_t> trigram_slots_;       // open-addressing index into trigrams_
+  double trigram_norm_squared_ = 0.0;
+  DoubleMetaphoneCodes phonetic_;  // of the last token
+  std::string soundex_;
+  std::string initials_head_;  // the first bytes of text_initials(text)
+  std::vector<Place> places_;  // sorted by character
+};
+
 MetricVector compute_metrics(const PreparedQuery& query, std::string_view candidate);
+
+// Same result as compute_metrics(query, candidate.text()).
+MetricVector compute_metrics(const PreparedQuery& query, const PreparedCandidate& candidate);
 
 // Same result as compute_metrics(PreparedQuery(query), candidate).
 MetricVector compute_metrics(std::string_view query, std::string_view candidate);

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,6 +75,47 @@ struct AliasEvidenceKeyEq {
 using AliasEvidenceMap =
     HashMap<AliasEvidenceKey, std::vector<FieldAlias>, AliasEvidenceKeyHash, AliasEvidenceKeyEq>;
 
+// Defined by catalog-wide resolution (db/resolve/long_values.hpp).
+class LongValues;
+
+// The cell of what catalog-wide resolution has read of a field's long values, made by the first
+// resolve that meets one. Its entries refer to the pipeline's own copies of the values by
+// address, so a copy, an assignment or a move leaves both cells empty (the next resolve reads
+// the values again); it never shares them.
+class LongValuesCell {
+ public:
+  LongValuesCell() = default;
+  LongValuesCell(const LongValuesCell&) noexcept {}
+  LongValuesCell(LongValuesCell&& other) noexcept { other.reset(); }
+  LongValuesCell& operator=(const LongValuesCell&) noexcept {
+    reset();
+    return *this;
+  }
+  LongValuesCell& operator=(LongValuesCell&& other) noexcept {
+    reset();
+    other.reset();
+    return *this;
+  }
+
+  // The store, made first by `make()` (returning a std::shared_ptr<LongValues>) when the cell
+  // is empty or `keep(store)` is false.
+  template <class Keep, class Make>
+  LongValues& get_or_make(Keep&& keep, Make&& make) const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!values_ || !keep(*values_)) values_ = std::forward<Make>(make)();
+    return *values_;
+  }
+
+ private:
+  void reset() noexcept {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    values_.reset();
+  }
+
+  mutable std::mutex mutex_;
+  mutable std::shared_ptr<LongValues> values_;
+};
+
 struct FieldIndexEntry {
   std::string table;  // the stored resolver's table name, exactly as stored
   std::string field;  // the stored resolver's column name, exactly as stored
@@ -92,6 +134,8 @@ struct FieldIndexEntry {
   // The profiling sample: each value text exactly as stored to its count.
   HashMap<std::string, std::uint64_t> value_counts;
   AliasEvidenceMap alias_evidence;
+  // What resolution read of the pipeline's long values (db/resolve/long_values.hpp).
+  LongValuesCell long_values;
 };
 
 }  // namespace vk::db

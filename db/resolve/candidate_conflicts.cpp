@@ -16,6 +16,7 @@
 #include "core/similarity/distances.hpp"
 #include "core/unicode/unicode.hpp"
 #include "db/resolve/catalog_text.hpp"
+#include "db/resolve/long_values.hpp"
 
 namespace vk::db {
 namespace {
@@ -81,10 +82,31 @@ bool numeric_conflict(const ConflictContext& context, std::string_view value_nor
   });
 }
 
-// qualifier_number_mismatch of the context and a candidate: some qualifier word of the
+// numeric_conflict over a long value's numbers: it has some, and none is the context's (so no
+// number of the context is one of them).
+bool numeric_conflict(const ConflictContext& context, const LongValue& value) {
+  if (!value.evidence.has_numbers()) return false;
+  return std::none_of(context.numbers.begin(), context.numbers.end(),
+                      [&](const std::string& number) { return value.evidence.has_number(number); });
+}
+
+// The leading-zero test of a Code field over a long value: a digit run of the value that is,
+// without leading zeros, one of the context's runs that begin with "0" must come with each of
+// those runs as written.
+bool zero_run_conflict(const ConflictContext& context, const LongValue& value) {
+  for (const auto& [number, runs] : context.zero_runs) {
+    if (!value.evidence.has_number(number)) continue;
+    for (const std::string& run : runs) {
+      if (!std::binary_search(value.digit_runs.begin(), value.digit_runs.end(), run)) return true;
+    }
+  }
+  return false;
+}
+
+// qualifier_number_mismatch of the context and a candidate's pairs: some qualifier word of the
 // candidate's pairs takes another number in the context's pairs.
-bool qualifier_mismatch(const ConflictContext& context, std::string_view value_norm) {
-  for (const QualifierNumber& q : qualifier_number_pairs(value_norm)) {
+bool qualifier_mismatch(const ConflictContext& context, const std::vector<QualifierNumber>& pairs) {
+  for (const QualifierNumber& q : pairs) {
     const auto it = context.pair_numbers.find(q.word);
     if (it == context.pair_numbers.end()) continue;
     for (const std::string& number : it->second) {
@@ -234,46 +256,76 @@ bool ConflictField::exempt(std::string_view token) const {
 }
 
 bool candidate_conflicts_with_query(const ConflictText& text, const ConflictField& field,
-                                    std::string_view value_norm, bool has_matched_alias) {
+                                    std::string_view value_norm, bool has_matched_alias,
+                                    const LongValue* long_value) {
   const ConflictContext& context = *text.context;
-  if (text.pair_test_live && qualifier_pair_conflict(text.matched_query, value_norm)) return true;
+  if (text.pair_test_live &&
+      (long_value != nullptr ? qualifier_pair_conflict(text.matched_query, long_value->evidence)
+                             : qualifier_pair_conflict(text.matched_query, value_norm))) {
+    return true;
+  }
   const bool short_code = has_matched_alias && text.matched_short_code_shape;
   if (!short_code) {
     const DesignatorScope designators =
         text.scope == TextScope::kSpan ? DesignatorScope::kAboutCandidate : DesignatorScope::kAll;
     if (context.designator_test_live &&
-        meaningful_token_conflict(context.query, value_norm, designators)) {
+        (long_value != nullptr
+             ? meaningful_token_conflict(context.query, long_value->evidence, designators)
+             : meaningful_token_conflict(context.query, value_norm, designators))) {
       return true;
     }
-    if (context.numeric_test_live && numeric_conflict(context, value_norm)) return true;
+    if (context.numeric_test_live &&
+        (long_value != nullptr ? numeric_conflict(context, *long_value)
+                               : numeric_conflict(context, value_norm))) {
+      return true;
+    }
   }
   if (field.code_field && !context.zero_runs.empty()) {
-    const std::vector<std::string> value_runs = digit_runs(value_norm);
-    for (const std::string& v : value_runs) {
-      const auto it = context.zero_runs.find(lookup_key(detail::without_leading_zeros(v)));
-      if (it == context.zero_runs.end()) continue;
-      for (const std::string& run : it->second) {
-        if (std::find(value_runs.begin(), value_runs.end(), run) == value_runs.end()) return true;
+    if (long_value != nullptr) {
+      if (zero_run_conflict(context, *long_value)) return true;
+    } else {
+      const std::vector<std::string> value_runs = digit_runs(value_norm);
+      for (const std::string& v : value_runs) {
+        const auto it = context.zero_runs.find(lookup_key(detail::without_leading_zeros(v)));
+        if (it == context.zero_runs.end()) continue;
+        for (const std::string& run : it->second) {
+          if (std::find(value_runs.begin(), value_runs.end(), run) == value_runs.end()) return true;
+        }
       }
     }
   }
   if (!context.qualifier_test_live) return false;
-  if (qualifier_mismatch(context, value_norm)) return true;
+  if (long_value != nullptr) {
+    if (qualifier_mismatch(context, long_value->evidence.qualifier_pairs())) return true;
+    return field.bare_qualifier_test && long_value->bare_qualifier_word &&
+           context.pair_numbers.contains(lookup_key(*long_value->bare_qualifier_word));
+  }
+  if (qualifier_mismatch(context, qualifier_number_pairs(value_norm))) return true;
   return field.bare_qualifier_test && bare_qualifier(context, value_norm);
 }
 
 bool has_uncovered_query_token(const ConflictText& text, const ConflictField& field,
                                std::string_view value_norm,
-                               std::optional<std::string_view> alias_norm) {
+                               std::optional<std::string_view> alias_norm,
+                               const LongValue* long_value) {
   const bool span_scope = text.scope == TextScope::kSpan;
   if (span_scope ? text.matched_significant.size() < 2 : field.must_cover.empty()) return false;
   if (text.matched.empty() || value_norm.empty()) return false;
-  const std::vector<std::string_view> value_tokens = content_tokens(value_norm);
+  // A long value's tokens are read from what the field keeps of it (TokenCover), with
+  // query_token_covered's rules.
+  const std::vector<std::string_view> value_tokens =
+      long_value != nullptr ? std::vector<std::string_view>{} : content_tokens(value_norm);
   const std::vector<std::string_view> alias_tokens =
       alias_norm ? content_tokens(*alias_norm) : std::vector<std::string_view>{};
-  if (value_tokens.empty() && alias_tokens.empty()) return false;
+  const bool no_value_tokens =
+      long_value != nullptr ? long_value->content.empty() : value_tokens.empty();
+  if (no_value_tokens && alias_tokens.empty()) return false;
   const auto covered = [&](const std::string& t) {
-    return query_token_covered(t, value_tokens, alias_tokens);
+    if (long_value == nullptr) return query_token_covered(t, value_tokens, alias_tokens);
+    if (utf8_length(t) < 3) return long_value->content.contains(t);
+    return long_value->content.covers(t) ||
+           std::any_of(alias_tokens.begin(), alias_tokens.end(),
+                       [&](std::string_view a) { return names_similar(t, a); });
   };
   if (!std::any_of(text.matched_significant.begin(), text.matched_significant.end(), covered)) {
     return false;

@@ -17,10 +17,11 @@
 // matched texts under one context text, so the work is split by what it depends on:
 // ConflictContext once per call (the context's normal form, tokens, numbers and pairs),
 // ConflictText once per matched text, ConflictField once per field of the call, and the tests
-// per candidate over the value's normal form. A candidate's cost does not grow with the length
-// of the context beyond the tokens it must cover. The functions with the plain arguments
-// prepare everything and give the same answers (compared on random inputs in
-// tests/cpp/db/resolve).
+// per candidate over the value's normal form, or over what the field keeps of a long value
+// (long_values.hpp), so that neither grows with the length of a long value once it is read. A
+// candidate's cost does not grow with the length of the context beyond the tokens it must cover.
+// The functions with the plain arguments prepare everything and give the same answers (compared on
+// random inputs in tests/cpp/db/resolve).
 //
 // A span search (TextScope::kSpan) holds a candidate to what the sentence says of it, not to
 // everything the sentence says:
@@ -151,12 +152,18 @@ struct ConflictField {
   std::span<const std::string_view> kind_words_;
 };
 
-// value_norm and alias_norm are normal forms.
+// What the tests read of a long value, kept per field (long_values.hpp).
+struct LongValue;
+
+// value_norm and alias_norm are normal forms. `long_value`, when given, holds the facts of the
+// value whose normal form is value_norm (its `norm`), which the tests read in place of the text.
 bool candidate_conflicts_with_query(const ConflictText& text, const ConflictField& field,
-                                    std::string_view value_norm, bool has_matched_alias);
+                                    std::string_view value_norm, bool has_matched_alias,
+                                    const LongValue* long_value = nullptr);
 bool has_uncovered_query_token(const ConflictText& text, const ConflictField& field,
                                std::string_view value_norm,
-                               std::optional<std::string_view> alias_norm);
+                               std::optional<std::string_view> alias_norm,
+                               const LongValue* long_value = nullptr);
 
 // The same tests over unnormalised texts, preparing everything for one candidate.
 bool candidate_conflicts_with_query(std::string_view matched_text, std::string_view context_text,

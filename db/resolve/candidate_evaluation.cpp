@@ -18,8 +18,14 @@ CatalogMatchedTexts::CatalogMatchedTexts(std::string_view matched_text,
       conflicts(matched_text, context.conflicts, scope),
       scoring(matched_text, context.scoring) {}
 
-CandidateTexts::CandidateTexts(const ResolverCandidate& candidate)
-    : value(normalize_text(candidate.name)) {
+CandidateTexts::CandidateTexts(const ResolverCandidate& candidate, const LongValue* long_value)
+    : long_value(long_value) {
+  if (long_value != nullptr) {
+    value = long_value->norm;
+  } else {
+    own_value_ = normalize_text(candidate_name(candidate));
+    value = own_value_;
+  }
   if (candidate.matched_alias) alias = normalize_text(*candidate.matched_alias);
 }
 
@@ -40,18 +46,22 @@ FieldCandidateEvaluator::FieldCandidateEvaluator(const CatalogContextTexts& cont
 bool FieldCandidateEvaluator::conflicts(const CatalogMatchedTexts& texts,
                                         const CandidateTexts& candidate_texts,
                                         const ResolverCandidate& candidate) const {
+  const LongValue* long_value = candidate_texts.long_value;
   if (candidate_conflicts_with_query(texts.conflicts, conflict_field_, candidate_texts.value,
-                                     candidate.matched_alias.has_value())) {
+                                     candidate.matched_alias.has_value(), long_value)) {
     return true;
   }
   // nonexistent_mention_conflict over the normal forms already at hand.
-  if (texts.context->mentions_nonexistent && !mentions_nonexistent(candidate_texts.value)) {
+  if (texts.context->mentions_nonexistent &&
+      !(long_value != nullptr ? long_value->mentions_nonexistent
+                              : mentions_nonexistent(candidate_texts.value))) {
     return true;
   }
   const std::optional<std::string_view> alias =
       candidate_texts.alias ? std::optional<std::string_view>(*candidate_texts.alias)
                             : std::nullopt;
-  return has_uncovered_query_token(texts.conflicts, conflict_field_, candidate_texts.value, alias);
+  return has_uncovered_query_token(texts.conflicts, conflict_field_, candidate_texts.value, alias,
+                                   long_value);
 }
 
 CandidateEvidence FieldCandidateEvaluator::evidence(const CatalogMatchedTexts& texts,
@@ -88,7 +98,7 @@ CandidateEvidence FieldCandidateEvaluator::evidence(const CatalogMatchedTexts& t
 
 std::optional<CandidateEvidence> FieldCandidateEvaluator::evaluate(
     const CatalogMatchedTexts& texts, const ResolverCandidate& candidate) const {
-  const CandidateTexts candidate_texts(candidate);
+  const CandidateTexts candidate_texts(candidate, long_value(*entry_, candidate));
   if (conflicts(texts, candidate_texts, candidate)) return std::nullopt;
   return evidence(texts, candidate_texts, candidate);
 }

@@ -15,7 +15,8 @@
 //                             preference and query-context evidence, the context-value evidence
 //                             but for the value match, and the score terms of the field;
 //   evaluate()                per candidate and matched text: one normalisation of the value
-//                             (and alias) and the rest.
+//                             (and alias) and the rest; a long value is read once per field
+//                             instead (long_values.hpp), and its tests read what was kept of it.
 // Nothing per matched text or per candidate walks the whole context, so a span search over a
 // long text costs in proportion to its spans and candidates.
 // The results equal those of the plain functions of candidate_conflicts.hpp,
@@ -34,6 +35,7 @@
 #include "db/resolve/catalog_candidate.hpp"
 #include "db/resolve/catalog_evidence.hpp"
 #include "db/resolve/catalog_preferences.hpp"
+#include "db/resolve/long_values.hpp"
 #include "db/resolve/ranking_score.hpp"
 
 namespace vk::db {
@@ -78,12 +80,21 @@ struct CatalogCallTexts {
   CatalogMatchedTexts matched;
 };
 
-// The normal forms of one candidate's value and matched alias.
+// The normal forms of one candidate's value and matched alias. The value's is taken from
+// `long_value` when given (the field's facts of the candidate's long value, long_values.hpp),
+// which must then outlive the texts, and made otherwise.
 struct CandidateTexts {
-  explicit CandidateTexts(const ResolverCandidate& candidate);
+  explicit CandidateTexts(const ResolverCandidate& candidate,
+                          const LongValue* long_value = nullptr);
+  CandidateTexts(const CandidateTexts&) = delete;
+  CandidateTexts& operator=(const CandidateTexts&) = delete;
 
-  std::string value;
+  std::string_view value;
   std::optional<std::string> alias;
+  const LongValue* long_value;
+
+ private:
+  std::string own_value_;
 };
 
 class FieldCandidateEvaluator {
@@ -92,11 +103,12 @@ class FieldCandidateEvaluator {
   FieldCandidateEvaluator(const CatalogContextTexts& context, const FieldIndexEntry& entry,
                           const CatalogPreferences& preferences, JoinPathTexts join_path_texts);
 
-  // The three conflict tests; true drops the candidate.
+  // The three conflict tests; true drops the candidate. They read no name but the texts'.
   bool conflicts(const CatalogMatchedTexts& texts, const CandidateTexts& candidate_texts,
                  const ResolverCandidate& candidate) const;
 
-  // Evidence and ranking score of a kept candidate (its raw score as it stands now).
+  // Evidence and ranking score of a kept candidate (its raw score as it stands now); the
+  // candidate holds its name (take_long_name), which the score reads.
   CandidateEvidence evidence(const CatalogMatchedTexts& texts,
                              const CandidateTexts& candidate_texts,
                              const ResolverCandidate& candidate) const;

@@ -18,6 +18,12 @@ const PriorContext* context_or_null(const std::optional<PriorContext>& context) 
   return context ? &*context : nullptr;
 }
 
+// A catalog reads only the candidates each field's resolver keeps (not all_candidates), and
+// copies a long value into a candidate only once the candidate passes the conflict tests
+// (take_long_name): a long value that a span's candidates name and the tests drop is never
+// copied.
+constexpr NameCopies kCopies = NameCopies::kNone;
+
 ExplanationSetting explanation_flag(bool on) {
   return on ? ExplanationSetting::kOn : ExplanationSetting::kOff;
 }
@@ -97,10 +103,14 @@ const FieldCandidateEvaluator& CatalogResolveCall::evaluator(Field& field) {
 
 void CatalogResolveCall::keep(Field& field, const CatalogMatchedTexts& matched,
                               ResolverCandidate candidate, std::vector<CatalogCandidate>& out) {
-  std::optional<CandidateEvidence> evidence = evaluator(field).evaluate(matched, candidate);
-  if (!evidence) return;
+  // FieldCandidateEvaluator::evaluate, with the long name copied between its two steps.
+  const FieldCandidateEvaluator& e = evaluator(field);
+  const CandidateTexts texts(candidate, long_value(*field.entry, candidate));
+  if (e.conflicts(matched, texts, candidate)) return;
+  take_long_name(candidate);
+  CandidateEvidence evidence = e.evidence(matched, texts, candidate);
   out.push_back(build_catalog_candidate(*field.entry, std::move(candidate), matched.scoring.matched,
-                                        std::move(*evidence)));
+                                        std::move(evidence)));
 }
 
 void CatalogResolveCall::resolve(std::string_view resolve_text, const CatalogMatchedTexts& matched,
@@ -114,16 +124,16 @@ void CatalogResolveCall::resolve(std::string_view resolve_text, const CatalogMat
     switch (mode) {
       case CatalogResolveMode::kExactOnly:
         response = resolve_exact_match(pipeline, resolve_text, o.top_n, explain, o.min_raw_score,
-                                       prior_context);
+                                       prior_context, kCopies);
         break;
       case CatalogResolveMode::kTokenLookup:
         response = resolve_token_lookup(pipeline, resolve_text, o.top_n, explain, o.min_raw_score,
-                                        prior_context);
+                                        prior_context, kCopies);
         break;
       case CatalogResolveMode::kFullCascade:
         // resolve_queries of a one-text request is resolve_query of that text.
         response = resolve_query(pipeline, resolve_text, o.top_n, nullptr, o.min_raw_score, nullptr,
-                                 explain, prior_context);
+                                 explain, prior_context, kCopies);
         break;
     }
     for (ResolverCandidate& candidate : response.candidates) {
@@ -139,9 +149,10 @@ void CatalogResolveCall::resolve_code_mention(const CatalogMatchedTexts& matched
   for (Field& field : fields_) {
     const FieldIndexEntry& entry = *field.entry;
     ResolveResponse response =
-        resolve_anchor(*entry.pipeline, span, options_->top_n, field.prior_context);
+        resolve_anchor(*entry.pipeline, span, options_->top_n, field.prior_context, kCopies);
     for (ResolverCandidate& candidate : response.candidates) {
-      const CandidateTexts texts(candidate);
+      take_long_name(candidate);
+      const CandidateTexts texts(candidate, long_value(entry, candidate));
       const std::optional<double> strength =
           match_code_suffix(span, candidate.name, texts.value, entry.table_tokens,
                             entry.normalized_field, entry.field_tokens, context_words);

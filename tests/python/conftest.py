@@ -122,6 +122,29 @@ def invented_words(total_bytes):
     return " ".join(words)
 
 
+def document_words(total_bytes):
+    """About `total_bytes` of words as a pasted document holds them: three in ten are words of
+    company_names() ('Acme', 'North', 'Trading', ...), one in ten a number up to 999, the rest
+    invented words of two to four syllables. A value of them is reached by the spans of a
+    sentence about those companies (it holds their words and numbers) and is no answer to
+    them. Fixed seed."""
+    rng = random.Random(2027)
+    syllables = ["ka", "lo", "mi", "ra", "te", "zu", "po", "ne", "vi", "sa", "do", "ru"]
+    name_words = sorted({word for name in company_names() for word in name.split()})
+    words, size = [], 0
+    while size < total_bytes:
+        draw = rng.random()
+        if draw < 0.3:
+            word = rng.choice(name_words)
+        elif draw < 0.4:
+            word = str(rng.randint(0, 999))
+        else:
+            word = "".join(rng.choice(syllables) for _ in range(rng.randint(2, 4)))
+        words.append(word)
+        size += len(word) + 1
+    return " ".join(words)
+
+
 def company_names():
     """1,201 distinct company names (1,200 of four words, then 'Wayne Inc'); fixed seed."""
     parts = (["Acme", "Globex", "Initech", "Umbrella", "Stark", "Wonka", "Hooli", "Vandelay",

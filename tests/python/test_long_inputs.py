@@ -9,7 +9,7 @@ import time
 import pytest
 
 import velkorin
-from conftest import company_names, invented_words, run_limited
+from conftest import company_names, document_words, invented_words, run_limited
 from velkorin import EntityResolver
 
 resource = pytest.importorskip("resource")
@@ -120,3 +120,22 @@ def test_a_huge_value_costs_a_query_what_a_short_one_does():
         assert _named(with_huge()) == _named(without()), name  # the huge value is no answer
         ratio = _time_ratio(with_huge, without)
         assert ratio <= 2.0, f"{name}: {ratio:.1f} times as long with the huge value"
+
+
+def test_a_huge_document_value_costs_a_span_search_what_its_absence_does():
+    # A value of 2 MB in the name column (left out of the profiling sample, so only the field's
+    # resolver holds it) made of the companies' own words, numbers and invented words, as a
+    # pasted document. The spans of each sentence that name 'Acme' reach it and the tests turn
+    # it away; each span used to read it whole (its metrics, the conflict tests, copies of it),
+    # tens of times the call's own cost. The first call reads it once for the field.
+    cities = ["Lyon", "Paris", "Marseille", "Nice", "Lille", "Nantes"]
+    rows = [{"name": name, "city": cities[i % 6]}
+            for i, name in enumerate(company_names()) for _ in range(2)]
+    plain = velkorin.index_records(rows)
+    taxed = velkorin.index_records(rows + [{"name": document_words(2_000_000), "city": "Lyon"}])
+    assert taxed.field("records", "name")["resolver_value_count"] == 1202
+    for text in ["show me Acme rhlhvh 7 please", "orders of Acme mvg 5 from Paris"]:
+        assert _named(taxed.resolve_anywhere(text)) == _named(plain.resolve_anywhere(text)), text
+        ratio = _time_ratio(lambda: taxed.resolve_anywhere(text),
+                            lambda: plain.resolve_anywhere(text))
+        assert ratio <= 2.0, f"{text!r}: {ratio:.1f} times as long with the huge value"

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/sampled_hash.hpp"
 #include "tests/cpp/core/base/failing_allocations.hpp"
 
 namespace vk {
@@ -168,6 +169,30 @@ TEST(HashTable, AgreesWithAnOrderedMapThroughGrowthAndErasure) {
     }
   }
   EXPECT_EQ((std::map<std::uint32_t, std::uint32_t>(map.begin(), map.end())), expected);
+}
+
+// A set of texts hashed by samples: equal texts, in any buffers, hash equally; long texts that
+// differ only between the samples collide and are still told apart by equality.
+TEST(SampledTextHash, EqualTextsHashEquallyAndTheSetTellsCollisionsApart) {
+  const SampledTextHash hash;
+  for (const std::size_t size : {0, 5, 1024, 1025, 5000, 100000}) {
+    std::string a(size, 'x');
+    for (std::size_t i = 0; i < size; ++i) a[i] = static_cast<char>('a' + (i * 7919) % 26);
+    const std::string b = a;  // another buffer
+    EXPECT_EQ(hash(a), hash(b)) << size;
+  }
+  std::string long_text(5000, 'q');
+  HashSet<std::string_view, SampledTextHash> set;
+  std::vector<std::string> texts;
+  for (char c : std::string("abcdef")) {
+    std::string t = long_text;
+    t[100] = c;  // between the first piece (64 bytes) and the second
+    texts.push_back(t);
+  }
+  EXPECT_EQ(hash(texts[0]), hash(texts[1]));
+  for (const std::string& t : texts) EXPECT_TRUE(set.insert(t).second);
+  for (const std::string& t : texts) EXPECT_FALSE(set.insert(std::string_view(t)).second);
+  EXPECT_EQ(set.size(), texts.size());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/pipeline/lookup_tables.hpp"
 #include "core/pipeline/pipeline.hpp"
 #include "core/scoring/long_texts.hpp"
+#include "core/scoring/resolve.hpp"
 #include "tests/cpp/reference/evidence.hpp"
 
 namespace vk {
@@ -313,6 +314,47 @@ TEST(ScoreHits, LongTextsScoreAsThePlainDefinition) {
                  return h.alias ? std::optional<std::string>(*h.alias) : std::nullopt;
                }));
       if (::testing::Test::HasFatalFailure()) return;
+      // A caller that reads only the kept candidates (NameCopies::kKeptOnly): the hits name a
+      // long value by long_name alone and list no names, and the answer is the same, but for
+      // the list of every name met, which it leaves empty.
+      const ScoredHits all = score_fuzzy_hits(p, query, fuzzy, floor, MappingWeights{}, nullptr);
+      const ScoredHits by_reference = score_fuzzy_hits(p, query, fuzzy, floor, MappingWeights{},
+                                                       nullptr, NameCopies::kKeptOnly);
+      ASSERT_TRUE(by_reference.names.empty());
+      ASSERT_EQ(by_reference.candidates.size(), all.candidates.size());
+      for (std::size_t i = 0; i < all.candidates.size(); ++i) {
+        const ResolverCandidate& a = all.candidates[i];
+        const ResolverCandidate& b = by_reference.candidates[i];
+        ASSERT_EQ(a.long_name != nullptr, a.name.size() >= LongTexts::kMinBytes);
+        ASSERT_EQ(b.long_name, a.long_name);
+        ASSERT_EQ(b.name.empty(), a.long_name != nullptr);
+        ASSERT_EQ(candidate_name(b), a.name);
+      }
+      for (const std::uint64_t top_n : {1, 3, 100}) {
+        const ResolveResponse a = resolve_query(p, query, top_n, nullptr, floor, nullptr,
+                                                ExplanationSetting::kOn, nullptr);
+        const ResolveResponse b =
+            resolve_query(p, query, top_n, nullptr, floor, nullptr, ExplanationSetting::kOn,
+                          nullptr, NameCopies::kKeptOnly);
+        ASSERT_TRUE(b.all_candidates.empty());
+        ASSERT_EQ(b.candidates.size(), a.candidates.size());
+        for (std::size_t i = 0; i < a.candidates.size(); ++i) {
+          ASSERT_EQ(b.candidates[i].name, a.candidates[i].name);
+          ASSERT_EQ(b.candidates[i].raw_score, a.candidates[i].raw_score);
+          ASSERT_EQ(b.candidates[i].confidence, a.candidates[i].confidence);
+          ASSERT_EQ(b.candidates[i].matched_alias, a.candidates[i].matched_alias);
+          ASSERT_EQ(b.candidates[i].features, a.candidates[i].features);
+          ASSERT_EQ(b.candidates[i].explanation.has_value(),
+                    a.candidates[i].explanation.has_value());
+        }
+        ASSERT_EQ(b.ambiguous, a.ambiguous);
+        ASSERT_EQ(b.ambiguity.has_value(), a.ambiguity.has_value());
+        if (a.ambiguity) {
+          ASSERT_EQ(b.ambiguity->top_candidate, a.ambiguity->top_candidate);
+          ASSERT_EQ(b.ambiguity->runner_up_candidate, a.ambiguity->runner_up_candidate);
+          ASSERT_EQ(b.ambiguity->candidates_within_margin, a.ambiguity->candidates_within_margin);
+        }
+      }
     }
   }
 }

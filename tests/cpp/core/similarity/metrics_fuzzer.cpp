@@ -1,4 +1,5 @@
-// libFuzzer target: the fast distances and metrics against their plain references. The input
+// libFuzzer target: the fast distances and metrics (with the candidate read as it comes and
+// prepared once) against their plain references. The input
 // is cut into a query and a candidate at the position its first byte names; texts are kept
 // short so that the quadratic references stay fast. Any difference aborts.
 //
@@ -41,5 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const vk::MetricVector want = vk::reference::metrics(a, b);
   check(vk::compute_metrics(vk::PreparedQuery(a), b) == want);
+  check(vk::compute_metrics(vk::PreparedQuery(a), vk::PreparedCandidate(b)) == want);
   return 0;
 }

@@ -163,6 +163,7 @@ TEST(Metrics, PreparedAndPlainMatchTheDefinitions) {
     const MetricVector want = reference::metrics(a, b);
     const PreparedQuery prepared(a);
     expect_same(compute_metrics(prepared, b), want);
+    expect_same(compute_metrics(prepared, PreparedCandidate(b)), want);
     expect_same(compute_metrics(a, b), want);
     EXPECT_EQ(token_overlap(a, b), want.token_overlap);
     EXPECT_EQ(trigram_similarity(a, b), want.trigram);
@@ -194,7 +195,8 @@ TEST(Metrics, OnePreparedQueryScoresManyCandidates) {
 // a query that is a subsequence of the candidate (where the distances follow from the lengths
 // and the walks stop early) or that is not (a character the candidate lacks, or a word that
 // does not fit); candidates with more distinct trigrams than a short text's tables hold; a few
-// long queries against long candidates. Everything against the reference.
+// long queries against long candidates. Everything against the reference, with the candidate
+// read as it comes and prepared once (as a resolver keeps its long texts).
 TEST(Metrics, ShortQueriesAgainstLongCandidates) {
   std::mt19937 rng(20261216);
   static const std::u32string kAlphabets[] = {U"abcdefghijklmnopqrstuvwxyz ", U"ab ",
@@ -219,7 +221,9 @@ TEST(Metrics, ShortQueriesAgainstLongCandidates) {
     SCOPED_TRACE(q + " | " + c.substr(0, 80));
     const MetricVector want = reference::metrics(q, c);
     expect_same(compute_metrics(PreparedQuery(q), c), want);
+    expect_same(compute_metrics(PreparedQuery(q), PreparedCandidate(c)), want);
     expect_same(compute_metrics(c, q), reference::metrics(c, q));
+    expect_same(compute_metrics(PreparedQuery(c), PreparedCandidate(q)), reference::metrics(c, q));
     ASSERT_EQ(lcs_length(q, c), reference::lcs_length(query, candidate));
     ASSERT_EQ(damerau_levenshtein(q, c), reference::damerau_levenshtein(query, candidate));
     if (::testing::Test::HasFailure()) break;

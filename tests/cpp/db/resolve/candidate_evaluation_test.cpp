@@ -10,6 +10,10 @@
 
 #include "core/normalize/identifier.hpp"
 #include "core/normalize/normalize.hpp"
+#include "core/pipeline/pipeline.hpp"
+#include "core/scoring/evidence_words.hpp"
+#include "core/scoring/long_texts.hpp"
+#include "db/resolve/long_values.hpp"
 #include "tests/cpp/reference/catalog_candidate.hpp"
 #include "tests/cpp/reference/random_text.hpp"
 
@@ -300,6 +304,143 @@ TEST(CandidateEvaluation, FuzzyTokenSimilarityOfLongTextsEqualsPlainDefinition) 
   }
   EXPECT_GT(rewarded, 300);
   EXPECT_GT(refused, 300);
+}
+
+// A long value read once (LongValue) against its normal form read by each test: values of a few
+// words repeated past LongTexts::kMinBytes, some in near spellings, so that numbers, pairs,
+// designators and tokens meet the matched and context texts both ways.
+TEST(CandidateEvaluation, LongValueFactsAnswerAsTheNormalForm) {
+  Draw draw(4242);
+  int conflicting = 0;
+  int uncovered = 0;
+  int passed = 0;
+  for (int round = 0; round < 400; ++round) {
+    std::vector<std::string> vocabulary;
+    for (std::size_t k = 1 + draw.below(6); k > 0; --k) vocabulary.push_back(draw.text(2));
+    std::string value = draw.text(3);
+    while (value.size() < 1100)
+      value += " " + draw.misspelt(vocabulary[draw.below(vocabulary.size())]);
+    const LongValue facts(value);
+    ASSERT_EQ(facts.norm, normalize_text(value));
+    ASSERT_EQ(facts.mentions_nonexistent, mentions_nonexistent(facts.norm));
+    for (int t = 0; t < 25; ++t) {
+      const std::string matched =
+          draw.chance(40)
+              ? draw.misspelt(vocabulary[draw.below(vocabulary.size())]) + " " + draw.text(2)
+              : draw.text(3);
+      const std::string context =
+          draw.chance(40) ? matched : draw.text(2) + " " + matched + " " + draw.text(3);
+      const ConflictContext prepared_context(context);
+      const ConflictText text(matched, prepared_context,
+                              draw.chance(50) ? TextScope::kSpan : TextScope::kWholeText);
+      const ConflictField field(prepared_context, draw.type(), draw.pick(kFields));
+      const bool has_alias = draw.chance(30);
+      std::optional<std::string> alias;
+      if (draw.chance(30)) alias = normalize_text(draw.text(2));
+      const std::optional<std::string_view> alias_view =
+          alias ? std::optional<std::string_view>(*alias) : std::nullopt;
+      SCOPED_TRACE("matched '" + matched + "', context '" + context + "', value '" +
+                   std::string(facts.norm.substr(0, 200)) + "'");
+      const bool conflicts =
+          candidate_conflicts_with_query(text, field, facts.norm, has_alias, nullptr);
+      ASSERT_EQ(candidate_conflicts_with_query(text, field, facts.norm, has_alias, &facts),
+                conflicts);
+      const bool left = has_uncovered_query_token(text, field, facts.norm, alias_view, nullptr);
+      ASSERT_EQ(has_uncovered_query_token(text, field, facts.norm, alias_view, &facts), left);
+      conflicting += conflicts;
+      uncovered += left;
+      passed += !conflicts && !left;
+    }
+  }
+  EXPECT_GT(conflicting, 1000);
+  EXPECT_GT(uncovered, 300);
+  EXPECT_GT(passed, 1000);
+}
+
+// A field's store finds a long value's facts by the address of the pipeline's copy, makes them
+// once, views the key the value is filed under instead of a copy of its normal form, and gives
+// nothing for a candidate that names no long value.
+TEST(CandidateEvaluation, LongValuesAreReadOncePerFieldAndViewTheirKey) {
+  std::string value = "Acme Unit 12B";
+  while (value.size() < 2 * LongTexts::kMinBytes) value += " North Trading 7";
+  FieldIndexEntry entry;
+  entry.pipeline = std::make_shared<const MappingPipeline>(
+      build_mapping_pipeline({{value, {}}, {"Other", {}}}, ResolverConfig{}));
+  const auto& [key, values] = *entry.pipeline->exact_match_table.find(normalize_text(value));
+  ResolverCandidate c;
+  c.long_name = &values.front();
+  const LongValue* facts = long_value(entry, c);
+  ASSERT_NE(facts, nullptr);
+  EXPECT_EQ(facts->norm.data(), key.data());
+  EXPECT_EQ(long_value(entry, c), facts);
+  EXPECT_TRUE(facts->evidence.has_number("7"));
+  EXPECT_EQ(long_value(entry, ResolverCandidate{}), nullptr);
+  // A copied entry reads the value again; its facts are equal.
+  const FieldIndexEntry copy = entry;
+  const LongValue* again = long_value(copy, c);
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again, facts);
+  EXPECT_EQ(again->norm, facts->norm);
+}
+
+// TokenCover against names_similar over every content token: texts of random tokens and near
+// spellings of them, in every alphabet of the random texts, probed with tokens, near spellings,
+// prefixes and extensions of them and unrelated ones.
+TEST(CandidateEvaluation, TokenCoverFindsWhatNamesSimilarFinds) {
+  vk::testing::RandomText random(17);
+  int covered = 0;
+  int scanned = 0;
+  int probes = 0;
+  for (const std::u32string& alphabet : vk::testing::alphabets()) {
+    for (int i = 0; i < 150; ++i) {
+      std::vector<std::u32string> words;
+      for (std::size_t k = 1 + random.engine()() % 80; k > 0; --k) {
+        words.push_back(!words.empty() && random.engine()() % 3 == 0
+                            ? random.mutate(words[random.engine()() % words.size()], alphabet)
+                            : random.text(alphabet, 12));
+      }
+      std::u32string joined;
+      for (const std::u32string& w : words) joined += w + U' ';
+      const std::string norm = normalize_text(encode_utf8(joined));
+      const TokenCover cover(norm);
+      const std::vector<std::string_view> tokens = content_tokens(norm);
+      for (int p = 0; p < 40; ++p) {
+        std::u32string probe = words[random.engine()() % words.size()];
+        switch (random.engine()() % 4) {
+          case 0:
+            probe = random.mutate(probe, alphabet);
+            break;
+          case 1:
+            probe = probe.substr(0, 1 + random.engine()() % (probe.size() + 1));
+            break;
+          case 2:
+            probe += random.text(alphabet, 4);
+            break;
+          default:
+            probe = random.text(alphabet, 12);
+            break;
+        }
+        const std::string probe_norm = normalize_text(encode_utf8(probe));
+        for (const std::string_view x : normal_form_tokens(probe_norm)) {
+          const bool expected = std::any_of(tokens.begin(), tokens.end(), [&](std::string_view t) {
+            return names_similar(x, t);
+          });
+          ASSERT_EQ(cover.covers(x), expected) << x << " in " << norm;
+          ASSERT_EQ(cover.contains(x), std::find(tokens.begin(), tokens.end(), x) != tokens.end());
+          covered += expected;
+          ++probes;
+          // Covered only by a common prefix of 70% or by the distance: the cover's scans.
+          scanned +=
+              expected && std::none_of(tokens.begin(), tokens.end(), [&](std::string_view t) {
+                return x.starts_with(t) || t.starts_with(x);
+              });
+        }
+      }
+    }
+  }
+  EXPECT_GT(covered, probes / 4);
+  EXPECT_GT(probes - covered, probes / 20);
+  EXPECT_GT(scanned, probes / 50);
 }
 
 }  // namespace

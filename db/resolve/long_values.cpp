@@ -1,0 +1,164 @@
+#include "db/resolve/long_values.hpp"
+
+#include <algorithm>
+#include <bit>
+
+#include "absl/strings/string_view.h"
+#include "core/base/ascii.hpp"
+#include "core/base/utf8.hpp"
+#include "core/normalize/normalize.hpp"
+#include "core/normalize/qualifier_numbers.hpp"
+#include "core/scoring/evidence_words.hpp"
+#include "core/unicode/unicode.hpp"
+#include "db/resolve/candidate_conflicts.hpp"
+
+namespace vk::db {
+namespace {
+
+// 1 - (longer - shorter) / longer >= 0.8, as names_similar computes it: the length bound of its
+// similarity rule.
+bool lengths_in_reach(std::size_t a, std::size_t b) {
+  const double longer = static_cast<double>(std::max(a, b));
+  const double shorter = static_cast<double>(std::min(a, b));
+  return !(1.0 - (longer - shorter) / longer < 0.8);
+}
+
+// The largest distance that keeps a similarity of 0.8 over `longer` characters, as names_similar
+// computes it (1 - d / longer >= 0.8).
+std::size_t largest_distance(std::size_t longer) {
+  std::size_t d = 0;
+  while (d < longer && 1.0 - static_cast<double>(d + 1) / static_cast<double>(longer) >= 0.8) {
+    ++d;
+  }
+  return d;
+}
+
+// The byte length of the first `chars` characters of `text`.
+std::size_t prefix_bytes(std::string_view text, std::size_t chars) {
+  std::size_t i = 0;
+  for (std::size_t c = 0; c < chars && i < text.size(); ++c) decode_utf8_at(text, i);
+  return i;
+}
+
+}  // namespace
+
+TokenCover::TokenCover(std::string_view normal_form) {
+  tokens_ = content_tokens(normal_form);
+  HashSet<absl::string_view> seen;
+  std::size_t kept = 0;
+  for (const std::string_view token : tokens_) {
+    if (seen.insert(absl::string_view(token.data(), token.size())).second) tokens_[kept++] = token;
+  }
+  tokens_.resize(kept);
+  std::sort(tokens_.begin(), tokens_.end());
+  for (std::size_t i = 0; i < tokens_.size(); ++i) {
+    const std::size_t chars = utf8_length(tokens_[i]);
+    if (chars >= 4 && !is_ascii_digits(tokens_[i])) {
+      by_chars_.push_back(Sized{chars, character_set(tokens_[i]), i});
+    }
+  }
+  std::stable_sort(by_chars_.begin(), by_chars_.end(),
+                   [](const Sized& a, const Sized& b) { return a.chars < b.chars; });
+}
+
+bool TokenCover::contains(std::string_view token) const {
+  return std::binary_search(tokens_.begin(), tokens_.end(), token);
+}
+
+bool TokenCover::covers(std::string_view token) const {
+  // Equal, or a prefix either way (names_similar has no least length here): a token that is a
+  // prefix of `token` is one of its byte prefixes, and the tokens that `token` is a prefix of
+  // follow it in byte order.
+  if (token.empty()) return !tokens_.empty();
+  for (std::size_t n = 1; n <= token.size(); ++n)
+    if (contains(token.substr(0, n))) return true;
+  const auto next = std::lower_bound(tokens_.begin(), tokens_.end(), token);
+  if (next != tokens_.end() && next->starts_with(token)) return true;
+  const std::size_t chars = utf8_length(token);
+  if (chars < 4) return false;  // both remaining rules want 4 characters on each side
+  const auto similar = [&](std::string_view t) { return names_similar(token, t); };
+  // A common prefix of at least 70% of the longer token's characters, so of at least k of
+  // `token`'s, where k is the least count that is 70% of its own: the tokens that start with
+  // those k characters.
+  std::size_t k = 1;
+  while (static_cast<double>(k) / static_cast<double>(chars) < 0.7) ++k;
+  const std::string_view head = token.substr(0, prefix_bytes(token, k));
+  for (auto it = std::lower_bound(tokens_.begin(), tokens_.end(), head);
+       it != tokens_.end() && it->starts_with(head); ++it) {
+    if (similar(*it)) return true;
+  }
+  // The distance rule: character counts within the length bound (one range around `chars`), and
+  // character sets at most twice the largest distance apart (an edit changes at most two bits
+  // of a set, a swap none).
+  if (is_ascii_digits(token)) return false;
+  std::size_t low = chars;
+  while (low > 4 && lengths_in_reach(chars, low - 1)) --low;
+  const std::uint64_t set = character_set(token);
+  std::size_t count = 0;
+  std::size_t most_apart = 0;
+  for (auto it = std::lower_bound(by_chars_.begin(), by_chars_.end(), low,
+                                  [](const Sized&s, std::size_t c) { return s.chars < c; });
+       it != by_chars_.end(); ++it) {
+    if (it->chars > chars && !lengths_in_reach(chars, it->chars)) break;
+    if (it->chars != count) {
+      count = it->chars;
+      most_apart = 2 * largest_distance(std::max(chars, count));
+    }
+    if (static_cast<std::size_t>(std::popcount(set ^ it->char_set)) > most_apart) continue;
+    if (similar(tokens_[it->position])) return true;
+  }
+  return false;
+}
+
+LongValue::LongValue(std::string normal_form, std::string_view filed_under)
+    : own_norm_(filed_under.empty() ? std::move(normal_form) : std::string()),
+      norm(filed_under.empty() ? std::string_view(own_norm_) : filed_under),
+      evidence(norm, EvidenceParts::kNumbers | EvidenceParts::kQualifierPairs |
+                         EvidenceParts::kDesignators),
+      digit_runs(vk::digit_runs(norm)),
+      mentions_nonexistent(vk::mentions_nonexistent(norm)),
+      content(norm) {
+  // The normal form's digit runs (as written), distinct.
+  std::sort(digit_runs.begin(), digit_runs.end());
+  digit_runs.erase(std::unique(digit_runs.begin(), digit_runs.end()), digit_runs.end());
+  const std::vector<std::string_view> tokens = unicode::whitespace_tokens(norm);
+  if (tokens.size() == 1) {
+    if (const std::optional<std::string_view> word = canonical_qualifier_word(tokens[0])) {
+      bare_qualifier_word.emplace(*word);
+    }
+  }
+}
+
+LongValue::LongValue(std::string_view value) : LongValue(normalize_text(value), {}) {}
+
+LongValues::LongValues(std::shared_ptr<const MappingPipeline> pipeline)
+    : pipeline_(std::move(pipeline)) {}
+
+const LongValue& LongValues::get(const std::string& value) const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  auto it = values_.find(&value);
+  if (it == values_.end()) {
+    // A value is filed under its normal form, whose key the pipeline holds: the facts view it.
+    std::string normal_form = normalize_text(value);
+    const auto filed = pipeline_->exact_match_table.find(
+        absl::string_view(normal_form.data(), normal_form.size()));
+    const std::string_view filed_under = filed != pipeline_->exact_match_table.end()
+                                             ? std::string_view(filed->first)
+                                             : std::string_view();
+    it = values_
+             .try_emplace(&value,
+                          std::make_unique<const LongValue>(std::move(normal_form), filed_under))
+             .first;
+  }
+  return *it->second;
+}
+
+const LongValue* long_value(const FieldIndexEntry& entry, const ResolverCandidate& candidate) {
+  if (candidate.long_name == nullptr || entry.pipeline == nullptr) return nullptr;
+  const LongValues& values = entry.long_values.get_or_make(
+      [&](const LongValues& store) { return store.pipeline() == entry.pipeline.get(); },
+      [&] { return std::make_shared<LongValues>(entry.pipeline); });
+  return &values.get(*candidate.long_name);
+}
+
+}  // namespace vk::db
