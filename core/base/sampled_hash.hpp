@@ -1,11 +1,13 @@
 // core/base/sampled_hash.hpp
 //
-// SampledTextHash: a hash of a text that reads at most kSampledBytes of it. A text up to that
-// length is hashed whole; a longer one by its length, both ends and evenly spaced pieces. Equal
-// texts hash equally, so it serves any table of texts: texts that differ only between the
-// pieces collide and are told apart by the table's equality test. For sets of texts that may be
-// very long (a resolver's values, a long value among them), where hashing every text whole would
-// cost each insertion its length.
+// SampledTextHash: a hash of a text that reads at most kWholeBytes of it. A text up to that
+// length is hashed whole; a longer one by its length, both ends and evenly spaced pieces
+// (kSampledBytes in all). Equal texts hash equally, so it serves any table of texts: texts that
+// differ only between the pieces collide and are told apart by the table's equality test. For
+// sets of texts that may be very long (a resolver's values, a pasted document among them),
+// where hashing every text whole would cost each insertion its length. Texts up to 64 KiB are
+// hashed whole, so only longer ones can be made to collide on purpose, and few of those fit in
+// any data.
 #pragma once
 
 #include <algorithm>
@@ -20,12 +22,13 @@
 namespace vk {
 
 struct SampledTextHash {
+  static constexpr std::size_t kWholeBytes = std::size_t{64} << 10;
   static constexpr std::size_t kSampledBytes = 1024;
   static constexpr std::size_t kPieces = 16;
   static constexpr std::size_t kPieceBytes = kSampledBytes / kPieces;
 
   std::size_t operator()(std::string_view text) const noexcept {
-    if (text.size() <= kSampledBytes) {
+    if (text.size() <= kWholeBytes) {
       return absl::Hash<absl::string_view>{}(absl::string_view(text.data(), text.size()));
     }
     // Pieces from the first byte to the last piece that ends at the text's end.

@@ -175,13 +175,13 @@ TEST(HashTable, AgreesWithAnOrderedMapThroughGrowthAndErasure) {
 // differ only between the samples collide and are still told apart by equality.
 TEST(SampledTextHash, EqualTextsHashEquallyAndTheSetTellsCollisionsApart) {
   const SampledTextHash hash;
-  for (const std::size_t size : {0, 5, 1024, 1025, 5000, 100000}) {
+  for (const std::size_t size : {0, 5, 1024, 65536, 65537, 100000}) {
     std::string a(size, 'x');
     for (std::size_t i = 0; i < size; ++i) a[i] = static_cast<char>('a' + (i * 7919) % 26);
     const std::string b = a;  // another buffer
     EXPECT_EQ(hash(a), hash(b)) << size;
   }
-  std::string long_text(5000, 'q');
+  std::string long_text(100000, 'q');
   HashSet<std::string_view, SampledTextHash> set;
   std::vector<std::string> texts;
   for (char c : std::string("abcdef")) {
@@ -190,6 +190,8 @@ TEST(SampledTextHash, EqualTextsHashEquallyAndTheSetTellsCollisionsApart) {
     texts.push_back(t);
   }
   EXPECT_EQ(hash(texts[0]), hash(texts[1]));
+  // Up to 64 KiB a text is hashed whole.
+  EXPECT_NE(hash(texts[0].substr(0, 5000)), hash(texts[1].substr(0, 5000)));
   for (const std::string& t : texts) EXPECT_TRUE(set.insert(t).second);
   for (const std::string& t : texts) EXPECT_FALSE(set.insert(std::string_view(t)).second);
   EXPECT_EQ(set.size(), texts.size());
