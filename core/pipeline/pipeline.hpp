@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "core/base/hash_table.hpp"
+#include "core/base/lazy_value.hpp"
 #include "core/index/alias_index.hpp"
 #include "core/index/bk_tree.hpp"
 #include "core/index/edit_search.hpp"
@@ -208,43 +209,9 @@ class LookupTablesCell {
 // Defined by the scoring of hits (core/scoring/long_texts.hpp).
 class LongTexts;
 
-// The cell of what queries have read of a pipeline's long texts (core/scoring/long_texts.hpp),
-// made by the first query that meets one. Its entries refer to the pipeline's own copies of the
-// texts by address, so a copy, an assignment or a move leaves both cells empty (the next query
-// reads the texts again); it never shares them.
-class LongTextsCell {
- public:
-  LongTextsCell() = default;
-  LongTextsCell(const LongTextsCell&) noexcept {}
-  LongTextsCell(LongTextsCell&& other) noexcept { other.reset(); }
-  LongTextsCell& operator=(const LongTextsCell&) noexcept {
-    reset();
-    return *this;
-  }
-  LongTextsCell& operator=(LongTextsCell&& other) noexcept {
-    reset();
-    other.reset();
-    return *this;
-  }
-
-  // The store, made first by `make()` (returning a std::shared_ptr<LongTexts>) when the cell
-  // is empty.
-  template <class Make>
-  LongTexts& get_or_make(Make&& make) const {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (!texts_) texts_ = std::forward<Make>(make)();
-    return *texts_;
-  }
-
- private:
-  void reset() noexcept {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    texts_.reset();
-  }
-
-  mutable std::mutex mutex_;
-  mutable std::shared_ptr<LongTexts> texts_;
-};
+// What queries have read of a pipeline's long texts (core/scoring/long_texts.hpp), made by the
+// first query that meets one; never copied or moved along with the pipeline.
+using LongTextsCell = OwnedStore<LongTexts>;
 
 struct MappingPipeline {
   CompositeIndex index;

@@ -506,6 +506,32 @@ detail::JaroCounts jaro_counts_prepared(Seq<C1> a, Seq<C2> b, const std::vector<
   return {taken.size(), mismatched / 2};
 }
 
+// What a prepared side keeps of a reader's tokens and trigrams, and the summaries read back.
+detail::HeldText hold(const TextReader& reader) {
+  const TokenSummary& tokens = reader.tokens();
+  const TrigramSummary& trigrams = reader.trigrams();
+  detail::HeldText held;
+  held.first_token = tokens.first;
+  held.last_token = tokens.last;
+  held.token_count = tokens.count;
+  held.distinct_tokens.assign(tokens.distinct, tokens.distinct + tokens.distinct_count);
+  held.trigrams.assign(trigrams.counts, trigrams.counts + trigrams.size);
+  held.trigram_slots.assign(trigrams.slots, trigrams.slots + trigrams.slot_mask + 1);
+  held.trigram_norm_squared = trigrams.norm_squared;
+  return held;
+}
+
+TokenSummary token_summary(const detail::HeldText& held) noexcept {
+  return {held.first_token, held.last_token, held.distinct_tokens.data(),
+          held.distinct_tokens.size(), held.token_count};
+}
+
+TrigramSummary trigram_summary(const detail::HeldText& held) noexcept {
+  const std::vector<std::uint32_t>& slots = held.trigram_slots;
+  return {held.trigrams.data(), held.trigrams.size(), held.trigram_norm_squared,
+          slots.data(),         slots.size() - 1,     64 - std::countr_zero(slots.size())};
+}
+
 }  // namespace
 
 // ---- PreparedQuery ---------------------------------------------------------------------------
@@ -526,17 +552,9 @@ PreparedQuery::PreparedQuery(std::string_view query)
     masks_ = std::make_unique<PatternMatchVector>(
         Seq<char32_t>(code_points_.data(), code_points_.size()));
   }
-  const TokenSummary& tokens = reader.tokens();
-  token_count_ = tokens.count;
-  first_token_ = tokens.first;
-  last_token_ = tokens.last;
-  distinct_tokens_.assign(tokens.distinct, tokens.distinct + tokens.distinct_count);
-  const TrigramSummary& trigrams = reader.trigrams();
-  trigrams_.assign(trigrams.counts, trigrams.counts + trigrams.size);
-  trigram_slots_.assign(trigrams.slots, trigrams.slots + trigrams.slot_mask + 1);
-  trigram_norm_squared_ = trigrams.norm_squared;
-  if (token_count_ != 0) {
-    DoubleMetaphoneCodes codes = double_metaphone(last_token_);
+  held_ = hold(reader);
+  if (held_.token_count != 0) {
+    DoubleMetaphoneCodes codes = double_metaphone(held_.last_token);
     phonetic_primary_ = std::move(codes.primary);
     phonetic_alternate_ = std::move(codes.alternate);
   }
@@ -565,23 +583,17 @@ MetricVector compute_metrics(const PreparedQuery& query, std::string_view candid
     sequence_measures(q, reader.code_points(), query.masks_.get(), equal, out, kJaroWinkler);
   }
 
-  const TokenSummary query_tokens{query.first_token_, query.last_token_,
-                                  query.distinct_tokens_.data(), query.distinct_tokens_.size(),
-                                  query.token_count_};
   const TokenSummary& candidate_tokens = reader.tokens();
-  out.token_overlap = token_overlap_of(query_tokens, candidate_tokens);
+  out.token_overlap = token_overlap_of(token_summary(query.held_), candidate_tokens);
 
-  const TrigramSummary query_trigrams{
-      query.trigrams_.data(),          query.trigrams_.size(),
-      query.trigram_norm_squared_,     query.trigram_slots_.data(),
-      query.trigram_slots_.size() - 1, 64 - std::countr_zero(query.trigram_slots_.size())};
-  const TrigramScores trigrams = trigram_scores(query_trigrams, reader.trigrams(), equal);
+  const TrigramScores trigrams =
+      trigram_scores(trigram_summary(query.held_), reader.trigrams(), equal);
   out.trigram = trigrams.jaccard;
   out.ngram_cosine = trigrams.cosine;
 
-  if (query.token_count_ != 0 && candidate_tokens.count != 0) {
+  if (query.held_.token_count != 0 && candidate_tokens.count != 0) {
     // Equal last tokens have equal codes; only different ones need coding.
-    out.phonetic = query.last_token_ == candidate_tokens.last
+    out.phonetic = query.held_.last_token == candidate_tokens.last
                        ? 1.0
                        : phonetic_of(query.phonetic_primary_, query.phonetic_alternate_,
                                      double_metaphone(candidate_tokens.last));
@@ -616,16 +628,8 @@ PreparedCandidate::PreparedCandidate(std::string_view candidate) : text_(candida
     const Seq<char32_t> cps = reader.code_points();
     code_points_.assign(cps.begin(), cps.end());
   }
-  const TokenSummary& tokens = reader.tokens();
-  token_count_ = tokens.count;
-  first_token_ = tokens.first;
-  last_token_ = tokens.last;
-  distinct_tokens_.assign(tokens.distinct, tokens.distinct + tokens.distinct_count);
-  const TrigramSummary& trigrams = reader.trigrams();
-  trigrams_.assign(trigrams.counts, trigrams.counts + trigrams.size);
-  trigram_slots_.assign(trigrams.slots, trigrams.slots + trigrams.slot_mask + 1);
-  trigram_norm_squared_ = trigrams.norm_squared;
-  if (token_count_ != 0) phonetic_ = double_metaphone(last_token_);
+  held_ = hold(reader);
+  if (held_.token_count != 0) phonetic_ = double_metaphone(held_.last_token);
   soundex_ = soundex_code(candidate);
   initials_head_ = text_initials(candidate);
   if (initials_head_.size() > kInitialsHead) initials_head_.resize(kInitialsHead);
@@ -680,29 +684,16 @@ MetricVector compute_metrics(const PreparedQuery& query, const PreparedCandidate
     sequence_measures(q_chars, c, query.masks_.get(), equal, out, jaro_winkler);
   }
 
-  const TokenSummary query_tokens{query.first_token_, query.last_token_,
-                                  query.distinct_tokens_.data(), query.distinct_tokens_.size(),
-                                  query.token_count_};
-  const TokenSummary candidate_tokens{candidate.first_token_, candidate.last_token_,
-                                      candidate.distinct_tokens_.data(),
-                                      candidate.distinct_tokens_.size(), candidate.token_count_};
-  out.token_overlap = token_overlap_of(query_tokens, candidate_tokens);
+  out.token_overlap = token_overlap_of(token_summary(query.held_), token_summary(candidate.held_));
 
-  const auto summary = [](const std::vector<TrigramCount>& counts,
-                          const std::vector<std::uint32_t>& slots, double norm_squared) {
-    return TrigramSummary{counts.data(), counts.size(),    norm_squared,
-                          slots.data(),  slots.size() - 1, 64 - std::countr_zero(slots.size())};
-  };
-  const TrigramScores trigrams = trigram_scores(
-      summary(query.trigrams_, query.trigram_slots_, query.trigram_norm_squared_),
-      summary(candidate.trigrams_, candidate.trigram_slots_, candidate.trigram_norm_squared_),
-      equal);
+  const TrigramScores trigrams =
+      trigram_scores(trigram_summary(query.held_), trigram_summary(candidate.held_), equal);
   out.trigram = trigrams.jaccard;
   out.ngram_cosine = trigrams.cosine;
 
-  if (query.token_count_ != 0 && candidate.token_count_ != 0) {
+  if (query.held_.token_count != 0 && candidate.held_.token_count != 0) {
     out.phonetic =
-        query.last_token_ == candidate.last_token_
+        query.held_.last_token == candidate.held_.last_token
             ? 1.0
             : phonetic_of(query.phonetic_primary_, query.phonetic_alternate_, candidate.phonetic_);
   }

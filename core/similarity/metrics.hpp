@@ -127,6 +127,17 @@ struct TrigramCount {
   double count;
 };
 
+// What both prepared sides keep of a text's tokens and trigrams (views into the text).
+struct HeldText {
+  std::string_view first_token;
+  std::string_view last_token;
+  std::size_t token_count = 0;
+  std::vector<std::string_view> distinct_tokens;  // sorted byte-wise
+  std::vector<TrigramCount> trigrams;             // distinct, in order of first occurrence
+  std::vector<std::uint32_t> trigram_slots;       // open-addressing index into trigrams
+  double trigram_norm_squared = 0.0;              // sum of the squared counts
+};
+
 }  // namespace detail
 
 // The query side of compute_metrics, computed once. Holds its own copy of the text. Immutable
@@ -155,13 +166,7 @@ class PreparedQuery {
   std::u32string code_points_;
   // Bit masks of the code points, set when there are 1 to 64 of them.
   std::unique_ptr<detail::PatternMatchVector> masks_;
-  std::string_view first_token_;
-  std::string_view last_token_;
-  std::size_t token_count_ = 0;
-  std::vector<std::string_view> distinct_tokens_;  // sorted byte-wise
-  std::vector<detail::TrigramCount> trigrams_;     // distinct, in order of first occurrence
-  std::vector<std::uint32_t> trigram_slots_;       // open-addressing index into trigrams_
-  double trigram_norm_squared_ = 0.0;              // sum of the squared counts
+  detail::HeldText held_;
   std::string phonetic_primary_;
   std::string phonetic_alternate_;
   std::string soundex_;
@@ -193,13 +198,7 @@ class PreparedCandidate {
   std::string_view text_;
   bool ascii_ = true;
   std::u32string code_points_;  // only for a text that is not ASCII
-  std::string_view first_token_;
-  std::string_view last_token_;
-  std::size_t token_count_ = 0;
-  std::vector<std::string_view> distinct_tokens_;  // sorted byte-wise
-  std::vector<detail::TrigramCount> trigrams_;     // distinct, in order of first occurrence
-  std::vector<std::uint32_t> trigram_slots_;       // open-addressing index into trigrams_
-  double trigram_norm_squared_ = 0.0;
+  detail::HeldText held_;
   DoubleMetaphoneCodes phonetic_;  // of the last token
   std::string soundex_;
   std::string initials_head_;  // the first bytes of text_initials(text)

@@ -26,6 +26,7 @@
 
 #include "absl/hash/hash.h"
 #include "core/base/hash_table.hpp"
+#include "core/base/lazy_value.hpp"
 #include "core/pipeline/pipeline.hpp"
 #include "core/pipeline/priors.hpp"
 #include "db/model/catalog_model.hpp"
@@ -78,43 +79,9 @@ using AliasEvidenceMap =
 // Defined by catalog-wide resolution (db/resolve/long_values.hpp).
 class LongValues;
 
-// The cell of what catalog-wide resolution has read of a field's long values, made by the first
-// resolve that meets one. Its entries refer to the pipeline's own copies of the values by
-// address, so a copy, an assignment or a move leaves both cells empty (the next resolve reads
-// the values again); it never shares them.
-class LongValuesCell {
- public:
-  LongValuesCell() = default;
-  LongValuesCell(const LongValuesCell&) noexcept {}
-  LongValuesCell(LongValuesCell&& other) noexcept { other.reset(); }
-  LongValuesCell& operator=(const LongValuesCell&) noexcept {
-    reset();
-    return *this;
-  }
-  LongValuesCell& operator=(LongValuesCell&& other) noexcept {
-    reset();
-    other.reset();
-    return *this;
-  }
-
-  // The store, made first by `make()` (returning a std::shared_ptr<LongValues>) when the cell
-  // is empty or `keep(store)` is false.
-  template <class Keep, class Make>
-  LongValues& get_or_make(Keep&& keep, Make&& make) const {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (!values_ || !keep(*values_)) values_ = std::forward<Make>(make)();
-    return *values_;
-  }
-
- private:
-  void reset() noexcept {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    values_.reset();
-  }
-
-  mutable std::mutex mutex_;
-  mutable std::shared_ptr<LongValues> values_;
-};
+// What catalog-wide resolution has read of a field's long values, made by the first resolve
+// that meets one; never copied or moved along with the entry.
+using LongValuesCell = OwnedStore<LongValues>;
 
 struct FieldIndexEntry {
   std::string table;  // the stored resolver's table name, exactly as stored
