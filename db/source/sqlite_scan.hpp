@@ -33,17 +33,21 @@
 //     spelling the database reports for the group is its sorter's choice);
 //   - any SQLite failure while scanning (the SQL meets it again and reports it);
 //   - a limit of 0 (the SQL checks the names and returns nothing);
-//   - the memory bound below cannot be kept.
+//   - a group whose texts alone pass what a scan may hold by itself (own_bytes below), or a
+//     spill file (below) that cannot be made, written or read back.
 //
-// Memory. The distinct values (or pairs) held while counting (their texts, counts and hash
-// table) stay within what ScanMemory allows a scan, and the answer holds at most `limit`
-// entries, as the SQL's rows did. A column whose values need more is counted in passes: its
-// groups are split into classes by hash, each pass scans the whole column and counts one class,
-// and a class that outgrows the bound during its scan is halved on the spot (the half kept was
-// counted from the first row; the other half gets a pass of its own). The answer combines the
-// passes: counts are summed, top entries merged. A class is halved at most kMaxScanPassLevels
-// times (1,024 passes); a column that needs more, which only a single text of about the bound
-// does, makes the scan decline.
+// Memory and time. Each question reads its column once, in one statement, so from one state of
+// the database (docs/design.md, item 25). The distinct values (or pairs) held while counting
+// (their texts, counts and hash table) stay within what ScanMemory allows a scan, and the answer
+// holds at most `limit` entries, as the SQL's rows did. When a column's groups outgrow that
+// bound, they are split by hash into parts (up to 64, by the top bits of the group's hash): the
+// groups counted so far, and every row read after them, are written to a temporary file
+// (spill_file.hpp), each to its part, and once the column is read each part is read back and
+// counted by itself; a part that outgrows the bound too is split the same way by the next bits.
+// So every row is written and read back about once per split, and the time grows with the rows
+// as the SQL's sort does. The answer combines the parts: counts are summed, top entries merged.
+// Besides the groups, a scan holds one buffer per part and one to read back with (an eighth of
+// its own bytes in all).
 //
 // Every function reads through `db` alone; scans on different connections may run at once,
 // sharing one ScanMemory.
@@ -90,8 +94,6 @@ class ScanMemory {
   std::size_t own_;
   std::atomic<std::size_t> left_;
 };
-
-inline constexpr unsigned kMaxScanPassLevels = 10;
 
 // Each returns the answer, or none when the SQL must answer.
 std::optional<std::optional<FieldCounts>> scan_field_counts(sqlite3* db, std::string_view table,

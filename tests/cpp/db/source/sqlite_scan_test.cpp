@@ -114,7 +114,7 @@ class SqliteScanTest : public ::testing::Test {
     std::size_t shared;
     std::size_t own;
   };
-  // So small that every column of more than a few values is counted in passes.
+  // So small that every column of more than a few values is spilled to parts.
   static constexpr Bound kTiny = {0, 2048};
 
   static SqliteSourceSettings sql_only() {
@@ -264,9 +264,9 @@ TEST_F(SqliteScanTest, AnswersAsTheSqlOnGeneratedTables) {
   EXPECT_GT(answered, 1200);
 }
 
-// Thousands of values with skewed counts, counted in hundreds of passes, many of them halved
-// while they scan.
-TEST_F(SqliteScanTest, PassesAddUpToTheSqlsAnswer) {
+// Thousands of values with skewed counts, spilled to parts that are split again when they are
+// read back.
+TEST_F(SqliteScanTest, PartsAddUpToTheSqlsAnswer) {
   exec(pool_, "CREATE TABLE big (v TEXT, a TEXT, n TEXT COLLATE NOCASE)");
   exec(pool_, "BEGIN");
   std::mt19937 rng(7);
