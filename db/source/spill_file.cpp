@@ -1,7 +1,6 @@
 #include "db/source/spill_file.hpp"
 
 #include <fcntl.h>
-#include <linux/falloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,9 +9,6 @@
 
 namespace vk::db {
 namespace {
-
-// The whole pages inside a chunk: what punching it out can give back.
-constexpr std::uint64_t kPage = 4096;
 
 void store_u64(char* p, std::uint64_t v) noexcept {
   std::memcpy(p, &v, sizeof v);
@@ -95,15 +91,6 @@ bool SpillFile::read(SpillChunk& at, std::size_t max_size, std::string& chunk) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
-  }
-  // Read once, the chunk is no longer needed: its whole pages go back to the file system (to
-  // memory, for a folder on tmpfs). A file system that cannot punch holes keeps them until the
-  // file is closed.
-  const std::uint64_t first = (at.at + kPage - 1) / kPage * kPage;
-  const std::uint64_t end = (at.at + at.size) / kPage * kPage;
-  if (first < end) {
-    (void)::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(first),
-                      static_cast<off_t>(end - first));
   }
   const SpillChunk previous{load_u64(chunk.data()), load_u64(chunk.data() + 8)};
   // Chunks are written one after another, so the one before lies wholly before this one.

@@ -17,8 +17,9 @@
 //   8       8      size of the previous chunk, its header included (0: the chunk is the first)
 //   16      ...    the chunk's bytes
 //
-// A part is read from its last chunk back to its first; a chunk read is handed back to the file
-// system (its whole pages punched out), so the file holds about what is still to be read.
+// A part is read from its last chunk back to its first. Chunks read stay in the file until it is
+// closed (punching them out cost a tenth of a large scan's time in the file system's books), so
+// the file grows to about the column's distinct texts once per split they went through.
 //
 // Errors. Every failure (no folder takes the file, a full disk, an I/O error, a chunk that does
 // not read back as written) is reported as false and nothing else: the scan then leaves the

@@ -69,14 +69,18 @@ namespace vk::db {
 
 // The memory the scans of one source hold while they count. Each scan may hold `own_bytes` by
 // itself, and more of `shared_bytes`, which the scans running at once share: taken while a
-// scan's groups grow, given back when they are halved and when the scan ends. So the scans of
+// scan's groups grow, given back when they are spilled and when the scan ends. So the scans of
 // one source never hold more than shared_bytes plus own_bytes each (each at most kMaxBytes).
 // Safe to use from several threads.
+//
+// The defaults (8 MiB shared, 2 MiB each) keep a build's peak memory at what the same build
+// takes when the SQL answers every question (benchmarks/README.md): a larger bound spills less
+// but gained no time in the benchmark builds, since a column read once is spilled once.
 class ScanMemory {
  public:
   static constexpr std::size_t kMaxBytes = std::size_t{1} << 30;
-  static constexpr std::size_t kDefaultSharedBytes = std::size_t{32} << 20;
-  static constexpr std::size_t kDefaultOwnBytes = std::size_t{8} << 20;
+  static constexpr std::size_t kDefaultSharedBytes = std::size_t{8} << 20;
+  static constexpr std::size_t kDefaultOwnBytes = std::size_t{2} << 20;
 
   explicit ScanMemory(std::size_t shared_bytes = kDefaultSharedBytes,
                       std::size_t own_bytes = kDefaultOwnBytes);
