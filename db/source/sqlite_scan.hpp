@@ -21,6 +21,10 @@
 //     columns share one collation, under which its value and alias are also compared.
 //   - Reported texts that are not UTF-8 carry U+FFFD in place of each bad sequence, as the
 //     SQL's rows do (texts are grouped and ordered on their bytes first).
+//   - The collations and trim() are SQLite's built-in ones, written here: an extension that
+//     redefines NOCASE, RTRIM or trim() on every connection of the process changes the SQL's
+//     answers, not the scans' (docs/design.md, item 25). Where a scan declines, the SQL answers
+//     with the connection's definitions.
 //
 // When a scan declines (none), and the SQL answers instead:
 //   - the database's text encoding is not UTF-8 (the database would compare UTF-16 texts);
