@@ -283,6 +283,8 @@ class GroupTally {
 
   // The most the groups held at any point.
   std::size_t most_held() const noexcept { return most_held_; }
+  // About what the tally may hold now: its own bytes and the shared ones left.
+  std::size_t room() const noexcept { return allowed_ + taken_ + memory_.shared_left(); }
   std::size_t size() const noexcept { return groups_.size(); }
 
   // Whether the tally could hold a group of `record_size` bytes by itself, with no other group
@@ -477,6 +479,10 @@ class SpillPart {
     return put(file, size, [&](char* to) { std::memcpy(to, r, size); });
   }
 
+  // The records put so far, and their bytes.
+  std::uint64_t records() const noexcept { return records_; }
+  std::uint64_t bytes() const noexcept { return bytes_; }
+
   // Writes what the buffer holds and lets the buffer go; the chain's end.
   std::optional<SpillChunk> finish(SpillFile& file) {
     if (!flush(file)) return std::nullopt;
@@ -497,6 +503,8 @@ class SpillPart {
     const std::size_t from = chunk_.size();
     chunk_.resize(from + size);
     write(chunk_.data() + from);
+    ++records_;
+    bytes_ += size;
     if (chunk_.size() - SpillFile::kChunkHeader < buffer_size_) return true;
     if (!flush(file)) return false;
     if (chunk_.capacity() > SpillFile::kChunkHeader + buffer_size_) {  // a record of its own
@@ -515,6 +523,8 @@ class SpillPart {
   std::size_t buffer_size_;
   std::string chunk_;  // room for the chunk's header, then records
   SpillChunk last_;
+  std::uint64_t records_ = 0;
+  std::uint64_t bytes_ = 0;
 };
 
 // What reading the next entry of a scan or a spilled part gave.
@@ -592,12 +602,12 @@ class GroupCounter {
         if (r == Read::kValue) return Step::kEntry;
       }
     };
-    bool done = count(HashClass{}, rows);
+    bool done = count(HashClass{}, nullptr, rows);
     while (done && !waiting_.empty()) {
       const Waiting part = waiting_.back();
       waiting_.pop_back();
       SpillReader reader(*file_, part.last, max_chunk());
-      done = count(part.hash_class, [&](Entry& entry) { return reader.next(entry); });
+      done = count(part.hash_class, &part, [&](Entry& entry) { return reader.next(entry); });
     }
     // The blocks of a large tally went back to this thread's part of the heap, which would keep
     // them from the rest of the process (and from scans on other threads) until asked to let
@@ -607,10 +617,17 @@ class GroupCounter {
   }
 
  private:
+  // A spilled part waiting to be counted.
   struct Waiting {
     HashClass hash_class;
     SpillChunk last;
+    std::uint64_t records = 0;
+    std::uint64_t bytes = 0;
   };
+
+  // What a tally holds beyond a group's record, about: its slot in the set, which is at most
+  // 7/8 full and briefly held twice while it grows.
+  static constexpr std::size_t kSlotBytes = 24;
 
   // The largest chunk a part may hold: a buffer, or one record as large as a tally may hold.
   std::size_t max_chunk() const noexcept {
@@ -618,47 +635,64 @@ class GroupCounter {
   }
 
   // Counts the entries `next` gives, all of `hash_class`. When they outgrow the memory, spills
-  // them to parts that wait to be counted.
+  // them to parts that wait to be counted. A part read back (`known`) that will outgrow the
+  // tally is split at once, into as few sub-parts as leave the first one room in the tally:
+  // only the others are written again.
   template <class Next>
-  bool count(HashClass hash_class, Next next) {
+  bool count(HashClass hash_class, const Waiting* known, Next next) {
     std::optional<GroupTally> tally(std::in_place, scan_.collation, memory_, plan_.bytes());
-    std::vector<SpillPart> parts;  // once the class is spilled
+    unsigned bits = 0;  // the class is split into 2^bits parts, once it is split
+    if (known != nullptr) {
+      const std::uint64_t needs = known->bytes + kSlotBytes * known->records;
+      while (bits < plan_.bits && (needs >> bits) > tally->room() && hash_class.splits(bits + 1)) {
+        ++bits;
+      }
+    }
+    std::vector<SpillPart> parts(bits == 0 ? 0 : std::size_t{1} << bits, SpillPart(plan_.buffer));
     Entry entry;
     for (;;) {
       const Step step = next(entry);
       if (step == Step::kEnd) break;
       if (step == Step::kFailed) return false;
-      if (parts.empty()) {
+      if (tally && (parts.empty() || hash_class.part_of(bits, entry.hash) == 0)) {
         if (tally->add(entry)) continue;
-        if (!tally->holds_alone(record::size_of(entry)) || !spill(*tally, hash_class, parts))
+        if (!tally->holds_alone(record::size_of(entry))) return false;
+        if (parts.empty()) {
+          bits = plan_.bits;
+          if (!spill(*tally, hash_class, bits, parts)) return false;
+        } else if (!tally->for_each_record(
+                       [&](const char* r) { return parts[0].put_record(*file_, r); })) {
           return false;
+        }
         most_held_ = std::max(most_held_, tally->most_held());
         tally.reset();
       }
       if (record::size_of(entry) > memory_.own_bytes()) return false;  // no tally could hold it
-      if (!parts[hash_class.part_of(plan_.bits, entry.hash)].put(*file_, entry)) return false;
+      if (!parts[hash_class.part_of(bits, entry.hash)].put(*file_, entry)) return false;
     }
     if (tally) {
       most_held_ = std::max(most_held_, tally->most_held());
       finish_(*tally);
-      return true;
     }
     for (std::size_t i = 0; i < parts.size(); ++i) {
       const std::optional<SpillChunk> last = parts[i].finish(*file_);
       if (!last) return false;
-      if (last->size != 0) waiting_.push_back({hash_class.part(plan_.bits, i), *last});
+      if (last->size != 0) {
+        waiting_.push_back({hash_class.part(bits, i), *last, parts[i].records(), parts[i].bytes()});
+      }
     }
     return true;
   }
 
-  // Writes the tally's groups to the parts of its class, made here.
-  bool spill(const GroupTally& tally, HashClass hash_class, std::vector<SpillPart>& parts) {
-    if (!hash_class.splits(plan_.bits)) return false;
+  // Writes the tally's groups to the 2^bits parts of its class, made here.
+  bool spill(const GroupTally& tally, HashClass hash_class, unsigned bits,
+             std::vector<SpillPart>& parts) {
+    if (!hash_class.splits(bits)) return false;
     if (!file_) file_ = SpillFile::create(SpillFile::temporary_folders());
     if (!file_) return false;
-    parts.assign(plan_.parts(), SpillPart(plan_.buffer));
+    parts.assign(std::size_t{1} << bits, SpillPart(plan_.buffer));
     return tally.for_each_record([&](const char* r) {
-      return parts[hash_class.part_of(plan_.bits, record::hash_of(r))].put_record(*file_, r);
+      return parts[hash_class.part_of(bits, record::hash_of(r))].put_record(*file_, r);
     });
   }
 

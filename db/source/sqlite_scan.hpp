@@ -93,6 +93,8 @@ class ScanMemory {
 
   std::size_t shared_bytes() const noexcept { return shared_; }
   std::size_t own_bytes() const noexcept { return own_; }
+  // The shared bytes no scan holds now.
+  std::size_t shared_left() const noexcept { return left_.load(std::memory_order_relaxed); }
   // Takes `bytes` of the shared memory: false, taking nothing, when less is left.
   bool take(std::size_t bytes) noexcept;
   void give_back(std::size_t bytes) noexcept;
