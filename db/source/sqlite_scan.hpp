@@ -47,9 +47,12 @@
 // bound, they are split by hash into parts (up to 64, by the top bits of the group's hash): the
 // groups counted so far, and every row read after them, are written to a temporary file
 // (spill_file.hpp), each to its part, and once the column is read each part is read back and
-// counted by itself; a part that outgrows the bound too is split the same way by the next bits.
-// So every row is written and read back about once per split, and the time grows with the rows
-// as the SQL's sort does. The answer combines the parts: counts are summed, top entries merged.
+// counted by itself. A part that will outgrow the bound too (its size is known) is split by the
+// next bits as it is read back, into as few sub-parts as leave the first one room in memory:
+// only the others are written again. So a row is written and read back about once per split,
+// and the time grows with the rows as the SQL's sort does (one split up to about 64 times the
+// bound, two up to 4,096 times). The answer combines the parts: counts are summed, top entries
+// merged.
 // Besides the groups, a scan holds one buffer per part and one to read back with (an eighth of
 // its own bytes in all).
 //
