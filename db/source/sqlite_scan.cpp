@@ -237,8 +237,8 @@ inline std::optional<std::pair<Entry, std::size_t>> read(std::string_view bytes)
 
 // How a class is spilled when its groups outgrow a scan's memory: into 2^bits parts, each
 // collected in a buffer of `buffer` bytes before it is written. Parts and buffers scale with
-// the scan's own bytes: the buffers (and one more for reading back) take an eighth of them, up
-// to 64 parts of 16 KiB.
+// the scan's own bytes: the buffers take an eighth of them, up to 64 parts of 16 KiB (64 of
+// 4 KiB at the default 2 MiB).
 struct SpillPlan {
   unsigned bits = 1;
   std::size_t buffer = 0;

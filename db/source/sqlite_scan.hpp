@@ -53,8 +53,8 @@
 // and the time grows with the rows as the SQL's sort does (one split up to about 64 times the
 // bound, two up to 4,096 times). The answer combines the parts: counts are summed, top entries
 // merged.
-// Besides the groups, a scan holds one buffer per part and one to read back with (an eighth of
-// its own bytes in all).
+// Besides the groups, a scan holds one buffer per part and one to read back with (about an
+// eighth of its own bytes in all; the latter grows to hold a group larger than a buffer).
 //
 // Every function reads through `db` alone; scans on different connections may run at once,
 // sharing one ScanMemory.
