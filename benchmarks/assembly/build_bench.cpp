@@ -2,10 +2,13 @@
 // floor any profiler of that database pays: each text column read once, grouped by value.
 //
 //   build_bench --db bench.db [--threads 0] [--repeat 1] [--floor 1] [--start-sqlite 0]
+//               [--scan-values 1] [--scan-shared-kib N] [--scan-own-kib N]
 //
 // --start-sqlite 1 starts SQLite (sqlite3_initialize) before the pool opens, as a process that
 // used the database first has (Python's `import sqlite3` does): SQLite then keeps counting its
-// allocations under one process-wide mutex, which the pool cannot turn off.
+// allocations under one process-wide mutex, which the pool cannot turn off. --scan-values 0 has
+// the SQL answer every value question (SqliteSourceSettings); the two sizes set the scans'
+// memory bound (ScanMemory; the defaults when not given).
 //
 // The build is build_catalog_state with the default settings and the given threads (0: the
 // default). The source is wrapped to time every operation: the time spent in SQLite (preparing,
@@ -149,6 +152,7 @@ int main(int argc, char** argv) {
   bool floor = true;
   bool verbose = false;
   bool start_sqlite = false;
+  vk::db::SqliteSourceSettings settings;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
     if (flag == "--db") {
@@ -163,6 +167,12 @@ int main(int argc, char** argv) {
       floor = std::atoi(argv[i + 1]) != 0;
     } else if (flag == "--start-sqlite") {
       start_sqlite = std::atoi(argv[i + 1]) != 0;
+    } else if (flag == "--scan-values") {
+      settings.scan_values = std::atoi(argv[i + 1]) != 0;
+    } else if (flag == "--scan-shared-kib") {
+      settings.scan_shared_bytes = std::strtoull(argv[i + 1], nullptr, 10) << 10;
+    } else if (flag == "--scan-own-kib") {
+      settings.scan_own_bytes = std::strtoull(argv[i + 1], nullptr, 10) << 10;
     } else {
       fail("unknown flag " + flag);
     }
@@ -171,7 +181,7 @@ int main(int argc, char** argv) {
   if (repeat < 1) fail("--repeat must be at least 1");
   if (start_sqlite && sqlite3_initialize() != SQLITE_OK) fail("sqlite3_initialize failed");
 
-  const vk::db::SqliteTableSource sqlite(ok(vk::db::open_pool(db)));
+  const vk::db::SqliteTableSource sqlite(ok(vk::db::open_pool(db)), settings);
   std::vector<double> totals;
   for (int r = 0; r < repeat; ++r) {
     TimedSource source(sqlite);

@@ -21,6 +21,10 @@
 //     columns share one collation, under which its value and alias are also compared.
 //   - Reported texts that are not UTF-8 carry U+FFFD in place of each bad sequence, as the
 //     SQL's rows do (texts are grouped and ordered on their bytes first).
+//   - The collations and trim() are SQLite's built-in ones, written here: an extension that
+//     redefines NOCASE, RTRIM or trim() on every connection of the process changes the SQL's
+//     answers, not the scans' (docs/design.md, item 25). Where a scan declines, the SQL answers
+//     with the connection's definitions.
 //
 // When a scan declines (none), and the SQL answers instead:
 //   - the database's text encoding is not UTF-8 (the database would compare UTF-16 texts);
@@ -33,17 +37,24 @@
 //     spelling the database reports for the group is its sorter's choice);
 //   - any SQLite failure while scanning (the SQL meets it again and reports it);
 //   - a limit of 0 (the SQL checks the names and returns nothing);
-//   - the memory bound below cannot be kept.
+//   - a group whose texts alone pass what a scan may hold by itself (own_bytes below), or a
+//     spill file (below) that cannot be made, written or read back.
 //
-// Memory. The distinct values (or pairs) held while counting (their texts, counts and hash
-// table) stay within what ScanMemory allows a scan, and the answer holds at most `limit`
-// entries, as the SQL's rows did. A column whose values need more is counted in passes: its
-// groups are split into classes by hash, each pass scans the whole column and counts one class,
-// and a class that outgrows the bound during its scan is halved on the spot (the half kept was
-// counted from the first row; the other half gets a pass of its own). The answer combines the
-// passes: counts are summed, top entries merged. A class is halved at most kMaxScanPassLevels
-// times (1,024 passes); a column that needs more, which only a single text of about the bound
-// does, makes the scan decline.
+// Memory and time. Each question reads its column once, in one statement, so from one state of
+// the database (docs/design.md, item 25). The distinct values (or pairs) held while counting
+// (their texts, counts and hash table) stay within what ScanMemory allows a scan, and the answer
+// holds at most `limit` entries, as the SQL's rows did. When a column's groups outgrow that
+// bound, they are split by hash into parts (up to 64, by the top bits of the group's hash): the
+// groups counted so far, and every row read after them, are written to a temporary file
+// (spill_file.hpp), each to its part, and once the column is read each part is read back and
+// counted by itself. A part that will outgrow the bound too (its size is known) is split by the
+// next bits as it is read back, into as few sub-parts as leave the first one room in memory:
+// only the others are written again. So a row is written and read back about once per split,
+// and the time grows with the rows as the SQL's sort does (one split up to about 64 times the
+// bound, two up to 4,096 times). The answer combines the parts: counts are summed, top entries
+// merged.
+// Besides the groups, a scan holds one buffer per part and one to read back with (about an
+// eighth of its own bytes in all; the latter grows to hold a group larger than a buffer).
 //
 // Every function reads through `db` alone; scans on different connections may run at once,
 // sharing one ScanMemory.
@@ -65,14 +76,18 @@ namespace vk::db {
 
 // The memory the scans of one source hold while they count. Each scan may hold `own_bytes` by
 // itself, and more of `shared_bytes`, which the scans running at once share: taken while a
-// scan's groups grow, given back when they are halved and when the scan ends. So the scans of
+// scan's groups grow, given back when they are spilled and when the scan ends. So the scans of
 // one source never hold more than shared_bytes plus own_bytes each (each at most kMaxBytes).
 // Safe to use from several threads.
+//
+// The defaults (8 MiB shared, 2 MiB each) keep a build's peak memory at what the same build
+// takes when the SQL answers every question (benchmarks/README.md): a larger bound spills less
+// but gained no time in the benchmark builds, since a column read once is spilled once.
 class ScanMemory {
  public:
   static constexpr std::size_t kMaxBytes = std::size_t{1} << 30;
-  static constexpr std::size_t kDefaultSharedBytes = std::size_t{32} << 20;
-  static constexpr std::size_t kDefaultOwnBytes = std::size_t{8} << 20;
+  static constexpr std::size_t kDefaultSharedBytes = std::size_t{8} << 20;
+  static constexpr std::size_t kDefaultOwnBytes = std::size_t{2} << 20;
 
   explicit ScanMemory(std::size_t shared_bytes = kDefaultSharedBytes,
                       std::size_t own_bytes = kDefaultOwnBytes);
@@ -81,6 +96,8 @@ class ScanMemory {
 
   std::size_t shared_bytes() const noexcept { return shared_; }
   std::size_t own_bytes() const noexcept { return own_; }
+  // The shared bytes no scan holds now.
+  std::size_t shared_left() const noexcept { return left_.load(std::memory_order_relaxed); }
   // Takes `bytes` of the shared memory: false, taking nothing, when less is left.
   bool take(std::size_t bytes) noexcept;
   void give_back(std::size_t bytes) noexcept;
@@ -90,8 +107,6 @@ class ScanMemory {
   std::size_t own_;
   std::atomic<std::size_t> left_;
 };
-
-inline constexpr unsigned kMaxScanPassLevels = 10;
 
 // Each returns the answer, or none when the SQL must answer.
 std::optional<std::optional<FieldCounts>> scan_field_counts(sqlite3* db, std::string_view table,

@@ -6,6 +6,7 @@
 #include <climits>
 #include <initializer_list>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 namespace vk::db {
@@ -219,6 +220,24 @@ std::string column_sql(std::string_view sql_template, std::string_view table,
                              {"text", std::move(text)}});
 }
 
+// Runs `ask` (a value question's scan and SQL) inside one read transaction on `db`, so that all
+// it reads comes from one state of the database whatever other connections commit meanwhile
+// (docs/design.md, item 25); its answer. The transaction ends on every path: committed, or
+// rolled back should the commit fail.
+template <class Ask>
+std::invoke_result_t<Ask&> in_read_transaction(sqlite3* db, Ask ask) {
+  if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+    return DbError::query(failure_of(db));
+  struct End {
+    sqlite3* db;
+    ~End() {
+      if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+  } end{db};
+  return ask();
+}
+
 // Runs a statement on `db`; its failures are query errors.
 Result<std::vector<QueryRow>> value_rows(sqlite3* db, std::string_view sql,
                                          std::span<const SqlValue> parameters = {}) {
@@ -354,86 +373,98 @@ Result<std::vector<ValueCount>> SqliteTableSource::top_values(std::string_view t
                                                               std::string_view column,
                                                               std::uint64_t limit) const {
   VK_ASSIGN_OR_RETURN(const SqlitePool::Connection connection, pool_.checkout());
-  if (scan_values_) {
-    if (auto scanned = scan_top_values(connection.get(), table, column, limit, *scan_memory_))
-      return std::move(*scanned);
-  }
-  VK_ASSIGN_OR_RETURN(const std::vector<QueryRow> rows,
-                      value_rows(connection.get(), column_sql(kTopValues, table, column), limit));
-  std::vector<ValueCount> out;
-  out.reserve(rows.size());
-  for (const QueryRow& row : rows) {
-    const std::string* value = as_text(get_row_value(row, "_velkorin_value"));
-    const auto count = as_count(get_row_value(row, "_velkorin_count"), 1);
-    if (value && count) out.push_back({*value, *count});
-  }
-  return out;
+  sqlite3* db = connection.get();
+  return in_read_transaction(db, [&]() -> Result<std::vector<ValueCount>> {
+    if (scan_values_) {
+      if (auto scanned = scan_top_values(db, table, column, limit, *scan_memory_))
+        return std::move(*scanned);
+    }
+    VK_ASSIGN_OR_RETURN(const std::vector<QueryRow> rows,
+                        value_rows(db, column_sql(kTopValues, table, column), limit));
+    std::vector<ValueCount> out;
+    out.reserve(rows.size());
+    for (const QueryRow& row : rows) {
+      const std::string* value = as_text(get_row_value(row, "_velkorin_value"));
+      const auto count = as_count(get_row_value(row, "_velkorin_count"), 1);
+      if (value && count) out.push_back({*value, *count});
+    }
+    return out;
+  });
 }
 
 Result<std::optional<std::uint64_t>> SqliteTableSource::distinct_count(
     std::string_view table, std::string_view column) const {
   VK_ASSIGN_OR_RETURN(const SqlitePool::Connection connection, pool_.checkout());
-  if (scan_values_) {
-    if (auto scanned = scan_distinct_count(connection.get(), table, column, *scan_memory_))
-      return std::optional<std::uint64_t>(*scanned);
-  }
-  VK_ASSIGN_OR_RETURN(const std::vector<QueryRow> rows,
-                      value_rows(connection.get(), column_sql(kDistinctCount, table, column)));
-  if (rows.empty()) return std::optional<std::uint64_t>();
-  return as_count(get_row_value(rows.front(), "_velkorin_distinct_count"), 0);
+  sqlite3* db = connection.get();
+  return in_read_transaction(db, [&]() -> Result<std::optional<std::uint64_t>> {
+    if (scan_values_) {
+      if (auto scanned = scan_distinct_count(db, table, column, *scan_memory_))
+        return std::optional<std::uint64_t>(*scanned);
+    }
+    VK_ASSIGN_OR_RETURN(const std::vector<QueryRow> rows,
+                        value_rows(db, column_sql(kDistinctCount, table, column)));
+    if (rows.empty()) return std::optional<std::uint64_t>();
+    return as_count(get_row_value(rows.front(), "_velkorin_distinct_count"), 0);
+  });
 }
 
 Result<std::optional<FieldCounts>> SqliteTableSource::field_counts(std::string_view table,
                                                                    std::string_view column) const {
   VK_ASSIGN_OR_RETURN(const SqlitePool::Connection connection, pool_.checkout());
-  if (scan_values_) {
-    if (auto scanned = scan_field_counts(connection.get(), table, column)) return *scanned;
-  }
-  VK_ASSIGN_OR_RETURN(const std::vector<QueryRow> rows,
-                      value_rows(connection.get(), column_sql(kFieldCounts, table, column)));
-  if (rows.empty()) return std::optional<FieldCounts>();
-  const QueryRow& row = rows.front();
-  const auto row_count = as_count(get_row_value(row, "_velkorin_row_count"), 0);
-  const auto null_count = as_count(get_row_value(row, "_velkorin_null_count"), 0);
-  const auto empty_count = as_count(get_row_value(row, "_velkorin_empty_count"), 0);
-  const auto non_empty_count = as_count(get_row_value(row, "_velkorin_non_empty_count"), 0);
-  // The sums are NULL for a table without rows.
-  if (!row_count || !null_count || !empty_count || !non_empty_count) {
-    return std::optional<FieldCounts>();
-  }
-  return std::optional<FieldCounts>(
-      FieldCounts{*row_count, *null_count, *empty_count, *non_empty_count});
+  sqlite3* db = connection.get();
+  return in_read_transaction(db, [&]() -> Result<std::optional<FieldCounts>> {
+    if (scan_values_) {
+      if (auto scanned = scan_field_counts(db, table, column)) return *scanned;
+    }
+    VK_ASSIGN_OR_RETURN(const std::vector<QueryRow> rows,
+                        value_rows(db, column_sql(kFieldCounts, table, column)));
+    if (rows.empty()) return std::optional<FieldCounts>();
+    const QueryRow& row = rows.front();
+    const auto row_count = as_count(get_row_value(row, "_velkorin_row_count"), 0);
+    const auto null_count = as_count(get_row_value(row, "_velkorin_null_count"), 0);
+    const auto empty_count = as_count(get_row_value(row, "_velkorin_empty_count"), 0);
+    const auto non_empty_count = as_count(get_row_value(row, "_velkorin_non_empty_count"), 0);
+    // The sums are NULL for a table without rows.
+    if (!row_count || !null_count || !empty_count || !non_empty_count) {
+      return std::optional<FieldCounts>();
+    }
+    return std::optional<FieldCounts>(
+        FieldCounts{*row_count, *null_count, *empty_count, *non_empty_count});
+  });
 }
 
 Result<std::vector<ValueAliasCount>> SqliteTableSource::value_alias_pairs(
     std::string_view table, std::string_view value_column, std::string_view alias_column,
     std::uint64_t limit) const {
   VK_ASSIGN_OR_RETURN(const SqlitePool::Connection connection, pool_.checkout());
-  if (scan_values_) {
-    if (auto scanned = scan_value_alias_pairs(connection.get(), table, value_column, alias_column,
-                                              limit, *scan_memory_)) {
-      return std::move(*scanned);
+  sqlite3* db = connection.get();
+  return in_read_transaction(db, [&]() -> Result<std::vector<ValueAliasCount>> {
+    if (scan_values_) {
+      if (auto scanned =
+              scan_value_alias_pairs(db, table, value_column, alias_column, limit, *scan_memory_)) {
+        return std::move(*scanned);
+      }
     }
-  }
-  std::string value = quote_identifier(value_column);
-  std::string alias = quote_identifier(alias_column);
-  std::string value_text = cast_text(value);
-  std::string alias_text = cast_text(alias);
-  const std::string sql = fill(kValueAliasPairs, {{"table", quote_identifier(table)},
-                                                  {"value_column", std::move(value)},
-                                                  {"alias_column", std::move(alias)},
-                                                  {"value_text", std::move(value_text)},
-                                                  {"alias_text", std::move(alias_text)}});
-  VK_ASSIGN_OR_RETURN(const std::vector<QueryRow> rows, value_rows(connection.get(), sql, limit));
-  std::vector<ValueAliasCount> out;
-  out.reserve(rows.size());
-  for (const QueryRow& row : rows) {
-    const std::string* v = as_text(get_row_value(row, "_velkorin_value"));
-    const std::string* a = as_text(get_row_value(row, "_velkorin_alias"));
-    const auto count = as_count(get_row_value(row, "_velkorin_count"), 1);
-    if (v && a && count) out.push_back({*v, *a, *count});
-  }
-  return out;
+    std::string value = quote_identifier(value_column);
+    std::string alias = quote_identifier(alias_column);
+    std::string value_text = cast_text(value);
+    std::string alias_text = cast_text(alias);
+    const std::string sql = fill(kValueAliasPairs, {{"table", quote_identifier(table)},
+                                                    {"value_column", std::move(value)},
+                                                    {"alias_column", std::move(alias)},
+                                                    {"value_text", std::move(value_text)},
+                                                    {"alias_text", std::move(alias_text)}});
+    VK_ASSIGN_OR_RETURN(const std::vector<QueryRow> rows, value_rows(db, sql, limit));
+    std::vector<ValueAliasCount> out;
+    out.reserve(rows.size());
+    for (const QueryRow& row : rows) {
+      const std::string* v = as_text(get_row_value(row, "_velkorin_value"));
+      const std::string* a = as_text(get_row_value(row, "_velkorin_alias"));
+      const auto count = as_count(get_row_value(row, "_velkorin_count"), 1);
+      if (v && a && count) out.push_back({*v, *a, *count});
+    }
+    return out;
+  });
 }
 
 }  // namespace vk::db

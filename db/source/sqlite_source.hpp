@@ -20,7 +20,9 @@
 // bad sequence.
 //
 // Operations may run side by side, one per connection of the pool (concurrent_reads): each
-// holds its connection for its own statements alone.
+// holds its connection for its own statements alone. Each value question reads inside one read
+// transaction of its own, so its scan and its SQL (when the scan declines) see one state of the
+// database, whatever other connections commit meanwhile.
 //
 // Errors: a failed checkout is the pool's connection error; any other failure of list_tables
 // and the value queries is a query error, of columns and foreign_keys (and so has_column and

@@ -140,8 +140,8 @@ TEST(SourceMemory, ValueQueriesHoldWhatTheirLimitsAllow) {
 
 // The SQLite source counts in C++ what it scans: what its scans hold while counting stays
 // within their memory bound (here 2 MiB each and 4 MiB shared) plus the answer, however many
-// distinct values the column has, since a column that needs more is counted in passes. Two
-// scans at once hold no more than the bound allows the two. With a bound above the column's
+// distinct values the column has, since a column that needs more is spilled to a file in parts.
+// Two scans at once hold no more than the bound allows the two. With a bound above the column's
 // size a scan holds every value, which shows the check can fail.
 TEST(SourceMemory, SqliteScansKeepTheirMemoryBound) {
   testing::TempFile dir("");

@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
+#include <atomic>
 #include <cmath>
+#include <csignal>
 #include <limits>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "db/source/sqlite_collation.hpp"
@@ -114,7 +118,7 @@ class SqliteScanTest : public ::testing::Test {
     std::size_t shared;
     std::size_t own;
   };
-  // So small that every column of more than a few values is counted in passes.
+  // So small that every column of more than a few values is spilled to parts.
   static constexpr Bound kTiny = {0, 2048};
 
   static SqliteSourceSettings sql_only() {
@@ -264,9 +268,9 @@ TEST_F(SqliteScanTest, AnswersAsTheSqlOnGeneratedTables) {
   EXPECT_GT(answered, 1200);
 }
 
-// Thousands of values with skewed counts, counted in hundreds of passes, many of them halved
-// while they scan.
-TEST_F(SqliteScanTest, PassesAddUpToTheSqlsAnswer) {
+// Thousands of values with skewed counts, spilled to parts that are split again when they are
+// read back.
+TEST_F(SqliteScanTest, PartsAddUpToTheSqlsAnswer) {
   exec(pool_, "CREATE TABLE big (v TEXT, a TEXT, n TEXT COLLATE NOCASE)");
   exec(pool_, "BEGIN");
   std::mt19937 rng(7);
@@ -280,6 +284,118 @@ TEST_F(SqliteScanTest, PassesAddUpToTheSqlsAnswer) {
   const Bound small = {0, 4096};
   EXPECT_EQ(expect_same_answers("big", "v", {"a"}, small), 12);
   EXPECT_EQ(expect_same_answers("big", "n", {}, small), 7);
+}
+
+// Writing to files fails while this lives, as on a full disk: the process may write no byte to
+// a file (RLIMIT_FSIZE 0), and the signal that limit raises is ignored, so a write returns an
+// error instead.
+class NoFileWrites {
+ public:
+  NoFileWrites() {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit none{0, old_.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &none);
+  }
+  NoFileWrites(const NoFileWrites&) = delete;
+  NoFileWrites& operator=(const NoFileWrites&) = delete;
+  ~NoFileWrites() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, previous_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*previous_)(int) = nullptr;
+};
+
+// A scan whose groups outgrow its memory spills them to a file; when the file cannot be
+// written, the scan leaves the question to the SQL, and the source still gives the SQL's answer.
+// A column whose groups fit needs no file.
+TEST_F(SqliteScanTest, AFailedSpillLeavesTheQuestionToTheSql) {
+  exec(pool_, "CREATE TABLE s (many TEXT, few TEXT)");
+  exec(pool_,
+       "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 4999) INSERT "
+       "INTO s SELECT 'value number ' || i, 'few ' || (i % 3) FROM n");
+  const Bound small = {0, 4096};
+  const SqliteTableSource scanned(pool_, settings(small));
+  {
+    const NoFileWrites full_disk;
+    EXPECT_TRUE(same(scanned.distinct_count("s", "many"), sql_.distinct_count("s", "many")));
+    EXPECT_TRUE(same(scanned.top_values("s", "many", 10), sql_.top_values("s", "many", 10)));
+    ScanMemory memory(small.shared, small.own);
+    const SqlitePool::Connection connection = pool_.checkout().value();
+    sqlite3* db = connection.get();
+    EXPECT_EQ(scan_distinct_count(db, "s", "many", memory), std::nullopt);
+    EXPECT_EQ(scan_top_values(db, "s", "many", 10, memory), std::nullopt);
+    EXPECT_EQ(scan_value_alias_pairs(db, "s", "many", "few", 10, memory), std::nullopt);
+    EXPECT_EQ(scan_distinct_count(db, "s", "few", memory), std::optional<std::uint64_t>(3));
+  }
+  EXPECT_EQ(expect_same_answers("s", "many", {"few"}, small), 12);
+}
+
+// Each question reads one state of the database, however its groups are spilled. A writer on
+// another connection keeps committing: each transaction removes the oldest of 3,000 distinct
+// values (the first rows a scan reads) and adds a new one after the last row, beside three
+// values of 30, 20 and 10 rows. Every committed state has the same counts, and so must every
+// answer.
+TEST_F(SqliteScanTest, EachAnswerIsOneStateWhileAWriterCommits) {
+  constexpr int kValues = 3000;
+  exec(pool_, "CREATE TABLE w (id INTEGER PRIMARY KEY, v TEXT)");
+  exec(pool_, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                  std::to_string(kValues) +
+                  ") INSERT INTO w SELECT i, 'distinct value ' || i FROM n");
+  exec(pool_,
+       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) INSERT INTO "
+       "w SELECT -i, CASE WHEN i <= 30 THEN 'heavy a' WHEN i <= 50 THEN 'heavy b' ELSE 'heavy c' "
+       "END FROM n");
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> commits{0};
+  std::string writer_failure;
+  std::thread writer([&] {
+    sqlite3* raw = nullptr;
+    const int opened =
+        sqlite3_open_v2((dir_.dir() + "/db.sqlite").c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> w(raw, sqlite3_close);
+    if (opened != SQLITE_OK) {
+      writer_failure = "open failed";
+      return;
+    }
+    sqlite3_busy_timeout(raw, 5000);
+    for (int next = kValues + 1; !stop; ++next) {
+      const std::string sql =
+          "BEGIN IMMEDIATE; DELETE FROM w WHERE id = " + std::to_string(next - kValues) +
+          "; INSERT INTO w VALUES (" + std::to_string(next) + ", 'distinct value " +
+          std::to_string(next) + "'); COMMIT;";
+      if (sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        writer_failure = sqlite3_errmsg(raw);
+        return;
+      }
+      ++commits;
+    }
+  });
+  while (commits == 0 && writer_failure.empty()) std::this_thread::yield();
+
+  const SqliteTableSource scanned(pool_, settings({0, 4096}));
+  const int before = commits;
+  const std::vector<std::uint64_t> top_counts = {30, 20, 10, 1, 1};
+  for (int round = 0; round < 200 && (round < 5 || commits < before + 50); ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(scanned.distinct_count("w", "v").value(), std::optional<std::uint64_t>(kValues + 3));
+    EXPECT_EQ(scanned.field_counts("w", "v").value(),
+              (FieldCounts{kValues + 60, 0, 0, kValues + 60}));
+    const auto top = scanned.top_values("w", "v", 5);
+    ASSERT_TRUE(top.has_value());
+    std::vector<std::uint64_t> counts;
+    for (const ValueCount& v : top.value()) counts.push_back(v.count);
+    EXPECT_EQ(counts, top_counts);
+  }
+  const int during = commits - before;
+  stop = true;
+  writer.join();
+  EXPECT_EQ(writer_failure, "");
+  EXPECT_GT(during, 0);  // the writer did commit while the questions were read
 }
 
 // Every storage class and the texts that trim, CAST and the collation make awkward.
@@ -387,6 +503,68 @@ TEST(SqliteScanForeignTest, LeavesOtherCollationsAndEncodingsToTheSql) {
           << top.error().message();
     }
   }
+}
+
+// An extension that a process loads into every connection (sqlite3_auto_extension) may redefine
+// NOCASE and trim(). The SQL then follows the redefinitions; the scans keep SQLite's built-in
+// ones (docs/design.md, item 25). Here NOCASE becomes a reversed byte order and trim() leaves
+// its argument as it is, so that blank texts are no longer empty.
+int redefine_nocase_and_trim(sqlite3* db, char** /*error*/, const sqlite3_api_routines*) {
+  const auto reversed = [](void*, int n1, const void* p1, int n2, const void* p2) {
+    return -std::string_view(static_cast<const char*>(p1), static_cast<std::size_t>(n1))
+                .compare(
+                    std::string_view(static_cast<const char*>(p2), static_cast<std::size_t>(n2)));
+  };
+  const auto unchanged = [](sqlite3_context* context, int, sqlite3_value** argv) {
+    sqlite3_result_value(context, argv[0]);
+  };
+  if (sqlite3_create_collation(db, "NOCASE", SQLITE_UTF8, nullptr, +reversed) != SQLITE_OK)
+    return SQLITE_ERROR;
+  return sqlite3_create_function(db, "trim", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                 +unchanged, nullptr, nullptr);
+}
+
+TEST(SqliteScanBuiltinsTest, ScansKeepTheBuiltinCollationsAndTrim) {
+  TempFile dir("");
+  const std::string path = dir.dir() + "/db.sqlite";
+  const SqlitePool plain = test_pool(path);
+  exec(plain, "CREATE TABLE c (v TEXT COLLATE NOCASE, w TEXT COLLATE NOCASE)");
+  // Under the built-in NOCASE, fig and FIG are one value spelt two ways: a top that reaches it
+  // is left to the SQL.
+  exec(plain,
+       "INSERT INTO c VALUES ('apple', 'x'), ('apple', 'x'), ('apple', 'x'), ('Banana', 'y'), "
+       "('Banana', 'y'), ('cherry', 'y'), ('cherry', 'y'), ('Date', 'y'), ('Date', 'y'), "
+       "('fig', 'y'), ('FIG', 'y'), ('  ', 'y'), (' ', 'y')");
+  SqliteSourceSettings sql_only;
+  sql_only.scan_values = false;
+  const SqliteTableSource builtin(plain, sql_only);
+
+  const auto entry = reinterpret_cast<void (*)()>(&redefine_nocase_and_trim);
+  ASSERT_EQ(sqlite3_auto_extension(entry), SQLITE_OK);
+  const SqlitePool redefined = test_pool(path);
+  sqlite3_cancel_auto_extension(entry);
+  const SqliteTableSource scanned(redefined);
+  const SqliteTableSource sql(redefined, sql_only);
+
+  // The built-in answers, which the scans give and the redefined SQL does not.
+  const auto counts = builtin.field_counts("c", "v");
+  EXPECT_EQ(counts.value(), (std::optional<FieldCounts>(FieldCounts{13, 0, 2, 11})));
+  EXPECT_TRUE(same(scanned.field_counts("c", "v"), counts));
+  EXPECT_FALSE(same(sql.field_counts("c", "v"), counts));
+  const auto distinct = builtin.distinct_count("c", "v");
+  EXPECT_EQ(distinct.value(), std::optional<std::uint64_t>(5));
+  EXPECT_TRUE(same(scanned.distinct_count("c", "v"), distinct));
+  EXPECT_FALSE(same(sql.distinct_count("c", "v"), distinct));
+  const auto top = builtin.top_values("c", "v", 4);
+  EXPECT_EQ(top.value(),
+            (std::vector<ValueCount>{{"apple", 3}, {"Banana", 2}, {"cherry", 2}, {"Date", 2}}));
+  EXPECT_TRUE(same(scanned.top_values("c", "v", 4), top));
+  EXPECT_FALSE(same(sql.top_values("c", "v", 4), top));
+  const auto pairs = builtin.value_alias_pairs("c", "v", "w", 3);
+  EXPECT_TRUE(same(scanned.value_alias_pairs("c", "v", "w", 3), pairs));
+  EXPECT_FALSE(same(sql.value_alias_pairs("c", "v", "w", 3), pairs));
+  // A top that reaches fig is left to the SQL, and so to the redefinition.
+  EXPECT_TRUE(same(scanned.top_values("c", "v", 10), sql.top_values("c", "v", 10)));
 }
 
 }  // namespace

@@ -1,0 +1,103 @@
+#include "db/source/spill_file.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace vk::db {
+namespace {
+
+void store_u64(char* p, std::uint64_t v) noexcept {
+  std::memcpy(p, &v, sizeof v);
+}
+
+std::uint64_t load_u64(const char* p) noexcept {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// A file in `folder` that has no name: O_TMPFILE where the file system has it, else a name made
+// by mkostemp and removed at once. -1 when neither works.
+int open_unnamed(const std::string& folder) {
+  if (folder.empty() || folder.find('\0') != std::string::npos) return -1;
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  // Older kernels and some file systems refuse O_TMPFILE; a folder that is missing or not
+  // writable refuses both ways, so it is not tried again.
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
+  std::string path = folder + "/velkorin-scan-XXXXXX";
+  const int named = ::mkostemp(path.data(), O_CLOEXEC);
+  if (named < 0) return -1;
+  if (::unlink(path.c_str()) != 0) {
+    ::close(named);
+    return -1;
+  }
+  return named;
+}
+
+}  // namespace
+
+std::vector<std::string> SpillFile::temporary_folders() {
+  std::vector<std::string> folders;
+  for (const char* name : {"SQLITE_TMPDIR", "TMPDIR"}) {
+    if (const char* value = std::getenv(name); value != nullptr && *value != '\0')
+      folders.emplace_back(value);
+  }
+  for (const char* folder : {"/var/tmp", "/usr/tmp", "/tmp"}) folders.emplace_back(folder);
+  return folders;
+}
+
+std::unique_ptr<SpillFile> SpillFile::create(std::span<const std::string> folders) {
+  for (const std::string& folder : folders) {
+    const int fd = open_unnamed(folder);
+    if (fd >= 0) return std::unique_ptr<SpillFile>(new SpillFile(fd));
+  }
+  return nullptr;
+}
+
+SpillFile::~SpillFile() {
+  ::close(fd_);
+}
+
+bool SpillFile::append(SpillChunk& last, std::string& chunk) {
+  if (chunk.size() <= kChunkHeader) return false;
+  store_u64(chunk.data(), last.at);
+  store_u64(chunk.data() + 8, last.size);
+  const std::uint64_t at = end_;
+  for (std::size_t done = 0; done < chunk.size();) {
+    const ssize_t n =
+        ::pwrite(fd_, chunk.data() + done, chunk.size() - done, static_cast<off_t>(at + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;  // a full disk, a file too large, an I/O error
+    done += static_cast<std::size_t>(n);
+  }
+  end_ += chunk.size();
+  last = {at, chunk.size()};
+  return true;
+}
+
+bool SpillFile::read(SpillChunk& at, std::size_t max_size, std::string& chunk) {
+  if (at.size <= kChunkHeader || at.size > max_size || at.at > end_ || at.size > end_ - at.at)
+    return false;
+  const auto size = static_cast<std::size_t>(at.size);
+  chunk.resize(size);
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t n =
+        ::pread(fd_, chunk.data() + done, size - done, static_cast<off_t>(at.at + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  const SpillChunk previous{load_u64(chunk.data()), load_u64(chunk.data() + 8)};
+  // Chunks are written one after another, so the one before lies wholly before this one.
+  if (previous.size != 0 && (previous.at > at.at || previous.size > at.at - previous.at))
+    return false;
+  at = previous;
+  return true;
+}
+
+}  // namespace vk::db
