@@ -5,20 +5,9 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 namespace vk::db {
 namespace {
-
-void store_u64(char* p, std::uint64_t v) noexcept {
-  std::memcpy(p, &v, sizeof v);
-}
-
-std::uint64_t load_u64(const char* p) noexcept {
-  std::uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
 
 // A file in `folder` that has no name: O_TMPFILE where the file system has it, else a name made
 // by mkostemp and removed at once. -1 when neither works.
@@ -65,8 +54,8 @@ SpillFile::~SpillFile() {
 
 bool SpillFile::append(SpillChunk& last, std::string& chunk) {
   if (chunk.size() <= kChunkHeader) return false;
-  store_u64(chunk.data(), last.at);
-  store_u64(chunk.data() + 8, last.size);
+  store_raw<std::uint64_t>(chunk.data(), last.at);
+  store_raw<std::uint64_t>(chunk.data() + 8, last.size);
   const std::uint64_t at = end_;
   for (std::size_t done = 0; done < chunk.size();) {
     const ssize_t n =
@@ -92,7 +81,8 @@ bool SpillFile::read(SpillChunk& at, std::size_t max_size, std::string& chunk) {
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
   }
-  const SpillChunk previous{load_u64(chunk.data()), load_u64(chunk.data() + 8)};
+  const SpillChunk previous{load_raw<std::uint64_t>(chunk.data()),
+                            load_raw<std::uint64_t>(chunk.data() + 8)};
   // Chunks are written one after another, so the one before lies wholly before this one.
   if (previous.size != 0 && (previous.at > at.at || previous.size > at.at - previous.at))
     return false;

@@ -176,45 +176,28 @@ constexpr std::size_t kHeader = 20;
 constexpr std::uint64_t kMixed = std::uint64_t{1} << 63;
 constexpr std::uint64_t kCountMask = kMixed - 1;
 
-inline std::uint64_t load_u64(const char* p) noexcept {
-  std::uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-inline void store_u64(char* p, std::uint64_t v) noexcept {
-  std::memcpy(p, &v, sizeof v);
-}
-inline std::uint32_t load_u32(const char* p) noexcept {
-  std::uint32_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-inline void store_u32(char* p, std::uint32_t v) noexcept {
-  std::memcpy(p, &v, sizeof v);
-}
-
 inline std::size_t size_of(const Entry& e) noexcept {
   return kHeader + e.value.size() + e.alias.size();
 }
 inline std::size_t size_of(const char* r) noexcept {
-  return kHeader + load_u32(r + 12) + load_u32(r + 16);
+  return kHeader + load_raw<std::uint32_t>(r + 12) + load_raw<std::uint32_t>(r + 16);
 }
 inline std::uint32_t hash_of(const char* r) noexcept {
-  return load_u32(r + 8);
+  return load_raw<std::uint32_t>(r + 8);
 }
 inline std::string_view value_of(const char* r) noexcept {
-  return {r + kHeader, load_u32(r + 12)};
+  return {r + kHeader, load_raw<std::uint32_t>(r + 12)};
 }
 inline std::string_view alias_of(const char* r) noexcept {
-  return {r + kHeader + load_u32(r + 12), load_u32(r + 16)};
+  return {r + kHeader + load_raw<std::uint32_t>(r + 12), load_raw<std::uint32_t>(r + 16)};
 }
 
 // Writes the record of `e` at `r` (size_of(e) bytes).
 inline void write(char* r, const Entry& e) noexcept {
-  store_u64(r, e.count | (e.mixed ? kMixed : 0));
-  store_u32(r + 8, e.hash);
-  store_u32(r + 12, static_cast<std::uint32_t>(e.value.size()));
-  store_u32(r + 16, static_cast<std::uint32_t>(e.alias.size()));
+  store_raw<std::uint64_t>(r, e.count | (e.mixed ? kMixed : 0));
+  store_raw<std::uint32_t>(r + 8, e.hash);
+  store_raw<std::uint32_t>(r + 12, static_cast<std::uint32_t>(e.value.size()));
+  store_raw<std::uint32_t>(r + 16, static_cast<std::uint32_t>(e.alias.size()));
   if (!e.value.empty()) std::memcpy(r + kHeader, e.value.data(), e.value.size());
   if (!e.alias.empty()) std::memcpy(r + kHeader + e.value.size(), e.alias.data(), e.alias.size());
 }
@@ -224,10 +207,10 @@ inline void write(char* r, const Entry& e) noexcept {
 inline std::optional<std::pair<Entry, std::size_t>> read(std::string_view bytes) noexcept {
   if (bytes.size() < kHeader) return std::nullopt;
   const char* r = bytes.data();
-  const std::uint64_t value_size = load_u32(r + 12);
-  const std::uint64_t alias_size = load_u32(r + 16);
+  const std::uint64_t value_size = load_raw<std::uint32_t>(r + 12);
+  const std::uint64_t alias_size = load_raw<std::uint32_t>(r + 16);
   if (value_size + alias_size > bytes.size() - kHeader) return std::nullopt;
-  const std::uint64_t count = load_u64(r);
+  const std::uint64_t count = load_raw<std::uint64_t>(r);
   return std::pair{
       Entry{value_of(r), alias_of(r), hash_of(r), count & kCountMask, (count & kMixed) != 0},
       kHeader + value_size + alias_size};
@@ -301,13 +284,13 @@ class GroupTally {
     const auto it = groups_.find(entry);
     if (it != groups_.end()) {
       char* r = at(it->ref);
-      std::uint64_t count = record::load_u64(r);
+      std::uint64_t count = load_raw<std::uint64_t>(r);
       if (collation_ != SqliteCollation::kBinary &&
           (entry.mixed ||
            !(record::value_of(r) == entry.value && record::alias_of(r) == entry.alias))) {
         count |= record::kMixed;
       }
-      record::store_u64(r, count + entry.count);
+      store_raw<std::uint64_t>(r, count + entry.count);
       return true;
     }
     // A new group: the set grows here rather than inside absl, so that the moment it holds the
@@ -335,7 +318,7 @@ class GroupTally {
   template <class Visit>
   void for_each(Visit visit) const {
     for_each_record([&](const char* r) {
-      const std::uint64_t count = record::load_u64(r);
+      const std::uint64_t count = load_raw<std::uint64_t>(r);
       visit(GroupView{record::value_of(r), record::alias_of(r), count & record::kCountMask,
                       (count & record::kMixed) != 0});
     });
