@@ -148,6 +148,15 @@ bool is_initialism_key_of(std::string_view key, std::string_view initials) {
   return utf8_length(key) >= kMinKeyLength;
 }
 
+InitialsHead::InitialsHead(std::string_view text) : head_(text_initials(text)) {
+  if (head_.size() > kBytes) head_.resize(kBytes);
+}
+
+bool InitialsHead::has_key(std::string_view key, std::string_view text) const {
+  if (key.size() < kBytes) return is_initialism_key_of(key, head_);
+  return is_initialism_key_of(key, text_initials(text));
+}
+
 std::vector<std::string> initialism_words(std::string_view text) {
   std::vector<std::string> words;
   std::string word;

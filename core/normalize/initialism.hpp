@@ -15,6 +15,7 @@
 // callers normally pass normalised text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -48,6 +49,24 @@ std::string text_initials(std::string_view text);
 // Whether `key` is an initialism key of a text whose text_initials are `initials`: a prefix of
 // at least 2 whole characters (not limited to kMaxStoredInitialismKeyLength).
 bool is_initialism_key_of(std::string_view key, std::string_view initials);
+
+// The first bytes of a text's initials (text_initials), as far as any query key reaches, kept
+// by a text that many queries test keys against: a key shorter than kBytes is decided by them
+// (the byte after the key tells whether it ends inside a character), a longer one reads the
+// text's initials afresh.
+class InitialsHead {
+ public:
+  static constexpr std::size_t kBytes = 16;
+
+  InitialsHead() = default;
+  explicit InitialsHead(std::string_view text);
+
+  // Whether `key` is an initialism key of `text`, the text the head was made from.
+  bool has_key(std::string_view key, std::string_view text) const;
+
+ private:
+  std::string head_;
+};
 
 // The prefixes of 2, 3, ..., n characters of the initials of initialism_tokens(text) (n =
 // their length, at most kMaxStoredInitialismKeyLength); none when n < 2. A text is filed

@@ -21,9 +21,6 @@ namespace {
 // words) and suffix (at most four letters) nearly always fit; a longer one joins the words
 // again.
 constexpr std::size_t kLettersEnd = 64;
-// Bytes kept of the initials: every query initialism key has at most 12, and the byte after a
-// key tells whether it ends inside a character.
-constexpr std::size_t kInitialsHead = 16;
 
 bool is_meaningful(std::string_view token) {
   return !is_ascii_digits(token) && !is_filler_token(token) && !is_generic_token(token);
@@ -157,10 +154,7 @@ EvidenceText::EvidenceText(std::string_view text, EvidenceParts parts) : text_(t
   if (has_part(parts, EvidenceParts::kNumbers)) read_numbers();
   if (has_part(parts, EvidenceParts::kQualifierPairs)) read_qualifier_pairs();
   if (has_part(parts, EvidenceParts::kDesignators)) read_designators();
-  if (has_part(parts, EvidenceParts::kInitials)) {
-    initials_head_ = text_initials(text);
-    if (initials_head_.size() > kInitialsHead) initials_head_.resize(kInitialsHead);
-  }
+  if (has_part(parts, EvidenceParts::kInitials)) initials_ = InitialsHead(text);
 }
 
 void EvidenceText::read_tokens() {
@@ -392,8 +386,7 @@ bool EvidenceText::letters_end_with(std::string_view part) const {
 }
 
 bool EvidenceText::has_initialism_key(std::string_view key) const {
-  if (key.size() < kInitialsHead) return is_initialism_key_of(key, initials_head_);
-  return is_initialism_key_of(key, text_initials(text_));
+  return initials_.has_key(key, text_);
 }
 
 }  // namespace vk

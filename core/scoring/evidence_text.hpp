@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "absl/container/inlined_vector.h"
+#include "core/normalize/initialism.hpp"
 #include "core/normalize/qualifier_numbers.hpp"
 #include "core/scoring/evidence_words.hpp"
 
@@ -156,7 +157,7 @@ class EvidenceText {
   std::string letters_head_;                    // the joined letter words' first bytes ...
   std::string letters_tail_;                    // ... and last bytes
   std::size_t letters_size_ = 0;                // byte length of the joined letter words
-  std::string initials_head_;
+  InitialsHead initials_;
 };
 
 }  // namespace vk

@@ -613,14 +613,6 @@ MetricVector compute_metrics(std::string_view query, std::string_view candidate)
 
 // ---- PreparedCandidate -----------------------------------------------------------------------
 
-namespace {
-
-// Bytes kept of a candidate's initials: every query initialism key is shorter, and the byte
-// after a key tells whether it ends inside a character.
-constexpr std::size_t kInitialsHead = 16;
-
-}  // namespace
-
 PreparedCandidate::PreparedCandidate(std::string_view candidate) : text_(candidate) {
   TextReader reader(candidate);
   ascii_ = reader.ascii();
@@ -631,8 +623,7 @@ PreparedCandidate::PreparedCandidate(std::string_view candidate) : text_(candida
   held_ = hold(reader);
   if (held_.token_count != 0) phonetic_ = double_metaphone(held_.last_token);
   soundex_ = soundex_code(candidate);
-  initials_head_ = text_initials(candidate);
-  if (initials_head_.size() > kInitialsHead) initials_head_.resize(kInitialsHead);
+  initials_ = InitialsHead(candidate);
   // Where each character first and last stands.
   const auto record = [&](auto chars) {
     HashMap<char32_t, std::size_t> index;
@@ -702,8 +693,7 @@ MetricVector compute_metrics(const PreparedQuery& query, const PreparedCandidate
   }
   if (!query.initialism_keys_.empty()) {
     const auto is_key = [&](const std::string& key) {
-      if (key.size() < kInitialsHead) return is_initialism_key_of(key, candidate.initials_head_);
-      return is_initialism_key_of(key, text_initials(other));
+      return candidate.initials_.has_key(key, other);
     };
     out.initialism =
         std::any_of(query.initialism_keys_.begin(), query.initialism_keys_.end(), is_key) ? 1.0

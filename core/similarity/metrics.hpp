@@ -54,6 +54,7 @@
 #include <vector>
 
 #include "core/base/hash_table.hpp"
+#include "core/normalize/initialism.hpp"
 #include "core/phonetic/double_metaphone.hpp"
 
 namespace vk {
@@ -201,7 +202,7 @@ class PreparedCandidate {
   detail::HeldText held_;
   DoubleMetaphoneCodes phonetic_;  // of the last token
   std::string soundex_;
-  std::string initials_head_;  // the first bytes of text_initials(text)
+  InitialsHead initials_;
   std::vector<Place> places_;  // sorted by character
 };
 
