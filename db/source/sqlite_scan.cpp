@@ -218,6 +218,9 @@ inline std::optional<std::pair<Entry, std::size_t>> read(std::string_view bytes)
 
 }  // namespace record
 
+// What the heap may hand out beyond the bytes asked for, per allocation: the scans count it.
+constexpr std::size_t kAllocationSlack = 16;
+
 // How a class is spilled when its groups outgrow a scan's memory: into 2^bits parts, each
 // collected in a buffer of `buffer` bytes before it is written. Parts and buffers scale with
 // the scan's own bytes: the buffers take an eighth of them, up to 64 parts of 16 KiB (64 of
@@ -237,7 +240,6 @@ struct SpillPlan {
   }
 
   static constexpr unsigned kMaxBits = 6;
-  static constexpr std::size_t kAllocationSlack = 16;
 };
 
 // The groups of one hash class, held within what a scan may hold. Each group is one
@@ -346,8 +348,6 @@ class GroupTally {
   static constexpr std::size_t kMinRoom = 16;
   // Shared memory is taken in steps of at least this much.
   static constexpr std::size_t kShareStep = std::size_t{1} << 20;
-  // What the heap may hand out beyond the bytes asked for, per allocation.
-  static constexpr std::size_t kAllocationSlack = 16;
 
   struct Block {
     std::unique_ptr<char[]> bytes;
