@@ -9,9 +9,9 @@ LongText::LongText(std::string_view text, const std::vector<std::string>* values
     : text(text), values(values), evidence(text, EvidenceParts::kAll) {}
 
 const PreparedCandidate& LongText::metrics() const {
-  // A construction that throws leaves the flag unset, for the next caller to try again.
-  std::call_once(metrics_made_,
-                 [&] { metrics_ = std::make_unique<const PreparedCandidate>(text); });
+  // A construction that throws leaves nothing made, for the next caller to try again.
+  const std::lock_guard<std::mutex> lock(metrics_mutex_);
+  if (!metrics_) metrics_ = std::make_unique<const PreparedCandidate>(text);
   return *metrics_;
 }
 

@@ -48,8 +48,8 @@ struct LongText {
   EvidenceText evidence;
 
  private:
-  mutable std::once_flag metrics_made_;
-  mutable std::unique_ptr<const PreparedCandidate> metrics_;
+  mutable std::mutex metrics_mutex_;
+  mutable std::unique_ptr<const PreparedCandidate> metrics_;  // made under the mutex
 };
 
 class LongTexts {
