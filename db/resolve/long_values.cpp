@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <bit>
 
-#include "absl/strings/string_view.h"
 #include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
+#include "core/index/postings.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/normalize/qualifier_numbers.hpp"
 #include "core/scoring/evidence_words.hpp"
@@ -44,13 +44,8 @@ std::size_t prefix_bytes(std::string_view text, std::size_t chars) {
 
 TokenCover::TokenCover(std::string_view normal_form) {
   tokens_ = content_tokens(normal_form);
-  HashSet<absl::string_view> seen;
-  std::size_t kept = 0;
-  for (const std::string_view token : tokens_) {
-    if (seen.insert(absl::string_view(token.data(), token.size())).second) tokens_[kept++] = token;
-  }
-  tokens_.resize(kept);
   std::sort(tokens_.begin(), tokens_.end());
+  tokens_.erase(std::unique(tokens_.begin(), tokens_.end()), tokens_.end());
   for (std::size_t i = 0; i < tokens_.size(); ++i) {
     const std::size_t chars = utf8_length(tokens_[i]);
     if (chars >= 4 && !is_ascii_digits(tokens_[i])) {
@@ -140,8 +135,7 @@ const LongValue& LongValues::get(const std::string& value) const {
   if (it == values_.end()) {
     // A value is filed under its normal form, whose key the pipeline holds: the facts view it.
     std::string normal_form = normalize_text(value);
-    const auto filed = pipeline_->exact_match_table.find(
-        absl::string_view(normal_form.data(), normal_form.size()));
+    const auto filed = pipeline_->exact_match_table.find(lookup_key(normal_form));
     const std::string_view filed_under = filed != pipeline_->exact_match_table.end()
                                              ? std::string_view(filed->first)
                                              : std::string_view();
