@@ -97,9 +97,10 @@ CandidateEvidence FieldCandidateEvaluator::evidence(const CatalogMatchedTexts& t
 }
 
 std::optional<CandidateEvidence> FieldCandidateEvaluator::evaluate(
-    const CatalogMatchedTexts& texts, const ResolverCandidate& candidate) const {
+    const CatalogMatchedTexts& texts, ResolverCandidate& candidate) const {
   const CandidateTexts candidate_texts(candidate, long_value(*entry_, candidate));
   if (conflicts(texts, candidate_texts, candidate)) return std::nullopt;
+  take_long_name(candidate);
   return evidence(texts, candidate_texts, candidate);
 }
 

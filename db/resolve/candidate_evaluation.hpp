@@ -113,9 +113,12 @@ class FieldCandidateEvaluator {
                              const CandidateTexts& candidate_texts,
                              const ResolverCandidate& candidate) const;
 
-  // Both: nothing for a dropped candidate. `texts` must be of the evaluator's context.
+  // Both: nothing for a dropped candidate, which keeps its name as it came. A kept candidate
+  // that names a long value by long_name alone copies it into its name (take_long_name) before
+  // its evidence is read, so a long value the tests drop is never copied. `texts` must be of the
+  // evaluator's context.
   std::optional<CandidateEvidence> evaluate(const CatalogMatchedTexts& texts,
-                                            const ResolverCandidate& candidate) const;
+                                            ResolverCandidate& candidate) const;
 
  private:
   const FieldIndexEntry* entry_;

@@ -103,14 +103,10 @@ const FieldCandidateEvaluator& CatalogResolveCall::evaluator(Field& field) {
 
 void CatalogResolveCall::keep(Field& field, const CatalogMatchedTexts& matched,
                               ResolverCandidate candidate, std::vector<CatalogCandidate>& out) {
-  // FieldCandidateEvaluator::evaluate, with the long name copied between its two steps.
-  const FieldCandidateEvaluator& e = evaluator(field);
-  const CandidateTexts texts(candidate, long_value(*field.entry, candidate));
-  if (e.conflicts(matched, texts, candidate)) return;
-  take_long_name(candidate);
-  CandidateEvidence evidence = e.evidence(matched, texts, candidate);
+  std::optional<CandidateEvidence> evidence = evaluator(field).evaluate(matched, candidate);
+  if (!evidence) return;
   out.push_back(build_catalog_candidate(*field.entry, std::move(candidate), matched.scoring.matched,
-                                        std::move(evidence)));
+                                        std::move(*evidence)));
 }
 
 void CatalogResolveCall::resolve(std::string_view resolve_text, const CatalogMatchedTexts& matched,

@@ -184,7 +184,7 @@ TEST(CandidateEvaluation, PreparedRoadEqualsPlainDefinitions) {
         file_alias_records(draw, c, entry);
       }
       const FieldCandidateEvaluator evaluator(prepared_context, entry, preferences, chain_paths);
-      for (const ResolverCandidate& c : candidates) {
+      for (ResolverCandidate& c : candidates) {
         SCOPED_TRACE("matched '" + matched + "', context '" + context + "', value '" + c.name +
                      "', alias '" + c.matched_alias.value_or("-") + "', field '" + entry.field +
                      "' of '" + entry.table + "', type " +
