@@ -257,6 +257,7 @@ class GroupTally {
         block_size_(std::clamp<std::size_t>(memory.own_bytes() / 16, 64, kMaxBlockSize)),
         max_blocks_(
             std::min((memory.own_bytes() + memory.shared_bytes()) / block_size_ + 2, kMaxBlocks)),
+        taken_{memory},
         groups_(SlotHash{}, SlotEq{this}) {
     aside += kAllocationSlack + max_blocks_ * sizeof(Block);
     allowed_ = memory.own_bytes() > aside ? memory.own_bytes() - aside : 0;
@@ -264,12 +265,11 @@ class GroupTally {
   }
   GroupTally(const GroupTally&) = delete;
   GroupTally& operator=(const GroupTally&) = delete;
-  ~GroupTally() { memory_.give_back(taken_); }
 
   // The most the groups held at any point.
   std::size_t most_held() const noexcept { return most_held_; }
   // About what the tally may hold now: its own bytes and the shared ones left.
-  std::size_t room() const noexcept { return allowed_ + taken_ + memory_.shared_left(); }
+  std::size_t room() const noexcept { return allowed_ + taken_.bytes + memory_.shared_left(); }
   std::size_t size() const noexcept { return groups_.size(); }
 
   // Whether the tally could hold a group of `record_size` bytes by itself, with no other group
@@ -365,11 +365,11 @@ class GroupTally {
 
   // Whether the tally may hold `bytes`, taking shared memory when its own does not reach.
   bool fits(std::size_t bytes) noexcept {
-    if (bytes <= allowed_ + taken_) return true;
-    const std::size_t missing = bytes - allowed_ - taken_;
+    if (bytes <= allowed_ + taken_.bytes) return true;
+    const std::size_t missing = bytes - allowed_ - taken_.bytes;
     for (const std::size_t step : {std::max(missing, kShareStep), missing}) {
       if (memory_.take(step)) {
-        taken_ += step;
+        taken_.bytes += step;
         return true;
       }
     }
@@ -433,12 +433,21 @@ class GroupTally {
   };
   using Set = HashSet<Slot, SlotHash, SlotEq>;
 
+  // Shared bytes the tally has taken, given back when it ends: after the blocks and the set,
+  // declared below, are freed, so that another scan never holds them while they are still held
+  // here.
+  struct SharedTaken {
+    ScanMemory& memory;
+    std::size_t bytes = 0;
+    ~SharedTaken() { memory.give_back(bytes); }
+  };
+
   SqliteCollation collation_;
   ScanMemory& memory_;
   std::size_t block_size_;
   std::size_t max_blocks_;
   std::size_t allowed_ = 0;  // of the scan's own bytes
-  std::size_t taken_ = 0;    // of the shared bytes
+  SharedTaken taken_;
   std::size_t most_held_ = 0;
   std::size_t room_ = 0;  // the groups the set holds without growing
   std::vector<Block> blocks_;
