@@ -324,9 +324,19 @@ SqlitePool::Connection::~Connection() {
 
 void SqlitePool::Connection::release() noexcept {
   if (db_ == nullptr) return;
+  // A connection still inside a transaction (its user could end it neither by COMMIT nor by
+  // ROLLBACK, as when memory ran out for both) would fail every later BEGIN on it and keep
+  // reading its old state of the database: it is closed, which rolls the transaction back, and
+  // the next checkout opens a new one.
+  const bool in_transaction = sqlite3_get_autocommit(db_) == 0;
+  if (in_transaction) sqlite3_close_v2(db_);
   {
     std::lock_guard lock(pool_->mutex);
-    pool_->idle.push_back({db_, created_, Clock::now()});
+    if (in_transaction) {
+      --pool_->open;
+    } else {
+      pool_->idle.push_back({db_, created_, Clock::now()});
+    }
   }
   pool_->returned.notify_one();
   db_ = nullptr;

@@ -15,7 +15,10 @@
 //     is unknown) before it returns;
 //   - checkout hands out an idle connection after an empty-batch test; a connection older than
 //     1800 s or idle for 600 s is closed first, and so is one that fails the test, and a new one
-//     is opened in its place (minimum idle = maximum).
+//     is opened in its place (minimum idle = maximum);
+//   - a connection comes back to the pool only outside a transaction: one handed back inside a
+//     transaction is closed (which rolls it back) and replaced at the next checkout, so no
+//     checkout ever gets a connection that a transaction left behind.
 // Opening a connection that fails for a passing reason (the file is locked, an I/O error) is
 // retried with growing delays until 30 s have passed since the call began; the call then fails
 // with the connection error "timed out waiting for connection", followed by ": " and the text
@@ -67,7 +70,8 @@ struct PoolState;
 
 class SqlitePool {
  public:
-  // A checked-out connection, returned to the pool when dropped. Move-only.
+  // A checked-out connection, returned to the pool when dropped (closed instead when it is
+  // still inside a transaction). Move-only.
   class Connection {
    public:
     Connection(Connection&& other) noexcept;

@@ -223,7 +223,9 @@ std::string column_sql(std::string_view sql_template, std::string_view table,
 // Runs `ask` (a value question's scan and SQL) inside one read transaction on `db`, so that all
 // it reads comes from one state of the database whatever other connections commit meanwhile
 // (docs/design.md, item 25); its answer. The transaction ends on every path: committed, or
-// rolled back should the commit fail.
+// rolled back should the commit fail. Should both fail (memory ran out for each), the pool
+// closes the connection when it comes back still inside the transaction (sqlite_pool.hpp); the
+// answer, read before, stands.
 template <class Ask>
 std::invoke_result_t<Ask&> in_read_transaction(sqlite3* db, Ask ask) {
   if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -270,6 +272,12 @@ std::string quote_identifier(std::string_view name) {
 Result<std::vector<QueryRow>> query_rows(const SqlitePool& pool, std::string_view sql,
                                          std::span<const SqlValue> parameters) {
   VK_ASSIGN_OR_RETURN(const SqlitePool::Connection connection, pool.checkout());
+  return query_rows(connection, sql, parameters);
+}
+
+Result<std::vector<QueryRow>> query_rows(const SqlitePool::Connection& connection,
+                                         std::string_view sql,
+                                         std::span<const SqlValue> parameters) {
   return value_rows(connection.get(), sql, parameters);
 }
 

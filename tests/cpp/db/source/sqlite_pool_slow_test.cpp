@@ -17,8 +17,9 @@ TEST(SqlitePoolSlow, ALockedDatabaseTimesOutAfterThirtySeconds) {
   const auto holder = open_pool(path, one);
   ASSERT_TRUE(holder.has_value()) << holder.error().message();
   testing::exec(*holder, "PRAGMA journal_mode=DELETE");
-  testing::exec(*holder, "BEGIN EXCLUSIVE");
-  testing::exec(*holder, "CREATE TABLE t (x)");
+  const SqlitePool::Connection held = holder->checkout().value();
+  testing::exec(held, "BEGIN EXCLUSIVE");
+  testing::exec(held, "CREATE TABLE t (x)");
 
   const auto start = std::chrono::steady_clock::now();
   const auto pool = open_pool(path);

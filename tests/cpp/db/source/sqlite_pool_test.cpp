@@ -215,8 +215,9 @@ TEST(SqlitePool, ALockedDatabaseIsRetried) {
   const auto holder = open_pool(path, one);
   ASSERT_TRUE(holder.has_value()) << holder.error().message();
   exec(*holder, "PRAGMA journal_mode=DELETE");
-  exec(*holder, "BEGIN EXCLUSIVE");
-  exec(*holder, "CREATE TABLE t (x)");
+  const SqlitePool::Connection held = holder->checkout().value();
+  exec(held, "BEGIN EXCLUSIVE");
+  exec(held, "CREATE TABLE t (x)");
 
   PoolSettings quick = one;
   quick.busy_timeout = std::chrono::milliseconds(20);
@@ -228,7 +229,7 @@ TEST(SqlitePool, ALockedDatabaseIsRetried) {
   quick.connection_timeout = std::chrono::seconds(20);
   std::thread release([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    exec(*holder, "COMMIT");
+    exec(held, "COMMIT");
   });
   const auto opened = open_pool(path, quick);
   release.join();

@@ -61,10 +61,13 @@ TEST(SqliteCollationTest, ComparesAsTheDatabaseOnEveryShortText) {
   TempFile dir("");
   const SqlitePool pool = test_pool(dir.dir() + "/db.sqlite");
   exec(pool, "CREATE TABLE s (id INTEGER PRIMARY KEY, v TEXT)");
-  exec(pool, "BEGIN");
-  for (std::size_t i = 0; i < texts.size(); ++i)
-    exec(pool, "INSERT INTO s VALUES (?, ?)", {static_cast<std::int64_t>(i), texts[i]});
-  exec(pool, "COMMIT");
+  {
+    const SqlitePool::Connection batch = pool.checkout().value();
+    exec(batch, "BEGIN");
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      exec(batch, "INSERT INTO s VALUES (?, ?)", {static_cast<std::int64_t>(i), texts[i]});
+    exec(batch, "COMMIT");
+  }
 
   for (const auto& [name, collation] : {std::pair{"BINARY", SqliteCollation::kBinary},
                                         std::pair{"NOCASE", SqliteCollation::kNocase},
@@ -249,14 +252,17 @@ TEST_F(SqliteScanTest, AnswersAsTheSqlOnGeneratedTables) {
     exec(pool_, "CREATE TABLE " + table +
                     " (b, b2 TEXT, n TEXT COLLATE NOCASE, n2 COLLATE nocase, r TEXT COLLATE "
                     "RTRIM, i INTEGER, f REAL)");
-    exec(pool_, "BEGIN");
-    const int rows = static_cast<int>(rng() % 120);
-    for (int row = 0; row < rows; ++row) {
-      std::vector<SqlValue> cells;
-      for (int c = 0; c < 7; ++c) cells.push_back(random_cell(rng, one_spelling));
-      exec(pool_, "INSERT INTO " + table + " VALUES (?, ?, ?, ?, ?, ?, ?)", cells);
+    {
+      const SqlitePool::Connection batch = pool_.checkout().value();
+      exec(batch, "BEGIN");
+      const int rows = static_cast<int>(rng() % 120);
+      for (int row = 0; row < rows; ++row) {
+        std::vector<SqlValue> cells;
+        for (int c = 0; c < 7; ++c) cells.push_back(random_cell(rng, one_spelling));
+        exec(batch, "INSERT INTO " + table + " VALUES (?, ?, ?, ?, ?, ?, ?)", cells);
+      }
+      exec(batch, "COMMIT");
     }
-    exec(pool_, "COMMIT");
     answered += expect_same_answers(table, "b", {"b2", "n", "i"});
     answered += expect_same_answers(table, "n", {"n2", "b"});
     answered += expect_same_answers(table, "r", {"r", "b"});
@@ -272,15 +278,18 @@ TEST_F(SqliteScanTest, AnswersAsTheSqlOnGeneratedTables) {
 // read back.
 TEST_F(SqliteScanTest, PartsAddUpToTheSqlsAnswer) {
   exec(pool_, "CREATE TABLE big (v TEXT, a TEXT, n TEXT COLLATE NOCASE)");
-  exec(pool_, "BEGIN");
-  std::mt19937 rng(7);
-  for (int i = 0; i < 6000; ++i) {
-    const int v = static_cast<int>(rng() % (1 + rng() % 3000));
-    exec(pool_, "INSERT INTO big VALUES (?, ?, ?)",
-         {"value " + std::to_string(v), "alias " + std::to_string(v % 97),
-          (v % 2 ? "Name " : "name ") + std::to_string(v)});
+  {
+    const SqlitePool::Connection batch = pool_.checkout().value();
+    exec(batch, "BEGIN");
+    std::mt19937 rng(7);
+    for (int i = 0; i < 6000; ++i) {
+      const int v = static_cast<int>(rng() % (1 + rng() % 3000));
+      exec(batch, "INSERT INTO big VALUES (?, ?, ?)",
+           {"value " + std::to_string(v), "alias " + std::to_string(v % 97),
+            (v % 2 ? "Name " : "name ") + std::to_string(v)});
+    }
+    exec(batch, "COMMIT");
   }
-  exec(pool_, "COMMIT");
   const Bound small = {0, 4096};
   EXPECT_EQ(expect_same_answers("big", "v", {"a"}, small), 12);
   EXPECT_EQ(expect_same_answers("big", "n", {}, small), 7);
