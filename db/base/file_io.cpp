@@ -66,10 +66,8 @@ std::optional<DbError> special_file_error(const std::string& path, mode_t mode) 
                      : S_ISCHR(mode)  ? "a character device"
                      : S_ISBLK(mode)  ? "a block device"
                                       : nullptr;
-  std::string text = "'";
-  text.append(display_path(path))
-      .append("' is ")
-      .append(kind != nullptr ? kind : "not a regular file");
+  std::string text = quoted_path(path);
+  text.append(" is ").append(kind != nullptr ? kind : "not a regular file");
   if (kind != nullptr) text.append(", not a regular file");
   return DbError::io(std::move(text));
 }
@@ -240,10 +238,23 @@ std::string display_path(std::string_view path) {
   return encode_utf8(decode_utf8(path));
 }
 
+std::string quoted_path(std::string_view path) {
+  std::string text = "'";
+  text.append(display_path(path)).push_back('\'');
+  return text;
+}
+
+std::string naming_path(const std::string& path, const DbError& open_failure) {
+  std::string quoted = quoted_path(path);
+  const std::string& detail = open_failure.detail();
+  if (!check_path(path) || detail.starts_with(quoted)) return detail;
+  return quoted.append(": ").append(detail);
+}
+
 ArgumentError snapshot_file_error(std::string_view verb, std::string_view path, const DbError& io) {
   std::string message = "failed to ";
-  message.append(verb).append(" resolver snapshot '").append(display_path(path));
-  message.append("': ").append(io.detail());
+  message.append(verb).append(" resolver snapshot ").append(quoted_path(path));
+  message.append(": ").append(io.detail());
   return ArgumentError{std::move(message)};
 }
 

@@ -80,6 +80,15 @@ Result<void> write_file_replacing(const std::string& path, std::string_view byte
 // The path's bytes as text for messages: invalid UTF-8 shown as U+FFFD, one per maximal subpart.
 std::string display_path(std::string_view path);
 
+// The path as every message names it: its display_path between single quotes.
+std::string quoted_path(std::string_view path);
+
+// The failure of ReadOnlyFile::open(path) as a text that names the path, for a message that
+// names it nowhere else: the operating system's text follows the quoted path ("'data.csv': No
+// such file or directory (os error 2)"); the refusal of a file that is not a regular one names
+// it already, and a path holding a NUL byte is not shown.
+std::string naming_path(const std::string& path, const DbError& open_failure);
+
 // "failed to {verb} resolver snapshot '{path}': {io detail}", the message of a snapshot file
 // that cannot be read ("read") or written ("write"), for both classes' files.
 ArgumentError snapshot_file_error(std::string_view verb, std::string_view path, const DbError& io);

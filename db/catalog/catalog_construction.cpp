@@ -71,7 +71,8 @@ ArgumentResult<WrappedCatalog> catalog_from_sqlite(const std::string& path,
 ArgumentResult<WrappedCatalog> catalog_from_csv(const CsvCatalogOptions& options,
                                                 CatalogBuildConfig config) {
   VK_ASSIGN_OR_RETURN(CsvFile csv, open_csv_file(options.path, options.delimiter));
-  if (!csv.file) return as_argument_error(DbError(CsvError{csv.file.error().detail()}));
+  if (!csv.file)
+    return as_argument_error(DbError(CsvError{naming_path(options.path, csv.file.error())}));
   ReadOnlyFile file = std::move(csv.file).value();
   std::string table_name =
       csv_table_name(options.table_name, options.path, options.normalize_table_name);

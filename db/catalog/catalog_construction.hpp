@@ -54,10 +54,10 @@ struct CsvCatalogOptions {
 };
 
 // The delimiter and the file, opened once for every read that follows (open_csv_file; a file
-// that cannot be opened is a csv error), the table name (csv_table_name), the header names
-// (read_csv_headers) and the column types over at most the first 1000 data records
-// (infer_csv_columns), then the build over a CsvTableSource; database_path is the path's text
-// form.
+// that cannot be opened is a csv error that names the path, naming_path), the table name
+// (csv_table_name), the header names (read_csv_headers) and the column types over at most the
+// first 1000 data records (infer_csv_columns), then the build over a CsvTableSource;
+// database_path is the path's text form.
 ArgumentResult<WrappedCatalog> catalog_from_csv(const CsvCatalogOptions& options,
                                                 CatalogBuildConfig config);
 

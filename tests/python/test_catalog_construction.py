@@ -88,8 +88,11 @@ def test_csv_file_that_cannot_be_read(tmp_path):
     missing = str(tmp_path / "missing.csv")
     with pytest.raises(ValueError, match=r"^io error: No such file or directory \(os error 2\)$"):
         velkorin.index_csv(missing, delimiter="auto")
-    with pytest.raises(ValueError, match=r"^csv error: No such file or directory"):
-        velkorin.index_csv(missing)
+    # The message names the file, as the refusal of a folder does.
+    for entry in (velkorin.index_csv, DatasetCatalog.from_csv):
+        with pytest.raises(ValueError) as raised:
+            entry(missing)
+        assert str(raised.value) == f"csv error: '{missing}': No such file or directory (os error 2)"
 
 
 @pytest.mark.parametrize("entry", [velkorin.index_sqlite, velkorin.index_csv,

@@ -159,6 +159,20 @@ TEST(FileIo, ADeviceIsWrittenInPlaceAndItsErrorsReported) {
   EXPECT_TRUE(std::filesystem::is_character_file(full_copy));
 }
 
+// A message that names the path nowhere else takes it from naming_path, quoted as the refusal
+// of a file that is not a regular one quotes it; that refusal does not name it twice.
+TEST(FileIo, OpenFailuresNameThePathOnce) {
+  TempFile folder("");
+  const auto failure = [](const std::string& path) {
+    return naming_path(path, ReadOnlyFile::open(path).error());
+  };
+  const std::string missing = folder.dir() + "/missing.csv";
+  EXPECT_EQ(failure(missing), "'" + missing + "': No such file or directory (os error 2)");
+  EXPECT_EQ(failure("/x/\xFF"), "'/x/\xEF\xBF\xBD': No such file or directory (os error 2)");
+  EXPECT_EQ(failure(folder.dir()), "'" + folder.dir() + "' is a directory, not a regular file");
+  EXPECT_EQ(failure(std::string("a\0b", 3)), "file name contained an unexpected NUL byte");
+}
+
 TEST(FileIo, MessagesShowPathsAsText) {
   EXPECT_EQ(display_path("caf\xC3\xA9/a\xFF\xE2\x82.bin"),
             "caf\xC3\xA9/a\xEF\xBF\xBD\xEF\xBF\xBD.bin");
