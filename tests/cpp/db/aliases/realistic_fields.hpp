@@ -1,9 +1,11 @@
 // Realistic fields for whole-chain tests: a few thousand values of each kind a catalog meets
 // (organisations with legal forms, people with titles, suffixes and nicknames, products,
 // places, statuses, country and region codes), drawn from fixed word lists with a fixed seed.
-// The draw uses the raw output of std::mt19937, which the standard fixes, so every platform
-// draws the same values. Some values are not ASCII (accents, Greek, ß, no-break spaces,
-// full-width letters), some repeat in another case, and a few are blank or odd.
+// The draw uses the raw output of std::mt19937, which the standard fixes, and no expression
+// draws twice where the order of its parts is the compiler's to choose (the arguments of a call,
+// the two sides of +), so every platform and compiler draws the same values. Some values are
+// not ASCII (accents, Greek, ß, no-break spaces, full-width letters), some repeat in another
+// case, and a few are blank or odd.
 #pragma once
 
 #include <cstdint>
@@ -146,9 +148,15 @@ inline std::string organisation(Draw& d) {
   if (d.below(25) == 0) return d.pick_text(kOddOrganisations);
   std::string name = d.below(8) == 0 ? "The " : "";
   name += d.word();
-  if (d.below(2) == 0) (name += d.below(6) == 0 ? " & " : " ") += d.word();
+  if (d.below(2) == 0) {
+    name += d.below(6) == 0 ? " & " : " ";
+    name += d.word();
+  }
   if (d.below(5) != 0) (name += ' ') += d.pick(kOrgWords);
-  if (d.below(3) != 0) (name += d.below(4) == 0 ? ", " : " ") += d.pick(kLegalForms);
+  if (d.below(3) != 0) {
+    name += d.below(4) == 0 ? ", " : " ";
+    name += d.pick(kLegalForms);
+  }
   if (d.below(20) == 0) name += " (" + d.word().substr(0, 3) + ")";
   if (d.below(30) == 0) name = "  " + name;
   return name;
@@ -167,8 +175,10 @@ inline std::string person(Draw& d) {
       return first + " " + static_cast<char>('A' + d.below(26)) + ". " + last;
     case 3:
       return first + " " + last + " " + d.pick_text(kSuffixes);
-    case 4:
-      return last + ", " + d.pick_text(kTitles) + " " + first + " " + d.pick_text(kSuffixes);
+    case 4: {
+      const std::string title = d.pick_text(kTitles);
+      return last + ", " + title + " " + first + " " + d.pick_text(kSuffixes);
+    }
     case 5:
       return first + " " + d.pick_text(kFirstNames) + " " + last;
     default:
@@ -191,24 +201,32 @@ inline std::string product(Draw& d) {
 
 inline std::string place(Draw& d) {
   if (d.below(8) == 0) return d.pick_text(kPlaces);
-  return fill(d.pick(kPlaceForms), d.below(10) == 0 ? d.pick_text(kPlaces) : d.word());
+  const std::string_view form = d.pick(kPlaceForms);
+  return fill(form, d.below(10) == 0 ? d.pick_text(kPlaces) : d.word());
 }
 
 inline std::string status_or_category(Draw& d) {
-  std::string name =
-      d.below(3) == 0 ? d.pick_text(kStatuses) : d.word() + " " + d.pick_text(kCategoryNouns);
+  std::string name;
+  if (d.below(3) == 0) {
+    name = d.pick_text(kStatuses);
+  } else {
+    name = d.word();
+    name += " " + d.pick_text(kCategoryNouns);
+  }
   if (d.below(6) == 0) name += " / " + d.pick_text(kStatuses);
   return name;
 }
 
 inline std::string country_code(Draw& d) {
   if (d.below(4) != 0) return d.pick_text(kCountryCodes);
-  return d.word().substr(0, 2) + std::to_string(d.below(100));
+  const std::string letters = d.word().substr(0, 2);
+  return letters + std::to_string(d.below(100));
 }
 
 inline std::string region_code(Draw& d) {
   if (d.below(4) != 0) return d.pick_text(kRegionCodes);
-  return d.word().substr(0, 2) + std::to_string(d.below(1000));
+  const std::string letters = d.word().substr(0, 2);
+  return letters + std::to_string(d.below(1000));
 }
 
 }  // namespace realistic_detail
