@@ -84,9 +84,9 @@ std::string display_path(std::string_view path);
 std::string quoted_path(std::string_view path);
 
 // The failure of ReadOnlyFile::open(path) as a text that names the path, for a message that
-// names it nowhere else: the operating system's text follows the quoted path ("'data.csv': No
-// such file or directory (os error 2)"); the refusal of a file that is not a regular one names
-// it already, and a path holding a NUL byte is not shown.
+// names it nowhere else (docs/design.md, item 13): the operating system's text follows the
+// quoted path ("'data.csv': No such file or directory (os error 2)"); the refusal of a file
+// that is not a regular one names it already, and a path holding a NUL byte is not shown.
 std::string naming_path(const std::string& path, const DbError& open_failure);
 
 // "failed to {verb} resolver snapshot '{path}': {io detail}", the message of a snapshot file
