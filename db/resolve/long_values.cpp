@@ -104,24 +104,19 @@ bool TokenCover::covers(std::string_view token) const {
 
 namespace {
 
-// The pipeline's key of a normal form, or empty when none is filed under it.
-std::string_view filed_under(const MappingPipeline& pipeline, const std::string& normal_form) {
+// The pipeline's key of a normal form when one is filed under it, else the normal form itself.
+std::string_view filed_or_own(const MappingPipeline& pipeline, const std::string& normal_form) {
   const auto filed = pipeline.exact_match_table.find(lookup_key(normal_form));
   return filed != pipeline.exact_match_table.end() ? std::string_view(filed->first)
-                                                   : std::string_view();
+                                                   : std::string_view(normal_form);
 }
 
 }  // namespace
 
 LongValue::LongValue(std::shared_ptr<const MappingPipeline> pipeline, std::string_view value)
-    : LongValue(std::move(pipeline), value, normalize_text(value)) {}
-
-LongValue::LongValue(std::shared_ptr<const MappingPipeline> pipeline, std::string_view value,
-                     std::string normal_form)
     : pipeline_(std::move(pipeline)),
-      own_norm_(filed_under(*pipeline_, normal_form).empty() ? std::move(normal_form)
-                                                             : std::string()),
-      norm(own_norm_.empty() ? filed_under(*pipeline_, normal_form) : std::string_view(own_norm_)),
+      own_norm_(normalize_text(value)),
+      norm(filed_or_own(*pipeline_, own_norm_)),
       tokens(norm),
       evidence(norm, EvidenceParts::kNumbers | EvidenceParts::kQualifierPairs |
                          EvidenceParts::kDesignators),
@@ -129,6 +124,8 @@ LongValue::LongValue(std::shared_ptr<const MappingPipeline> pipeline, std::strin
       mentions_nonexistent(vk::mentions_nonexistent(norm)),
       content(tokens),
       latin_script(is_latin_script_value(value)) {
+  // Viewed where the pipeline files it: the copy made to find it goes.
+  if (norm.data() != own_norm_.data()) std::string().swap(own_norm_);
   // The normal form's digit runs (as written), distinct.
   std::sort(digit_runs.begin(), digit_runs.end());
   digit_runs.erase(std::unique(digit_runs.begin(), digit_runs.end()), digit_runs.end());

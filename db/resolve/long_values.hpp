@@ -26,12 +26,12 @@
 // for the rerank. Entries are made on first use under a lock and never change afterwards; the
 // store keeps the pipeline whose addresses it holds alive.
 //
-// Memory, per long value of n bytes: its normal form when the pipeline does not hold it already
-// (n bytes at most), and per distinct token two views into it, a count and, for a token of four
-// characters or more, a character set (about 56 bytes); the numbers, pairs, designators and
-// letter words of EvidenceText, each distinct one once. Text of repeated words costs a small
-// part of n; a value of all distinct words about seven times n. Not counted by the catalog's
-// memory estimate.
+// Memory, per long value of n bytes: its normal form only when the pipeline does not hold it
+// already (it does for every value it files), and per distinct token a view into it and a count
+// and, for a token of four characters or more, its character count and set: about 48 bytes; the
+// numbers, pairs and designators of EvidenceText, each distinct one once. A 10 MB value of 23,641
+// distinct words keeps about 1.1 MB (0.11 bytes per byte of value); a value whose every word is
+// distinct, about six bytes per byte. Not counted by the catalog's memory estimate.
 //
 // Each step answers as it does over the normal form itself (tests/cpp/db/resolve compares them).
 #pragma once
@@ -93,8 +93,6 @@ struct LongValue {
  private:
   std::shared_ptr<const MappingPipeline> pipeline_;
   std::string own_norm_;  // the normal form, unless it is viewed where the pipeline holds it
-  LongValue(std::shared_ptr<const MappingPipeline> pipeline, std::string_view value,
-            std::string normal_form);
 
  public:
   std::string_view norm;
