@@ -13,7 +13,6 @@
 #include "core/normalize/normalize.hpp"
 #include "core/normalize/qualifier_numbers.hpp"
 #include "core/scoring/evidence_words.hpp"
-#include "core/similarity/distances.hpp"
 #include "core/unicode/unicode.hpp"
 #include "db/resolve/catalog_text.hpp"
 #include "db/resolve/long_values.hpp"

@@ -12,7 +12,6 @@
 #include "core/base/hash_table.hpp"
 #include "core/base/sampled_hash.hpp"
 #include "core/base/stable_sort.hpp"
-#include "core/base/utf8.hpp"
 #include "core/normalize/identifier.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/scoring/hits.hpp"
