@@ -12,10 +12,11 @@ once, is run before timing).
 
 Then the same catalog with, in place of that value, one of N megabytes made as a pasted document
 (conftest's document_words: the companies' own words, numbers up to 999 and invented words), which
-the spans of sentences about the companies reach: the build, the first fuzzy resolve (which
-builds the lookup tables and reads the value once), and for each span search its first call
-(which reads the value for the field's conflict tests) and the best of --repeats runs without
-and with the value.
+the spans of sentences about the companies reach, and which some of them keep as an answer: the
+build, the first fuzzy resolve (which builds the lookup tables and reads the value once), one
+normalisation of the value (velkorin.normalize), and for each call its first run (which reads
+the value for the field) and the best of --repeats runs without and with the value, with the
+latter in normalisations of the value.
 
     python benchmarks/huge_value_bench.py [--megabytes 1 5 50] [--repeats 7] [--only document]
 """
@@ -88,24 +89,35 @@ def invented_value(args, rows, plain_catalog, plain_resolver, queries):
 
 
 def document_value(args, rows, plain_catalog):
-    span_searches = ["show me Acme rhlhvh 7 please", "orders of Acme mvg 5 from Paris"]
+    orders, invoices = "orders of Wayne inc 5 from Paris", "invoices of Wayne inc 5 in Lyon"
+    calls = [(f"resolve_anywhere({text!r})", lambda c, text=text: c.resolve_anywhere(text))
+             for text in ["show me Acme rhlhvh 7 please", "orders of Acme mvg 5 from Paris",
+                          orders, invoices]]
+    calls += [(f"resolve_anywhere({orders!r}, top_n=1)",
+               lambda c: c.resolve_anywhere(orders, top_n=1)),
+              (f"resolve_anywhere_response({orders!r})",
+               lambda c: c.resolve_anywhere_response(orders)),
+              ("resolve('inc 5 from paris')", lambda c: c.resolve("inc 5 from paris")),
+              ("resolve('inc 5 from paris', top_n=1)",
+               lambda c: c.resolve("inc 5 from paris", top_n=1))]
     fuzzy = "Acme Nort Tradng"
     for megabytes in args.megabytes:
         huge = document_words(int(megabytes * 1_000_000))
         build, catalog = timed(
             lambda: velkorin.index_records(rows + [{"name": huge, "city": "Lyon"}]))
         first_fuzzy = timed(lambda: catalog.resolve(fuzzy))[0]
+        normalize = best(lambda: velkorin.normalize(huge), args.repeats)
         print(f"== {megabytes:g} MB document value: catalog build {build:.2f} s, first "
-              f"resolve({fuzzy!r}) {first_fuzzy * 1e3:.1f} ms", flush=True)
-        for text in span_searches:
-            first = timed(lambda: catalog.resolve_anywhere(text))[0]
-            plain_catalog.resolve_anywhere(text)
-            without = best(lambda: plain_catalog.resolve_anywhere(text), args.repeats)
-            with_value = best(lambda: catalog.resolve_anywhere(text), args.repeats)
-            label = f"catalog resolve_anywhere({text!r})"
-            print(f"{label:60} first {first * 1e3:9.2f} ms  without {without * 1e3:8.3f} ms  "
-                  f"with {with_value * 1e3:9.3f} ms  ratio {with_value / without:8.2f}",
-                  flush=True)
+              f"resolve({fuzzy!r}) {first_fuzzy * 1e3:.1f} ms, normalize {normalize * 1e3:.1f} ms",
+              flush=True)
+        for label, call in calls:
+            first = timed(lambda: call(catalog))[0]
+            call(plain_catalog)
+            without = best(lambda: call(plain_catalog), args.repeats)
+            with_value = best(lambda: call(catalog), args.repeats)
+            print(f"catalog {label:66} first {first * 1e3:9.2f} ms  without {without * 1e3:8.3f} "
+                  f"ms  with {with_value * 1e3:9.3f} ms  ratio {with_value / without:8.2f}  "
+                  f"normalisations {with_value / normalize:6.2f}", flush=True)
 
 
 if __name__ == "__main__":

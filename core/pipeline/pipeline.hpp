@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "core/base/hash_table.hpp"
-#include "core/base/lazy_value.hpp"
+#include "core/base/owned_store.hpp"
 #include "core/index/alias_index.hpp"
 #include "core/index/bk_tree.hpp"
 #include "core/index/edit_search.hpp"

@@ -184,7 +184,7 @@ ResolveResponse build_resolve_response(std::string_view query, std::uint64_t top
                                        std::vector<ResolverCandidate> candidates,
                                        std::vector<std::string> all_candidates,
                                        bool include_explanations, const MappingWeights& weights,
-                                       const PriorContext* prior_context, NameCopies copies) {
+                                       const PriorContext* prior_context) {
   ResolveResponse response;
   response.query = std::string(query);
   response.all_candidates = std::move(all_candidates);
@@ -216,10 +216,7 @@ ResolveResponse build_resolve_response(std::string_view query, std::uint64_t top
   if (static_cast<std::uint64_t>(order.size()) > top_n) order.resize(top_n);
   std::vector<ResolverCandidate> kept;
   kept.reserve(order.size());
-  for (const std::size_t i : order) {
-    ResolverCandidate& c = kept.emplace_back(std::move(candidates[i]));
-    if (copies != NameCopies::kNone) take_long_name(c);
-  }
+  for (const std::size_t i : order) kept.emplace_back(std::move(candidates[i]));
   if (include_explanations) {
     const std::array<double, kMetricCount> metric_weight = metric_weights(weights);
     for (ResolverCandidate& c : kept) {

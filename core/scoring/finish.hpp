@@ -14,9 +14,9 @@
 //   5. final order: confidence, raw score descending, name ascending; the answer is ambiguous
 //      when the first two raw scores lie within kAmbiguityMargin;
 //   6. explanations on request;
-//   7. cut to top_n (all_candidates and the ambiguity summary stay whole); a kept candidate that
-//      refers to its long value by long_name alone copies it into its name here unless `copies`
-//      is NameCopies::kNone; names are read through candidate_name throughout.
+//   7. cut to top_n (all_candidates and the ambiguity summary stay whole); names are read
+//      through candidate_name throughout, so a candidate that refers to its long value by
+//      long_name alone (NameCopies::kNone) keeps doing so.
 // The orders are not strict weak orders once NaN scores mix with numbers, so they go through
 // stable_merge_sort. top_n never sizes an allocation.
 #pragma once
@@ -57,14 +57,10 @@ struct ResolverCandidate {
 enum class NameCopies : std::uint8_t {
   // Every candidate holds its name, and all_candidates lists every name met.
   kAll,
-  // For a caller that reads only the kept candidates: while its hits are scored and ranked, a
-  // candidate of a long value refers to it by long_name alone (its name empty), and only the
-  // candidates the answer keeps copy it into their name; all_candidates is left empty. A long
-  // value that the answer does not keep costs no copy.
-  kKeptOnly,
-  // As kKeptOnly, but the kept candidates too refer to a long value by long_name alone, for a
-  // caller that tests them first and copies the name into a candidate it keeps
-  // (take_long_name).
+  // For a caller that reads only the kept candidates, tests them first and copies the name
+  // into a candidate it keeps (take_long_name): a candidate of a long value refers to it by
+  // long_name alone (its name empty), and all_candidates is left empty. A long value that the
+  // caller does not keep costs no copy.
   kNone,
 };
 
@@ -102,7 +98,6 @@ ResolveResponse build_resolve_response(std::string_view query, std::uint64_t top
                                        std::vector<ResolverCandidate> candidates,
                                        std::vector<std::string> all_candidates,
                                        bool include_explanations, const MappingWeights& weights,
-                                       const PriorContext* prior_context,
-                                       NameCopies copies = NameCopies::kAll);
+                                       const PriorContext* prior_context);
 
 }  // namespace vk

@@ -54,8 +54,8 @@ struct AliasComparison {
 
 // Nothing when no value is filed under `normalized` or the floor is above its self-score; a
 // filed list, even an empty one, gives its hits.
-// `copies`: NameCopies::kKeptOnly leaves a long value's candidates with long_name alone and
-// `names` without it (build_resolve_response copies what the answer keeps).
+// `copies`: NameCopies::kNone leaves a long value's candidates with long_name alone and `names`
+// without it.
 std::optional<ScoredHits> score_exact_hits(const MappingPipeline& pipeline,
                                            std::string_view normalized,
                                            std::optional<double> min_raw_score,

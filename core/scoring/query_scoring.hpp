@@ -48,7 +48,7 @@ struct QueryScoring {
   ResolveResponse finish(std::string_view text, std::uint64_t top_n, ScoredHits hits,
                          const PriorContext* prior_context) const {
     return build_resolve_response(text, top_n, std::move(hits.candidates), std::move(hits.names),
-                                  explain, weights, prior_context, copies);
+                                  explain, weights, prior_context);
   }
 
   const MappingWeights& weights;

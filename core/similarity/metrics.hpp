@@ -183,8 +183,6 @@ class PreparedCandidate {
   PreparedCandidate(const PreparedCandidate&) = delete;
   PreparedCandidate& operator=(const PreparedCandidate&) = delete;
 
-  std::string_view text() const noexcept { return text_; }
-
  private:
   friend MetricVector compute_metrics(const PreparedQuery& query,
                                       const PreparedCandidate& candidate);
@@ -208,7 +206,7 @@ class PreparedCandidate {
 
 MetricVector compute_metrics(const PreparedQuery& query, std::string_view candidate);
 
-// Same result as compute_metrics(query, candidate.text()).
+// Same result as compute_metrics(query, text) with the text the candidate was made from.
 MetricVector compute_metrics(const PreparedQuery& query, const PreparedCandidate& candidate);
 
 // Same result as compute_metrics(PreparedQuery(query), candidate).

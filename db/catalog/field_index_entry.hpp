@@ -26,7 +26,7 @@
 
 #include "absl/hash/hash.h"
 #include "core/base/hash_table.hpp"
-#include "core/base/lazy_value.hpp"
+#include "core/base/owned_store.hpp"
 #include "core/pipeline/pipeline.hpp"
 #include "core/pipeline/priors.hpp"
 #include "db/model/catalog_model.hpp"

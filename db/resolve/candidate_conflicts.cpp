@@ -13,7 +13,6 @@
 #include "core/normalize/normalize.hpp"
 #include "core/normalize/qualifier_numbers.hpp"
 #include "core/scoring/evidence_words.hpp"
-#include "core/similarity/distances.hpp"
 #include "core/unicode/unicode.hpp"
 #include "db/resolve/catalog_text.hpp"
 #include "db/resolve/long_values.hpp"
@@ -42,17 +41,6 @@ static_assert(kCodeKindWords.size() == 6);
 
 bool has_ascii_digit(std::string_view text) noexcept {
   return std::any_of(text.begin(), text.end(), [](char c) { return is_ascii_digit(c); });
-}
-
-std::size_t common_prefix_chars(std::string_view a, std::string_view b) noexcept {
-  std::size_t i = 0;
-  std::size_t j = 0;
-  std::size_t chars = 0;
-  while (i < a.size() && j < b.size()) {
-    if (decode_utf8_at(a, i) != decode_utf8_at(b, j)) break;
-    ++chars;
-  }
-  return chars;
 }
 
 bool is_stop_word(std::string_view token) noexcept {
@@ -152,25 +140,6 @@ std::vector<std::string_view> significant_tokens(std::string_view normal_form) {
   std::vector<std::string_view> tokens = content_tokens(normal_form);
   std::erase_if(tokens, [](std::string_view t) { return !is_significant(t); });
   return tokens;
-}
-
-bool names_similar(std::string_view a, std::string_view b) {
-  if (a == b) return true;
-  if (a.starts_with(b) || b.starts_with(a)) return true;
-  const std::size_t a_chars = utf8_length(a);
-  const std::size_t b_chars = utf8_length(b);
-  const double longer = static_cast<double>(std::max(a_chars, b_chars));
-  const bool both_long = a_chars >= 4 && b_chars >= 4;
-  if (both_long && static_cast<double>(common_prefix_chars(a, b)) / longer >= 0.7) return true;
-  if (a.empty() || b.empty() || is_ascii_digits(a) || is_ascii_digits(b)) return false;
-  if (!both_long) return false;
-  // The distance is at least the difference of the lengths; when that alone keeps the
-  // similarity below 0.8 the distance cannot lift it (both sides round the same way).
-  const double shorter = static_cast<double>(std::min(a_chars, b_chars));
-  if (1.0 - (longer - shorter) / longer < 0.8) return false;
-  // An adjacent swap counts as one edit, as in the other word comparisons (docs/design.md,
-  // item 18).
-  return 1.0 - static_cast<double>(optimal_string_alignment(a, b)) / longer >= 0.8;
 }
 
 bool query_token_covered(std::string_view token, const std::vector<std::string_view>& value_tokens,

@@ -47,6 +47,7 @@
 #include "core/base/hash_table.hpp"
 #include "core/scoring/conflicts.hpp"
 #include "db/model/catalog_model.hpp"
+#include "db/resolve/catalog_text.hpp"
 
 namespace vk::db {
 
@@ -76,12 +77,6 @@ std::vector<std::string_view> content_tokens(std::string_view normal_form);
 // The content tokens that are at least 3 characters long (or one of kShortSignificantTokens)
 // and not stop words, in text order, repeats kept.
 std::vector<std::string_view> significant_tokens(std::string_view normal_form);
-
-// Token similarity: equal; a byte prefix of the other (no minimum length); at least 70% of the
-// longer one's characters as a common prefix (both >= 4 characters); otherwise, for two tokens
-// of >= 4 characters that are not all ASCII digits, a similarity of at least 0.8 by the optimal
-// string alignment distance (an adjacent swap is one edit: 'hodlings' covers 'holdings').
-bool names_similar(std::string_view a, std::string_view b);
 
 // A token of fewer than 3 characters is covered only by an equal value token; a longer one by a
 // names_similar value token, or else alias token.

@@ -18,10 +18,11 @@ CatalogMatchedTexts::CatalogMatchedTexts(std::string_view matched_text,
       conflicts(matched_text, context.conflicts, scope),
       scoring(matched_text, context.scoring) {}
 
-CandidateTexts::CandidateTexts(const ResolverCandidate& candidate, const LongValue* long_value)
-    : long_value(long_value) {
-  if (long_value != nullptr) {
-    value = long_value->norm;
+CandidateTexts::CandidateTexts(const ResolverCandidate& candidate,
+                               std::shared_ptr<const LongValue> long_value)
+    : long_value(std::move(long_value)) {
+  if (this->long_value != nullptr) {
+    value = this->long_value->norm;
   } else {
     own_value_ = normalize_text(candidate_name(candidate));
     value = own_value_;
@@ -46,7 +47,7 @@ FieldCandidateEvaluator::FieldCandidateEvaluator(const CatalogContextTexts& cont
 bool FieldCandidateEvaluator::conflicts(const CatalogMatchedTexts& texts,
                                         const CandidateTexts& candidate_texts,
                                         const ResolverCandidate& candidate) const {
-  const LongValue* long_value = candidate_texts.long_value;
+  const LongValue* long_value = candidate_texts.long_value.get();
   if (candidate_conflicts_with_query(texts.conflicts, conflict_field_, candidate_texts.value,
                                      candidate.matched_alias.has_value(), long_value)) {
     return true;
@@ -91,8 +92,9 @@ CandidateEvidence FieldCandidateEvaluator::evidence(const CatalogMatchedTexts& t
                              ev.query_context.query_context_boost, ev.alias_evidence_boost};
   ev.ranking_score = score_catalog_candidate(
       texts.scoring, scoring_field_, candidate, candidate_texts.value,
-      candidate_texts.alias ? std::string_view(*candidate_texts.alias) : std::string_view(),
-      boosts);
+      candidate_texts.alias ? std::string_view(*candidate_texts.alias) : std::string_view(), boosts,
+      candidate_texts.long_value.get());
+  ev.long_value = candidate_texts.long_value;
   return ev;
 }
 
@@ -120,6 +122,7 @@ CatalogCandidate build_catalog_candidate(const FieldIndexEntry& entry,
   c.query_context = std::move(evidence.query_context);
   c.alias_evidence_boost = evidence.alias_evidence_boost;
   c.matched_alias_evidence = std::move(evidence.matched_alias_evidence);
+  c.long_value = std::move(evidence.long_value);
   return c;
 }
 

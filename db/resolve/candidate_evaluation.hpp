@@ -16,7 +16,9 @@
 //                             but for the value match, and the score terms of the field;
 //   evaluate()                per candidate and matched text: one normalisation of the value
 //                             (and alias) and the rest; a long value is read once per field
-//                             instead (long_values.hpp), and its tests read what was kept of it.
+//                             instead (long_values.hpp), and its tests, evidence and score read
+//                             what was kept of it, which its catalog candidate carries on to
+//                             the rerank.
 // Nothing per matched text or per candidate walks the whole context, so a span search over a
 // long text costs in proportion to its spans and candidates.
 // The results equal those of the plain functions of candidate_conflicts.hpp,
@@ -24,6 +26,7 @@
 // them on random inputs).
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +51,7 @@ struct CandidateEvidence {
   std::vector<FieldAlias> matched_alias_evidence;
   double alias_evidence_boost = 0.0;
   double ranking_score = 0.0;
+  std::shared_ptr<const LongValue> long_value;  // CatalogCandidate::long_value
 };
 
 // The context text of one call, prepared once.
@@ -85,13 +89,13 @@ struct CatalogCallTexts {
 // which must then outlive the texts, and made otherwise.
 struct CandidateTexts {
   explicit CandidateTexts(const ResolverCandidate& candidate,
-                          const LongValue* long_value = nullptr);
+                          std::shared_ptr<const LongValue> long_value = nullptr);
   CandidateTexts(const CandidateTexts&) = delete;
   CandidateTexts& operator=(const CandidateTexts&) = delete;
 
   std::string_view value;
   std::optional<std::string> alias;
-  const LongValue* long_value;
+  std::shared_ptr<const LongValue> long_value;
 
  private:
   std::string own_value_;

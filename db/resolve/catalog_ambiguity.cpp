@@ -19,7 +19,8 @@ CatalogAmbiguity group_catalog_ambiguity(const std::vector<CatalogCandidate>& ca
   if (candidates.empty()) return a;
   const CatalogCandidate& leader = candidates.front();
   a.top_ranking_score = leader.ranking_score;
-  const std::string leader_value = normalize_text(leader.resolver_candidate.name);
+  std::string leader_storage;
+  const std::string_view leader_value = value_normal_form(leader, leader_storage);
   const std::string leader_matched = normalize_text(leader.matched_text);
 
   const auto member = [&](const CatalogCandidate& c) {
@@ -34,9 +35,8 @@ CatalogAmbiguity group_catalog_ambiguity(const std::vector<CatalogCandidate>& ca
       return true;
     }
     if (c.table == leader.table && c.field == leader.field) return false;
-    if (leader_value.empty() || normalize_text(c.resolver_candidate.name) != leader_value) {
-      return false;
-    }
+    std::string value_storage;
+    if (leader_value.empty() || value_normal_form(c, value_storage) != leader_value) return false;
     return normalize_text(c.matched_text) == leader_matched &&
            std::abs(leader.resolver_candidate.raw_score - c.resolver_candidate.raw_score) <=
                kCatalogAmbiguityMargin;

@@ -1,5 +1,8 @@
 #include "db/resolve/catalog_candidate.hpp"
 
+#include "core/normalize/normalize.hpp"
+#include "db/resolve/long_values.hpp"
+
 namespace vk::db {
 
 ArgumentResult<void> check_top_n(std::uint64_t top_n) {
@@ -21,6 +24,12 @@ void copy_field_facts(const FieldIndexEntry& entry, CatalogCandidate& c) {
     c.sampled_value_frequency =
         static_cast<double>(it->second) / static_cast<double>(s.stats.sampled_value_row_count);
   }
+}
+
+std::string_view value_normal_form(const CatalogCandidate& candidate, std::string& storage) {
+  if (candidate.long_value != nullptr) return candidate.long_value->norm;
+  storage = normalize_text(candidate.resolver_candidate.name);
+  return storage;
 }
 
 }  // namespace vk::db

@@ -8,8 +8,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/base/argument_error.hpp"
@@ -47,6 +49,9 @@ enum class CatalogResolveMode : std::uint8_t {
   kFullCascade = 2,  // the resolver's whole cascade of passes
 };
 
+// What a field keeps of a long value (long_values.hpp).
+struct LongValue;
+
 // Which engine answers a resolve method: the whole text through resolve_catalog (the resolve
 // methods), or the span search (the resolve_anywhere methods).
 enum class CatalogResolveEngine : bool { kWholeText, kSpans };
@@ -69,7 +74,14 @@ struct CatalogCandidate {
   QueryContextEvidence query_context;
   double alias_evidence_boost = 0.0;
   std::vector<FieldAlias> matched_alias_evidence;  // empty without a matched alias
+  // What the field keeps of the value when it is a long one, for the steps after its evidence
+  // (the rerank, the ambiguity group), which read it in place of the value; null otherwise.
+  std::shared_ptr<const LongValue> long_value;
 };
+
+// The normal form of the candidate's value: the one its field keeps of a long value, else made
+// in `storage`.
+std::string_view value_normal_form(const CatalogCandidate& candidate, std::string& storage);
 
 // Sets the field members of a candidate from its field's index entry (the summary, and the
 // persisted value count as field_resolver_value_count) and the sampled value members from the

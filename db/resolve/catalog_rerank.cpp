@@ -10,13 +10,14 @@
 #include <utility>
 
 #include "core/base/hash_table.hpp"
+#include "core/base/sampled_hash.hpp"
 #include "core/base/stable_sort.hpp"
-#include "core/base/utf8.hpp"
 #include "core/normalize/identifier.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/scoring/hits.hpp"
 #include "core/unicode/unicode.hpp"
 #include "db/resolve/catalog_text.hpp"
+#include "db/resolve/long_values.hpp"
 
 namespace vk::db {
 namespace {
@@ -151,6 +152,24 @@ bool partial_hit(const CatalogCandidate& c, std::string_view value_norm,
          reads_as_initials(matched_norm, *r.matched_alias);
 }
 
+// What the rules read of a candidate's value, from its long value's facts when it has them.
+bool latin_script(const CatalogCandidate& c) {
+  return c.long_value != nullptr ? c.long_value->latin_script
+                                 : is_latin_script_value(c.resolver_candidate.name);
+}
+std::size_t stored_token_count(const CatalogCandidate& c) {
+  return c.long_value != nullptr ? c.long_value->stored_token_count
+                                 : token_count(c.resolver_candidate.name);
+}
+std::size_t normal_form_token_count(const CatalogCandidate& c, std::string_view value_norm) {
+  return c.long_value != nullptr ? c.long_value->tokens.whitespace_token_count()
+                                 : normal_form_tokens(value_norm).size();
+}
+std::size_t shared_tokens(const CatalogCandidate& c) {
+  return c.long_value != nullptr ? shared_token_count(c.matched_text, c.long_value->tokens)
+                                 : shared_token_count(c.matched_text, c.resolver_candidate.name);
+}
+
 // What the rules read of one field, computed once per (table, field) of the list.
 struct FieldFacts {
   std::string table_ident;
@@ -162,7 +181,8 @@ struct FieldFacts {
 // What the rules read of one candidate.
 struct CandidateFacts {
   const FieldFacts* field = nullptr;
-  std::string value_norm;
+  std::string own_value_norm;  // unless a long value's is viewed
+  std::string_view value_norm;
   std::string matched_norm;
   std::size_t matched_tokens = 0;
   bool partial_name_match = false;
@@ -194,6 +214,33 @@ bool values_match_kind(std::string_view text, std::string_view table, std::strin
   return kind_match(normalize_text(text), &table_view, normalize_identifier(field));
 }
 
+std::size_t shared_token_count(std::string_view a, const TokenTally& b) {
+  const std::string a_norm = normalize_text(a);
+  const std::vector<std::string_view> a_tokens = split_tokens(a_norm);
+  const std::vector<std::string_view>& tokens = b.distinct();
+  // The distinct tokens of b that some token of a shares, by position: equal to it, a byte
+  // prefix of it, or beginning with it (the last two 4 bytes long at the least).
+  HashSet<std::size_t> shared;
+  const auto find = [&](std::string_view t) {
+    return static_cast<std::size_t>(std::lower_bound(tokens.begin(), tokens.end(), t) -
+                                    tokens.begin());
+  };
+  for (std::string_view x : a_tokens) {
+    if (const std::size_t at = find(x); at < tokens.size() && tokens[at] == x) shared.insert(at);
+    if (x.size() < 4) continue;
+    for (std::size_t k = 4; k < x.size(); ++k) {
+      const std::size_t at = find(x.substr(0, k));
+      if (at < tokens.size() && tokens[at] == x.substr(0, k)) shared.insert(at);
+    }
+    for (std::size_t at = find(x); at < tokens.size() && tokens[at].starts_with(x); ++at) {
+      shared.insert(at);
+    }
+  }
+  std::size_t count = 0;
+  for (const std::size_t at : shared) count += b.counts()[at];
+  return count;
+}
+
 std::size_t shared_token_count(std::string_view a, std::string_view b) {
   const std::string a_norm = normalize_text(a);
   const std::vector<std::string_view> a_tokens = split_tokens(a_norm);
@@ -209,35 +256,28 @@ std::size_t shared_token_count(std::string_view a, std::string_view b) {
   return count;
 }
 
-bool is_latin_script_value(std::string_view value) {
-  std::size_t i = 0;
-  while (i < value.size()) {
-    const char32_t c = decode_utf8_at(value, i);
-    if (c < 0x80 || !unicode::is_alphabetic(c)) continue;
-    const bool latin = (c >= 0xC0 && c <= 0x24F) || (c >= 0x1E00 && c <= 0x1EFF);
-    if (!latin) return false;
-  }
-  return true;
-}
-
 bool is_alias_of_named_value(const CatalogCandidate& c, const CatalogCandidate& named) {
   if (!c.resolver_candidate.matched_alias ||
       !names_related(named.semantic_type, named.table, named.field)) {
     return false;
   }
   const std::string matched = normalize_text(c.matched_text);
-  const std::string value = normalize_text(c.resolver_candidate.name);
-  if (matched != normalize_text(named.resolver_candidate.name) || matched == value) return false;
+  std::string value_storage;
+  const std::string_view value = value_normal_form(c, value_storage);
+  std::string named_storage;
+  if (matched != value_normal_form(named, named_storage) || matched == value) return false;
   if (!names_related(c.semantic_type, c.table, c.field)) return true;
   return (c.table != named.table || c.field != named.field) && alias_within_value(c, value);
 }
 
 bool is_whole_hit(const CatalogCandidate& c) {
-  return whole_hit(c, normalize_text(c.resolver_candidate.name), normalize_text(c.matched_text));
+  std::string storage;
+  return whole_hit(c, value_normal_form(c, storage), normalize_text(c.matched_text));
 }
 
 bool is_partial_hit(const CatalogCandidate& c) {
-  return partial_hit(c, normalize_text(c.resolver_candidate.name), normalize_text(c.matched_text));
+  std::string storage;
+  return partial_hit(c, value_normal_form(c, storage), normalize_text(c.matched_text));
 }
 
 bool compare_catalog_candidates(const CatalogCandidate& a, const CatalogCandidate& b) {
@@ -349,7 +389,7 @@ void apply_penalties(std::vector<CatalogCandidate>& candidates) {
     const CatalogCandidate& c = candidates[i];
     CandidateFacts& x = facts[i];
     x.field = &fields[field_of[i]];
-    x.value_norm = normalize_text(c.resolver_candidate.name);
+    x.value_norm = value_normal_form(c, x.own_value_norm);
     x.matched_norm = normalize_text(c.matched_text);
     x.matched_tokens = token_count(c.matched_text);
   }
@@ -370,9 +410,9 @@ void apply_penalties(std::vector<CatalogCandidate>& candidates) {
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     const CatalogCandidate& c = candidates[i];
     CandidateFacts& x = facts[i];
-    x.partial_name_match = related[i] && is_latin_script_value(c.resolver_candidate.name) &&
-                           x.matched_tokens < normal_form_tokens(x.value_norm).size() &&
-                           shared_token_count(c.matched_text, c.resolver_candidate.name) != 0;
+    x.partial_name_match = related[i] && latin_script(c) &&
+                           x.matched_tokens < normal_form_token_count(c, x.value_norm) &&
+                           shared_tokens(c) != 0;
     if (x.partial_name_match) {
       ++partial_count;
       longest_partial = std::max(longest_partial, x.matched_tokens);
@@ -434,7 +474,7 @@ void apply_penalties(std::vector<CatalogCandidate>& candidates) {
     }
     if (partial_count - (x.partial_name_match ? 1 : 0) > 0) {
       if (type != SemanticType::kCode && x.value_norm == x.matched_norm &&
-          !is_numeric_like(c.matched_text) && token_count(c.resolver_candidate.name) <= 2 &&
+          !is_numeric_like(c.matched_text) && stored_token_count(c) <= 2 &&
           (type != SemanticType::kEntityName || x.field->role_word)) {
         c.ranking_score += kShortFullValuePenalty;
       }
@@ -446,9 +486,8 @@ void apply_penalties(std::vector<CatalogCandidate>& candidates) {
                                             return normalize_text(r.alias) == x.matched_norm;
                                           });
         if (!recorded && !kind_match(x.matched_norm, &table_ident, x.field->field_ident)) {
-          c.ranking_score += shared_token_count(c.matched_text, c.resolver_candidate.name) > 0
-                                 ? kUnsupportedAliasPenalty
-                                 : kUnsupportedForeignAliasPenalty;
+          c.ranking_score +=
+              shared_tokens(c) > 0 ? kUnsupportedAliasPenalty : kUnsupportedForeignAliasPenalty;
         }
       }
     }
@@ -460,6 +499,16 @@ void apply_penalties(std::vector<CatalogCandidate>& candidates) {
   lower_partial_hits(candidates, facts);
 }
 
+// The key of the de-duplication; a long value is not hashed whole.
+using Key = std::tuple<std::string_view, std::string_view, std::string_view>;
+struct KeyHash {
+  std::size_t operator()(const Key& k) const noexcept {
+    return absl::HashOf(absl::string_view(std::get<0>(k).data(), std::get<0>(k).size()),
+                        absl::string_view(std::get<1>(k).data(), std::get<1>(k).size()),
+                        SampledTextHash{}(std::get<2>(k)));
+  }
+};
+
 }  // namespace
 
 void rerank_catalog_candidates(std::vector<CatalogCandidate>& candidates, std::uint64_t top_n,
@@ -468,10 +517,9 @@ void rerank_catalog_candidates(std::vector<CatalogCandidate>& candidates, std::u
   stable_merge_sort(candidates, compare_catalog_candidates);
 
   // Which candidates stay is settled before any is moved: the keys view the candidates' texts.
-  using Key = std::tuple<std::string_view, std::string_view, std::string_view>;
   std::vector<char> first(candidates.size());
   {
-    HashSet<Key> seen;
+    HashSet<Key, KeyHash> seen;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
       const CatalogCandidate& c = candidates[i];
       first[i] = seen.emplace(c.table, c.field, c.resolver_candidate.name).second;

@@ -35,7 +35,10 @@
 //
 // Only ranking_score changes. The flags and the "another candidate has ..." tests are found
 // through hash maps, so the rerank of k candidates costs O(k) text work plus the sort; nothing
-// is sized by top_n. The sort is the shared NaN-safe merge sort (core/base/stable_sort.hpp).
+// is sized by top_n. A long value is read from what its field keeps of it
+// (CatalogCandidate::long_value: its normal form, token counts, tallied tokens and script), and
+// keyed by a sampled hash, so it costs lookups, not passes over it. The sort is the shared NaN-safe
+// merge sort (core/base/stable_sort.hpp).
 //
 // Texts: norm(x) is normalize_text with all four steps, ident(x) normalize_identifier; a token
 // count is the number of White_Space-separated pieces of the text as stored unless said
@@ -49,6 +52,7 @@
 
 #include "db/model/catalog_model.hpp"
 #include "db/resolve/catalog_candidate.hpp"
+#include "db/resolve/catalog_text.hpp"
 
 namespace vk::db {
 
@@ -87,9 +91,8 @@ bool values_match_kind(std::string_view text, std::string_view table, std::strin
 // prefix. 0 when a has no such token.
 std::size_t shared_token_count(std::string_view a, std::string_view b);
 
-// Every Alphabetic character of the value is an ASCII letter or lies in U+00C0..U+024F or
-// U+1E00..U+1EFF (Unicode 16.0). Non-alphabetic characters are not examined.
-bool is_latin_script_value(std::string_view value);
+// The same with b's normal form tallied (a long value's tokens).
+std::size_t shared_token_count(std::string_view a, const TokenTally& b);
 
 // Rule E through the matched text, for one pair: `c` is an alias hit reached through a text
 // that is not its own value, and `named` is a name field's candidate whose value is that text

@@ -21,6 +21,17 @@ double unequal_bound(std::size_t x, std::size_t y) noexcept {
   return 1.0 - static_cast<double>(gap) / static_cast<double>(longer);
 }
 
+std::size_t common_prefix_chars(std::string_view a, std::string_view b) noexcept {
+  std::size_t i = 0;
+  std::size_t j = 0;
+  std::size_t chars = 0;
+  while (i < a.size() && j < b.size()) {
+    if (decode_utf8_at(a, i) != decode_utf8_at(b, j)) break;
+    ++chars;
+  }
+  return chars;
+}
+
 template <class Keep>
 std::vector<std::string_view> filtered_tokens(std::string_view text, Keep keep) {
   std::vector<std::string_view> tokens = unicode::whitespace_tokens(text);
@@ -111,6 +122,57 @@ bool has_code_word(std::string_view text) {
   return false;
 }
 
+bool is_latin_script_value(std::string_view value) {
+  std::size_t i = 0;
+  while (i < value.size()) {
+    const char32_t c = decode_utf8_at(value, i);
+    if (c < 0x80 || !unicode::is_alphabetic(c)) continue;
+    const bool latin = (c >= 0xC0 && c <= 0x24F) || (c >= 0x1E00 && c <= 0x1EFF);
+    if (!latin) return false;
+  }
+  return true;
+}
+
+bool names_similar(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  if (a.starts_with(b) || b.starts_with(a)) return true;
+  const std::size_t a_chars = utf8_length(a);
+  const std::size_t b_chars = utf8_length(b);
+  const double longer = static_cast<double>(std::max(a_chars, b_chars));
+  const bool both_long = a_chars >= 4 && b_chars >= 4;
+  if (both_long && static_cast<double>(common_prefix_chars(a, b)) / longer >= 0.7) return true;
+  if (a.empty() || b.empty() || is_ascii_digits(a) || is_ascii_digits(b)) return false;
+  if (!both_long) return false;
+  // The distance is at least the difference of the lengths; when that alone keeps the
+  // similarity below 0.8 the distance cannot lift it (both sides round the same way).
+  const double shorter = static_cast<double>(std::min(a_chars, b_chars));
+  if (1.0 - (longer - shorter) / longer < 0.8) return false;
+  // An adjacent swap counts as one edit, as in the other word comparisons (docs/design.md,
+  // item 18).
+  return 1.0 - static_cast<double>(optimal_string_alignment(a, b)) / longer >= 0.8;
+}
+
+TokenTally::TokenTally(std::string_view normal_form) {
+  HashMap<std::string_view, std::size_t> counts;
+  unicode::for_each_whitespace_token(normal_form, [&](std::string_view token) {
+    ++whitespace_tokens_;
+    if (is_one_of(token, kArticles)) return;
+    if (size_++ == 0) first_ = token;
+    ++counts[token];
+  });
+  distinct_.reserve(counts.size());
+  for (const auto& entry : counts) distinct_.push_back(entry.first);
+  std::sort(distinct_.begin(), distinct_.end());
+  counts_.reserve(distinct_.size());
+  for (std::string_view token : distinct_) counts_.push_back(counts.at(token));
+}
+
+std::size_t TokenTally::count(std::string_view token) const {
+  const auto it = std::lower_bound(distinct_.begin(), distinct_.end(), token);
+  if (it == distinct_.end() || *it != token) return 0;
+  return counts_[static_cast<std::size_t>(it - distinct_.begin())];
+}
+
 double fuzzy_token_similarity(std::string_view x, std::string_view y) {
   const std::string a = normalize_text(x);
   const std::string b = normalize_text(y);
@@ -150,8 +212,18 @@ bool operator==(const FuzzyTokens& a, const FuzzyTokens& b) {
   return true;
 }
 
-double fuzzy_token_similarity(const FuzzyTokens& a, const std::vector<std::string_view>& b_text) {
-  if (a.size() < 2 || b_text.size() < 2) return 0.0;
+double fuzzy_token_similarity(const FuzzyTokens& a, const std::vector<std::string_view>& b) {
+  return fuzzy_token_similarity(a, b, b.size());
+}
+
+double fuzzy_token_similarity(const FuzzyTokens& a, const TokenTally& b) {
+  return fuzzy_token_similarity(a, b.distinct(), b.size());
+}
+
+double fuzzy_token_similarity(const FuzzyTokens& a, std::span<const std::string_view> b_text,
+                              std::size_t b_size) {
+  // Each token of A takes its best over B, so a repeat in B changes nothing but B's size.
+  if (a.size() < 2 || b_size < 2) return 0.0;
   const double n = static_cast<double>(a.size());
   const double floor = 0.75 * n - 1e-6 * n;  // a bound on the sum below this gives 0
 

@@ -97,6 +97,45 @@ std::vector<std::string_view> collect_content_tokens(std::string_view text);
 // Some whitespace token of norm(text) is a code word.
 bool has_code_word(std::string_view text);
 
+// Every Alphabetic character of the value is an ASCII letter or lies in U+00C0..U+024F or
+// U+1E00..U+1EFF (Unicode 16.0). Non-alphabetic characters are not examined.
+bool is_latin_script_value(std::string_view value);
+
+// Token similarity: equal; a byte prefix of the other (no minimum length); at least 70% of the
+// longer one's characters as a common prefix (both >= 4 characters); otherwise, for two tokens
+// of >= 4 characters that are not all ASCII digits, a similarity of at least 0.8 by the optimal
+// string alignment distance (an adjacent swap is one edit: 'hodlings' covers 'holdings').
+bool names_similar(std::string_view a, std::string_view b);
+
+// The split tokens of a normal form, read once for a text that many questions read (a long
+// value): each distinct token once, byte-wise ascending, with how often it occurs. Views point
+// into the text, which must outlive the tally.
+class TokenTally {
+ public:
+  explicit TokenTally(std::string_view normal_form);
+  TokenTally(const TokenTally&) = delete;
+  TokenTally& operator=(const TokenTally&) = delete;
+
+  // The number of split tokens, repeats included, and the first of them in text order ("" when
+  // there is none).
+  std::size_t size() const noexcept { return size_; }
+  std::string_view first() const noexcept { return first_; }
+  // The number of whitespace tokens, articles included.
+  std::size_t whitespace_token_count() const noexcept { return whitespace_tokens_; }
+  // The distinct split tokens, byte-wise ascending, and how often each occurs.
+  const std::vector<std::string_view>& distinct() const noexcept { return distinct_; }
+  const std::vector<std::size_t>& counts() const noexcept { return counts_; }
+  // How many split tokens are `token`.
+  std::size_t count(std::string_view token) const;
+
+ private:
+  std::vector<std::string_view> distinct_;
+  std::vector<std::size_t> counts_;
+  std::size_t size_ = 0;
+  std::size_t whitespace_tokens_ = 0;
+  std::string_view first_;
+};
+
 // Rewards multi-word texts that agree on some words exactly and on others nearly, in [0, 0.4].
 // A = split_tokens(norm(x)), B = split_tokens(norm(y)); 0 unless both have at least 2 tokens.
 // Each token of A takes its best similarity over B (1 for equal tokens, else
@@ -122,7 +161,8 @@ class FuzzyTokens {
   friend bool operator==(const FuzzyTokens& a, const FuzzyTokens& b);
 
  private:
-  friend double fuzzy_token_similarity(const FuzzyTokens&, const std::vector<std::string_view>&);
+  friend double fuzzy_token_similarity(const FuzzyTokens&, std::span<const std::string_view>,
+                                       std::size_t);
 
   struct Distinct {
     std::u32string chars;
@@ -146,5 +186,13 @@ class FuzzyTokens {
 //      rounds as the definition's sum does.
 // The bounds keep a margin of 1e-6 of A's size against rounding; within it step 3 decides.
 double fuzzy_token_similarity(const FuzzyTokens& a, const std::vector<std::string_view>& b);
+
+// The same with B tallied: its distinct tokens are all each token of A is measured against.
+double fuzzy_token_similarity(const FuzzyTokens& a, const TokenTally& b);
+
+// The same over B's tokens with repeats left out or not (`b` holds each token of B at least once)
+// and the number of B's tokens.
+double fuzzy_token_similarity(const FuzzyTokens& a, std::span<const std::string_view> b,
+                              std::size_t b_size);
 
 }  // namespace vk::db

@@ -10,7 +10,6 @@
 #include "core/normalize/qualifier_numbers.hpp"
 #include "core/scoring/evidence_words.hpp"
 #include "core/unicode/unicode.hpp"
-#include "db/resolve/candidate_conflicts.hpp"
 
 namespace vk::db {
 namespace {
@@ -42,14 +41,12 @@ std::size_t prefix_bytes(std::string_view text, std::size_t chars) {
 
 }  // namespace
 
-TokenCover::TokenCover(std::string_view normal_form) {
-  tokens_ = content_tokens(normal_form);
-  std::sort(tokens_.begin(), tokens_.end());
-  tokens_.erase(std::unique(tokens_.begin(), tokens_.end()), tokens_.end());
-  for (std::size_t i = 0; i < tokens_.size(); ++i) {
-    const std::size_t chars = utf8_length(tokens_[i]);
-    if (chars >= 4 && !is_ascii_digits(tokens_[i])) {
-      by_chars_.push_back(Sized{chars, character_set(tokens_[i]), i});
+TokenCover::TokenCover(const TokenTally& tokens) : tokens_(&tokens.distinct()) {
+  for (std::size_t i = 0; i < tokens_->size(); ++i) {
+    const std::string_view token = (*tokens_)[i];
+    const std::size_t chars = utf8_length(token);
+    if (chars >= 4 && !is_ascii_digits(token)) {
+      by_chars_.push_back(Sized{chars, character_set(token), i});
     }
   }
   std::stable_sort(by_chars_.begin(), by_chars_.end(),
@@ -57,18 +54,18 @@ TokenCover::TokenCover(std::string_view normal_form) {
 }
 
 bool TokenCover::contains(std::string_view token) const {
-  return std::binary_search(tokens_.begin(), tokens_.end(), token);
+  return std::binary_search(tokens_->begin(), tokens_->end(), token);
 }
 
 bool TokenCover::covers(std::string_view token) const {
   // Equal, or a prefix either way (names_similar has no least length here): a token that is a
   // prefix of `token` is one of its byte prefixes, and the tokens that `token` is a prefix of
   // follow it in byte order.
-  if (token.empty()) return !tokens_.empty();
+  if (token.empty()) return !tokens_->empty();
   for (std::size_t n = 1; n <= token.size(); ++n)
     if (contains(token.substr(0, n))) return true;
-  const auto next = std::lower_bound(tokens_.begin(), tokens_.end(), token);
-  if (next != tokens_.end() && next->starts_with(token)) return true;
+  const auto next = std::lower_bound(tokens_->begin(), tokens_->end(), token);
+  if (next != tokens_->end() && next->starts_with(token)) return true;
   const std::size_t chars = utf8_length(token);
   if (chars < 4) return false;  // both remaining rules want 4 characters on each side
   const auto similar = [&](std::string_view t) { return names_similar(token, t); };
@@ -78,8 +75,8 @@ bool TokenCover::covers(std::string_view token) const {
   std::size_t k = 1;
   while (static_cast<double>(k) / static_cast<double>(chars) < 0.7) ++k;
   const std::string_view head = token.substr(0, prefix_bytes(token, k));
-  for (auto it = std::lower_bound(tokens_.begin(), tokens_.end(), head);
-       it != tokens_.end() && it->starts_with(head); ++it) {
+  for (auto it = std::lower_bound(tokens_->begin(), tokens_->end(), head);
+       it != tokens_->end() && it->starts_with(head); ++it) {
     if (similar(*it)) return true;
   }
   // The distance rule: character counts within the length bound (one range around `chars`), and
@@ -100,59 +97,75 @@ bool TokenCover::covers(std::string_view token) const {
       most_apart = 2 * largest_distance(std::max(chars, count));
     }
     if (static_cast<std::size_t>(std::popcount(set ^ it->char_set)) > most_apart) continue;
-    if (similar(tokens_[it->position])) return true;
+    if (similar((*tokens_)[it->position])) return true;
   }
   return false;
 }
 
-LongValue::LongValue(std::string normal_form, std::string_view filed_under)
-    : own_norm_(filed_under.empty() ? std::move(normal_form) : std::string()),
-      norm(filed_under.empty() ? std::string_view(own_norm_) : filed_under),
+namespace {
+
+// The pipeline's key of a normal form when one is filed under it, else the normal form itself.
+std::string_view filed_or_own(const MappingPipeline& pipeline, const std::string& normal_form) {
+  const auto filed = pipeline.exact_match_table.find(lookup_key(normal_form));
+  return filed != pipeline.exact_match_table.end() ? std::string_view(filed->first)
+                                                   : std::string_view(normal_form);
+}
+
+}  // namespace
+
+LongValue::LongValue(std::shared_ptr<const MappingPipeline> pipeline, std::string_view value)
+    : pipeline_(std::move(pipeline)),
+      own_norm_(normalize_text(value)),
+      norm(filed_or_own(*pipeline_, own_norm_)),
+      tokens(norm),
       evidence(norm, EvidenceParts::kNumbers | EvidenceParts::kQualifierPairs |
                          EvidenceParts::kDesignators),
       digit_runs(vk::digit_runs(norm)),
       mentions_nonexistent(vk::mentions_nonexistent(norm)),
-      content(norm) {
+      content(tokens),
+      latin_script(is_latin_script_value(value)) {
+  // Viewed where the pipeline files it: the copy made to find it goes.
+  if (norm.data() != own_norm_.data()) std::string().swap(own_norm_);
   // The normal form's digit runs (as written), distinct.
   std::sort(digit_runs.begin(), digit_runs.end());
   digit_runs.erase(std::unique(digit_runs.begin(), digit_runs.end()), digit_runs.end());
-  const std::vector<std::string_view> tokens = unicode::whitespace_tokens(norm);
-  if (tokens.size() == 1) {
-    if (const std::optional<std::string_view> word = canonical_qualifier_word(tokens[0])) {
+  if (tokens.whitespace_token_count() == 1) {
+    const std::string_view token = unicode::whitespace_tokens(norm).front();
+    if (const std::optional<std::string_view> word = canonical_qualifier_word(token)) {
       bare_qualifier_word.emplace(*word);
     }
   }
+  HashSet<std::string> acronyms;
+  unicode::for_each_whitespace_token(value, [&](std::string_view token) {
+    ++stored_token_count;
+    if (is_acronym_token(token)) acronyms.insert(normalize_text(token));
+  });
+  acronym_keys.assign(acronyms.begin(), acronyms.end());
+  std::sort(acronym_keys.begin(), acronym_keys.end());
 }
 
-LongValue::LongValue(std::string_view value) : LongValue(normalize_text(value), {}) {}
+bool LongValue::has_acronym(std::string_view key) const {
+  return std::binary_search(acronym_keys.begin(), acronym_keys.end(), key);
+}
 
 LongValues::LongValues(std::shared_ptr<const MappingPipeline> pipeline)
     : pipeline_(std::move(pipeline)) {}
 
-const LongValue& LongValues::get(const std::string& value) const {
+std::shared_ptr<const LongValue> LongValues::get(const std::string& value) const {
   const std::lock_guard<std::mutex> lock(mutex_);
   auto it = values_.find(&value);
   if (it == values_.end()) {
-    // A value is filed under its normal form, whose key the pipeline holds: the facts view it.
-    std::string normal_form = normalize_text(value);
-    const auto filed = pipeline_->exact_match_table.find(lookup_key(normal_form));
-    const std::string_view filed_under = filed != pipeline_->exact_match_table.end()
-                                             ? std::string_view(filed->first)
-                                             : std::string_view();
-    it = values_
-             .try_emplace(&value,
-                          std::make_unique<const LongValue>(std::move(normal_form), filed_under))
-             .first;
+    it = values_.try_emplace(&value, std::make_shared<const LongValue>(pipeline_, value)).first;
   }
-  return *it->second;
+  return it->second;
 }
 
-const LongValue* long_value(const FieldIndexEntry& entry, const ResolverCandidate& candidate) {
+std::shared_ptr<const LongValue> long_value(const FieldIndexEntry& entry,
+                                            const ResolverCandidate& candidate) {
   if (candidate.long_name == nullptr || entry.pipeline == nullptr) return nullptr;
-  const LongValues& values = entry.long_values.get_or_make(
-      [&](const LongValues& store) { return store.pipeline() == entry.pipeline.get(); },
-      [&] { return std::make_shared<LongValues>(entry.pipeline); });
-  return &values.get(*candidate.long_name);
+  const LongValues& values =
+      entry.long_values.get_or_make([&] { return std::make_shared<LongValues>(entry.pipeline); });
+  return values.get(*candidate.long_name);
 }
 
 }  // namespace vk::db

@@ -1,28 +1,39 @@
 // db/resolve/long_values.hpp
 //
-// LongValue: what the conflict tests of a catalog-wide resolve (candidate_conflicts.hpp) read of
-// one of a field's long values (LongTexts::kMinBytes bytes or more), read once per field and kept
-// for every later candidate of that value, so that a long value costs a span of a span search a
-// lookup instead of passes over its bytes:
+// LongValue: what a catalog-wide resolve reads of one of a field's long values
+// (LongTexts::kMinBytes bytes or more), read once per field and kept for every later candidate
+// of that value, so that a long value costs a span of a span search a lookup instead of passes
+// over its bytes. Every step after the field's resolver reads it there:
 //
 //   norm                  its normal form (normalize_text), made once, and viewed where the
 //                         pipeline holds the same text (the ExactMatchTable key it is filed
 //                         under) instead of kept a second time;
+//   tokens                its split tokens, tallied (TokenTally): the conflict tests' content
+//                         tokens, the ranking score's value tokens (token term and fuzzy term),
+//                         the rerank's token counts and shared tokens;
 //   evidence              the numbers, qualifier pairs, designators and letter words of the
 //                         normal form (EvidenceText), for the number, pair and designator tests;
 //   digit_runs            its distinct digit runs as written, for the leading-zero test;
 //   bare_qualifier_word   the canonical qualifier word of a normal form of one token;
 //   mentions_nonexistent  whether the normal form mentions a nonexistent thing;
-//   content               its distinct content tokens (TokenCover), for the uncovered-token test.
+//   content               its content tokens for the uncovered-token test (TokenCover);
+//   of the value as stored: its whitespace token count and Latin-script test (the rerank), and
+//   the normal forms of its acronym tokens (the ranking score's acronym term).
 //
 // A resolver candidate names its value's own copy in the pipeline (ResolverCandidate::long_name);
 // the field's store (LongValues, in the entry's LongValuesCell) finds the facts by that address,
-// without hashing the value. Entries are made on first use under a lock and never change
-// afterwards; the store keeps the pipeline whose addresses it holds alive, and a store of another
-// pipeline is replaced. Memory: per long value its normal form and the facts above, linear in
-// the value; not counted by the catalog's memory estimate.
+// without hashing the value, and a catalog candidate keeps them (CatalogCandidate::long_value)
+// for the rerank. Entries are made on first use under a lock and never change afterwards; the
+// store keeps the pipeline whose addresses it holds alive.
 //
-// Each test answers as it does over the normal form itself (tests/cpp/db/resolve compares them).
+// Memory, per long value of n bytes: its normal form only when the pipeline does not hold it
+// already (it does for every value it files), and per distinct token a view into it and a count
+// and, for a token of four characters or more, its character count and set: about 48 bytes; the
+// numbers, pairs and designators of EvidenceText, each distinct one once. A 10 MB value of 23,641
+// distinct words keeps about 1.1 MB (0.11 bytes per byte of value); a value whose every word is
+// distinct, about six bytes per byte. Not counted by the catalog's memory estimate.
+//
+// Each step answers as it does over the normal form itself (tests/cpp/db/resolve compares them).
 #pragma once
 
 #include <cstddef>
@@ -39,21 +50,22 @@
 #include "core/scoring/evidence_text.hpp"
 #include "core/scoring/finish.hpp"
 #include "db/catalog/field_index_entry.hpp"
+#include "db/resolve/catalog_text.hpp"
 
 namespace vk::db {
 
-// The content tokens of a normal form (content_tokens), read once for the value side of
+// The content tokens of a normal form (its split tokens), read once for the value side of
 // query_token_covered: an equal token and a names_similar token are found by binary search over
-// the distinct tokens (equal, a prefix either way, a common prefix of 70%) and by a scan of the
-// tokens whose character counts and character sets leave a similarity of 0.8 in reach. Views
-// point into the text, which must outlive the object.
+// the tally's distinct tokens (equal, a prefix either way, a common prefix of 70%) and by a scan
+// of the tokens whose character counts and character sets leave a similarity of 0.8 in reach.
+// The tally must outlive the cover.
 class TokenCover {
  public:
-  explicit TokenCover(std::string_view normal_form);
+  explicit TokenCover(const TokenTally& tokens);
   TokenCover(const TokenCover&) = delete;
   TokenCover& operator=(const TokenCover&) = delete;
 
-  bool empty() const noexcept { return tokens_.empty(); }
+  bool empty() const noexcept { return tokens_->empty(); }
   // Some content token equals `token`.
   bool contains(std::string_view token) const;
   // Some content token t has names_similar(token, t).
@@ -63,32 +75,39 @@ class TokenCover {
   struct Sized {
     std::size_t chars;
     std::uint64_t char_set;
-    std::size_t position;  // in tokens_
+    std::size_t position;  // in *tokens_
   };
 
-  std::vector<std::string_view> tokens_;  // distinct, byte-wise ascending
+  const std::vector<std::string_view>* tokens_;  // distinct, byte-wise ascending
   // The tokens of 4 characters or more that are not all ASCII digits, by character count.
   std::vector<Sized> by_chars_;
 };
 
 struct LongValue {
-  // `normal_form` is normalize_text of the value; `filed_under`, when not empty, is the same text
-  // held elsewhere (the pipeline's key), which must outlive the object and is viewed instead.
-  LongValue(std::string normal_form, std::string_view filed_under);
-  explicit LongValue(std::string_view value);
+  // `value` is one of the pipeline's values. The facts view the pipeline's key of its normal
+  // form (it is filed under it) and keep the pipeline alive.
+  LongValue(std::shared_ptr<const MappingPipeline> pipeline, std::string_view value);
   LongValue(const LongValue&) = delete;
   LongValue& operator=(const LongValue&) = delete;
 
  private:
+  std::shared_ptr<const MappingPipeline> pipeline_;
   std::string own_norm_;  // the normal form, unless it is viewed where the pipeline holds it
 
  public:
   std::string_view norm;
+  TokenTally tokens;
   EvidenceText evidence;
   std::vector<std::string> digit_runs;  // distinct, ascending
   std::optional<std::string> bare_qualifier_word;
   bool mentions_nonexistent = false;
   TokenCover content;
+  std::size_t stored_token_count = 0;     // whitespace tokens of the value as stored
+  bool latin_script = false;              // is_latin_script_value of the value as stored
+  std::vector<std::string> acronym_keys;  // distinct, ascending
+
+  // has_acronym_token of the value as stored and `key`.
+  bool has_acronym(std::string_view key) const;
 };
 
 class LongValues {
@@ -97,18 +116,18 @@ class LongValues {
   LongValues(const LongValues&) = delete;
   LongValues& operator=(const LongValues&) = delete;
 
-  const MappingPipeline* pipeline() const noexcept { return pipeline_.get(); }
   // The facts of `value`, one of the pipeline's own copies of a value.
-  const LongValue& get(const std::string& value) const;
+  std::shared_ptr<const LongValue> get(const std::string& value) const;
 
  private:
   std::shared_ptr<const MappingPipeline> pipeline_;
   mutable std::mutex mutex_;
-  mutable HashMap<const std::string*, std::unique_ptr<const LongValue>> values_;
+  mutable HashMap<const std::string*, std::shared_ptr<const LongValue>> values_;
 };
 
 // The facts of the candidate's value when the entry's resolver gave it as a long value
 // (ResolverCandidate::long_name), else null.
-const LongValue* long_value(const FieldIndexEntry& entry, const ResolverCandidate& candidate);
+std::shared_ptr<const LongValue> long_value(const FieldIndexEntry& entry,
+                                            const ResolverCandidate& candidate);
 
 }  // namespace vk::db

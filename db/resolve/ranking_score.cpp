@@ -9,6 +9,7 @@
 #include "core/normalize/normalize.hpp"
 #include "core/unicode/unicode.hpp"
 #include "db/resolve/catalog_text.hpp"
+#include "db/resolve/long_values.hpp"
 
 namespace vk::db {
 namespace {
@@ -46,16 +47,15 @@ double alias_token_term(const ScoringText& text, std::string_view alias_norm) {
   return m > 0 && t1.size() < t2.size() ? -0.45 : 0.0;
 }
 
-// The token term o.
-double token_term(const ScoringText& text, const std::vector<std::string_view>& value_tokens) {
-  const std::vector<std::string>& s = text.matched_split_tokens;
-  if (s.empty() || value_tokens.empty()) return 0.0;
-  std::size_t found = 0;
-  for (std::string_view t : value_tokens) found += std::find(s.begin(), s.end(), t) != s.end();
-  const std::size_t p = common_prefix(text.matched_first_split_token, value_tokens[0]);
+// The token term o, from the value tokens that are among the matched text's split tokens
+// (`found`, repeats counted), their number and the first of them.
+double token_term(const ScoringText& text, std::size_t found, std::size_t value_tokens,
+                  std::string_view first_value_token) {
+  if (text.matched_split_tokens.empty() || value_tokens == 0) return 0.0;
+  const std::size_t p = common_prefix(text.matched_first_split_token, first_value_token);
   const std::size_t longer =
-      std::max(text.matched_first_split_token.size(), utf8_length(value_tokens[0]));
-  const double share = 0.25 * static_cast<double>(found) / static_cast<double>(value_tokens.size());
+      std::max(text.matched_first_split_token.size(), utf8_length(first_value_token));
+  const double share = 0.25 * static_cast<double>(found) / static_cast<double>(value_tokens);
   const double prefix =
       longer == 0 ? 0.0 : 0.12 * static_cast<double>(p) / static_cast<double>(longer);
   return share + prefix;
@@ -79,6 +79,13 @@ double ScoringContext::context_fuzzy_term(std::string_view value_norm,
   if (fuzzy.size() < 2 || value_tokens.size() < 2) return 0.0;
   const auto [it, added] = context_fuzzy_terms_.try_emplace(lookup_key(value_norm), 0.0);
   if (added) it->second = fuzzy_token_similarity(fuzzy, value_tokens);
+  return it->second;
+}
+
+double ScoringContext::context_fuzzy_term(const LongValue& value) const {
+  if (fuzzy.size() < 2 || value.tokens.size() < 2) return 0.0;
+  const auto [it, added] = long_fuzzy_terms_.try_emplace(&value, 0.0);
+  if (added) it->second = fuzzy_token_similarity(fuzzy, value.tokens);
   return it->second;
 }
 
@@ -150,12 +157,14 @@ ScoringField::ScoringField(const ScoringContext& context, SemanticType type,
 
 double score_catalog_candidate(const ScoringText& text, const ScoringField& field,
                                const ResolverCandidate& candidate, std::string_view value_norm,
-                               std::string_view alias_norm, const RankingBoosts& boosts) {
+                               std::string_view alias_norm, const RankingBoosts& boosts,
+                               const LongValue* long_value) {
   double score = candidate.raw_score;
   if (!candidate.matched_alias) {
     if (value_norm == text.matched) score = score + 0.25;
     if (field.type == SemanticType::kEntityName && text.context_acronym &&
-        has_acronym_token(candidate.name, text.matched_norm)) {
+        (long_value != nullptr ? long_value->has_acronym(text.matched_norm)
+                               : has_acronym_token(candidate.name, text.matched_norm))) {
       score = score + 1.5;
     }
   } else {
@@ -166,13 +175,34 @@ double score_catalog_candidate(const ScoringText& text, const ScoringField& fiel
   }
 
   const double n = static_cast<double>(std::min<std::size_t>(text.matched_token_count, 6));
-  std::vector<std::string_view> value_tokens = normal_form_tokens(value_norm);
-  std::erase_if(value_tokens, [](std::string_view t) { return is_one_of(t, kArticles); });
-  const double o = token_term(text, value_tokens);
-
-  double f = fuzzy_token_similarity(text.matched_fuzzy, value_tokens);
-  if (!text.context_fuzzy_is_matched) {
-    f = std::max(f, text.context->context_fuzzy_term(value_norm, value_tokens));
+  double o = 0.0;
+  double f = 0.0;
+  if (long_value != nullptr) {
+    // The matched text's distinct split tokens, each counted as often as the value holds it.
+    const TokenTally& tally = long_value->tokens;
+    std::vector<std::string_view> s(text.matched_split_tokens.begin(),
+                                    text.matched_split_tokens.end());
+    std::sort(s.begin(), s.end());
+    s.erase(std::unique(s.begin(), s.end()), s.end());
+    std::size_t found = 0;
+    for (std::string_view t : s) found += tally.count(t);
+    o = token_term(text, found, tally.size(), tally.first());
+    f = fuzzy_token_similarity(text.matched_fuzzy, tally);
+    if (!text.context_fuzzy_is_matched) {
+      f = std::max(f, text.context->context_fuzzy_term(*long_value));
+    }
+  } else {
+    std::vector<std::string_view> value_tokens = normal_form_tokens(value_norm);
+    std::erase_if(value_tokens, [](std::string_view t) { return is_one_of(t, kArticles); });
+    const std::vector<std::string>& s = text.matched_split_tokens;
+    std::size_t found = 0;
+    for (std::string_view t : value_tokens) found += std::find(s.begin(), s.end(), t) != s.end();
+    o = token_term(text, found, value_tokens.size(),
+                   value_tokens.empty() ? std::string_view() : value_tokens[0]);
+    f = fuzzy_token_similarity(text.matched_fuzzy, value_tokens);
+    if (!text.context_fuzzy_is_matched) {
+      f = std::max(f, text.context->context_fuzzy_term(value_norm, value_tokens));
+    }
   }
 
   double u = 0.0;

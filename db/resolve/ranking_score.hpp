@@ -35,7 +35,9 @@
 // context; score_catalog_candidate over them does the per-candidate rest, whose cost does not
 // grow with the length of the context: the one term that reads the whole context, its side of
 // the fuzzy term, is measured once per value and call (over the context's distinct words) and
-// then looked up. The form with plain arguments prepares all three;
+// then looked up. A long value's side is read from what the field keeps of it (LongValue,
+// long_values.hpp): its tallied tokens and acronym keys, so that its score costs lookups, not
+// passes over it. The form with plain arguments prepares all three;
 // tests/cpp/db/resolve compares the two with a plain transcription of the definition on random
 // inputs.
 #pragma once
@@ -52,6 +54,9 @@
 #include "db/resolve/catalog_text.hpp"
 
 namespace vk::db {
+
+// What a field keeps of a long value (long_values.hpp).
+struct LongValue;
 
 // The four evidence boosts, added last and in this order.
 struct RankingBoosts {
@@ -81,9 +86,12 @@ struct ScoringContext {
   // makes a ScoringContext unfit for sharing between threads; a call owns its own.
   double context_fuzzy_term(std::string_view value_norm,
                             const std::vector<std::string_view>& value_tokens) const;
+  // The same for a long value, measured over its tallied tokens and kept by its address.
+  double context_fuzzy_term(const LongValue& value) const;
 
  private:
   mutable HashMap<std::string, double> context_fuzzy_terms_;
+  mutable HashMap<const LongValue*, double> long_fuzzy_terms_;
 };
 
 // The matched text of one resolve (the query, or one span of a span search) beside its call's
@@ -123,10 +131,12 @@ struct ScoringField {
 };
 
 // value_norm is the normal form of candidate.name; alias_norm that of candidate.matched_alias
-// (ignored when the candidate has none).
+// (ignored when the candidate has none). `long_value`, when given, holds the facts of the value
+// (its `norm` is value_norm), which the score reads in place of the value.
 double score_catalog_candidate(const ScoringText& text, const ScoringField& field,
                                const ResolverCandidate& candidate, std::string_view value_norm,
-                               std::string_view alias_norm, const RankingBoosts& boosts);
+                               std::string_view alias_norm, const RankingBoosts& boosts,
+                               const LongValue* long_value = nullptr);
 
 // The same over plain arguments (texts unnormalised, as the field index entry and the call give
 // them).

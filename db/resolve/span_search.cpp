@@ -69,7 +69,8 @@ bool convincing(const std::vector<CatalogCandidate>& result, std::size_t batch_w
   const CatalogCandidate& top = result.front();
   const ResolverCandidate& r = top.resolver_candidate;
   if (normal_form_tokens(top.matched_text).size() < 2) return false;
-  if (normalize_text(r.name) == top.matched_text) return true;
+  std::string value_storage;
+  if (value_normal_form(top, value_storage) == top.matched_text) return true;
   if (r.matched_alias && normalize_text(*r.matched_alias) == top.matched_text) return true;
   if (r.features.exact >= 1.0) return true;
   return batch_words != 2 && r.raw_score >= 12.0;

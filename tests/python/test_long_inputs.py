@@ -139,3 +139,29 @@ def test_a_huge_document_value_costs_a_span_search_what_its_absence_does():
         ratio = _time_ratio(lambda: taxed.resolve_anywhere(text),
                             lambda: plain.resolve_anywhere(text))
         assert ratio <= 2.0, f"{text!r}: {ratio:.1f} times as long with the huge value"
+
+
+def test_a_long_value_that_sentences_meet_costs_a_few_normalisations_of_it():
+    # A value of 3 MB in the name column (left out of the profiling sample) made of the companies'
+    # own words and numbers: the spans of these sentences make it a candidate that passes the
+    # conflict tests, so its evidence, ranking score, rerank and ambiguity group read it too. After
+    # one call has read it for the field, a call costs at most five normalisations of it
+    # (velkorin.normalize, timed in the same run); each of those steps used to read it whole for
+    # each span, some thirty normalisations a call.
+    cities = ["Lyon", "Paris", "Marseille", "Nice", "Lille", "Nantes"]
+    rows = [{"name": name, "city": cities[i % 6]}
+            for i, name in enumerate(company_names()) for _ in range(2)]
+    huge = document_words(3_000_000)
+    catalog = velkorin.index_records(rows + [{"name": huge, "city": "Lyon"}])
+    orders, invoices = "orders of Wayne inc 5 from Paris", "invoices of Wayne inc 5 in Lyon"
+    calls = {
+        orders: lambda: catalog.resolve_anywhere(orders),
+        invoices: lambda: catalog.resolve_anywhere(invoices),
+        f"{orders} (response)": lambda: catalog.resolve_anywhere_response(orders)["candidates"],
+    }
+    for name, call in calls.items():
+        # The first call reads the value for the field; the value is kept, so every step after
+        # the conflict tests reads it.
+        assert huge in [c["value"] for c in call()], name
+        ratio = _time_ratio(call, lambda: velkorin.normalize(huge), rounds=5)
+        assert ratio <= 5.0, f"{name!r}: {ratio:.1f} normalisations of the value"

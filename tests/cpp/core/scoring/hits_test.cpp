@@ -314,12 +314,13 @@ TEST(ScoreHits, LongTextsScoreAsThePlainDefinition) {
                  return h.alias ? std::optional<std::string>(*h.alias) : std::nullopt;
                }));
       if (::testing::Test::HasFatalFailure()) return;
-      // A caller that reads only the kept candidates (NameCopies::kKeptOnly): the hits name a
-      // long value by long_name alone and list no names, and the answer is the same, but for
-      // the list of every name met, which it leaves empty.
+      // A caller that reads only the kept candidates and copies the names it keeps itself
+      // (NameCopies::kNone): the hits and the answer's candidates name a long value by
+      // long_name alone and list no names, and the answer is the same, but for the list of
+      // every name met, which it leaves empty.
       const ScoredHits all = score_fuzzy_hits(p, query, fuzzy, floor, MappingWeights{}, nullptr);
-      const ScoredHits by_reference = score_fuzzy_hits(p, query, fuzzy, floor, MappingWeights{},
-                                                       nullptr, NameCopies::kKeptOnly);
+      const ScoredHits by_reference =
+          score_fuzzy_hits(p, query, fuzzy, floor, MappingWeights{}, nullptr, NameCopies::kNone);
       ASSERT_TRUE(by_reference.names.empty());
       ASSERT_EQ(by_reference.candidates.size(), all.candidates.size());
       for (std::size_t i = 0; i < all.candidates.size(); ++i) {
@@ -335,11 +336,13 @@ TEST(ScoreHits, LongTextsScoreAsThePlainDefinition) {
                                                 ExplanationSetting::kOn, nullptr);
         const ResolveResponse b =
             resolve_query(p, query, top_n, nullptr, floor, nullptr, ExplanationSetting::kOn,
-                          nullptr, NameCopies::kKeptOnly);
+                          nullptr, NameCopies::kNone);
         ASSERT_TRUE(b.all_candidates.empty());
         ASSERT_EQ(b.candidates.size(), a.candidates.size());
         for (std::size_t i = 0; i < a.candidates.size(); ++i) {
-          ASSERT_EQ(b.candidates[i].name, a.candidates[i].name);
+          ASSERT_EQ(b.candidates[i].long_name, a.candidates[i].long_name);
+          ASSERT_EQ(b.candidates[i].name.empty(), a.candidates[i].long_name != nullptr);
+          ASSERT_EQ(candidate_name(b.candidates[i]), a.candidates[i].name);
           ASSERT_EQ(b.candidates[i].raw_score, a.candidates[i].raw_score);
           ASSERT_EQ(b.candidates[i].confidence, a.candidates[i].confidence);
           ASSERT_EQ(b.candidates[i].matched_alias, a.candidates[i].matched_alias);

@@ -13,6 +13,7 @@
 #include "core/pipeline/pipeline.hpp"
 #include "core/scoring/evidence_words.hpp"
 #include "core/scoring/long_texts.hpp"
+#include "db/resolve/catalog_rerank.hpp"
 #include "db/resolve/long_values.hpp"
 #include "tests/cpp/reference/catalog_candidate.hpp"
 #include "tests/cpp/reference/random_text.hpp"
@@ -306,28 +307,55 @@ TEST(CandidateEvaluation, FuzzyTokenSimilarityOfLongTextsEqualsPlainDefinition) 
   EXPECT_GT(refused, 300);
 }
 
-// A long value read once (LongValue) against its normal form read by each test: values of a few
+// The facts a field keeps of one of its long values, made as a resolve makes them: from the
+// pipeline's own copy of the value that a resolver candidate names.
+std::shared_ptr<const LongValue> long_value_of(const std::string& value) {
+  FieldIndexEntry entry;
+  entry.pipeline = std::make_shared<const MappingPipeline>(
+      build_mapping_pipeline({{value, {}}, {"Other", {}}}, ResolverConfig{}));
+  ResolverCandidate c;
+  c.long_name = &entry.pipeline->exact_match_table.find(normalize_text(value))->second.front();
+  return long_value(entry, c);
+}
+
+// A long value read once (LongValue) against its normal form read by each step: values of a few
 // words repeated past LongTexts::kMinBytes, some in near spellings, so that numbers, pairs,
-// designators and tokens meet the matched and context texts both ways.
+// designators, acronyms and tokens meet the matched and context texts both ways: the conflict
+// tests, the ranking score and the rerank's shared tokens.
 TEST(CandidateEvaluation, LongValueFactsAnswerAsTheNormalForm) {
   Draw draw(4242);
   int conflicting = 0;
   int uncovered = 0;
   int passed = 0;
+  int fuzzy = 0;
+  int shared = 0;
   for (int round = 0; round < 400; ++round) {
     std::vector<std::string> vocabulary;
-    for (std::size_t k = 1 + draw.below(6); k > 0; --k) vocabulary.push_back(draw.text(2));
+    for (std::size_t k = 1 + draw.below(6); k > 0; --k) {
+      vocabulary.push_back(draw.chance(50) ? std::string(kNearSpellings[draw.below(7)].first) +
+                                                 " " + draw.text(1)
+                                           : draw.text(2));
+    }
+    // Near spellings in the value too, in half of the rounds.
+    const int misspelt = draw.chance(50) ? 30 : 0;
     std::string value = draw.text(3);
-    while (value.size() < 1100)
-      value += " " + draw.misspelt(vocabulary[draw.below(vocabulary.size())]);
-    const LongValue facts(value);
+    while (value.size() < 1100) {
+      const std::string& words = vocabulary[draw.below(vocabulary.size())];
+      value += " " + (draw.chance(misspelt) ? draw.misspelt(words) : words);
+    }
+    if (normalize_text(value).empty()) continue;  // no resolver files it
+    const std::shared_ptr<const LongValue> kept = long_value_of(value);
+    ASSERT_NE(kept, nullptr);
+    const LongValue& facts = *kept;
     ASSERT_EQ(facts.norm, normalize_text(value));
     ASSERT_EQ(facts.mentions_nonexistent, mentions_nonexistent(facts.norm));
+    ASSERT_EQ(facts.latin_script, is_latin_script_value(value));
     for (int t = 0; t < 25; ++t) {
-      const std::string matched =
-          draw.chance(40)
-              ? draw.misspelt(vocabulary[draw.below(vocabulary.size())]) + " " + draw.text(2)
-              : draw.text(3);
+      std::string matched = draw.text(3);
+      if (draw.chance(40)) {
+        matched = draw.misspelt(vocabulary[draw.below(vocabulary.size())]);
+        if (draw.chance(50)) matched += " " + draw.text(2);
+      }
       const std::string context =
           draw.chance(40) ? matched : draw.text(2) + " " + matched + " " + draw.text(3);
       const ConflictContext prepared_context(context);
@@ -350,11 +378,40 @@ TEST(CandidateEvaluation, LongValueFactsAnswerAsTheNormalForm) {
       conflicting += conflicts;
       uncovered += left;
       passed += !conflicts && !left;
+
+      // The ranking score, through one context for both roads (a span search scores the value
+      // for many spans of one context: the long road's fuzzy term is kept by the value's
+      // address, so it is asked twice).
+      const ScoringContext scoring_context(context);
+      const ScoringText scoring_text(matched, scoring_context);
+      const std::string_view table = draw.pick(kTables);
+      const ScoringField scoring_field(scoring_context, draw.type(), table, draw.pick(kFields));
+      ResolverCandidate c;
+      c.name = value;
+      c.raw_score = static_cast<double>(draw.below(2000)) / 997.0;
+      if (has_alias) c.matched_alias = alias.value_or(matched);
+      const std::string alias_norm = c.matched_alias ? normalize_text(*c.matched_alias) : "";
+      const RankingBoosts boosts{0.5, 0.25, 0.125, 0.0};
+      const double score = score_catalog_candidate(scoring_text, scoring_field, c, facts.norm,
+                                                   alias_norm, boosts, nullptr);
+      for (int again = 0; again < 2; ++again) {
+        ASSERT_EQ(score_catalog_candidate(scoring_text, scoring_field, c, facts.norm, alias_norm,
+                                          boosts, &facts),
+                  score);
+      }
+      ASSERT_EQ(fuzzy_token_similarity(scoring_text.matched_fuzzy, facts.tokens),
+                reference::fuzzy_token_similarity(matched, value));
+      fuzzy += fuzzy_token_similarity(scoring_text.matched_fuzzy, facts.tokens) > 0.0;
+      const std::size_t tokens_shared = shared_token_count(matched, value);
+      ASSERT_EQ(shared_token_count(matched, facts.tokens), tokens_shared);
+      shared += tokens_shared > 0;
     }
   }
   EXPECT_GT(conflicting, 1000);
   EXPECT_GT(uncovered, 300);
   EXPECT_GT(passed, 1000);
+  EXPECT_GT(fuzzy, 100);
+  EXPECT_GT(shared, 3000);
 }
 
 // A field's store finds a long value's facts by the address of the pipeline's copy, makes them
@@ -369,7 +426,7 @@ TEST(CandidateEvaluation, LongValuesAreReadOncePerFieldAndViewTheirKey) {
   const auto& [key, values] = *entry.pipeline->exact_match_table.find(normalize_text(value));
   ResolverCandidate c;
   c.long_name = &values.front();
-  const LongValue* facts = long_value(entry, c);
+  const std::shared_ptr<const LongValue> facts = long_value(entry, c);
   ASSERT_NE(facts, nullptr);
   EXPECT_EQ(facts->norm.data(), key.data());
   EXPECT_EQ(long_value(entry, c), facts);
@@ -377,7 +434,7 @@ TEST(CandidateEvaluation, LongValuesAreReadOncePerFieldAndViewTheirKey) {
   EXPECT_EQ(long_value(entry, ResolverCandidate{}), nullptr);
   // A copied entry reads the value again; its facts are equal.
   const FieldIndexEntry copy = entry;
-  const LongValue* again = long_value(copy, c);
+  const std::shared_ptr<const LongValue> again = long_value(copy, c);
   ASSERT_NE(again, nullptr);
   EXPECT_NE(again, facts);
   EXPECT_EQ(again->norm, facts->norm);
@@ -402,7 +459,8 @@ TEST(CandidateEvaluation, TokenCoverFindsWhatNamesSimilarFinds) {
       std::u32string joined;
       for (const std::u32string& w : words) joined += w + U' ';
       const std::string norm = normalize_text(encode_utf8(joined));
-      const TokenCover cover(norm);
+      const TokenTally tally(norm);
+      const TokenCover cover(tally);
       const std::vector<std::string_view> tokens = content_tokens(norm);
       for (int p = 0; p < 40; ++p) {
         std::u32string probe = words[random.engine()() % words.size()];

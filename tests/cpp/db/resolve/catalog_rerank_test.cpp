@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "core/normalize/normalize.hpp"
+#include "core/scoring/long_texts.hpp"
+#include "db/resolve/catalog_ambiguity.hpp"
+#include "db/resolve/long_values.hpp"
 #include "tests/cpp/reference/catalog_rerank.hpp"
 
 namespace vk::db {
@@ -26,6 +30,19 @@ CatalogCandidate candidate(std::string table, std::string field, SemanticType ty
   c.matched_text = std::move(matched);
   c.ranking_score = 10.0;
   return c;
+}
+
+// The candidate's value made long, `more` repeated past LongTexts::kMinBytes, and read as a
+// resolve reads it: the facts its field keeps of the pipeline's own copy.
+void make_long(CatalogCandidate& c, std::string_view more) {
+  std::string& value = c.resolver_candidate.name;
+  while (value.size() < LongTexts::kMinBytes) (value += ' ') += more;
+  FieldIndexEntry entry;
+  entry.pipeline = std::make_shared<const MappingPipeline>(
+      build_mapping_pipeline({{value, {}}}, ResolverConfig{}));
+  ResolverCandidate r;
+  r.long_name = &entry.pipeline->exact_match_table.find(normalize_text(value))->second.front();
+  c.long_value = long_value(entry, r);
 }
 
 // The ranking score changes of a list after the rerank with a large top_n, in input order.
@@ -430,6 +447,8 @@ TEST(CatalogRerank, PenaltiesEqualPlainDefinition) {
       CatalogCandidate c =
           candidate(table, field, types[below(types.size())], value, matched, alias);
       if (alias && below(3) == 0) c.matched_alias_evidence = {{*alias, "metadata", 2, {}, {}}};
+      // A long value, whose facts the rules read in place of its text.
+      if (below(4) == 0) make_long(c, text(2));
       c.ranking_score = static_cast<double>(below(5));
       if (below(4) == 0) {
         // The text read as the initials of an alias, or a whole hit of such a text.
@@ -452,6 +471,11 @@ TEST(CatalogRerank, PenaltiesEqualPlainDefinition) {
       EXPECT_EQ(actual[i].matched_text, expected[i].matched_text);
       EXPECT_EQ(actual[i].resolver_candidate.name, expected[i].resolver_candidate.name);
     }
+    // The ambiguity group reads long values' facts too.
+    std::vector<CatalogCandidate> plain = actual;
+    for (CatalogCandidate& c : plain) c.long_value.reset();
+    const CatalogAmbiguity group = group_catalog_ambiguity(actual);
+    EXPECT_EQ(group.in_group, group_catalog_ambiguity(plain).in_group);
     for (std::size_t i = 0; i < actual.size(); ++i) {
       // Scores start as whole numbers from 0 to 4; every rule makes them fractional or negative.
       const double score = actual[i].ranking_score;
