@@ -99,10 +99,10 @@ inline constexpr auto kShortForeignFunctionWords = std::to_array<std::string_vie
      "une", "uno", "uns", "van", "vom", "von", "vor", "wie", "y",   "zu",  "zum", "zur"});
 static_assert(kShortForeignFunctionWords.size() == 116);
 
-// A word a lone span of a sentence names nothing by: a function word, a word that follows
-// numbers, a word of ranking or aggregation, or a short foreign function word. The span search
-// looks such a word up only where the caller wrote it in capitals, as a code ('TOP', 'DE')
-// (docs/design.md, items 17 and 29).
+// Whether a word standing alone as a span of a sentence names nothing: a function word, a word
+// that follows numbers, a word of ranking or aggregation, or a short foreign function word. The
+// span search looks such a word up only where the caller wrote it in capitals, as a code ('TOP',
+// 'DE') (docs/design.md, items 17 and 29).
 constexpr bool names_nothing_alone(std::string_view word) noexcept {
   return is_function_word(word) || is_one_of(word, kWordsAfterNumbers) ||
          is_one_of(word, kRankingWords) || is_one_of(word, kShortForeignFunctionWords);
