@@ -32,6 +32,12 @@ SENTENCES = [
     "weather in Sao Paulo today",
     "are prices in Tokyo higher than in Osaka",
     "orders shipped to the United Kingdom",
+    "top 10 cities in Brazil",
+    "sales per region",
+    "Exportaciones de España a México",
+    "Allemagne et Italie",
+    "boston ma",
+    "Boston MA",
 ]
 
 

@@ -9,12 +9,19 @@
 //   kPronounsAndAuxiliaries  pronouns and auxiliary verbs;
 //   kWordsAfterNumbers       the other short words that follow a number in a sentence ("20
 //                            last year", "12 per day", "5 vs 6"), where they say nothing of
-//                            the number.
+//                            the number;
+//   kRankingWords            the words of ranking and aggregation ("top 10", "total sales");
+//   kShortForeignFunctionWords
+//                            the articles, prepositions and conjunctions of at most three
+//                            letters of French, Spanish, Portuguese, Italian, German and Dutch
+//                            ("de", "et", "la", "und").
 //
-// Words are normal forms (lower case), compared byte for byte.
+// Words are normal forms (lower case, accents dropped: French "à" is "a", German "für" is
+// "fur"), compared byte for byte.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "core/base/word_list.hpp"
@@ -66,5 +73,68 @@ constexpr bool is_function_word(std::string_view word) noexcept {
   return is_one_of(word, kSpanStopWords) || is_one_of(word, kCodeContextStopWords) ||
          is_one_of(word, kPronounsAndAuxiliaries);
 }
+
+// Words that rank or aggregate what a question asks for ("top 10 cities", "total sales",
+// "average price"); sorted.
+inline constexpr auto kRankingWords = std::to_array<std::string_view>(
+    {"average", "avg",     "best",     "biggest", "bottom",  "count", "first",  "greatest",
+     "highest", "largest", "least",    "lowest",  "maximum", "mean",  "median", "minimum",
+     "number",  "rank",    "smallest", "sum",     "top",     "total", "worst"});
+static_assert(kRankingWords.size() == 23);
+
+// The articles, prepositions (with their contractions: "du", "al", "zum", "nel") and
+// conjunctions of French, Spanish, Portuguese, Italian, German and Dutch that have at most three
+// letters and are not English function words already; sorted. Elided forms ("l'", "d'", "qu'")
+// are no words of their own and are left out. Many of them are codes as well ("de", "et", "la",
+// "ma", "aus"): a sentence in these languages would otherwise name Germany, Ethiopia and Laos.
+inline constexpr auto kShortForeignFunctionWords = std::to_array<std::string_view>(
+    {"aan", "ab",  "ai",  "al",  "als", "ans", "ao",  "aos", "ate", "au",  "auf", "aus", "aux",
+     "bei", "bij", "bis", "car", "che", "coi", "col", "com", "con", "da",  "dai", "dal", "dan",
+     "das", "de",  "dei", "del", "dem", "den", "der", "des", "di",  "die", "dos", "du",  "dum",
+     "dus", "e",   "ed",  "een", "ein", "el",  "em",  "en",  "et",  "fra", "fur", "gli", "het",
+     "il",  "im",  "ins", "la",  "las", "le",  "les", "lo",  "los", "ma",  "mas", "met", "mit",
+     "na",  "nas", "ne",  "nei", "nel", "nem", "ni",  "no",  "nos", "num", "o",   "ob",  "od",
+     "om",  "op",  "os",  "ou",  "par", "por", "que", "se",  "sem", "si",  "sin", "sob", "su",
+     "sui", "sul", "sur", "te",  "tot", "tra", "u",   "uit", "um",  "uma", "un",  "una", "und",
+     "une", "uno", "uns", "van", "vom", "von", "vor", "wie", "y",   "zu",  "zum", "zur"});
+static_assert(kShortForeignFunctionWords.size() == 116);
+
+// Whether a word standing alone as a span of a sentence names nothing: a function word, a word
+// that follows numbers, a word of ranking or aggregation, or a short foreign function word. The
+// span search looks such a word up only where the caller wrote it in capitals, as a code ('TOP',
+// 'DE') (docs/design.md, items 17 and 29).
+constexpr bool names_nothing_alone(std::string_view word) noexcept {
+  return is_function_word(word) || is_one_of(word, kWordsAfterNumbers) ||
+         is_one_of(word, kRankingWords) || is_one_of(word, kShortForeignFunctionWords);
+}
+
+namespace detail {
+
+// Whether the words are made of ASCII small letters, in strict byte order (so distinct), and
+// stand in none of the tables before them, so that each table adds words of its own.
+template <class Words>
+constexpr bool sorted_new_words(const Words& words, std::size_t longest) {
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string_view word = words[i];
+    if (word.empty() || word.size() > longest) return false;
+    for (char c : word) {
+      if (c < 'a' || c > 'z') return false;
+    }
+    if (i > 0 && !(words[i - 1] < word)) return false;
+    if (is_function_word(word) || is_one_of(word, kWordsAfterNumbers)) return false;
+  }
+  return true;
+}
+
+}  // namespace detail
+
+static_assert(detail::sorted_new_words(kRankingWords, 8));
+static_assert(detail::sorted_new_words(kShortForeignFunctionWords, 3));
+static_assert([] {
+  for (std::string_view word : kRankingWords) {
+    if (is_one_of(word, kShortForeignFunctionWords)) return false;
+  }
+  return true;
+}());
 
 }  // namespace vk

@@ -27,28 +27,26 @@ bool numeric_conflict(const std::vector<std::string>& left, const EvidenceText& 
                       [&](const std::string& number) { return b.has_number(number); });
 }
 
-// Whether designator r of the query side speaks of b at all: b holds its number, or its prefix
-// begins b's letter words.
-bool about(const NumberDesignator& r, const EvidenceText& b) {
-  return b.has_number(r.number) || (!r.prefix.empty() && b.letters_start_with(r.prefix));
+// Whether b matches the designator r: it has r itself, or r's number with its prefix (empty, a
+// letter word of b, or the start of b's letter words) and its suffix (empty, a letter word, or
+// the end of b's letter words).
+bool matches_designator(const NumberDesignator& r, const EvidenceText& b) {
+  if (!b.has_number(r.number)) return false;
+  if (b.has_designator(r)) return true;
+  const bool prefix_ok =
+      r.prefix.empty() || b.has_letter_word(r.prefix) || b.letters_start_with(r.prefix);
+  const bool suffix_ok =
+      r.suffix.empty() || b.has_letter_word(r.suffix) || b.letters_end_with(r.suffix);
+  return prefix_ok && suffix_ok;
 }
 
-bool designator_conflict(const std::vector<NumberDesignator>& wanted, const EvidenceText& b,
-                         DesignatorScope scope) {
-  for (const NumberDesignator& r : wanted) {
-    if (scope == DesignatorScope::kAboutCandidate && !about(r, b)) continue;
-    bool matched = b.has_designator(r);
-    if (!matched && b.has_number(r.number)) {
-      const bool prefix_ok =
-          r.prefix.empty() || b.has_letter_word(r.prefix) || b.letters_start_with(r.prefix);
-      const bool suffix_ok =
-          r.suffix.empty() || b.has_letter_word(r.suffix) || b.letters_end_with(r.suffix);
-      matched = prefix_ok && suffix_ok;
-    }
-    if (!matched) return true;
-  }
-  return false;
+bool designator_conflict(const std::vector<NumberDesignator>& wanted, const EvidenceText& b) {
+  return std::any_of(wanted.begin(), wanted.end(),
+                     [&](const NumberDesignator& r) { return !matches_designator(r, b); });
 }
+
+// EvidenceParts that the designator tests read of b.
+constexpr EvidenceParts kDesignatorParts = EvidenceParts::kDesignators | EvidenceParts::kNumbers;
 
 // What qualifier_pair_conflict and designator_conflict read of the candidate for `a`.
 EvidenceParts pair_parts(const ConflictQuery& a) {
@@ -58,8 +56,7 @@ EvidenceParts pair_parts(const ConflictQuery& a) {
   return parts;
 }
 EvidenceParts designator_parts(const ConflictQuery& a) {
-  return a.designators.empty() ? EvidenceParts::kNone
-                               : EvidenceParts::kDesignators | EvidenceParts::kNumbers;
+  return a.designators.empty() ? EvidenceParts::kNone : kDesignatorParts;
 }
 
 }  // namespace
@@ -122,15 +119,33 @@ bool meaningful_token_conflict(std::string_view a, std::string_view b) {
   return meaningful_token_conflict(ConflictQuery(a), b);
 }
 
-bool meaningful_token_conflict(const ConflictQuery& a, std::string_view b, DesignatorScope scope) {
-  const EvidenceParts parts = designator_parts(a);
-  return parts != EvidenceParts::kNone &&
-         designator_conflict(a.designators, EvidenceText(b, parts), scope);
+bool meaningful_token_conflict(const ConflictQuery& a, std::string_view b) {
+  return !a.designators.empty() &&
+         designator_conflict(a.designators, EvidenceText(b, kDesignatorParts));
 }
 
-bool meaningful_token_conflict(const ConflictQuery& a, const EvidenceText& b,
-                               DesignatorScope scope) {
-  return designator_conflict(a.designators, b, scope);
+bool meaningful_token_conflict(const ConflictQuery& a, const EvidenceText& b) {
+  return designator_conflict(a.designators, b);
+}
+
+bool span_designator_conflict(std::span<const SentenceDesignator> sentence,
+                              std::span<const std::string> span_numbers, const EvidenceText& b) {
+  const auto matches = [&](const NumberDesignator& r) { return matches_designator(r, b); };
+  for (const SentenceDesignator& d : sentence) {
+    const NumberDesignator& nearest = d.readings.front();
+    const bool about =
+        b.has_number(nearest.number) ||
+        std::find(span_numbers.begin(), span_numbers.end(), nearest.number) != span_numbers.end() ||
+        (!nearest.prefix.empty() && b.has_letter_word(nearest.prefix));
+    if (about && std::none_of(d.readings.begin(), d.readings.end(), matches)) return true;
+  }
+  return false;
+}
+
+bool span_designator_conflict(std::span<const SentenceDesignator> sentence,
+                              std::span<const std::string> span_numbers, std::string_view b) {
+  return !sentence.empty() &&
+         span_designator_conflict(sentence, span_numbers, EvidenceText(b, kDesignatorParts));
 }
 
 EvidenceParts ConflictQuery::parts_read() const noexcept {

@@ -9,7 +9,7 @@
 // (leading zeros removed). Every test is pure.
 #pragma once
 
-#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,12 +38,6 @@ bool qualifier_number_mismatch(std::string_view a, std::string_view b);
 // Some number designator of a ("unit 12b", "route 66 a") is not matched in b.
 bool meaningful_token_conflict(std::string_view a, std::string_view b);
 
-// Which designators of a the designator test holds against b: every one (a query names one
-// thing), or only those about b, whose number is one of b's numbers or whose prefix (when it
-// has one) begins b's joined letter words (a sentence names several things, and 'we sold 20
-// cars in germany' says nothing of 'germany' by 'sold 20 cars'; docs/design.md, item 24).
-enum class DesignatorScope : std::uint8_t { kAll, kAboutCandidate };
-
 // The query side of the tests, for a caller that tests one query against many candidates.
 struct ConflictQuery {
   explicit ConflictQuery(std::string_view a);
@@ -60,10 +54,23 @@ struct ConflictQuery {
 // The same answers as the tests above with a prepared query side, and with the candidate side
 // read once (the parts that parts_read names).
 bool qualifier_pair_conflict(const ConflictQuery& a, std::string_view b);
-bool meaningful_token_conflict(const ConflictQuery& a, std::string_view b,
-                               DesignatorScope scope = DesignatorScope::kAll);
+bool meaningful_token_conflict(const ConflictQuery& a, std::string_view b);
 bool qualifier_pair_conflict(const ConflictQuery& a, const EvidenceText& b);
-bool meaningful_token_conflict(const ConflictQuery& a, const EvidenceText& b,
-                               DesignatorScope scope = DesignatorScope::kAll);
+bool meaningful_token_conflict(const ConflictQuery& a, const EvidenceText& b);
+
+// The designator test of a candidate b found for one span of a sentence, whose designators are
+// `sentence` (sentence_designators) and whose span holds the numbers `span_numbers` (canonical).
+// A query names one thing and meaningful_token_conflict holds every designator of it against b;
+// a sentence names several, and holds a designator against b only when it is about b: b or the
+// span holds its number, or one of b's letter words is the nearest head ('unit' of 'where is
+// unit 4 b' is about 'Unit B'). So 'sold 20 cars' in 'we sold 20 cars in germany' says nothing
+// of 'Germany', while a value without the number is never kept for a designator about it:
+// neither 'Unit B' for 'where is unit 4 b' nor, found by the span '12 b', for 'at suite 12 b'. A
+// designator held is matched as meaningful_token_conflict matches one, by any of its heads:
+// 'visit unit 4 b' finds 'Unit 4 B' (docs/design.md, items 24 and 27).
+bool span_designator_conflict(std::span<const SentenceDesignator> sentence,
+                              std::span<const std::string> span_numbers, const EvidenceText& b);
+bool span_designator_conflict(std::span<const SentenceDesignator> sentence,
+                              std::span<const std::string> span_numbers, std::string_view b);
 
 }  // namespace vk

@@ -41,6 +41,22 @@ std::string canonical_number(std::string_view digits) {
   return std::string(detail::without_leading_zeros(digits));
 }
 
+// The walk back over the words that lead a number stops no later than the walk that collects a
+// designator's prefix.
+static_assert([] {
+  for (std::string_view word : kDesignatorStopWords) {
+    if (!is_function_word(word)) return false;
+  }
+  return true;
+}());
+
+// Whether tokens[i] is a number and tokens[i + 1] the letters of a split designator.
+bool splits_designator(const std::vector<std::string_view>& tokens, std::size_t i) noexcept {
+  const std::string_view next = tokens[i + 1];
+  return is_ascii_digits(tokens[i]) && is_ascii_letters(next) && next.size() <= 4 &&
+         !is_common_word_after_number(next);
+}
+
 }  // namespace
 
 bool is_filler_token(std::string_view token) {
@@ -109,11 +125,7 @@ std::vector<NumberDesignator> number_designators(std::string_view text) {
       out.push_back(std::move(*d));
   }
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
-    const std::string_view next = tokens[i + 1];
-    if (!is_ascii_digits(tokens[i]) || !is_ascii_letters(next) || next.size() > 4 ||
-        is_common_word_after_number(next)) {
-      continue;
-    }
+    if (!splits_designator(tokens, i)) continue;
     std::size_t first = i;  // collected tokens are [first, i)
     while (first > 0 && i - first < 3) {
       const std::string_view t = tokens[first - 1];
@@ -123,8 +135,34 @@ std::vector<NumberDesignator> number_designators(std::string_view text) {
     if (first == i) continue;
     std::string prefix;
     for (std::size_t k = first; k < i; ++k) prefix.append(tokens[k]);
-    out.push_back({std::move(prefix), canonical_number(tokens[i]), std::string(next)});
+    out.push_back({std::move(prefix), canonical_number(tokens[i]), std::string(tokens[i + 1])});
   }
+  return out;
+}
+
+std::vector<SentenceDesignator> sentence_designators(std::string_view text) {
+  const std::vector<std::string_view> tokens = unicode::whitespace_tokens(text);
+  std::vector<SentenceDesignator> out;
+  for (std::string_view token : tokens) {
+    if (std::optional<NumberDesignator> d = next_fused_designator(token)) {
+      out.push_back({{std::move(*d)}});
+    }
+  }
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    if (!splits_designator(tokens, i)) continue;
+    const std::string number = canonical_number(tokens[i]);
+    SentenceDesignator d;
+    std::string head;
+    for (std::size_t k = i; k > 0 && d.readings.size() < 3; --k) {
+      const std::string_view word = tokens[k - 1];
+      if (!is_ascii_letters(word) || is_function_word(word)) break;
+      head.insert(0, word);
+      d.readings.push_back({head, number, std::string(tokens[i + 1])});
+    }
+    if (!d.readings.empty()) out.push_back(std::move(d));
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
 }
 

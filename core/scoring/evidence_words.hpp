@@ -51,7 +51,7 @@ struct NumberDesignator {
   std::string prefix;
   std::string number;
   std::string suffix;
-  friend bool operator==(const NumberDesignator&, const NumberDesignator&) = default;
+  friend auto operator<=>(const NumberDesignator&, const NumberDesignator&) = default;
 };
 
 // Tokens (in order, repeats kept) that hold a character other than an ASCII digit and are
@@ -77,6 +77,24 @@ bool is_common_word_after_number(std::string_view word) noexcept;
 // Fused designators in token order, then the split ones ("route 66 a"); a number followed by a
 // common word makes none.
 std::vector<NumberDesignator> number_designators(std::string_view text);
+
+// A number designator of a sentence, read by the words that lead its number (docs/design.md,
+// item 27): of a split designator, the tokens of ASCII letters right before the number, at most
+// three, up to the first function word (function_words.hpp) or other token: 'unit' in 'where is
+// unit 4 b', whose number_designators prefix is "whereisunit"; of a fused one, its own leading
+// letters. Its heads are the runs of those words that end at the number, each joined with no
+// separator, and it is read once with each head as the prefix, nearest head first: ("unit", "4",
+// "b") and ("visitunit", "4", "b") for 'visit unit 4 b'. The one head of a fused designator may
+// be empty ('12b'). A split designator led by no such word ('show 100 rows', 'the 66 a') is
+// none.
+struct SentenceDesignator {
+  std::vector<NumberDesignator> readings;  // never empty; one number and suffix
+  friend auto operator<=>(const SentenceDesignator&, const SentenceDesignator&) = default;
+};
+
+// The designators of a sentence read so, distinct and sorted; a number followed by a common
+// word makes none, as in number_designators.
+std::vector<SentenceDesignator> sentence_designators(std::string_view text);
 
 // Advances pos over tokens and returns the next token made only of ASCII letters, or nothing
 // at the end of the sequence.

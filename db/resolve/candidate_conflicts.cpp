@@ -113,6 +113,22 @@ bool bare_qualifier(const ConflictContext& context, std::string_view value_norm)
   return word && context.pair_numbers.contains(lookup_key(*word));
 }
 
+// The designator test of a candidate: every designator of the context, or in a span search the
+// sentence's designators about the candidate (span_designator_conflict).
+bool designator_conflict(const ConflictText& text, std::string_view value_norm,
+                         const LongValue* long_value) {
+  const ConflictContext& context = *text.context;
+  if (text.scope == TextScope::kSpan) {
+    const std::vector<SentenceDesignator>& sentence = context.span_designators;
+    const std::vector<std::string>& numbers = text.matched_query.numbers;
+    return long_value != nullptr ? span_designator_conflict(sentence, numbers, long_value->evidence)
+                                 : span_designator_conflict(sentence, numbers, value_norm);
+  }
+  if (!context.designator_test_live) return false;
+  return long_value != nullptr ? meaningful_token_conflict(context.query, long_value->evidence)
+                               : meaningful_token_conflict(context.query, value_norm);
+}
+
 }  // namespace
 
 std::span<const std::string_view> uncovered_kind_words(SemanticType type) {
@@ -169,6 +185,8 @@ ConflictContext::ConflictContext(std::string_view context_text)
   }
   numeric_test_live = !query.numbers.empty();
   designator_test_live = !query.designators.empty();
+  // A text without number designators has none read by their leading words either.
+  if (designator_test_live) span_designators = sentence_designators(text);
   qualifier_test_live = !query.pairs.empty();
   numbers.insert(query.numbers.begin(), query.numbers.end());
   for (const QualifierNumber& pair : query.pairs) {
@@ -235,14 +253,7 @@ bool candidate_conflicts_with_query(const ConflictText& text, const ConflictFiel
   }
   const bool short_code = has_matched_alias && text.matched_short_code_shape;
   if (!short_code) {
-    const DesignatorScope designators =
-        text.scope == TextScope::kSpan ? DesignatorScope::kAboutCandidate : DesignatorScope::kAll;
-    if (context.designator_test_live &&
-        (long_value != nullptr
-             ? meaningful_token_conflict(context.query, long_value->evidence, designators)
-             : meaningful_token_conflict(context.query, value_norm, designators))) {
-      return true;
-    }
+    if (designator_conflict(text, value_norm, long_value)) return true;
     if (context.numeric_test_live &&
         (long_value != nullptr ? numeric_conflict(context, *long_value)
                                : numeric_conflict(context, value_norm))) {

@@ -29,10 +29,11 @@
 //     orders of customer acme corp in 2019' the span 'acme corp' says nothing of 2019, so 'ACME
 //     Corp' must not be dropped for leaving it unexplained, or no value inside a sentence with
 //     another significant word could ever be found;
-//   - the designator test reads only the sentence's designators that are about the candidate
-//     (its value holds the designator's number, or its letters begin with the designator's
-//     prefix: DesignatorScope::kAboutCandidate): 'sold 20 cars' in 'we sold 20 cars in germany'
-//     says nothing of 'Germany' (docs/design.md, item 24).
+//   - the designator test reads the sentence's designators by the words that lead their numbers
+//     and holds only those about the candidate (its value or the span holds the designator's
+//     number, or its value holds the word that leads it: span_designator_conflict): 'sold 20
+//     cars' in 'we sold 20 cars in germany' says nothing of 'Germany', while 'where is unit 4 b'
+//     keeps 'Unit 4 B' and drops 'Unit B' (docs/design.md, items 24 and 27).
 // Everything else still reads the whole sentence.
 #pragma once
 
@@ -92,6 +93,8 @@ struct ConflictContext {
 
   std::string text;     // normal form
   ConflictQuery query;  // the designator test's side, each designator once
+  // The designators as a span search reads them (sentence_designators).
+  std::vector<SentenceDesignator> span_designators;
   // Whether each number test can answer true at all; false proves its answer false.
   bool designator_test_live = false;  // the context has number designators
   bool numeric_test_live = false;     // the context has digits

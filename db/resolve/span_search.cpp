@@ -33,9 +33,10 @@ constexpr auto kRoleKeywords = std::to_array<std::string_view>(
      "portfolio", "procedure", "organization"});
 static_assert(kRoleKeywords.size() == 52);
 
-// The function words of the text that the caller wrote in capitals: those of a whitespace token
-// of the text that holds an ASCII capital and no ASCII small letter ('IN', 'US,').
-HashSet<std::string> function_words_in_capitals(std::string_view text) {
+// The words of the text that name nothing alone (names_nothing_alone) and that the caller wrote
+// in capitals: those of a whitespace token of the text that holds an ASCII capital and no ASCII
+// small letter ('IN', 'US,', 'TOP').
+HashSet<std::string> lone_words_in_capitals(std::string_view text) {
   const auto lower = [](char c) { return is_ascii_lower(c); };
   const auto upper = [](char c) { return is_ascii_upper(c); };
   HashSet<std::string> out;
@@ -46,7 +47,7 @@ HashSet<std::string> function_words_in_capitals(std::string_view text) {
     }
     const std::string norm = normalize_text(token);
     for (std::string_view word : normal_form_tokens(norm)) {
-      if (is_function_word(word)) out.emplace(std::string(word));
+      if (names_nothing_alone(word)) out.emplace(std::string(word));
     }
   }
   return out;
@@ -241,9 +242,11 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   // Without fields nothing is found, and nothing can fail any more.
   if (!call->has_fields()) return std::vector<CatalogCandidate>{};
 
-  // A lone function word is looked up only where the caller wrote it in capitals, as a code
-  // ('IN', 'OR'); 'in' and 'In' alone name nothing (docs/design.md, item 17).
-  const HashSet<std::string> capitalised = function_words_in_capitals(text);
+  // A lone function word, a word that follows numbers, a word of ranking or a short foreign
+  // function word is looked up only where the caller wrote it in capitals, as a code ('IN',
+  // 'TOP', 'DE'); 'in', 'In', 'top' and 'de' alone name nothing (docs/design.md, items 17 and
+  // 29).
+  const HashSet<std::string> capitalised = lone_words_in_capitals(text);
 
   // Where each word that looks like a code stands, for the code-mention road.
   HashMap<std::string_view, std::vector<std::size_t>> code_positions;
@@ -267,7 +270,7 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   while (schedule.next(batch, batch_words)) {
     for (const std::string_view span : batch) {
       const std::vector<std::string_view> span_words = normal_form_tokens(span);
-      if (span_words.size() == 1 && is_function_word(span) &&
+      if (span_words.size() == 1 && names_nothing_alone(span) &&
           !capitalised.contains(lookup_key(span))) {
         continue;
       }

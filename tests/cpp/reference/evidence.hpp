@@ -68,35 +68,58 @@ inline bool qualifier_pair_conflict(std::string_view a, std::string_view b) {
   return numeric_token_conflict(a, b);
 }
 
-// about_candidate: only the designators of a whose number b holds, or whose non-empty prefix
-// begins b's joined letter words, are held against b.
-inline bool meaningful_token_conflict(std::string_view a, std::string_view b,
-                                      bool about_candidate = false) {
-  const std::vector<NumberDesignator> wanted = number_designators(a);
-  if (wanted.empty()) return false;
-  const std::vector<NumberDesignator> offered = number_designators(b);
-  const std::vector<std::string> numbers = canonical_runs(b);
+// The candidate side of the designator tests: b's designators, numbers and letter words.
+struct DesignatorSide {
+  explicit DesignatorSide(std::string_view b)
+      : offered(number_designators(b)), numbers(canonical_runs(b)) {
+    for (std::string_view token : unicode::whitespace_tokens(b)) {
+      if (!is_ascii_letters(token)) continue;
+      words.emplace_back(token);
+      joined += token;
+    }
+  }
+  bool has_number(const std::string& n) const {
+    return std::find(numbers.begin(), numbers.end(), n) != numbers.end();
+  }
+  bool is_word(const std::string& s) const {
+    return std::find(words.begin(), words.end(), s) != words.end();
+  }
+  bool matches(const NumberDesignator& r) const {
+    if (std::find(offered.begin(), offered.end(), r) != offered.end()) return true;
+    if (!has_number(r.number)) return false;
+    const bool prefix_ok = r.prefix.empty() || is_word(r.prefix) || joined.starts_with(r.prefix);
+    const bool suffix_ok = r.suffix.empty() || is_word(r.suffix) || joined.ends_with(r.suffix);
+    return prefix_ok && suffix_ok;
+  }
+
+  std::vector<NumberDesignator> offered;
+  std::vector<std::string> numbers;
   std::vector<std::string> words;
   std::string joined;
-  for (std::string_view token : unicode::whitespace_tokens(b)) {
-    if (!is_ascii_letters(token)) continue;
-    words.emplace_back(token);
-    joined += token;
-  }
-  const auto is_word = [&](const std::string& s) {
-    return std::find(words.begin(), words.end(), s) != words.end();
-  };
-  for (const NumberDesignator& r : wanted) {
-    const bool has_number = std::find(numbers.begin(), numbers.end(), r.number) != numbers.end();
-    if (about_candidate && !has_number && (r.prefix.empty() || !joined.starts_with(r.prefix))) {
-      continue;
-    }
-    bool matched = std::find(offered.begin(), offered.end(), r) != offered.end();
-    if (!matched && has_number) {
-      const bool prefix_ok = r.prefix.empty() || is_word(r.prefix) || joined.starts_with(r.prefix);
-      const bool suffix_ok = r.suffix.empty() || is_word(r.suffix) || joined.ends_with(r.suffix);
-      matched = prefix_ok && suffix_ok;
-    }
+};
+
+inline bool meaningful_token_conflict(std::string_view a, std::string_view b) {
+  const DesignatorSide side(b);
+  for (const NumberDesignator& r : number_designators(a))
+    if (!side.matches(r)) return true;
+  return false;
+}
+
+// The designators of `sentence` about b, a value found for `span` (b or the span holds the
+// number, or b has the nearest head as a letter word), each matched by b with some head.
+inline bool span_designator_conflict(std::string_view sentence, std::string_view span,
+                                     std::string_view b) {
+  const DesignatorSide side(b);
+  const std::vector<std::string> span_numbers = canonical_runs(span);
+  for (const SentenceDesignator& d : sentence_designators(sentence)) {
+    const NumberDesignator& nearest = d.readings.front();
+    const bool about =
+        side.has_number(nearest.number) ||
+        std::find(span_numbers.begin(), span_numbers.end(), nearest.number) != span_numbers.end() ||
+        (!nearest.prefix.empty() && side.is_word(nearest.prefix));
+    if (!about) continue;
+    bool matched = false;
+    for (const NumberDesignator& r : d.readings) matched = matched || side.matches(r);
     if (!matched) return true;
   }
   return false;

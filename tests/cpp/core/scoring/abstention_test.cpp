@@ -174,6 +174,38 @@ TEST(NumberDesignators, FusedAndSplit) {
   }
 }
 
+// A sentence's designators read by the words that lead their numbers: up to three letter words,
+// nearest first, stopping at a function word or another token.
+TEST(NumberDesignators, ReadByTheWordsThatLeadTheNumber) {
+  using D = NumberDesignator;
+  using S = SentenceDesignator;
+  struct Case {
+    const char* text;
+    std::vector<S> expected;
+  };
+  const Case cases[] = {
+      {"where is unit 4 b", {S{{D{"unit", "4", "b"}}}}},
+      {"show me suite 012 b please", {S{{D{"suite", "12", "b"}}}}},
+      {"visit unit 4 b", {S{{D{"unit", "4", "b"}, D{"visitunit", "4", "b"}}}}},
+      {"a big old red barn 5 b",
+       {S{{D{"barn", "5", "b"}, D{"redbarn", "5", "b"}, D{"oldredbarn", "5", "b"}}}}},
+      {"x2 unit 5 b", {S{{D{"unit", "5", "b"}}}}},
+      {"unit007ab", {S{{D{"unit", "7", "ab"}}}}},
+      {"room 12b", {S{{D{"", "12", "b"}}}}},  // a fused one has its own letters only
+      // Nothing leads the number, or a common word follows it.
+      {"show 100 rows", {}},
+      {"the 66 a", {}},
+      {"4 b", {}},
+      {"iphone 15 in stock", {}},
+      // Distinct and sorted.
+      {"unit 4 b or suite 2 a or unit 4 b", {S{{D{"suite", "2", "a"}}}, S{{D{"unit", "4", "b"}}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(sentence_designators(c.text), c.expected);
+  }
+}
+
 TEST(NumberDesignators, NoneBeforeACommonWord) {
   const auto designates = [](std::string_view word) {
     return !number_designators("route 66 " + std::string(word)).empty();
@@ -236,7 +268,8 @@ TEST(EvidenceQueryTest, AnswersAsThePlainTest) {
       "zürich", "zurich",   "zürih", "ab12cd",   "007",
       "iii",    "grade",    "5",     "stage",    "international",
       "intl",   "the",      "of",    "x1",       "routes",
-      "smiht",  "qq",       "in",    "last",     kLongWord.c_str()};
+      "smiht",  "qq",       "in",    "last",     "where",
+      "is",     "visit",    "no",    "norway",   kLongWord.c_str()};
   std::mt19937 rng(20261215);
   const auto text = [&](int words) {
     std::string s;
@@ -251,6 +284,7 @@ TEST(EvidenceQueryTest, AnswersAsThePlainTest) {
     const std::string query = text(rng() % 6);
     const EvidenceQuery prepared(query);
     const ConflictQuery conflicts(query);
+    const std::vector<SentenceDesignator> sentence = sentence_designators(query);
     for (int c = 0; c < 8; ++c) {
       // Compared texts of a few tokens, around the count from which an EvidenceText searches
       // its tokens instead of reading them one by one, and long ones.
@@ -288,8 +322,12 @@ TEST(EvidenceQueryTest, AnswersAsThePlainTest) {
                 reference::qualifier_pair_conflict(query, compared));
       ASSERT_EQ(meaningful_token_conflict(conflicts, read),
                 reference::meaningful_token_conflict(query, compared));
-      ASSERT_EQ(meaningful_token_conflict(conflicts, read, DesignatorScope::kAboutCandidate),
-                reference::meaningful_token_conflict(query, compared, /*about_candidate=*/true));
+      // The query as a sentence, the compared text as a value found for one of its spans: the
+      // query itself, or a few random words.
+      const std::string span = rng() % 2 == 0 ? query : text(rng() % 3);
+      ASSERT_EQ(span_designator_conflict(sentence, ConflictQuery(span).numbers, read),
+                reference::span_designator_conflict(query, span, compared))
+          << "span '" << span << "'";
     }
   }
 }

@@ -66,31 +66,45 @@ TEST(ConflictTests, Table) {
   }
 }
 
-// A sentence's designators held against a value: every one, or only those about it (the value
-// holds the number, or its letters begin with the prefix).
-TEST(ConflictTests, DesignatorsAboutTheCandidate) {
+// A sentence's designators against a value found for one of its spans: every one, as a query's
+// (meaningful_token_conflict), or, read by the words that lead their numbers, only those about
+// the value (span_designator_conflict).
+TEST(ConflictTests, SpanDesignatorsAboutTheCandidate) {
   struct ScopeCase {
-    const char* a;
-    const char* b;
+    const char* sentence;
+    const char* span;
+    const char* value;
     bool all;
     bool about;
   };
   const ScopeCase cases[] = {
-      {"we sold 20 cars in germany", "germany", true, false},
-      {"show 100 rows for germany", "germany 2100", true, false},  // 2100 is not 100
-      {"1st quarter sales in japan", "japan", true, false},        // an empty prefix begins nothing
-      {"deliver to suite 12 b please", "suite 12 a", true, true},  // holds 12
-      {"deliver to suite 12 b please", "suite 12 b", false, false},
-      {"route 66 a west", "route", true, true},  // 'route' begins its letters
-      {"route 66 a west", "route66a diner", false, false},
-      {"1st quarter", "1st avenue", false, false},
+      {"we sold 20 cars in germany", "germany", "germany", true, false},
+      {"show 100 rows for germany", "germany", "germany 2100", true, false},  // 'show' leads none
+      {"1st quarter sales in japan", "japan", "japan", true, false},  // an empty head leads none
+      {"deliver to suite 12 b please", "suite", "suite 12 a", true, true},  // holds 12
+      {"deliver to suite 12 b please", "suite 12 b", "suite 12 b", false, false},
+      {"route 66 a west", "route", "route", true, true},  // 'route' leads 66
+      {"route 66 a west", "route66a diner", "route66a diner", false, false},
+      {"1st quarter", "1st avenue", "1st avenue", false, false},
+      // The words that lead the number, not the function words before them.
+      {"where is unit 4 b", "unit 4 b", "unit 4 b", true, false},
+      {"where is unit 4 b", "unit", "unit b", true, true},
+      {"where is unit 4 b", "unit 4", "unit 5 b", true, true},
+      {"show me suite 12 b", "suite 12 b", "suite 12 b", true, false},
+      {"visit unit 4 b", "unit 4 b", "unit 4 b", true, false},             // by the head 'unit'
+      {"visit unit 4 b", "visitunit 4 b", "visitunit 4 b", false, false},  // by 'visitunit'
+      // A value found for a span that holds the number must hold it.
+      {"at suite 12 b", "12 b", "unit b", true, true},
+      {"at suite 12 b", "b", "unit b", true, false},
+      // The head is a word of the value, not a start of its letters: 'no' is not about 'norway'.
+      {"is no 5 b in norway", "norway", "norway", true, false},
   };
   for (const ScopeCase& c : cases) {
-    SCOPED_TRACE(std::string(c.a) + " / " + c.b);
-    const ConflictQuery query(c.a);
-    EXPECT_EQ(meaningful_token_conflict(query, c.b), c.all);
-    EXPECT_EQ(meaningful_token_conflict(query, c.b, DesignatorScope::kAll), c.all);
-    EXPECT_EQ(meaningful_token_conflict(query, c.b, DesignatorScope::kAboutCandidate), c.about);
+    SCOPED_TRACE(std::string(c.sentence) + " / " + c.span + " / " + c.value);
+    EXPECT_EQ(meaningful_token_conflict(ConflictQuery(c.sentence), c.value), c.all);
+    EXPECT_EQ(span_designator_conflict(sentence_designators(c.sentence),
+                                       ConflictQuery(c.span).numbers, c.value),
+              c.about);
   }
 }
 

@@ -151,7 +151,11 @@ TEST(CandidateConflicts, SpanHoldsTheDesignatorsAboutItsCandidate) {
       {"shipped 500 kg to paris", "paris", "paris", true, false},
       {"deliver to suite 12 b please", "suite 12", "suite 12 a", true, true},
       {"deliver to suite 12 b please", "suite 12 b", "suite 12 b", false, false},
-      {"route 66 a to chicago", "route", "route", true, true},  // the prefix begins its letters
+      {"route 66 a to chicago", "route", "route", true, true},  // 'route' leads 66
+      // The words that lead the number, not the function words before them.
+      {"where is unit 4 b", "unit 4 b", "unit 4 b", true, false},
+      {"where is unit 4 b", "unit 4", "unit b", true, true},
+      {"at suite 12 b", "12 b", "unit b", true, true},  // the span holds 12
   };
   for (const SpanCase& c : cases) {
     SCOPED_TRACE(std::string(c.context) + " / " + c.value);

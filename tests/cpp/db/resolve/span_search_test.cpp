@@ -220,16 +220,23 @@ TEST(ResolveCatalogSpans, NumbersAsCodeMentions) {
                                       "companies.name=ACME Corp<-acme"}));
 }
 
-// A lone function word names nothing unless the caller wrote it in capitals; then it is tried
-// as a code. Longer windows and cores that hold such words are resolved as before.
+// A lone function word, word after numbers, word of ranking or short foreign function word names
+// nothing unless the caller wrote it in capitals; then it is tried as a code. Longer windows and
+// cores that hold such words are resolved as before.
 TEST(ResolveCatalogSpans, LoneFunctionWords) {
   for (const char* w : {"in", "to", "of", "unknown", "show", "me", "are", "is", "we", "can"}) {
     EXPECT_TRUE(is_function_word(w)) << w;
   }
   for (const char* w : {"inn", "acme", "may", "zurich", ""}) EXPECT_FALSE(is_function_word(w)) << w;
+  for (const char* w : {"in", "per", "last", "top", "total", "average", "de", "et", "la", "und"}) {
+    EXPECT_TRUE(names_nothing_alone(w)) << w;
+  }
+  for (const char* w : {"inn", "peru", "tops", "deu", "ita", "pro", "max", ""}) {
+    EXPECT_FALSE(names_nothing_alone(w)) << w;
+  }
 
   static const WrappedCatalog places = catalog_of({
-      {"countries", "code", SemanticType::kCode, {"IN", "TO", "ARE", "US", "CH"}},
+      {"countries", "code", SemanticType::kCode, {"IN", "TO", "ARE", "US", "CH", "TOP", "DE"}},
       {"cities", "city", SemanticType::kLocation, {"Zurich", "Can Tho", "Basel"}},
   });
   CatalogResolveOptions o;
@@ -254,6 +261,12 @@ TEST(ResolveCatalogSpans, LoneFunctionWords) {
       {"prices ARE high", {"countries.code=ARE<-are"}},
       // Capitals anywhere in the text make the word a code at every place it stands.
       {"in stock IN", {"countries.code=IN<-in"}},
+      // So are the words of ranking and the short function words of other languages.
+      {"top sellers in Basel", {"cities.city=Basel<-basel"}},
+      {"de", {}},
+      {"De", {}},
+      {"TOP sellers", {"countries.code=TOP<-top"}},
+      {"DE", {"countries.code=DE<-de"}},
       // Longer windows and cores are unchanged: 'can tho' as a window and as the core of
       // 'city can tho' (its first word is no span stop word).
       {"shipments to Can Tho", {"cities.city=Can Tho<-can tho"}},
