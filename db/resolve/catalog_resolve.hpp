@@ -61,8 +61,7 @@
 
 namespace vk::db {
 
-// The fewest candidates a field's resolver and a span search's merged list keep before the final
-// rerank (see above).
+// The pool of a top_n up to 25 (see above); a larger top_n is its own pool.
 inline constexpr std::uint64_t kCandidatePool = 25;
 
 constexpr std::uint64_t candidate_pool(std::uint64_t top_n) noexcept {
