@@ -21,11 +21,13 @@ Resolving (fixed seed; benchmark-only extra: pip install rapidfuzz). Query kinds
 the catalog's resolvers hold (every resolvable field, read with field_values_response): exact
 values, aliases the catalog recorded for a value, one-edit typos of values and unknown made-up
 names; and 20-word sentences of request words ("show", "orders", "of", "customer", ...) around
-one two-word value. Then resolve_anywhere over texts of 10 to 10,000 words (--growth). velkorin: DatasetCatalog.resolve (top_n 5) and resolve_anywhere (top_n 10,
-max_span_tokens 6). The baseline: process.extract(query, choices, scorer=WRatio, limit=5) over the
-distinct values of every resolvable field (choices through utils.default_process once), and for a
-sentence over every window of up to 6 of its words. Printed per kind and method: p50 and p99
-latency and the share whose top answer is the expected value.
+one two-word value. Then resolve_anywhere over texts of 10 to 10,000 words (--growth).
+velkorin: DatasetCatalog.resolve (top_n 5) and resolve_anywhere (top_n 10, max_span_tokens 6);
+--top-n N asks both for N answers. The baseline: process.extract(query, choices, scorer=WRatio,
+limit=5) over the distinct values of every resolvable field (choices through
+utils.default_process once), and for a sentence over every window of up to 6 of its words.
+Printed per kind and method: p50 and p99 latency and the share whose top answer is the expected
+value.
 
 The database is generated first when it is missing (fixed seed). Building is timed once per
 repeat on a fresh catalog; loading repeats on the bytes and the file of the last one. Resident
@@ -147,6 +149,11 @@ def make_queries(rng, catalog, n):
     return queries + sentences, choices
 
 
+def top_n(args):
+    """The top_n argument of velkorin's resolve calls: the methods' own default unless given."""
+    return {} if args.top_n is None else {"top_n": args.top_n}
+
+
 def resolve_benchmark(catalog, args):
     from rapidfuzz import fuzz, process, utils
 
@@ -157,10 +164,10 @@ def resolve_benchmark(catalog, args):
           f"baseline's choices")
 
     def vk_resolve(text):
-        return [c["value"] for c in catalog.resolve(text)]
+        return [c["value"] for c in catalog.resolve(text, **top_n(args))]
 
     def vk_anywhere(text):
-        return [c["value"] for c in catalog.resolve_anywhere(text)]
+        return [c["value"] for c in catalog.resolve_anywhere(text, **top_n(args))]
 
     def rf_extract(text):
         hits = process.extract(utils.default_process(text), processed, scorer=fuzz.WRatio,
@@ -217,12 +224,13 @@ def growth_benchmark(catalog, args):
     rng = random.Random(7)
     queries, _ = make_queries(rng, catalog, 600)
     words = " ".join(text for kind, text, _ in queries if kind == "sentence").split()
-    print(f"\nresolve_anywhere by text length (max_span_tokens 6, top_n 10)")
+    print(f"\nresolve_anywhere by text length (max_span_tokens 6, top_n "
+          f"{10 if args.top_n is None else args.top_n})")
     print(f"{'words':>7} {'ms':>10} {'us per word':>12}")
     for count in args.growth:
         text = " ".join(words[:count])
         start = time.perf_counter()
-        catalog.resolve_anywhere(text)
+        catalog.resolve_anywhere(text, **top_n(args))
         took = time.perf_counter() - start
         print(f"{count:7,} {took * 1e3:10.1f} {took * 1e6 / count:12.1f}")
 
@@ -239,6 +247,8 @@ def main():
     parser.add_argument("--growth", type=lambda t: [int(x) for x in t.split(",") if x],
                         default=[10, 100, 1000, 10000],
                         help="text lengths in words for resolve_anywhere (empty: skip)")
+    parser.add_argument("--top-n", type=int,
+                        help="top_n of resolve and resolve_anywhere (default: 5 and 10)")
     parser.add_argument("--processes", type=int, default=3)
     parser.add_argument("--only-processes", action="store_true")
     args = parser.parse_args()

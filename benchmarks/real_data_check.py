@@ -3,7 +3,8 @@
 countries, subdivisions, currencies, languages and cities, built with `index_sqlite` and its
 default settings, then typed queries, sentences for resolve_anywhere and every two-letter
 country code. Prints one line per query (top answer: table.field, value, confidence and match
-kind), so the output of two builds can be compared line by line.
+kind), so the output of two builds can be compared line by line; then the sentences whose
+resolve_anywhere lists at top_n 1, 6 and 10 are not each the start of the next, with counts.
 
     python benchmarks/real_data_check.py [--db build/bench-data/real.db]
 
@@ -32,13 +33,64 @@ SENTENCES = [
     "weather in Sao Paulo today",
     "are prices in Tokyo higher than in Osaka",
     "orders shipped to the United Kingdom",
+    "which languages are spoken in India",
+    "weather in Melbourne, Australia",
     "top 10 cities in Brazil",
-    "sales per region",
+    "flights from London to New York",
+    "what currency does Japan use",
+    "population of Canada",
+    "hotels in Barcelona, Spain",
+    "convert 100 USD to EUR",
+    "exchange rate of the Swiss franc",
+    "sales per region in Germany",
     "Exportaciones de España a México",
     "Allemagne et Italie",
+    "customers in Bavaria who ordered last month",
+    "is Portuguese spoken in Brazil",
+    "largest cities in Texas",
+    "train from Paris to Lyon",
+    "which provinces does Canada have",
+    "shipping to Ontario, Canada",
+    "the capital of Kenya",
+    "languages of Nigeria",
+    "how many people live in Tokyo",
+    "stores in Manchester, United Kingdom",
+    "price in Indian rupees",
+    "time zone of Sydney",
+    "offices in Singapore and Hong Kong",
+    "revenue from Mexico in pesos",
+    "flights to Dubai from Mumbai",
+    "cheap hotels near Rome",
+    "delivery to Queensland",
+    "What is the currency of Thailand",
+    "population of Lagos, Nigeria",
+    "is Swahili spoken in Tanzania",
+    "distance from Cairo to Alexandria",
+    "French speaking countries in Africa",
+    "invoices in Japanese yen",
+    "events in Vancouver, British Columbia",
+    "branches in São Paulo",
+    "customers from Ireland paying in euros",
+    "visa requirements for Vietnam",
+    "restaurants in Istanbul",
+    "wine regions of France",
+    "Arabic dialects spoken in Morocco",
+    "best universities in Massachusetts",
+    "news from Buenos Aires",
+    "trains between Munich and Vienna",
+    "average salary in Poland",
+    "ski resorts in Switzerland",
+    "tourism in Bali, Indonesia",
+    "the Korean won against the dollar",
+    "languages spoken in the Philippines",
+    "Exportações do Brasil para a China",
+    "Italienisch und Deutsch in der Schweiz",
+    "sales per region",
     "boston ma",
     "Boston MA",
 ]
+# How many answers resolve_anywhere is asked for, to see whether that changes the first ones.
+TOP_NS = (1, 6, 10)
 
 
 def make_database(path):
@@ -95,6 +147,24 @@ def main():
         answer = catalog.resolve_anywhere(sentence, top_n=3)
         found = "; ".join(f"{c['value']!r} via {c.get('matched_text')!r}" for c in answer)
         print(f"  {sentence!r}: {found or '-'}")
+
+    def key(candidate):
+        return candidate["path"], candidate["value"], candidate["matched_text"]
+
+    print(f"sentences whose lists at top_n {', '.join(map(str, TOP_NS))} differ")
+    first_differs = not_prefix = 0
+    for sentence in SENTENCES:
+        lists = [[key(c) for c in catalog.resolve_anywhere(sentence, top_n=k)] for k in TOP_NS]
+        firsts = {tuple(answer[:1]) for answer in lists}
+        prefixes = all(short == long[:len(short)] for short, long in zip(lists, lists[1:]))
+        first_differs += len(firsts) > 1
+        not_prefix += not prefixes
+        if len(firsts) > 1 or not prefixes:
+            shown = " | ".join(f"{k}: {answer[0][1]!r}" if answer else f"{k}: -"
+                               for k, answer in zip(TOP_NS, lists))
+            print(f"  {sentence!r}: {shown}{'' if len(firsts) > 1 else ' (later answers)'}")
+    print(f"  first answer differs: {first_differs} of {len(SENTENCES)}; a shorter list is not "
+          f"the start of a longer one: {not_prefix} of {len(SENTENCES)}")
 
     with sqlite3.connect(path) as db:
         codes = [row[0] for row in db.execute("SELECT iso FROM countries ORDER BY iso")]

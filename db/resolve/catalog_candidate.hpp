@@ -32,7 +32,7 @@ struct CatalogResolveOptions {
   std::optional<std::string> table;  // target table filter, as the caller wrote it
   std::optional<std::string> field;  // target field filter, as the caller wrote it
   std::optional<SemanticType> semantic_type;
-  std::uint64_t top_n = 5;  // per field resolver and in the final list; must be above 0
+  std::uint64_t top_n = 5;  // the final list's length; must be above 0 (catalog_resolve.hpp)
   bool include_explanations = false;
   // Handed to the field resolvers; when absent each resolver's stored floor applies.
   std::optional<double> min_raw_score;

@@ -119,16 +119,16 @@ void CatalogResolveCall::resolve(std::string_view resolve_text, const CatalogMat
     ResolveResponse response;
     switch (mode) {
       case CatalogResolveMode::kExactOnly:
-        response = resolve_exact_match(pipeline, resolve_text, o.top_n, explain, o.min_raw_score,
+        response = resolve_exact_match(pipeline, resolve_text, pool(), explain, o.min_raw_score,
                                        prior_context, kCopies);
         break;
       case CatalogResolveMode::kTokenLookup:
-        response = resolve_token_lookup(pipeline, resolve_text, o.top_n, explain, o.min_raw_score,
+        response = resolve_token_lookup(pipeline, resolve_text, pool(), explain, o.min_raw_score,
                                         prior_context, kCopies);
         break;
       case CatalogResolveMode::kFullCascade:
         // resolve_queries of a one-text request is resolve_query of that text.
-        response = resolve_query(pipeline, resolve_text, o.top_n, nullptr, o.min_raw_score, nullptr,
+        response = resolve_query(pipeline, resolve_text, pool(), nullptr, o.min_raw_score, nullptr,
                                  explain, prior_context, kCopies);
         break;
     }
@@ -145,7 +145,7 @@ void CatalogResolveCall::resolve_code_mention(const CatalogMatchedTexts& matched
   for (Field& field : fields_) {
     const FieldIndexEntry& entry = *field.entry;
     ResolveResponse response =
-        resolve_anchor(*entry.pipeline, span, options_->top_n, field.prior_context, kCopies);
+        resolve_anchor(*entry.pipeline, span, pool(), field.prior_context, kCopies);
     for (ResolverCandidate& candidate : response.candidates) {
       take_long_name(candidate);
       const CandidateTexts texts(candidate, long_value(entry, candidate));
@@ -177,6 +177,7 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog(
     const CatalogMatchedTexts matched(matched_text, call->context());
     call->resolve(resolve_text, matched, mode, candidates);
   }
+  // Every field's pool is reranked together; only then is the list cut to top_n.
   rerank_catalog_candidates(candidates, options.top_n, rerank);
   return candidates;
 }

@@ -5,8 +5,8 @@
 //   1. the field's prior context: its stored priors, then the call's, under the call's years and
 //      margins; none when there are no priors at all (then the margins are not checked);
 //   2. the field's resolver answers the resolve text in the call's mode (the exact pass alone,
-//      the token and code lookup alone, or the whole cascade), with top_n, the explanation flag,
-//      min_raw_score and that prior context;
+//      the token and code lookup alone, or the whole cascade), with the candidate pool (below),
+//      the explanation flag, min_raw_score and that prior context;
 //   3. each resolver candidate, in the resolver's order, is dropped at the first conflict test
 //      that holds (candidate_conflicts_with_query, nonexistent_mention_conflict,
 //      has_uncovered_query_token);
@@ -30,9 +30,21 @@
 // of tables, and each field's evaluator, built the first time that field keeps a candidate.
 // Nothing outlives the call; the catalog is only read (a field's pipeline may build its lookup
 // tables on first use).
+//
+// The candidate pool (docs/design.md, item 28). Each field's resolver is asked for
+// candidate_pool(top_n) = max(top_n, 25) candidates, not top_n, and the span search cuts its
+// merged list to the pool between batches; only the list of the final rerank, with its
+// cross-field penalties, is cut to top_n. A field's resolver cuts by its raw scores and a span
+// search's batches by ranking scores without the penalties, and the final order can differ from
+// both: cut at top_n, 'which languages are spoken in India' kept 'Atong (India)' and the
+// languages like it and left no room for the country, which the rerank puts first. With the
+// pool, a list of top_n k is the first k candidates of the list of any larger top_n up to 25:
+// asking for fewer answers never changes the first ones.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +60,13 @@
 #include "db/resolve/catalog_evidence.hpp"
 
 namespace vk::db {
+
+// The pool of a top_n up to 25 (see above); a larger top_n is its own pool.
+inline constexpr std::uint64_t kCandidatePool = 25;
+
+constexpr std::uint64_t candidate_pool(std::uint64_t top_n) noexcept {
+  return std::max(top_n, kCandidatePool);
+}
 
 // The entries whose table and field names have the identifier forms of the filters (each
 // filter normalised once, the entries' forms made when the catalog was wrapped) and whose
@@ -76,20 +95,23 @@ class CatalogResolveCall {
       const CatalogResolveOptions& options);
 
   bool has_fields() const noexcept { return !fields_.empty(); }
+  std::uint64_t pool() const noexcept { return candidate_pool(options_->top_n); }
   const CatalogContextTexts& context() const noexcept { return context_; }
 
-  // Resolves one text against every eligible field in `mode` (steps 2 to 4 above) and appends
-  // the kept candidates to `out`: field after field in entry order, each field's in its
-  // resolver's order. `matched` holds the matched text, prepared under this call's context.
+  // Resolves one text against every eligible field in `mode` (steps 2 to 4 above), each asked
+  // for the pool, and appends the kept candidates to `out`: field after field in entry order,
+  // each field's in its resolver's order. `matched` holds the matched text, prepared under this
+  // call's context.
   void resolve(std::string_view resolve_text, const CatalogMatchedTexts& matched,
                CatalogResolveMode mode, std::vector<CatalogCandidate>& out);
 
   // The code-mention road of a span that looks like a code (core/ner/code_suffix), given the
   // words around it in the call's text (not empty): every eligible field's resolver looks the
-  // span up as an anchor; a candidate whose value holds the number as a code of this field, with
-  // a strength s from the context words, that passes the qualifier-pair test and the three
-  // conflict tests, gets raw_score + s and confidence max(confidence, min(0.78 + 0.04 s, 0.93))
-  // before its evidence and score. Appends the kept candidates to `out` in field order.
+  // span up as an anchor, asked for the pool; a candidate whose value holds the number as a
+  // code of this field, with a strength s from the context words, that passes the
+  // qualifier-pair test and the three conflict tests, gets raw_score + s and confidence
+  // max(confidence, min(0.78 + 0.04 s, 0.93)) before its evidence and score. Appends the kept
+  // candidates to `out` in field order.
   void resolve_code_mention(const CatalogMatchedTexts& matched,
                             const std::vector<std::string>& context_words,
                             std::vector<CatalogCandidate>& out);

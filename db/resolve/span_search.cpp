@@ -54,7 +54,7 @@ HashSet<std::string> lone_words_in_capitals(std::string_view text) {
 }
 
 // Within a batch the result is compacted (sorted, de-duplicated, cut) once it holds this many
-// candidates beyond top_n, and the bound then doubles with what stays, so compacting costs
+// candidates beyond the pool, and the bound then doubles with what stays, so compacting costs
 // O(log) sorts per candidate. Compacting early keeps exactly the candidates and order the
 // batch's end would keep when scores are numbers: the order is a strict weak order then, and a
 // candidate cut or repeated among the first ones is cut or repeated among all of them.
@@ -77,13 +77,14 @@ bool convincing(const std::vector<CatalogCandidate>& result, std::size_t batch_w
   return batch_words != 2 && r.raw_score >= 12.0;
 }
 
-// The result list of one call and the bound at which it is compacted within a batch.
+// The result list of one call, cut to the candidate pool between batches (docs/design.md,
+// item 28), and the bound at which it is compacted within a batch.
 class SpanResult {
  public:
-  explicit SpanResult(std::uint64_t top_n)
-      : top_n_(top_n),
+  explicit SpanResult(std::uint64_t pool)
+      : pool_(pool),
         base_(static_cast<std::size_t>(
-                  std::min<std::uint64_t>(top_n, std::numeric_limits<std::uint32_t>::max())) +
+                  std::min<std::uint64_t>(pool, std::numeric_limits<std::uint32_t>::max())) +
               kCompactionSlack),
         bound_(base_) {}
 
@@ -91,15 +92,21 @@ class SpanResult {
     for (CatalogCandidate& c : candidates) list_.push_back(std::move(c));
     candidates.clear();
     if (list_.size() >= bound_) {
-      rerank(false);
+      compact();
       bound_ = std::max(base_, 2 * list_.size());
     }
   }
-  void rerank(bool on) { rerank_catalog_candidates(list_, top_n_, on); }
-  std::vector<CatalogCandidate>& list() { return list_; }
+  // Sorted, de-duplicated and cut to the pool, the scores as they are.
+  void compact() { rerank_catalog_candidates(list_, pool_, false); }
+  const std::vector<CatalogCandidate>& list() const { return list_; }
+  // The answer: the pool reranked with the cross-field penalties, then cut to top_n.
+  std::vector<CatalogCandidate> finish(std::uint64_t top_n) {
+    rerank_catalog_candidates(list_, top_n, true);
+    return std::move(list_);
+  }
 
  private:
-  std::uint64_t top_n_;
+  std::uint64_t pool_;
   std::size_t base_;
   std::size_t bound_;
   std::vector<CatalogCandidate> list_;
@@ -255,13 +262,15 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
     if (looks_like_code(words[i])) code_positions[words[i]].push_back(i);
   }
 
-  SpanResult result(options.top_n);
+  const std::uint64_t pool = call->pool();
+  SpanResult result(pool);
   std::vector<CatalogCandidate> found;
-  // resolve_catalog of one span in one mode, reranking off: whether it found anything.
+  // resolve_catalog of one span in one mode, reranking off and cut to the pool: whether it found
+  // anything.
   const auto resolve = [&](std::string_view span, const CatalogMatchedTexts& matched,
                            CatalogResolveMode mode) {
     call->resolve(span, matched, mode, found);
-    rerank_catalog_candidates(found, options.top_n, false);
+    rerank_catalog_candidates(found, pool, false);
     return !found.empty();
   };
 
@@ -291,15 +300,14 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
             code_mention_context(words, code_positions.find(span)->second);
         if (context.empty()) continue;
         call->resolve_code_mention(matched, context, found);
-        rerank_catalog_candidates(found, options.top_n, false);
+        rerank_catalog_candidates(found, pool, false);
         result.append(found);
       }
     }
-    result.rerank(false);
+    result.compact();
     if (convincing(result.list(), batch_words)) break;
   }
-  result.rerank(true);
-  return std::move(result.list());
+  return result.finish(options.top_n);
 }
 
 }  // namespace vk::db

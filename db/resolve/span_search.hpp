@@ -18,12 +18,14 @@
 // words holding a code-like word with the token and code lookup alone; a span that found
 // nothing so far with the whole cascade; and a single word of 3 or more ASCII digits also
 // through the code-mention road (catalog_resolve.hpp) when the words around it in the text
-// give context. Each span's candidates are its resolve_catalog list (reranking off); after each
-// batch the result is sorted, de-duplicated and cut to top_n (reranking off), and the search
-// stops once a batch of 2 or more words leaves a leader whose matched text has 2 or more words
-// and whose value or matched alias has that normal form, whose exact metric is 1, or (batches
-// other than 2 words) whose raw score is at least 12. The result is reranked (on) and cut last.
-// Every candidate's matched_text is its span, in normal form.
+// give context. Each span's candidates are its resolve_catalog list (reranking off, cut to the
+// candidate pool of catalog_resolve.hpp, max(top_n, 25)); after each batch the result is
+// sorted, de-duplicated and cut to the pool (reranking off), and the search stops once a batch
+// of 2 or more words leaves a leader whose matched text has 2 or more words and whose value or
+// matched alias has that normal form, whose exact metric is 1, or (batches other than 2 words)
+// whose raw score is at least 12. The pool is reranked (on) last, and only then cut to top_n, so
+// the first answers do not depend on top_n (docs/design.md, item 28). Every candidate's
+// matched_text is its span, in normal form.
 //
 // A role word is a role keyword ("customer", "vendor", "city", ...) or one with "s", "es" or
 // "ies" -> "y" as its plural ending.

@@ -275,7 +275,7 @@ TEST(ResolveCatalogSpans, LoneFunctionWords) {
   for (const Case& c : cases) EXPECT_EQ(found(c.text), c.expected) << c.text;
 }
 
-// Within a batch the result is compacted once it grows past top_n and a slack; that keeps what
+// Within a batch the result is compacted once it grows past the pool and a slack; that keeps what
 // sorting, de-duplicating and cutting at the batch's end would keep. The two-letter words are
 // each the value of two fields and none is significant, so no word is held against another's
 // value: one batch of more than 1300 candidates (of types without penalties, so the final
