@@ -52,7 +52,7 @@ SpillFile::~SpillFile() {
   ::close(fd_);
 }
 
-bool SpillFile::append(SpillChunk& last, std::string& chunk) {
+bool SpillFile::append(SpillChunk& last, std::span<char> chunk) {
   if (chunk.size() <= kChunkHeader) return false;
   store_raw<std::uint64_t>(chunk.data(), last.at);
   store_raw<std::uint64_t>(chunk.data() + 8, last.size);

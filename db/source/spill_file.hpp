@@ -1,7 +1,7 @@
 // db/source/spill_file.hpp
 //
-// SpillFile: a temporary file that the SQLite scans write the groups of a large column to, in
-// parts by hash, and read back one part at a time (sqlite_scan.hpp).
+// SpillFile: a temporary file that the counting of a large column writes its groups to, in
+// parts by hash, and reads back one part at a time (group_counter.hpp).
 //
 // The file has no name: it is made with O_TMPFILE, or with mkostemp and unlinked at once, and
 // opened with O_EXCL and O_CLOEXEC, so no other process can open it and it is gone when it is
@@ -19,7 +19,7 @@
 //
 // A part is read from its last chunk back to its first. Chunks read stay in the file until it is
 // closed (punching them out cost a tenth of a large scan's time in the file system's books), so
-// the file grows to about the column's distinct texts once per split they went through.
+// the file grows to all the bytes written to it (group_counter.hpp says how many).
 //
 // Errors. Every failure (no folder takes the file, a full disk, an I/O error, a chunk that does
 // not read back as written) is reported as false and nothing else: the scan then leaves the
@@ -70,7 +70,7 @@ class SpillFile {
 
   // Writes `chunk` (its first kChunkHeader bytes are room for the header, filled here) as the
   // next chunk of the chain that ends at `last`, and makes it the chain's end.
-  bool append(SpillChunk& last, std::string& chunk);
+  bool append(SpillChunk& last, std::span<char> chunk);
   // Reads the chunk `at` (at most `max_size` bytes, header included) into `chunk` and steps
   // `at` back to the chunk before it. The chunk's bytes follow kChunkHeader in `chunk`.
   bool read(SpillChunk& at, std::size_t max_size, std::string& chunk);
