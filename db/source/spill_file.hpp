@@ -5,9 +5,12 @@
 //
 // The file has no name: it is made with O_TMPFILE, or with mkostemp and unlinked at once, and
 // opened with O_EXCL and O_CLOEXEC, so no other process can open it and it is gone when it is
-// closed, whatever ends the process's use of it. It is made in the first folder that takes it
-// of those SQLite puts its own temporary files in: $SQLITE_TMPDIR, $TMPDIR, /var/tmp, /usr/tmp,
-// /tmp. So the scans spill where the SQL's sorter would.
+// closed, whatever ends the process's use of it (where a file system refuses to remove an open
+// file, its folder is given up). It is made in the first folder that takes it of those SQLite
+// puts its own temporary files in, in SQLite's order: $SQLITE_TMPDIR, $TMPDIR, /var/tmp,
+// /usr/tmp, /tmp and the current folder. So the scans spill where the SQL's sorter would (but
+// for a folder set with SQLite's deprecated temp_store_directory pragma, which SQLite tries
+// first).
 //
 // Layout. The file holds chunks, written one after another at its end. Each part of a class is
 // a chain of chunks, each pointing back to the one written before it:
@@ -59,7 +62,8 @@ class SpillFile {
  public:
   static constexpr std::size_t kChunkHeader = 16;
 
-  // The file, made in the first of `folders` that takes it; null when none does.
+  // The file, made in the first of `folders` that takes it; null when none does. Throws
+  // std::bad_alloc, leaving nothing open, when memory runs out.
   static std::unique_ptr<SpillFile> create(std::span<const std::string> folders);
   // The folders SQLite makes its temporary files in, in its order.
   static std::vector<std::string> temporary_folders();
@@ -79,9 +83,9 @@ class SpillFile {
   std::uint64_t size() const noexcept { return end_; }
 
  private:
-  explicit SpillFile(int fd) : fd_(fd) {}
+  SpillFile() = default;
 
-  int fd_;
+  int fd_ = -1;
   std::uint64_t end_ = 0;
 };
 
