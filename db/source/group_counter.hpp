@@ -19,18 +19,18 @@
 // bits left when fewer than six are). A part whose groups agree in all 32 bits and do not fit
 // together is never counted.
 //
-// Bytes written. A group that no tally takes is written about once per part it passes through:
-// the spill file holds about the distinct texts that do not fit in memory (20 bytes a group
-// besides its texts) once per level of parts, one level up to about 64 times the bound, two up
-// to 4,096 times, and a frequent group once per buffer of its part. So a column of distinct
-// values followed by millions of rows of one value writes its distinct values and that value a
-// handful of times, and a column of values repeated in random order writes at most each row of
-// the groups no tally holds, once.
+// Bytes written. A row is written only when its group is not held in memory, as a record of
+// 20 bytes and its texts, once per level of parts it passes through (one level up to about 64
+// times the bound, two up to 4,096 times), and rows of one group that meet in a part's buffer
+// share one record. So a column of distinct values writes those that do not fit about once; one
+// followed by millions of rows of one value writes that value a handful of times, not once per
+// row; one of values repeated in random order writes the rows of the groups no tally holds,
+// about once each. The file keeps all it was written until it is closed (spill_file.hpp).
 //
 // Memory. A tally holds its groups (their texts, 20 bytes each and about 10 bytes of its hash
-// set) within ScanMemory; the spilling holds one buffer per part and one to read back with
-// (about an eighth of the scan's own bytes in all; the latter grows to hold a group larger
-// than a buffer).
+// set) within ScanMemory; the spilling holds a buffer per part and one to read back with (the
+// latter grows to hold a group larger than a buffer), and a closed tally a filter of its
+// groups' hashes: about a fifth of the scan's own bytes in all.
 #pragma once
 
 #include <atomic>
