@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""index_sqlite over tables of large columns (most values distinct), against the SQL statements
-of the same questions run one after the other by Python's sqlite3, each in a new process, with
-the seconds and the peak resident size of every run.
+"""index_sqlite over tables of large columns (most values distinct, or a few values on most
+rows), against the SQL statements of the same questions run one after the other by Python's
+sqlite3, each in a new process, with the seconds, the peak resident size and the bytes written
+of every run.
 
     python benchmarks/large_columns_bench.py [--data build/bench-data] [--rounds 1]
                                              [--one 1000000,4000000] [--people 1000000]
+                                             [--dominant 200000:3000000] [--repeated 300000:10]
                                              [--after-import 1] [--keep 0]
 
 The databases (fixed seed; written to --data when missing, and deleted afterwards unless --keep):
@@ -13,7 +15,11 @@ The databases (fixed seed; written to --data when missing, and deleted afterward
   people-N  one table `people (id INTEGER PRIMARY KEY, name TEXT, email TEXT, street TEXT,
             company TEXT, note TEXT)` of N rows: names of 2,000 first and 6,000 last names
             (most distinct), unique e-mail addresses, streets (most distinct), 50,000
-            companies, and a distinct note of about 90 bytes.
+            companies, and a distinct note of about 90 bytes;
+  dominant-N-M  one table `t (v TEXT)`: N distinct texts of about 90 bytes, then M rows of
+            'Springfield';
+  repeated-N-K  one table `t (v TEXT)`: N distinct texts of about 90 bytes, each on K rows, in
+            random order.
 
 Each round runs, in new processes and in this order: `velkorin.index_sqlite(path)`; the same
 after `import sqlite3` (with --after-import 1), which starts SQLite before velkorin can set it
@@ -23,9 +29,10 @@ sampled column (all here but the key) top_values with limit 1,001 and distinct_c
 the people table the resolver stage's top_values with limit 25,001 of name, street and company
 and value_alias_pairs of name and of company with email, limit 25,000 (`build_bench --verbose
 1` lists a build's questions). Each child prints its seconds and its peak resident size
-(getrusage ru_maxrss). The velkorin runs use the module this interpreter imports: run the
-script with another build's interpreter (or PYTHONPATH) to time that build. The page cache is
-warmed before every run.
+(getrusage ru_maxrss) and the bytes it wrote (the wchar line of /proc/self/io: for these
+runs, what the scans write to their spill files and SQLite's sorter to its temporary files). The
+velkorin runs use the module this interpreter imports: run the script with another build's
+interpreter (or PYTHONPATH) to time that build. The page cache is warmed before every run.
 """
 import argparse
 import os
@@ -36,24 +43,35 @@ import sys
 
 SEED = 20261216
 
-BUILD = """
+# Each child prints its seconds, its peak resident size in MiB and the MB it wrote.
+WRITTEN = """
+def written():
+    with open('/proc/self/io') as f:
+        return next(int(line.split()[1]) for line in f if line.startswith('wchar:'))
+"""
+
+BUILD = WRITTEN + """
 import resource, sys, time
 {imports}
 import velkorin
+before = written()
 start = time.perf_counter()
 velkorin.index_sqlite(sys.argv[1])
-print(time.perf_counter() - start, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024)
+print(time.perf_counter() - start, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024,
+      (written() - before) / 1e6)
 """
 
-STATEMENTS = """
+STATEMENTS = WRITTEN + """
 import resource, sqlite3, sys, time
 sys.path.insert(0, sys.argv[2])
 from large_columns_bench import questions
 db = sqlite3.connect(sys.argv[1])
+before = written()
 start = time.perf_counter()
 for sql, params in questions(db):
     db.execute(sql, params).fetchall()
-print(time.perf_counter() - start, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024)
+print(time.perf_counter() - start, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024,
+      (written() - before) / 1e6)
 """
 
 
@@ -159,6 +177,28 @@ def make_one(path, n):
     write(path, "CREATE TABLE t (v TEXT);", "t", 1, ((note(rng, vocabulary, i),) for i in range(n)))
 
 
+def make_dominant(path, n, m):
+    rng = random.Random(SEED + 2)
+    vocabulary = [w.lower() for w in words(rng, 5_000, 3)]
+
+    def rows():
+        for i in range(n):
+            yield (note(rng, vocabulary, i),)
+        for _ in range(m):
+            yield ("Springfield",)
+
+    write(path, "CREATE TABLE t (v TEXT);", "t", 1, rows())
+
+
+def make_repeated(path, n, k):
+    rng = random.Random(SEED + 3)
+    vocabulary = [w.lower() for w in words(rng, 5_000, 3)]
+    values = [note(rng, vocabulary, i) for i in range(n)]
+    order = [i for i in range(n) for _ in range(k)]
+    rng.shuffle(order)
+    write(path, "CREATE TABLE t (v TEXT);", "t", 1, ((values[i],) for i in order))
+
+
 def make_people(path, n):
     rng = random.Random(SEED + 1)
     first = words(rng, 2_000, 2)
@@ -189,7 +229,7 @@ def warm(path):
 def child(code, *args):
     out = subprocess.run([sys.executable, "-c", code, *args], check=True, capture_output=True,
                          text=True).stdout.split()
-    return float(out[0]), float(out[1])
+    return float(out[0]), float(out[1]), float(out[2])
 
 
 def main(argv):
@@ -198,6 +238,8 @@ def main(argv):
     parser.add_argument("--rounds", type=int, default=1)
     parser.add_argument("--one", default="1000000,4000000")
     parser.add_argument("--people", default="1000000")
+    parser.add_argument("--dominant", default="200000:3000000")
+    parser.add_argument("--repeated", default="300000:10")
     parser.add_argument("--after-import", type=int, default=1)
     parser.add_argument("--keep", type=int, default=0)
     args = parser.parse_args(argv)
@@ -205,30 +247,34 @@ def main(argv):
     here = os.path.dirname(os.path.abspath(__file__))
 
     databases = []
-    for kind, sizes, make in (("one", args.one, make_one), ("people", args.people, make_people)):
-        for n in (int(s) for s in sizes.split(",") if s):
-            path = os.path.join(args.data, f"{kind}-{n}.db")
+    for kind, sizes, make in (("one", args.one, make_one), ("people", args.people, make_people),
+                              ("dominant", args.dominant, make_dominant),
+                              ("repeated", args.repeated, make_repeated)):
+        for size in (s for s in sizes.split(",") if s):
+            numbers = [int(n) for n in size.split(":")]
+            name = "-".join([kind] + [str(n) for n in numbers])
+            path = os.path.join(args.data, f"{name}.db")
             if not os.path.exists(path):
-                make(path, n)
-            databases.append((f"{kind}-{n}", path))
+                make(path, *numbers)
+            databases.append((name, path))
 
-    print("| database | round | index_sqlite s | peak MiB | after import s | peak MiB "
-          "| statements s | peak MiB | index_sqlite / statements |")
-    print("|---|---|---|---|---|---|---|---|---|")
+    print("| database | round | index_sqlite s | peak MiB | written MB | after import s | peak MiB "
+          "| written MB | statements s | peak MiB | written MB | index_sqlite / statements |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|---|")
     for name, path in databases:
         for r in range(args.rounds):
             warm(path)
             build = child(BUILD.format(imports=""), path)
-            imported = ("", "")
+            imported = ("", "", "")
             if args.after_import:
                 warm(path)
-                t, m = child(BUILD.format(imports="import sqlite3"), path)
-                imported = (f"{t:.1f}", f"{m:.0f}")
+                t, m, w = child(BUILD.format(imports="import sqlite3"), path)
+                imported = (f"{t:.1f}", f"{m:.0f}", f"{w:.0f}")
             warm(path)
             sql = child(STATEMENTS, path, here)
-            print(f"| {name} | {r + 1} | {build[0]:.1f} | {build[1]:.0f} | {imported[0]} | "
-                  f"{imported[1]} | {sql[0]:.1f} | {sql[1]:.0f} | {build[0] / sql[0]:.2f} |",
-                  flush=True)
+            print(f"| {name} | {r + 1} | {build[0]:.1f} | {build[1]:.0f} | {build[2]:.0f} | "
+                  f"{' | '.join(imported)} | {sql[0]:.1f} | {sql[1]:.0f} | {sql[2]:.0f} | "
+                  f"{build[0] / sql[0]:.2f} |", flush=True)
         if not args.keep:
             for p in (path, path + "-wal", path + "-shm"):
                 if os.path.exists(p):

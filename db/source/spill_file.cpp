@@ -10,7 +10,7 @@ namespace vk::db {
 namespace {
 
 // A file in `folder` that has no name: O_TMPFILE where the file system has it, else a name made
-// by mkostemp and removed at once. -1 when neither works.
+// by mkostemp and removed at once. -1 when neither works; no name is left behind either way.
 int open_unnamed(const std::string& folder) {
   if (folder.empty() || folder.find('\0') != std::string::npos) return -1;
   const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
@@ -21,11 +21,12 @@ int open_unnamed(const std::string& folder) {
   std::string path = folder + "/velkorin-scan-XXXXXX";
   const int named = ::mkostemp(path.data(), O_CLOEXEC);
   if (named < 0) return -1;
-  if (::unlink(path.c_str()) != 0) {
-    ::close(named);
-    return -1;
-  }
-  return named;
+  if (::unlink(path.c_str()) == 0) return named;
+  // Some file systems refuse to remove a file that is open: the folder is given up, and its
+  // file removed once closed.
+  ::close(named);
+  ::unlink(path.c_str());
+  return -1;
 }
 
 }  // namespace
@@ -36,23 +37,25 @@ std::vector<std::string> SpillFile::temporary_folders() {
     if (const char* value = std::getenv(name); value != nullptr && *value != '\0')
       folders.emplace_back(value);
   }
-  for (const char* folder : {"/var/tmp", "/usr/tmp", "/tmp"}) folders.emplace_back(folder);
+  for (const char* folder : {"/var/tmp", "/usr/tmp", "/tmp", "."}) folders.emplace_back(folder);
   return folders;
 }
 
 std::unique_ptr<SpillFile> SpillFile::create(std::span<const std::string> folders) {
+  // Made before the descriptor it will own, so that running out of memory leaves nothing open.
+  std::unique_ptr<SpillFile> file(new SpillFile());
   for (const std::string& folder : folders) {
-    const int fd = open_unnamed(folder);
-    if (fd >= 0) return std::unique_ptr<SpillFile>(new SpillFile(fd));
+    file->fd_ = open_unnamed(folder);
+    if (file->fd_ >= 0) return file;
   }
   return nullptr;
 }
 
 SpillFile::~SpillFile() {
-  ::close(fd_);
+  if (fd_ >= 0) ::close(fd_);
 }
 
-bool SpillFile::append(SpillChunk& last, std::string& chunk) {
+bool SpillFile::append(SpillChunk& last, std::span<char> chunk) {
   if (chunk.size() <= kChunkHeader) return false;
   store_raw<std::uint64_t>(chunk.data(), last.at);
   store_raw<std::uint64_t>(chunk.data() + 8, last.size);

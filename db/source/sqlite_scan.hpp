@@ -37,76 +37,35 @@
 //     spelling the database reports for the group is its sorter's choice);
 //   - any SQLite failure while scanning (the SQL meets it again and reports it);
 //   - a limit of 0 (the SQL checks the names and returns nothing);
-//   - a group whose texts alone pass what a scan may hold by itself (own_bytes below), or a
-//     spill file (below) that cannot be made, written or read back.
+//   - counting fails (count_groups): a group whose texts alone pass what a scan may hold by
+//     itself (ScanMemory's own_bytes), or a spill file that cannot be made, written or read
+//     back.
 //
 // Memory and time. Each question reads its column once, in one statement, so from one state of
-// the database (docs/design.md, item 25). The distinct values (or pairs) held while counting
-// (their texts, counts and hash table) stay within what ScanMemory allows a scan, and the answer
-// holds at most `limit` entries, as the SQL's rows did. When a column's groups outgrow that
-// bound, they are split by hash into parts (up to 64, by the top bits of the group's hash): the
-// groups counted so far, and every row read after them, are written to a temporary file
-// (spill_file.hpp), each to its part, and once the column is read each part is read back and
-// counted by itself. A part that will outgrow the bound too (its size is known) is split by the
-// next bits as it is read back, into as few sub-parts as leave the first one room in memory:
-// only the others are written again. So a row is written and read back about once per split,
-// and the time grows with the rows as the SQL's sort does (one split up to about 64 times the
-// bound, two up to 4,096 times). The answer combines the parts: counts are summed, top entries
-// merged.
-// Besides the groups, a scan holds one buffer per part and one to read back with (about an
-// eighth of its own bytes in all; the latter grows to hold a group larger than a buffer).
+// the database (docs/design.md, item 25), and counts its rows with count_groups
+// (group_counter.hpp): the groups held while counting (their texts, counts and hash table) stay
+// within what ScanMemory allows a scan, and those that do not fit are spilled by hash to a
+// temporary file (spill_file.hpp) and counted part by part, a group held in memory never written
+// and a frequent one written once per buffer of its part (docs/design.md, item 30). So the time
+// grows with the rows as the SQL's sort does. The answer combines the tallies: counts are
+// summed, top entries merged, and it holds at most `limit` entries, as the SQL's rows did.
 //
 // Every function reads through `db` alone; scans on different connections may run at once,
 // sharing one ScanMemory.
 #pragma once
 
-#include <atomic>
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "db/source/group_counter.hpp"
 #include "db/source/table_source.hpp"
 
 struct sqlite3;
 
 namespace vk::db {
-
-// The memory the scans of one source hold while they count. Each scan may hold `own_bytes` by
-// itself, and more of `shared_bytes`, which the scans running at once share: taken while a
-// scan's groups grow, given back when they are spilled and when the scan ends. So the scans of
-// one source never hold more than shared_bytes plus own_bytes each (each at most kMaxBytes).
-// Safe to use from several threads.
-//
-// The defaults (8 MiB shared, 2 MiB each) keep a build's peak memory at what the same build
-// takes when the SQL answers every question (benchmarks/README.md): a larger bound spills less
-// but gained no time in the benchmark builds, since a column read once is spilled once.
-class ScanMemory {
- public:
-  static constexpr std::size_t kMaxBytes = std::size_t{1} << 30;
-  static constexpr std::size_t kDefaultSharedBytes = std::size_t{8} << 20;
-  static constexpr std::size_t kDefaultOwnBytes = std::size_t{2} << 20;
-
-  explicit ScanMemory(std::size_t shared_bytes = kDefaultSharedBytes,
-                      std::size_t own_bytes = kDefaultOwnBytes);
-  ScanMemory(const ScanMemory&) = delete;
-  ScanMemory& operator=(const ScanMemory&) = delete;
-
-  std::size_t shared_bytes() const noexcept { return shared_; }
-  std::size_t own_bytes() const noexcept { return own_; }
-  // The shared bytes no scan holds now.
-  std::size_t shared_left() const noexcept { return left_.load(std::memory_order_relaxed); }
-  // Takes `bytes` of the shared memory: false, taking nothing, when less is left.
-  bool take(std::size_t bytes) noexcept;
-  void give_back(std::size_t bytes) noexcept;
-
- private:
-  std::size_t shared_;
-  std::size_t own_;
-  std::atomic<std::size_t> left_;
-};
 
 // Each returns the answer, or none when the SQL must answer.
 std::optional<std::optional<FieldCounts>> scan_field_counts(sqlite3* db, std::string_view table,

@@ -74,10 +74,11 @@ TEST(SpillFileTest, TakesTheFirstFolderThatWorks) {
   EXPECT_TRUE(file->append(last, chunk));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.dir()), {}), 1);
 
-  // The folders SQLite uses, in its order, ending with /tmp.
+  // The folders SQLite uses, in its order, ending with /tmp and the current folder.
   const std::vector<std::string> temporary = SpillFile::temporary_folders();
-  ASSERT_FALSE(temporary.empty());
-  EXPECT_EQ(temporary.back(), "/tmp");
+  ASSERT_GE(temporary.size(), 2u);
+  EXPECT_EQ(temporary[temporary.size() - 2], "/tmp");
+  EXPECT_EQ(temporary.back(), ".");
 }
 
 }  // namespace

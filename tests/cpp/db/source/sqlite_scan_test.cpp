@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <csignal>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <random>
@@ -293,6 +294,48 @@ TEST_F(SqliteScanTest, PartsAddUpToTheSqlsAnswer) {
   const Bound small = {0, 4096};
   EXPECT_EQ(expect_same_answers("big", "v", {"a"}, small), 12);
   EXPECT_EQ(expect_same_answers("big", "n", {}, small), 7);
+}
+
+// The bytes this process has written so far (the wchar line of /proc/self/io), or none where
+// the system does not count them.
+std::optional<std::uint64_t> bytes_written() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "wchar:") return value;
+  return std::nullopt;
+}
+
+// A column of distinct values followed by many rows of one value, as a city column of one town
+// (issue 40 saw 859 MB written for 62 MB): past the memory bound a scan writes the distinct
+// values it cannot hold, and the frequent value a few times, not once per row.
+TEST_F(SqliteScanTest, AFrequentValueIsNotSpilledOncePerRow) {
+  exec(pool_, "CREATE TABLE k (v TEXT)");
+  exec(pool_,
+       "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 19999) INSERT "
+       "INTO k SELECT 'distinct value number ' || i || ' ' || replace(hex(zeroblob(30)), '0', "
+       "'.') FROM n");
+  exec(pool_,
+       "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 299999) INSERT "
+       "INTO k SELECT 'Springfield' FROM n");
+  const std::uint64_t distinct_bytes = std::get<std::int64_t>(
+      query_rows(pool_, "SELECT sum(length(v)) FROM (SELECT DISTINCT v FROM k)")
+          .value()[0]
+          .values[0]);
+  ScanMemory memory(0, 256 << 10);
+  const SqlitePool::Connection connection = pool_.checkout().value();
+  sqlite3* db = connection.get();
+  const std::optional<std::uint64_t> before = bytes_written();
+  if (!before) GTEST_SKIP() << "no /proc/self/io";
+  EXPECT_EQ(scan_distinct_count(db, "k", "v", memory), std::optional<std::uint64_t>(20'001));
+  const auto top = scan_top_values(db, "k", "v", 2, memory);
+  ASSERT_TRUE(top.has_value());
+  EXPECT_EQ(top->front(), (ValueCount{"Springfield", 300'000}));
+  // Two questions, each spilled.
+  const std::uint64_t written = *bytes_written() - *before;
+  EXPECT_GT(written, 0u);
+  EXPECT_LE(written, 2 * 3 * distinct_bytes);
 }
 
 // Writing to files fails while this lives, as on a full disk: the process may write no byte to
