@@ -28,15 +28,18 @@ bool numeric_conflict(const std::vector<std::string>& left, const EvidenceText& 
 }
 
 // Whether b matches the designator r: it has r itself, or r's number with its prefix (empty, a
-// letter word of b, or the start of b's letter words) and its suffix (empty, a letter word, or
-// the end of b's letter words).
+// letter word of b, or the start of b's letters) and its suffix (empty, a letter word, the end
+// of b's letters, or the letters that follow r's number in b). So a joined designator and a
+// split one match each other: "unit 4b" and "unit 4 b" (and "unit 4-b", whose normal form is
+// the latter) (docs/design.md, item 32).
 bool matches_designator(const NumberDesignator& r, const EvidenceText& b) {
   if (!b.has_number(r.number)) return false;
   if (b.has_designator(r)) return true;
   const bool prefix_ok =
       r.prefix.empty() || b.has_letter_word(r.prefix) || b.letters_start_with(r.prefix);
-  const bool suffix_ok =
-      r.suffix.empty() || b.has_letter_word(r.suffix) || b.letters_end_with(r.suffix);
+  const bool suffix_ok = r.suffix.empty() || b.has_letter_word(r.suffix) ||
+                         b.letters_end_with(r.suffix) ||
+                         b.has_designator_ending(r.number, r.suffix);
   return prefix_ok && suffix_ok;
 }
 
@@ -128,24 +131,28 @@ bool meaningful_token_conflict(const ConflictQuery& a, const EvidenceText& b) {
   return designator_conflict(a.designators, b);
 }
 
-bool span_designator_conflict(std::span<const SentenceDesignator> sentence,
+bool span_designator_conflict(std::span<const SentenceDesignator> sentence, std::string_view span,
                               std::span<const std::string> span_numbers, const EvidenceText& b) {
   const auto matches = [&](const NumberDesignator& r) { return matches_designator(r, b); };
+  bool about_any = false;
   for (const SentenceDesignator& d : sentence) {
     const NumberDesignator& nearest = d.readings.front();
     const bool about =
         b.has_number(nearest.number) ||
         std::find(span_numbers.begin(), span_numbers.end(), nearest.number) != span_numbers.end() ||
+        (span.size() == 1 && span == nearest.suffix) ||
         (!nearest.prefix.empty() && b.has_letter_word(nearest.prefix));
-    if (about && std::none_of(d.readings.begin(), d.readings.end(), matches)) return true;
+    if (!about) continue;
+    if (std::any_of(d.readings.begin(), d.readings.end(), matches)) return false;
+    about_any = true;
   }
-  return false;
+  return about_any;
 }
 
-bool span_designator_conflict(std::span<const SentenceDesignator> sentence,
+bool span_designator_conflict(std::span<const SentenceDesignator> sentence, std::string_view span,
                               std::span<const std::string> span_numbers, std::string_view b) {
   return !sentence.empty() &&
-         span_designator_conflict(sentence, span_numbers, EvidenceText(b, kDesignatorParts));
+         span_designator_conflict(sentence, span, span_numbers, EvidenceText(b, kDesignatorParts));
 }
 
 EvidenceParts ConflictQuery::parts_read() const noexcept {

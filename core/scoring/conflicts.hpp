@@ -59,18 +59,22 @@ bool qualifier_pair_conflict(const ConflictQuery& a, const EvidenceText& b);
 bool meaningful_token_conflict(const ConflictQuery& a, const EvidenceText& b);
 
 // The designator test of a candidate b found for one span of a sentence, whose designators are
-// `sentence` (sentence_designators) and whose span holds the numbers `span_numbers` (canonical).
-// A query names one thing and meaningful_token_conflict holds every designator of it against b;
-// a sentence names several, and holds a designator against b only when it is about b: b or the
-// span holds its number, or one of b's letter words is the nearest head ('unit' of 'where is
-// unit 4 b' is about 'Unit B'). So 'sold 20 cars' in 'we sold 20 cars in germany' says nothing
-// of 'Germany', while a value without the number is never kept for a designator about it:
-// neither 'Unit B' for 'where is unit 4 b' nor, found by the span '12 b', for 'at suite 12 b'. A
-// designator held is matched as meaningful_token_conflict matches one, by any of its heads:
-// 'visit unit 4 b' finds 'Unit 4 B' (docs/design.md, items 24 and 27).
-bool span_designator_conflict(std::span<const SentenceDesignator> sentence,
+// `sentence` (sentence_designators); the span's normal form is `span` and its numbers are
+// `span_numbers` (canonical). A query names one thing and meaningful_token_conflict holds every
+// designator of it against b; a sentence may name several, and b is held only to those about
+// it: b or the span holds the designator's number, the span is the one letter that follows the
+// number ('b' of 'at suite 12 b'; a longer word may be what the number counts, as 'van' in 'top
+// 10 van rentals'), or one of b's letter words is its nearest head ('unit' of 'where is unit 4
+// b' is about 'Unit B'). b conflicts when some designator is about it and it matches none of
+// those, each matched as meaningful_token_conflict matches one, by any of its heads ('visit
+// unit 4 b' finds 'Unit 4 B'). So 'sold 20 cars' in 'we sold 20 cars in germany' says nothing
+// of 'Germany'; 'where is unit 4 b and unit 7 c' keeps 'Unit 4 B' and 'Unit 7 C'; and a value
+// without the number is never kept for a designator about it: not 'Unit B' for 'where is unit 4
+// b', nor for 'at suite 12 b' through the span '12 b' or 'b' (docs/design.md, items 24, 27 and
+// 32).
+bool span_designator_conflict(std::span<const SentenceDesignator> sentence, std::string_view span,
                               std::span<const std::string> span_numbers, const EvidenceText& b);
-bool span_designator_conflict(std::span<const SentenceDesignator> sentence,
+bool span_designator_conflict(std::span<const SentenceDesignator> sentence, std::string_view span,
                               std::span<const std::string> span_numbers, std::string_view b);
 
 }  // namespace vk

@@ -53,8 +53,9 @@ auto pair_key(const QualifierNumber& p) {
 bool pair_less(const QualifierNumber& a, const QualifierNumber& b) {
   return pair_key(a) < pair_key(b);
 }
+// Designators by number and suffix first, so those of one number and suffix stand together.
 auto designator_key(const NumberDesignator& d) {
-  return std::tie(d.prefix, d.number, d.suffix);
+  return std::tie(d.number, d.suffix, d.prefix);
 }
 bool designator_less(const NumberDesignator& a, const NumberDesignator& b) {
   return designator_key(a) < designator_key(b);
@@ -360,6 +361,14 @@ bool EvidenceText::has_qualifier_pair(const QualifierNumber& pair) const {
 
 bool EvidenceText::has_designator(const NumberDesignator& designator) const {
   return std::binary_search(designators_.begin(), designators_.end(), designator, designator_less);
+}
+
+bool EvidenceText::has_designator_ending(std::string_view number, std::string_view suffix) const {
+  const auto it = std::partition_point(
+      designators_.begin(), designators_.end(), [&](const NumberDesignator& d) {
+        return d.number < number || (d.number == number && d.suffix < suffix);
+      });
+  return it != designators_.end() && it->number == number && it->suffix == suffix;
 }
 
 bool EvidenceText::has_letter_word(std::string_view word) const {

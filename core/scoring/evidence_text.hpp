@@ -103,6 +103,9 @@ class EvidenceText {
   const std::vector<QualifierNumber>& qualifier_pairs() const noexcept { return pairs_; }
   bool has_qualifier_pair(const QualifierNumber& pair) const;
   bool has_designator(const NumberDesignator& designator) const;
+  // Whether the text has a designator of `number` (canonical) and `suffix`, whatever leads it:
+  // joined ("4b") or split ("unit 4 b").
+  bool has_designator_ending(std::string_view number, std::string_view suffix) const;
   bool has_letter_word(std::string_view word) const;
   // Whether the letter words joined with no separator start or end with `part`.
   bool letters_start_with(std::string_view part) const;
@@ -152,7 +155,7 @@ class EvidenceText {
   std::vector<std::size_t> by_suffix_;
   std::vector<std::string> numbers_;            // distinct, ascending
   std::vector<QualifierNumber> pairs_;          // distinct, ascending
-  std::vector<NumberDesignator> designators_;   // distinct, ascending
+  std::vector<NumberDesignator> designators_;   // distinct, by number, suffix, prefix
   std::vector<std::string_view> letter_words_;  // distinct, ascending
   std::string letters_head_;                    // the joined letter words' first bytes ...
   std::string letters_tail_;                    // ... and last bytes

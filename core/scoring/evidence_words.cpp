@@ -36,6 +36,9 @@ constexpr bool grouped_by_length() {
 }
 static_assert(grouped_by_length());
 
+// The most words that lead a sentence's designator (sentence_designators).
+constexpr std::size_t kMostHeadWords = 3;
+
 // Canonical digits of a run or token of ASCII digits ("007" -> "7", "000" -> "0").
 std::string canonical_number(std::string_view digits) {
   return std::string(detail::without_leading_zeros(digits));
@@ -143,23 +146,31 @@ std::vector<NumberDesignator> number_designators(std::string_view text) {
 std::vector<SentenceDesignator> sentence_designators(std::string_view text) {
   const std::vector<std::string_view> tokens = unicode::whitespace_tokens(text);
   std::vector<SentenceDesignator> out;
-  for (std::string_view token : tokens) {
-    if (std::optional<NumberDesignator> d = next_fused_designator(token)) {
-      out.push_back({{std::move(*d)}});
-    }
-  }
-  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
-    if (!splits_designator(tokens, i)) continue;
-    const std::string number = canonical_number(tokens[i]);
+  // The designator of `number` and `suffix` whose number stands in tokens[at], led by `own`
+  // (the letters joined to the number, if any) and the letter words before tokens[at].
+  const auto read = [&](std::size_t at, std::string_view own, const std::string& number,
+                        std::string_view suffix) {
     SentenceDesignator d;
-    std::string head;
-    for (std::size_t k = i; k > 0 && d.readings.size() < 3; --k) {
+    std::string head(own);
+    if (!head.empty()) d.readings.push_back({head, number, std::string(suffix)});
+    for (std::size_t k = at; k > 0 && d.readings.size() < kMostHeadWords; --k) {
       const std::string_view word = tokens[k - 1];
       if (!is_ascii_letters(word) || is_function_word(word)) break;
       head.insert(0, word);
-      d.readings.push_back({head, number, std::string(tokens[i + 1])});
+      d.readings.push_back({head, number, std::string(suffix)});
     }
-    if (!d.readings.empty()) out.push_back(std::move(d));
+    return d;
+  };
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (std::optional<NumberDesignator> fused = next_fused_designator(tokens[i])) {
+      SentenceDesignator d = read(i, fused->prefix, fused->number, fused->suffix);
+      // Joined to its number and led by nothing, its letters still designate ('12b').
+      if (d.readings.empty()) d.readings.push_back(std::move(*fused));
+      out.push_back(std::move(d));
+    } else if (i + 1 < tokens.size() && splits_designator(tokens, i)) {
+      SentenceDesignator d = read(i, {}, canonical_number(tokens[i]), tokens[i + 1]);
+      if (!d.readings.empty()) out.push_back(std::move(d));
+    }
   }
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());

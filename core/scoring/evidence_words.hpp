@@ -79,14 +79,15 @@ bool is_common_word_after_number(std::string_view word) noexcept;
 std::vector<NumberDesignator> number_designators(std::string_view text);
 
 // A number designator of a sentence, read by the words that lead its number (docs/design.md,
-// item 27): of a split designator, the tokens of ASCII letters right before the number, at most
-// three, up to the first function word (function_words.hpp) or other token: 'unit' in 'where is
-// unit 4 b', whose number_designators prefix is "whereisunit"; of a fused one, its own leading
-// letters. Its heads are the runs of those words that end at the number, each joined with no
-// separator, and it is read once with each head as the prefix, nearest head first: ("unit", "4",
-// "b") and ("visitunit", "4", "b") for 'visit unit 4 b'. The one head of a fused designator may
-// be empty ('12b'). A split designator led by no such word ('show 100 rows', 'the 66 a') is
-// none.
+// items 27 and 32): the letters joined to the number, if any ('unit' of 'unit4b'), then the
+// tokens of ASCII letters right before it, at most three words in all, up to the first function
+// word (function_words.hpp) or other token: 'unit' in 'where is unit 4 b' and in 'where is unit
+// 4b', whose number_designators prefixes are "whereisunit" and "". Its heads are the runs of
+// those words that end at the number, each joined with no separator, and it is read once with
+// each head as the prefix, nearest head first: ("unit", "4", "b") and ("visitunit", "4", "b")
+// for 'visit unit 4 b' and for 'visit unit 4b'. A joined designator led by no word is read by
+// its own letters alone, even none ('12b'); a split one led by no word ('show 100 rows', 'the
+// 66 a') is none.
 struct SentenceDesignator {
   std::vector<NumberDesignator> readings;  // never empty; one number and suffix
   friend auto operator<=>(const SentenceDesignator&, const SentenceDesignator&) = default;

@@ -121,8 +121,9 @@ bool designator_conflict(const ConflictText& text, std::string_view value_norm,
   if (text.scope == TextScope::kSpan) {
     const std::vector<SentenceDesignator>& sentence = context.span_designators;
     const std::vector<std::string>& numbers = text.matched_query.numbers;
-    return long_value != nullptr ? span_designator_conflict(sentence, numbers, long_value->evidence)
-                                 : span_designator_conflict(sentence, numbers, value_norm);
+    return long_value != nullptr
+               ? span_designator_conflict(sentence, text.matched, numbers, long_value->evidence)
+               : span_designator_conflict(sentence, text.matched, numbers, value_norm);
   }
   if (!context.designator_test_live) return false;
   return long_value != nullptr ? meaningful_token_conflict(context.query, long_value->evidence)

@@ -88,7 +88,11 @@ struct DesignatorSide {
     if (std::find(offered.begin(), offered.end(), r) != offered.end()) return true;
     if (!has_number(r.number)) return false;
     const bool prefix_ok = r.prefix.empty() || is_word(r.prefix) || joined.starts_with(r.prefix);
-    const bool suffix_ok = r.suffix.empty() || is_word(r.suffix) || joined.ends_with(r.suffix);
+    const bool follows = std::any_of(
+        offered.begin(), offered.end(),
+        [&](const NumberDesignator& o) { return o.number == r.number && o.suffix == r.suffix; });
+    const bool suffix_ok =
+        r.suffix.empty() || is_word(r.suffix) || joined.ends_with(r.suffix) || follows;
     return prefix_ok && suffix_ok;
   }
 
@@ -106,23 +110,27 @@ inline bool meaningful_token_conflict(std::string_view a, std::string_view b) {
 }
 
 // The designators of `sentence` about b, a value found for `span` (b or the span holds the
-// number, or b has the nearest head as a letter word), each matched by b with some head.
+// number, the span is its one letter after the number, or b has the nearest head as a letter
+// word): b conflicts when there are some and it
+// matches none of them, each by some head.
 inline bool span_designator_conflict(std::string_view sentence, std::string_view span,
                                      std::string_view b) {
   const DesignatorSide side(b);
   const std::vector<std::string> span_numbers = canonical_runs(span);
+  bool about_any = false;
+  bool matched_any = false;
   for (const SentenceDesignator& d : sentence_designators(sentence)) {
     const NumberDesignator& nearest = d.readings.front();
     const bool about =
         side.has_number(nearest.number) ||
         std::find(span_numbers.begin(), span_numbers.end(), nearest.number) != span_numbers.end() ||
+        (nearest.suffix.size() == 1 && span == nearest.suffix) ||
         (!nearest.prefix.empty() && side.is_word(nearest.prefix));
     if (!about) continue;
-    bool matched = false;
-    for (const NumberDesignator& r : d.readings) matched = matched || side.matches(r);
-    if (!matched) return true;
+    about_any = true;
+    for (const NumberDesignator& r : d.readings) matched_any = matched_any || side.matches(r);
   }
-  return false;
+  return about_any && !matched_any;
 }
 
 inline bool has_meaningful_evidence(std::string_view query, std::string_view compared,

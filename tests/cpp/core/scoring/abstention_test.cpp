@@ -191,7 +191,15 @@ TEST(NumberDesignators, ReadByTheWordsThatLeadTheNumber) {
        {S{{D{"barn", "5", "b"}, D{"redbarn", "5", "b"}, D{"oldredbarn", "5", "b"}}}}},
       {"x2 unit 5 b", {S{{D{"unit", "5", "b"}}}}},
       {"unit007ab", {S{{D{"unit", "7", "ab"}}}}},
-      {"room 12b", {S{{D{"", "12", "b"}}}}},  // a fused one has its own letters only
+      // A joined one is led as the split one is, its own letters first.
+      {"where is unit 4b", {S{{D{"unit", "4", "b"}}}}},
+      {"visit unit 4b", {S{{D{"unit", "4", "b"}, D{"visitunit", "4", "b"}}}}},
+      {"visit unit4b", {S{{D{"unit", "4", "b"}, D{"visitunit", "4", "b"}}}}},
+      {"a big old red barn5b",
+       {S{{D{"barn", "5", "b"}, D{"redbarn", "5", "b"}, D{"oldredbarn", "5", "b"}}}}},
+      {"12b", {S{{D{"", "12", "b"}}}}},  // led by nothing, its letters still designate
+      {"the 12b", {S{{D{"", "12", "b"}}}}},
+      {"unit 4 b and unit 7 c", {S{{D{"unit", "4", "b"}}}, S{{D{"unit", "7", "c"}}}}},
       // Nothing leads the number, or a common word follows it.
       {"show 100 rows", {}},
       {"the 66 a", {}},
@@ -325,7 +333,7 @@ TEST(EvidenceQueryTest, AnswersAsThePlainTest) {
       // The query as a sentence, the compared text as a value found for one of its spans: the
       // query itself, or a few random words.
       const std::string span = rng() % 2 == 0 ? query : text(rng() % 3);
-      ASSERT_EQ(span_designator_conflict(sentence, ConflictQuery(span).numbers, read),
+      ASSERT_EQ(span_designator_conflict(sentence, span, ConflictQuery(span).numbers, read),
                 reference::span_designator_conflict(query, span, compared))
           << "span '" << span << "'";
     }

@@ -95,14 +95,34 @@ TEST(ConflictTests, SpanDesignatorsAboutTheCandidate) {
       {"visit unit 4 b", "visitunit 4 b", "visitunit 4 b", false, false},  // by 'visitunit'
       // A value found for a span that holds the number must hold it.
       {"at suite 12 b", "12 b", "unit b", true, true},
-      {"at suite 12 b", "b", "unit b", true, false},
+      // A span of the one letter that follows the number reads the designator too.
+      {"at suite 12 b", "b", "unit b", true, true},
+      {"at suite 12 b", "b", "b", true, true},
+      {"at suite 12 b and block b", "block b", "block b", true, false},
+      {"top 10 van rentals", "van", "van", true, false},  // a word the number may count
       // The head is a word of the value, not a start of its letters: 'no' is not about 'norway'.
       {"is no 5 b in norway", "norway", "norway", true, false},
+      // Two designators of one head: a value matches one of those about it, and one without a
+      // number is about both and matches neither.
+      {"where is unit 4 b and unit 7 c", "unit 4 b", "unit 4 b", true, false},
+      {"where is unit 4 b and unit 7 c", "unit 7 c", "unit 7 c", true, false},
+      {"where is unit 4 b and unit 7 c", "unit", "unit b", true, true},
+      {"where is unit 4 b and unit 7 c", "unit 4 b", "unit 7 b", true, true},
+      {"suite 12 b and suite 14 a", "suite 14 a", "suite 14 a", true, false},
+      {"unit 4 b or suite 14 a", "suite 14 a", "suite 14 a", true, false},
+      {"unit 4 b or suite 14 a", "unit 4", "suite 4 b", true, true},
+      // Joined and split designators match each other, on either side.
+      {"where is unit 4b", "unit 4b", "unit 4 b", false, false},
+      {"where is unit 4b", "unit", "unit b", true, true},
+      {"where is unit 4 b", "unit 4 b", "unit 4b", true, false},
+      {"at suite 12 b", "suite 12 b", "suite12b", true, false},
+      {"at suite 12b", "suite", "suite a", true, true},
+      {"where is unit 4 b", "unit 4 b", "unit 4c", true, true},
   };
   for (const ScopeCase& c : cases) {
     SCOPED_TRACE(std::string(c.sentence) + " / " + c.span + " / " + c.value);
     EXPECT_EQ(meaningful_token_conflict(ConflictQuery(c.sentence), c.value), c.all);
-    EXPECT_EQ(span_designator_conflict(sentence_designators(c.sentence),
+    EXPECT_EQ(span_designator_conflict(sentence_designators(c.sentence), c.span,
                                        ConflictQuery(c.span).numbers, c.value),
               c.about);
   }
