@@ -75,7 +75,7 @@ constexpr bool is_function_word(std::string_view word) noexcept {
 }
 
 // Words that rank or aggregate what a question asks for ("top 10 cities", "total sales",
-// "average price"); sorted.
+// "average price"); in byte order.
 inline constexpr auto kRankingWords = std::to_array<std::string_view>(
     {"average", "avg",     "best",     "biggest", "bottom",  "count", "first",  "greatest",
      "highest", "largest", "least",    "lowest",  "maximum", "mean",  "median", "minimum",
@@ -84,20 +84,25 @@ static_assert(kRankingWords.size() == 23);
 
 // The articles, prepositions (with their contractions: "du", "al", "zum", "nel") and
 // conjunctions of French, Spanish, Portuguese, Italian, German and Dutch that have at most three
-// letters and are not English function words already; sorted. Elided forms ("l'", "d'", "qu'")
-// are no words of their own and are left out. Many of them are codes as well ("de", "et", "la",
-// "ma", "aus"): a sentence in these languages would otherwise name Germany, Ethiopia and Laos.
+// letters and are not English function words already; in byte order. Elided forms ("l'", "d'",
+// "qu'") are no words of their own and are left out. Many of them are codes as well ("de",
+// "et", "la", "ma", "aus"): a sentence in these languages would otherwise name Germany, Ethiopia
+// and Laos. Left out too are those that are also English nouns or adjectives, which an English
+// sentence may use to name a value ("car", "van", "con", "col", "den", "die", "em", "fur",
+// "par", "sin", "sob", "tot"): the words of Debian's standard English word list (wamerican)
+// that WordNet 3.0 gives in lower case as a noun or adjective, but for the names of letters
+// ("e", "o", "u", "y") and notes ("la"), the determiner "no" and the informal "ma" (docs/
+// design.md, item 29).
 inline constexpr auto kShortForeignFunctionWords = std::to_array<std::string_view>(
     {"aan", "ab",  "ai",  "al",  "als", "ans", "ao",  "aos", "ate", "au",  "auf", "aus", "aux",
-     "bei", "bij", "bis", "car", "che", "coi", "col", "com", "con", "da",  "dai", "dal", "dan",
-     "das", "de",  "dei", "del", "dem", "den", "der", "des", "di",  "die", "dos", "du",  "dum",
-     "dus", "e",   "ed",  "een", "ein", "el",  "em",  "en",  "et",  "fra", "fur", "gli", "het",
-     "il",  "im",  "ins", "la",  "las", "le",  "les", "lo",  "los", "ma",  "mas", "met", "mit",
-     "na",  "nas", "ne",  "nei", "nel", "nem", "ni",  "no",  "nos", "num", "o",   "ob",  "od",
-     "om",  "op",  "os",  "ou",  "par", "por", "que", "se",  "sem", "si",  "sin", "sob", "su",
-     "sui", "sul", "sur", "te",  "tot", "tra", "u",   "uit", "um",  "uma", "un",  "una", "und",
-     "une", "uno", "uns", "van", "vom", "von", "vor", "wie", "y",   "zu",  "zum", "zur"});
-static_assert(kShortForeignFunctionWords.size() == 116);
+     "bei", "bij", "bis", "che", "coi", "com", "da",  "dai", "dal", "dan", "das", "de",  "dei",
+     "del", "dem", "der", "des", "di",  "dos", "du",  "dum", "dus", "e",   "ed",  "een", "ein",
+     "el",  "en",  "et",  "fra", "gli", "het", "il",  "im",  "ins", "la",  "las", "le",  "les",
+     "lo",  "los", "ma",  "mas", "met", "mit", "na",  "nas", "ne",  "nei", "nel", "nem", "ni",
+     "no",  "nos", "num", "o",   "ob",  "od",  "om",  "op",  "os",  "ou",  "por", "que", "se",
+     "sem", "si",  "su",  "sui", "sul", "sur", "te",  "tra", "u",   "uit", "um",  "uma", "un",
+     "una", "und", "une", "uno", "uns", "vom", "von", "vor", "wie", "y",   "zu",  "zum", "zur"});
+static_assert(kShortForeignFunctionWords.size() == 104);
 
 // Whether a word standing alone as a span of a sentence names nothing: a function word, a word
 // that follows numbers, a word of ranking or aggregation, or a short foreign function word. The
@@ -105,7 +110,8 @@ static_assert(kShortForeignFunctionWords.size() == 116);
 // 'DE') (docs/design.md, items 17 and 29).
 constexpr bool names_nothing_alone(std::string_view word) noexcept {
   return is_function_word(word) || is_one_of(word, kWordsAfterNumbers) ||
-         is_one_of(word, kRankingWords) || is_one_of(word, kShortForeignFunctionWords);
+         is_one_of_sorted(word, kRankingWords) ||
+         is_one_of_sorted(word, kShortForeignFunctionWords);
 }
 
 namespace detail {
@@ -135,6 +141,24 @@ static_assert([] {
     if (is_one_of(word, kShortForeignFunctionWords)) return false;
   }
   return true;
+}());
+// The search by halves of the two lists in byte order answers as a scan, for every word of
+// every list here.
+static_assert([] {
+  const auto agrees = [](const auto& words) {
+    const auto same = [](std::string_view word) {
+      return is_one_of_sorted(word, kRankingWords) == is_one_of(word, kRankingWords) &&
+             is_one_of_sorted(word, kShortForeignFunctionWords) ==
+                 is_one_of(word, kShortForeignFunctionWords);
+    };
+    for (std::string_view word : words) {
+      if (!same(word)) return false;
+    }
+    return same("") && same("zzzz");
+  };
+  return agrees(kSpanStopWords) && agrees(kCodeContextStopWords) &&
+         agrees(kPronounsAndAuxiliaries) && agrees(kWordsAfterNumbers) && agrees(kRankingWords) &&
+         agrees(kShortForeignFunctionWords);
 }());
 
 }  // namespace vk

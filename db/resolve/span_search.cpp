@@ -53,6 +53,56 @@ HashSet<std::string> lone_words_in_capitals(std::string_view text) {
   return out;
 }
 
+// The words of one span, for the lone-word rules: those that name nothing alone and that the
+// caller did not write in capitals (`capitalised`, lone_words_in_capitals), and the others. A
+// span of a text of one word has no sentence around it (`capitalised` null): its word is one of
+// the others, whatever it is.
+struct SpanWords {
+  SpanWords(const std::vector<std::string_view>& words, const HashSet<std::string>* capitalised) {
+    for (std::string_view word : words) {
+      const bool is_lone = capitalised != nullptr && names_nothing_alone(word) &&
+                           !capitalised->contains(lookup_key(word));
+      (is_lone ? lone : other).push_back(word);
+    }
+  }
+  std::vector<std::string_view> lone;
+  std::vector<std::string_view> other;
+};
+
+// Whether a candidate of `span` (a normal form) was found through words that name nothing
+// alone: its matched alias, or else its value, is not the span itself, and of the span's words
+// it holds some that name nothing alone and none of the others. A text holds a word when one of
+// its content tokens is the word or, for a word of three characters or more, names_similar to
+// it (the coverage of the conflict tests). So 'allemagne et' finds neither 'ET' nor Ethiopia by
+// its alias 'et', 'top 10' not the currency 'TOP' and 'de espana' not 'Rio de Janeiro', while
+// 'rio de' still finds it and 'the who' the band 'The Who'.
+bool found_through_lone_words(const CatalogCandidate& candidate, std::string_view span,
+                              const SpanWords& words) {
+  if (words.lone.empty()) return false;
+  const std::optional<std::string>& alias = candidate.resolver_candidate.matched_alias;
+  const LongValue* long_value = alias ? nullptr : candidate.long_value.get();
+  std::string storage;
+  std::vector<std::string_view> tokens;
+  std::string_view matched;
+  if (alias) {
+    storage = normalize_text(*alias);
+    matched = storage;
+  } else {
+    matched = value_normal_form(candidate, storage);
+  }
+  if (matched == span) return false;
+  if (long_value == nullptr) tokens = content_tokens(matched);
+  const auto holds = [&](std::string_view word) {
+    if (long_value != nullptr) {
+      return utf8_length(word) < 3 ? long_value->content.contains(word)
+                                   : long_value->content.covers(word);
+    }
+    return query_token_covered(word, tokens, {});
+  };
+  return std::none_of(words.other.begin(), words.other.end(), holds) &&
+         std::any_of(words.lone.begin(), words.lone.end(), holds);
+}
+
 // Within a batch the result is compacted (sorted, de-duplicated, cut) once it holds this many
 // candidates beyond the pool, and the bound then doubles with what stays, so compacting costs
 // O(log) sorts per candidate. Compacting early keeps exactly the candidates and order the
@@ -250,10 +300,13 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   if (!call->has_fields()) return std::vector<CatalogCandidate>{};
 
   // A lone function word, a word that follows numbers, a word of ranking or a short foreign
-  // function word is looked up only where the caller wrote it in capitals, as a code ('IN',
-  // 'TOP', 'DE'); 'in', 'In', 'top' and 'de' alone name nothing (docs/design.md, items 17 and
-  // 29).
+  // function word of a sentence is looked up only where the caller wrote it in capitals, as a
+  // code ('IN', 'TOP', 'DE'); 'in', 'In', 'top' and 'de' among other words name nothing, and no
+  // longer span names a value or alias made of them alone: 'allemagne et' names neither 'ET'
+  // nor Ethiopia by its alias 'et'. A text of one word has no sentence around it and is looked
+  // up whatever word it is ('first') (docs/design.md, items 17 and 29).
   const HashSet<std::string> capitalised = lone_words_in_capitals(text);
+  const bool sentence = schedule.words().size() > 1;
 
   // Where each word that looks like a code stands, for the code-mention road.
   HashMap<std::string_view, std::vector<std::size_t>> code_positions;
@@ -265,11 +318,14 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   const std::uint64_t pool = call->pool();
   SpanResult result(pool);
   std::vector<CatalogCandidate> found;
-  // resolve_catalog of one span in one mode, reranking off and cut to the pool: whether it found
-  // anything.
-  const auto resolve = [&](std::string_view span, const CatalogMatchedTexts& matched,
-                           CatalogResolveMode mode) {
+  // resolve_catalog of one span in one mode, without the candidates found through words that
+  // name nothing alone, reranking off and cut to the pool: whether it found anything.
+  const auto resolve = [&](std::string_view span, const SpanWords& span_words,
+                           const CatalogMatchedTexts& matched, CatalogResolveMode mode) {
     call->resolve(span, matched, mode, found);
+    std::erase_if(found, [&](const CatalogCandidate& c) {
+      return found_through_lone_words(c, span, span_words);
+    });
     rerank_catalog_candidates(found, pool, false);
     return !found.empty();
   };
@@ -279,21 +335,20 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   while (schedule.next(batch, batch_words)) {
     for (const std::string_view span : batch) {
       const std::vector<std::string_view> span_words = normal_form_tokens(span);
-      if (span_words.size() == 1 && names_nothing_alone(span) &&
-          !capitalised.contains(lookup_key(span))) {
-        continue;
-      }
+      const SpanWords lone_or_not(span_words, sentence ? &capitalised : nullptr);
+      if (span_words.size() == 1 && lone_or_not.other.empty()) continue;
       // The span's own words are what a candidate must explain (candidate_conflicts.hpp).
       const CatalogMatchedTexts matched(span, call->context(), TextScope::kSpan);
       const bool code_like_word =
           std::any_of(span_words.begin(), span_words.end(), is_code_like_token);
-      if ((span_words.size() >= 3 && resolve(span, matched, CatalogResolveMode::kExactOnly)) ||
+      if ((span_words.size() >= 3 &&
+           resolve(span, lone_or_not, matched, CatalogResolveMode::kExactOnly)) ||
           (span_words.size() >= 2 && code_like_word &&
-           resolve(span, matched, CatalogResolveMode::kTokenLookup))) {
+           resolve(span, lone_or_not, matched, CatalogResolveMode::kTokenLookup))) {
         result.append(found);
         continue;
       }
-      resolve(span, matched, CatalogResolveMode::kFullCascade);
+      resolve(span, lone_or_not, matched, CatalogResolveMode::kFullCascade);
       result.append(found);
       if (looks_like_code(span)) {
         const std::vector<std::string> context =

@@ -10,10 +10,11 @@
 //      part neither starts nor ends with a span stop word; each batch sorted byte-wise;
 //   2. windows, for each length from M down to 1, in text order, skipping texts already
 //      scheduled.
-// A single word that names nothing alone (names_nothing_alone: "in", "to", "are", "per", "top",
-// "de", ...) is not looked up unless the caller wrote it in capitals somewhere in the text
-// ("IN", "US", "DE"): then it is tried as a code (docs/design.md, items 17 and 29). Cores and
-// longer windows holding such words are resolved as any.
+// A single word of a text of several words that names nothing alone (names_nothing_alone:
+// "in", "to", "are", "per", "top", "de", ...) is not looked up unless the caller wrote it in
+// capitals somewhere in the text ("IN", "US", "DE"): then it is tried as a code; a text of one
+// word is looked up whatever word it is (docs/design.md, items 17 and 29). Cores and longer
+// windows holding such words are resolved as any.
 // A span of 3 or more words is first resolved with the exact pass alone; a span of 2 or more
 // words holding a code-like word with the token and code lookup alone; a span that found
 // nothing so far with the whole cascade; and a single word of 3 or more ASCII digits also

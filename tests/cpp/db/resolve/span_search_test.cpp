@@ -220,9 +220,10 @@ TEST(ResolveCatalogSpans, NumbersAsCodeMentions) {
                                       "companies.name=ACME Corp<-acme"}));
 }
 
-// A lone function word, word after numbers, word of ranking or short foreign function word names
-// nothing unless the caller wrote it in capitals; then it is tried as a code. Longer windows and
-// cores that hold such words are resolved as before.
+// In a sentence, a lone function word, word after numbers, word of ranking or short foreign
+// function word names nothing unless the caller wrote it in capitals; then it is tried as a code.
+// Longer windows and cores that hold such words are resolved, but keep no value found through
+// those words alone. A text of one word is looked up whatever it is.
 TEST(ResolveCatalogSpans, LoneFunctionWords) {
   for (const char* w : {"in", "to", "of", "unknown", "show", "me", "are", "is", "we", "can"}) {
     EXPECT_TRUE(is_function_word(w)) << w;
@@ -231,13 +232,14 @@ TEST(ResolveCatalogSpans, LoneFunctionWords) {
   for (const char* w : {"in", "per", "last", "top", "total", "average", "de", "et", "la", "und"}) {
     EXPECT_TRUE(names_nothing_alone(w)) << w;
   }
-  for (const char* w : {"inn", "peru", "tops", "deu", "ita", "pro", "max", ""}) {
+  for (const char* w : {"inn", "peru", "tops", "deu", "ita", "pro", "max", "car", "van", ""}) {
     EXPECT_FALSE(names_nothing_alone(w)) << w;
   }
 
   static const WrappedCatalog places = catalog_of({
       {"countries", "code", SemanticType::kCode, {"IN", "TO", "ARE", "US", "CH", "TOP", "DE"}},
-      {"cities", "city", SemanticType::kLocation, {"Zurich", "Can Tho", "Basel"}},
+      {"cities", "city", SemanticType::kLocation, {"Zurich", "Can Tho", "Basel", "Rio de Janeiro"}},
+      {"bands", "name", SemanticType::kEntityName, {"The Who"}},
   });
   CatalogResolveOptions o;
   o.max_span_tokens = 6;
@@ -263,10 +265,20 @@ TEST(ResolveCatalogSpans, LoneFunctionWords) {
       {"in stock IN", {"countries.code=IN<-in"}},
       // So are the words of ranking and the short function words of other languages.
       {"top sellers in Basel", {"cities.city=Basel<-basel"}},
-      {"de", {}},
-      {"De", {}},
       {"TOP sellers", {"countries.code=TOP<-top"}},
-      {"DE", {"countries.code=DE<-de"}},
+      {"DE", {"countries.code=DE<-de", "cities.city=Rio de Janeiro<-de"}},
+      // A text of one word has no sentence around it.
+      {"de", {"countries.code=DE<-de", "cities.city=Rio de Janeiro<-de"}},
+      {"In", {"countries.code=IN<-in"}},
+      // A longer span keeps nothing it found through such words alone: 'top 10' not TOP,
+      // 'exportaciones de' not DE, 'de espana' not Rio de Janeiro; 'rio de' still finds it,
+      // 'the who' is the whole value, and capitals make the word a code again.
+      {"top 10 sellers", {}},
+      {"exportaciones de espana", {}},
+      {"exportaciones DE espana",
+       {"countries.code=DE<-de", "cities.city=Rio de Janeiro<-de espana"}},
+      {"flights to rio de janiero", {"cities.city=Rio de Janeiro<-rio de janiero"}},
+      {"songs by the who", {"bands.name=The Who<-the who"}},
       // Longer windows and cores are unchanged: 'can tho' as a window and as the core of
       // 'city can tho' (its first word is no span stop word).
       {"shipments to Can Tho", {"cities.city=Can Tho<-can tho"}},
