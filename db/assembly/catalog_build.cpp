@@ -81,6 +81,7 @@ Result<CatalogState> build_catalog_state(const TableSource& original, CatalogBui
   const BuildSource source(original, options.threads);
   VK_ASSIGN_OR_RETURN(CatalogModel catalog,
                       profile_tables(source, std::move(config), options.timings));
+  // May add the reasons of failed resolver re-samples to the catalog's fields.
   VK_ASSIGN_OR_RETURN(std::vector<MappingPipelineSnapshot> resolvers,
                       build_field_resolvers(catalog, source, options));
   return CatalogState{std::move(catalog), std::move(resolvers), kCatalogSnapshotVersion};

@@ -6,7 +6,9 @@
 //      foreign_keys (under the name `columns` returned) and profile_table
 //      (table_profile.hpp); the catalog holds the tables in that order and the config, moved
 //      in whole (its caller alias entries included);
-//   2. build_field_resolvers (field_resolvers.hpp) over the finished catalog.
+//   2. build_field_resolvers (field_resolvers.hpp) over the finished catalog, which gains
+//      nothing there but the reason "resolver_sample_error:{error}" of each field whose
+//      re-sample failed.
 // The state is {catalog, resolvers, version 1}.
 //
 // The first DbError of any source call or step ends the build and is returned unchanged; the

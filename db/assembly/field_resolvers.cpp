@@ -65,6 +65,18 @@ std::vector<SourceQuestion> pair_questions(const FieldProfile& value,
   return questions;
 }
 
+// The resolvable fields with stored values, as resolvable_fields lists them: tables in catalog
+// order, fields in column order.
+std::vector<FieldProfile*> fields_with_values(CatalogModel& catalog) {
+  std::vector<FieldProfile*> fields;
+  for (TableProfile& table : catalog.tables) {
+    for (FieldProfile& field : table.fields) {
+      if (field.eligibility.resolvable && !field.value_counts.empty()) fields.push_back(&field);
+    }
+  }
+  return fields;
+}
+
 const TableProfile* find_table(const CatalogModel& catalog, std::string_view name) {
   for (const TableProfile& t : catalog.tables) {
     if (t.name == name) return &t;
@@ -95,7 +107,8 @@ Result<void> mine_resolver_aliases(FieldProfile& w, const TableProfile& table,
 }
 
 // Steps 1 and 2 for one field with stored values: the working copy a resolver is built from.
-Result<FieldProfile> working_copy(const CatalogModel& catalog, const FieldProfile& field,
+// `field` is the stored field, which gains only the reason of a failed re-sample.
+Result<FieldProfile> working_copy(const CatalogModel& catalog, FieldProfile& field,
                                   const BuildSource& source, const ResolverLimits& limits) {
   const CatalogBuildConfig& config = catalog.config;
   const std::uint64_t n = field.value_counts.size();
@@ -105,6 +118,9 @@ Result<FieldProfile> working_copy(const CatalogModel& catalog, const FieldProfil
         sample_distinct_values(source, field.table, field.name, limits.values);
     if (!sample) {
       if (!config.continue_on_sample_error) return std::move(sample).error();
+      // The field keeps its stored values, and says why its resolver holds no more
+      // (docs/design.md, item 31).
+      field.eligibility.reasons.push_back("resolver_sample_error:" + sample.error().message());
     } else if (!sample->values.empty()) {
       resampled = std::move(sample->values);
     }
@@ -237,20 +253,19 @@ std::vector<AliasColumnCandidate> alias_column_candidates(
   return candidates;
 }
 
-Result<std::vector<MappingPipelineSnapshot>> build_field_resolvers(const CatalogModel& catalog,
+Result<std::vector<MappingPipelineSnapshot>> build_field_resolvers(CatalogModel& catalog,
                                                                    const TableSource& source,
                                                                    const BuildOptions& options) {
   const BuildSource build(source, options.threads);
   return build_field_resolvers(catalog, build, options);
 }
 
-Result<std::vector<MappingPipelineSnapshot>> build_field_resolvers(const CatalogModel& catalog,
+Result<std::vector<MappingPipelineSnapshot>> build_field_resolvers(CatalogModel& catalog,
                                                                    const BuildSource& source,
                                                                    const BuildOptions& options) {
   Stopwatch stage(options.timings);
   const ResolverLimits limits = resolver_limits(catalog.config);
-  std::vector<const FieldProfile*> fields = resolvable_fields(catalog);
-  std::erase_if(fields, [](const FieldProfile* f) { return f->value_counts.empty(); });
+  const std::vector<FieldProfile*> fields = fields_with_values(catalog);
   for (const FieldProfile* field : fields) ask_resample_ahead(source, *field, limits);
   const unsigned threads =
       static_cast<unsigned>(std::min<std::size_t>(build_threads(options.threads), fields.size()));

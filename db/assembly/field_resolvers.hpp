@@ -7,10 +7,13 @@
 // Limits from the catalog's config: the resolver limit L = max(sample_limit,
 // resolver_sample_limit); the pair limit P = min(L, 50000), or 1 when L is 0.
 //
-// Per resolvable field F with n > 0 stored values, on a working copy W of F (the stored catalog
-// never changes; what is found here reaches only F's resolver):
+// Per resolvable field F with n > 0 stored values, on a working copy W of F (what is found here
+// reaches only F's resolver; the stored catalog changes only by the reason of step 1):
 //   1. final values: when n < L and F's coverage is truncated, sample_distinct_values(L); an
-//      empty sample, or a failed one with `continue_on_sample_error` on, keeps the stored values;
+//      empty sample keeps the stored values; so does a failed one with
+//      `continue_on_sample_error` on, which also adds the reason "resolver_sample_error:{error}"
+//      (the DbError's display text) to the stored field F after its other reasons (and so to
+//      W, copied from F); F stays resolvable (docs/design.md, item 31);
 //   2. mining, when the final list is longer than n or F's `stats.truncated` is set, and W is a
 //      Code field whose lower-cased name is code-like (docs/design.md, item 21) and no alias
 //      column name, or an EntityName field
@@ -20,7 +23,8 @@
 //      records a pair: split alias texts (not for a contact column), then mine_paired_aliases,
 //      then domain_aliases, but not the aliases the sample gives to more than one value
 //      (record_pair_sample). A failed pair sample with the flag on adds the reason
-//      "resolver_alias_sample_error:{column}:{error}" to W only (dropped with W);
+//      "resolver_alias_sample_error:{column}:{error}" to W only: it is dropped with W, and the
+//      stored field keeps no trace of it;
 //   3. build_field_resolver(W, W's values).
 // With `continue_on_sample_error` off, the first failed sample ends the call with its DbError
 // and nothing built is returned.
@@ -31,8 +35,8 @@
 // list is known, are asked ahead and run side by side on the BuildSource's readers; building a
 // resolver from its working copy reads nothing shared, so the builds run on worker threads
 // while the calling thread reads on. Each snapshot goes to its field's slot and the walk takes
-// every answer in its own order, so the result, and the first error, are exactly those of a
-// one-thread build.
+// every answer in its own order, and records the reasons of step 1 there, so the result, the
+// reasons and the first error are exactly those of a one-thread build.
 #pragma once
 
 #include <cstdint>
@@ -58,10 +62,10 @@ struct ResolverLimits {
 ResolverLimits resolver_limits(const CatalogBuildConfig& config) noexcept;
 
 Result<std::vector<MappingPipelineSnapshot>> build_field_resolvers(
-    const CatalogModel& catalog, const TableSource& source, const BuildOptions& options = {});
+    CatalogModel& catalog, const TableSource& source, const BuildOptions& options = {});
 // The same, through a build's own BuildSource (a whole build's, whose answers it shares).
 Result<std::vector<MappingPipelineSnapshot>> build_field_resolvers(
-    const CatalogModel& catalog, const BuildSource& source, const BuildOptions& options = {});
+    CatalogModel& catalog, const BuildSource& source, const BuildOptions& options = {});
 
 // Whether step 1 samples the field again: fewer than L stored values, and coverage truncated.
 bool samples_again(const FieldProfile& field, const ResolverLimits& limits) noexcept;

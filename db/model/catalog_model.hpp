@@ -91,7 +91,8 @@ struct FieldForeignKeyRef {
 };
 
 // Whether a field gets a resolver of its own, with the profiling score and reason words (those
-// of profiling first, then any "alias_sample_error:{}:{}" entries catalog building appends).
+// of profiling first, then any "alias_sample_error:{}:{}" entries table profiling appends, then
+// any "resolver_sample_error:{}" entry resolver building appends).
 struct FieldEligibility {
   bool resolvable = false;
   double score = 0.0;  // 0.0 for a field that is not resolvable

@@ -272,12 +272,6 @@ std::string quote_identifier(std::string_view name) {
 Result<std::vector<QueryRow>> query_rows(const SqlitePool& pool, std::string_view sql,
                                          std::span<const SqlValue> parameters) {
   VK_ASSIGN_OR_RETURN(const SqlitePool::Connection connection, pool.checkout());
-  return query_rows(connection, sql, parameters);
-}
-
-Result<std::vector<QueryRow>> query_rows(const SqlitePool::Connection& connection,
-                                         std::string_view sql,
-                                         std::span<const SqlValue> parameters) {
   return value_rows(connection.get(), sql, parameters);
 }
 

@@ -71,11 +71,6 @@ std::string quote_identifier(std::string_view name);
 // checkout are query errors.
 Result<std::vector<QueryRow>> query_rows(const SqlitePool& pool, std::string_view sql,
                                          std::span<const SqlValue> parameters = {});
-// The same on a connection the caller holds, so that a transaction it began spans several
-// statements (a connection goes back to the pool only outside one).
-Result<std::vector<QueryRow>> query_rows(const SqlitePool::Connection& connection,
-                                         std::string_view sql,
-                                         std::span<const SqlValue> parameters = {});
 
 // The value of the first column named `name` (byte for byte), or null when there is none.
 const SqlValue* get_row_value(const QueryRow& row, std::string_view name);

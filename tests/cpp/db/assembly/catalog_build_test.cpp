@@ -388,6 +388,71 @@ TEST(CatalogBuild, AsksEachDistinctCountOnce) {
   EXPECT_EQ(state.catalog.tables[0].fields[0].coverage.total_distinct_values, 5u);
 }
 
+// A resolver's re-sample that fails (a full temporary folder, too few file descriptors) leaves
+// its field resolvable over the stored values and says so in the stored field's reasons, which
+// a snapshot keeps; reading side by side, the build gives the one-thread build's bytes.
+TEST(CatalogBuild, AFailedResampleIsRecordedOnTheStoredField) {
+  testing::TempFile dir("");
+  const std::unique_ptr<SqliteTableSource> sqlite = testing::make_catalog_fixture(dir.dir());
+  CatalogBuildConfig config;
+  config.sample_limit = 3;           // profiling asks top_values for 4,
+  config.resolver_sample_limit = 6;  // a re-sample for 7
+  const std::string reason = "resolver_sample_error:query error: database or disk is full";
+  const CatalogState clean = build_catalog_state(*sqlite, config, {.threads = 1}).value();
+
+  std::string one_thread;
+  for (const unsigned threads : {1u, 4u}) {
+    SCOPED_TRACE(threads);
+    RecordingSource source(*sqlite);
+    source.side_by_side = threads > 1;
+    source.fail = [](const std::string& call, std::size_t) -> std::optional<DbError> {
+      if (call.starts_with("top_values") && call.ends_with(" 7")) {
+        return DbError::query("database or disk is full");
+      }
+      return std::nullopt;
+    };
+    const CatalogState state = build_catalog_state(source, config, {.threads = threads}).value();
+
+    std::vector<std::string> resampled;
+    for (const std::string& call : source.calls_starting("top_values")) {
+      if (call.ends_with(" 7")) resampled.push_back(call.substr(call.find(' ') + 1));
+    }
+    std::sort(resampled.begin(), resampled.end());
+    ASSERT_FALSE(resampled.empty());
+    std::vector<std::string> recorded;
+    for (std::size_t t = 0; t < state.catalog.tables.size(); ++t) {
+      for (std::size_t f = 0; f < state.catalog.tables[t].fields.size(); ++f) {
+        const FieldProfile& got = state.catalog.tables[t].fields[f];
+        const FieldProfile& want = clean.catalog.tables[t].fields[f];
+        const std::size_t n =
+            std::count(got.eligibility.reasons.begin(), got.eligibility.reasons.end(), reason);
+        if (n == 0) {
+          EXPECT_EQ(got, want);
+          continue;
+        }
+        EXPECT_EQ(n, 1u);
+        EXPECT_EQ(got.eligibility.reasons.back(), reason) << got.name;
+        EXPECT_TRUE(got.eligibility.resolvable) << got.name;
+        EXPECT_EQ(got.value_counts, want.value_counts) << got.name;
+        recorded.push_back(got.table + " " + got.name + " 7");
+      }
+    }
+    std::sort(recorded.begin(), recorded.end());
+    EXPECT_EQ(recorded, resampled);
+    // Each resolver holds the stored values of its field.
+    ASSERT_EQ(state.resolvers.size(), clean.resolvers.size());
+    EXPECT_EQ(field_of(state, "organisations", "name").value_counts.size(), 3u);
+    for (const MappingPipelineSnapshot& r : state.resolvers) {
+      EXPECT_EQ(r.persisted_value_count, field_of(state, *r.table, *r.column).value_counts.size());
+    }
+
+    const std::string bytes = encode_catalog_snapshot(state).value();
+    EXPECT_EQ(decode_catalog_snapshot(bytes).value().catalog, state.catalog);
+    if (threads == 1) one_thread = bytes;
+    EXPECT_EQ(bytes, one_thread);
+  }
+}
+
 // The same table read from SQLite, a CSV file and records gives the same profiles and aliases.
 TEST(CatalogBuild, SqliteCsvAndRecordsAgree) {
   testing::TableData data;

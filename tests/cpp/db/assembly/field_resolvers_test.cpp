@@ -132,10 +132,14 @@ TEST_F(SmallSamples, ResolverTimeMiningStaysWithItsField) {
   }
 }
 
+// A failed re-sample is the only thing of this stage the stored catalog keeps: a reason on its
+// field, which stays resolvable over its stored values. A failed pair sample leaves nothing.
 TEST_F(SmallSamples, EmptyOrFailedResamplesKeepTheStoredValues) {
+  const CatalogModel stored = catalog_;
   RecordingSource source(*source_);
   source.no_values = [](const std::string& call) { return call.ends_with(" 7"); };
   EXPECT_EQ(resolver_of(build(source).value(), "organisations", "name").persisted_value_count, 3u);
+  EXPECT_EQ(catalog_, stored);
 
   RecordingSource failing(*source_);
   failing.fail = [](const std::string& call, std::size_t) -> std::optional<DbError> {
@@ -145,6 +149,19 @@ TEST_F(SmallSamples, EmptyOrFailedResamplesKeepTheStoredValues) {
     return std::nullopt;
   };
   EXPECT_EQ(resolver_of(build(failing).value(), "organisations", "name").persisted_value_count, 3u);
+  const FieldProfile& name = field_of(catalog_, "organisations", "name");
+  EXPECT_TRUE(name.eligibility.resolvable);
+  EXPECT_EQ(name.eligibility.reasons.back(), "resolver_sample_error:query error: disk I/O error");
+  CatalogModel without = catalog_;
+  std::size_t recorded = 0;
+  for (TableProfile& t : without.tables) {
+    for (FieldProfile& f : t.fields) {
+      recorded +=
+          std::erase(f.eligibility.reasons, "resolver_sample_error:query error: disk I/O error");
+    }
+  }
+  EXPECT_EQ(recorded, failing.calls_starting("top_values").size());
+  EXPECT_EQ(without, stored);
 
   catalog_.config.continue_on_sample_error = false;
   const auto strict = build(failing);
@@ -196,7 +213,7 @@ TEST(FieldResolvers, CodeColumnNamesAreReadLowerCased) {
   const SqliteTableSource sqlite(pool);
   CatalogBuildConfig config;
   config.sample_limit = 2;
-  const CatalogModel catalog = build_dataset_catalog(sqlite, config).value();
+  CatalogModel catalog = build_dataset_catalog(sqlite, config).value();
   ASSERT_EQ(field_of(catalog, "upper", "ISO_CODE").semantic_type, SemanticType::kCode);
   RecordingSource source(sqlite);
   ASSERT_TRUE(build_field_resolvers(catalog, source).has_value());

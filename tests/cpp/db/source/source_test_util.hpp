@@ -95,11 +95,11 @@ inline std::unique_ptr<TableSource> make_records_source(
                                               exact_distinct_limit);
 }
 
-// Runs one statement for a test fixture, on a pool's connection or on one the test holds (the
-// statements of a transaction); fails the test on error.
-template <class Connections>
-void exec(const Connections& on, const std::string& sql, std::vector<SqlValue> parameters = {}) {
-  const auto rows = query_rows(on, sql, parameters);
+// Runs one statement for a test fixture on a pool's connection; fails the test on error. (The
+// statements of a transaction, on a connection the test holds: sqlite_test_util.hpp.)
+inline void exec(const SqlitePool& pool, const std::string& sql,
+                 std::vector<SqlValue> parameters = {}) {
+  const auto rows = query_rows(pool, sql, parameters);
   ASSERT_TRUE(rows.has_value()) << rows.error().message() << "\n" << sql;
 }
 

@@ -13,6 +13,7 @@
 
 #include "db/source/sqlite_source.hpp"
 #include "tests/cpp/db/source/source_test_util.hpp"
+#include "tests/cpp/db/source/sqlite_test_util.hpp"
 
 namespace vk::db {
 namespace {

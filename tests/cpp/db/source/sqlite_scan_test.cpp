@@ -20,6 +20,7 @@
 
 #include "db/source/sqlite_collation.hpp"
 #include "tests/cpp/db/source/source_test_util.hpp"
+#include "tests/cpp/db/source/sqlite_test_util.hpp"
 
 namespace vk::db {
 namespace {
