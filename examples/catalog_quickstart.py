@@ -5,10 +5,16 @@ their ISO 3166 codes, continent and currency, and major cities with their countr
 tied by foreign keys. velkorin.index_sqlite profiles every column, decides which ones hold names,
 codes, places or categories that text can be resolved to, derives aliases for their values and
 builds one resolver per such column.
+
+    python examples/catalog_quickstart.py            # the database in a temporary folder
+    python examples/catalog_quickstart.py world.db   # made there (unless it exists) and kept
+
+The second form leaves the database that README.md's examples open in the current folder.
 """
 import csv
 import pathlib
 import sqlite3
+import sys
 import tempfile
 
 import velkorin
@@ -37,11 +43,17 @@ def make_database(path):
     db.close()
 
 
-def main():
-    with tempfile.TemporaryDirectory() as folder:
-        path = pathlib.Path(folder) / "world.db"
-        make_database(path)
+def main(argv):
+    if argv:
+        path = pathlib.Path(argv[0])
+        if not path.exists():
+            make_database(path)
         catalog = velkorin.index_sqlite(path)
+    else:
+        with tempfile.TemporaryDirectory() as folder:
+            path = pathlib.Path(folder) / "world.db"
+            make_database(path)
+            catalog = velkorin.index_sqlite(path)
 
     summary = catalog.summary()
     print(f"Catalog of {path.name}: {summary['table_count']} tables, {summary['field_count']} fields, "
@@ -96,4 +108,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    main(sys.argv[1:])
