@@ -88,6 +88,9 @@ SENTENCES = [
     "sales per region",
     "boston ma",
     "Boston MA",
+    "les pays: Allemagne et Italie",
+    "la France et la Belgique",
+    "exportations de la France",
 ]
 # How many answers resolve_anywhere is asked for, to see whether that changes the first ones.
 TOP_NS = (1, 6, 10)
