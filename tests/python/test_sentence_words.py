@@ -150,4 +150,6 @@ def test_english_nouns_name_their_values(vehicles, text, named):
 def test_a_text_of_one_word_is_looked_up_whatever_it_is(world):
     fares = velkorin.index_records([{"fare_class": v} for v in ("first", "business", "economy")])
     assert [c["value"] for c in fares.resolve_anywhere("first")] == ["first"]
+    # In a sentence it is a word of ranking, which names nothing alone.
+    assert fares.resolve_anywhere("first class to paris") == []
     assert "DE" in {c["value"] for c in world.resolve_anywhere("de")}
