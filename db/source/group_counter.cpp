@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "absl/hash/hash.h"
+#include "core/base/codec.hpp"
 #include "core/base/hash_table.hpp"
 #include "db/source/spill_file.hpp"
 

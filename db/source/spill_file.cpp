@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "core/base/codec.hpp"
+
 namespace vk::db {
 namespace {
 

@@ -31,7 +31,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -39,18 +38,6 @@
 #include <vector>
 
 namespace vk::db {
-
-// A T kept at p as its bytes in the machine's order (spilled bytes never leave the process).
-template <class T>
-T load_raw(const char* p) noexcept {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-template <class T>
-void store_raw(char* p, T v) noexcept {
-  std::memcpy(p, &v, sizeof v);
-}
 
 // Where a chain of chunks ends: its last chunk. A size of 0 is the empty chain.
 struct SpillChunk {
