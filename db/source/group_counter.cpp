@@ -97,11 +97,10 @@ namespace {
 // What the heap may hand out beyond the bytes asked for, per allocation: the counting counts it.
 constexpr std::size_t kAllocationSlack = 16;
 
-// The groups whose hashes have `bits` as their top `level` bits (every group at level 0). A
-// class is split into 2^n parts, the classes of level + n.
+// A class of groups whose hashes share their top `level` bits (every group at level 0). A class
+// is split into 2^n parts by the n bits after, each a class of level + n.
 struct HashClass {
   unsigned level = 0;
-  std::uint32_t bits = 0;
 
   // The bits of its hashes below `level`, by which the class may still be split.
   unsigned bits_left() const noexcept { return 32 - level; }
@@ -109,9 +108,7 @@ struct HashClass {
   std::size_t part_of(unsigned n, std::uint32_t hash) const noexcept {
     return ((std::uint64_t{hash} << level) & 0xFFFFFFFFu) >> (32 - n);
   }
-  HashClass part(unsigned n, std::size_t which) const noexcept {
-    return {level + n, static_cast<std::uint32_t>((std::uint64_t{bits} << n) | which)};
-  }
+  HashClass part(unsigned n) const noexcept { return {level + n}; }
 };
 
 }  // namespace
@@ -533,7 +530,7 @@ class GroupCounter {
     for (std::size_t i = 0; i < parts.size(); ++i) {
       const std::optional<SpillChunk> last = parts[i].finish(*file_);
       if (!last) return false;
-      if (last->size != 0) waiting_.push_back({hash_class.part(bits, i), *last});
+      if (last->size != 0) waiting_.push_back({hash_class.part(bits), *last});
     }
     return true;
   }
