@@ -7,6 +7,8 @@ of every run.
     python benchmarks/large_columns_bench.py [--data build/bench-data] [--rounds 1]
                                              [--one 1000000,4000000] [--people 1000000]
                                              [--dominant 200000:3000000] [--repeated 300000:10]
+                                             [--towns-long 300000:20000:4000,...]
+                                             [--long 200000:100000:5001] [--heavy 200000:25000:40]
                                              [--after-import 1] [--keep 0]
 
 The databases (fixed seed; written to --data when missing, and deleted afterwards unless --keep):
@@ -19,7 +21,16 @@ The databases (fixed seed; written to --data when missing, and deleted afterward
   dominant-N-M  one table `t (v TEXT)`: N distinct texts of about 90 bytes, then M rows of
             'Springfield';
   repeated-N-K  one table `t (v TEXT)`: N distinct texts of about 90 bytes, each on K rows, in
-            random order.
+            random order;
+  towns-N-M-L  one table `t (v TEXT)`: N distinct town names (about 8 bytes), then M rows of one
+            text of L bytes (by default L is 4,000, 4,100 and 5,000: a record of 4,000 fits a
+            spilled part's buffer of 4 KiB at the default bound, the others do not);
+  long-N-M-L  one table `t (v TEXT)`: N distinct texts of about 90 bytes, then M rows of one
+            text of L bytes;
+  heavy-N-R-K  one table `t (v TEXT)`: N distinct texts of about 90 bytes, then R rounds of K
+            town names, one row of each in turn. (Texts whose hashes share the bits that choose
+            a part and a slot cannot be made here, since the hash is seeded per process:
+            `sources_bench --make-heavy` makes them in the process that counts them.)
 
 Each round runs, in new processes and in this order: `velkorin.index_sqlite(path)`; the same
 after `import sqlite3` (with --after-import 1), which starts SQLite before velkorin can set it
@@ -199,6 +210,58 @@ def make_repeated(path, n, k):
     write(path, "CREATE TABLE t (v TEXT);", "t", 1, ((values[i],) for i in order))
 
 
+def long_text(rng, length):
+    """A text of exactly `length` bytes, of words."""
+    vocabulary = [w.lower() for w in words(rng, 2_000, 3)]
+    text = ""
+    while len(text) < length:
+        text += rng.choice(vocabulary) + " "
+    return text[:length - 1] + "."
+
+
+def make_towns_long(path, n, m, length):
+    rng = random.Random(SEED + 4)
+    towns = words(rng, n, 3)
+    value = long_text(rng, length)
+
+    def rows():
+        for town in towns:
+            yield (town,)
+        for _ in range(m):
+            yield (value,)
+
+    write(path, "CREATE TABLE t (v TEXT);", "t", 1, rows())
+
+
+def make_long(path, n, m, length):
+    rng = random.Random(SEED + 5)
+    vocabulary = [w.lower() for w in words(rng, 5_000, 3)]
+    value = long_text(rng, length)
+
+    def rows():
+        for i in range(n):
+            yield (note(rng, vocabulary, i),)
+        for _ in range(m):
+            yield (value,)
+
+    write(path, "CREATE TABLE t (v TEXT);", "t", 1, rows())
+
+
+def make_heavy(path, n, rounds, k):
+    rng = random.Random(SEED + 6)
+    vocabulary = [w.lower() for w in words(rng, 5_000, 3)]
+    heavy = words(rng, k, 3)
+
+    def rows():
+        for i in range(n):
+            yield (note(rng, vocabulary, i),)
+        for _ in range(rounds):
+            for town in heavy:
+                yield (town,)
+
+    write(path, "CREATE TABLE t (v TEXT);", "t", 1, rows())
+
+
 def make_people(path, n):
     rng = random.Random(SEED + 1)
     first = words(rng, 2_000, 2)
@@ -240,6 +303,10 @@ def main(argv):
     parser.add_argument("--people", default="1000000")
     parser.add_argument("--dominant", default="200000:3000000")
     parser.add_argument("--repeated", default="300000:10")
+    parser.add_argument("--towns-long",
+                        default="300000:20000:4000,300000:20000:4100,300000:20000:5000")
+    parser.add_argument("--long", default="200000:100000:5001")
+    parser.add_argument("--heavy", default="200000:25000:40")
     parser.add_argument("--after-import", type=int, default=1)
     parser.add_argument("--keep", type=int, default=0)
     args = parser.parse_args(argv)
@@ -249,7 +316,9 @@ def main(argv):
     databases = []
     for kind, sizes, make in (("one", args.one, make_one), ("people", args.people, make_people),
                               ("dominant", args.dominant, make_dominant),
-                              ("repeated", args.repeated, make_repeated)):
+                              ("repeated", args.repeated, make_repeated),
+                              ("towns", args.towns_long, make_towns_long),
+                              ("long", args.long, make_long), ("heavy", args.heavy, make_heavy)):
         for size in (s for s in sizes.split(",") if s):
             numbers = [int(n) for n in size.split(":")]
             name = "-".join([kind] + [str(n) for n in numbers])

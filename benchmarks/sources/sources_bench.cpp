@@ -13,12 +13,25 @@
 //
 // instead asks every question of every column of every table (and of every pair of columns for
 // value_alias_pairs) of the SQLite source as it reads (plain scans counted in C++) and of the
-// same source with scans off (the SQL), and prints each answer's two times and whether the
-// answers are the same; it exits with status 1 when one differs.
+// same source with scans off (the SQL), and prints each answer's two times, the MB each wrote
+// (the wchar line of /proc/self/io: the scans' spill files, the SQL's temporary files) and
+// whether the answers are the same; it exits with status 1 when one differs.
+//
+//   sources_bench --db heavy.db --make-heavy N:R:K:SHARE --compare 1
+//
+// first makes heavy.db (replacing it): one table `t (v TEXT)` of N distinct texts of about 90
+// bytes, then R rounds of K short texts, one row of each in turn; with SHARE 1 the K texts are
+// ones whose group hashes share their top 6 and low 8 bits, which choose a spilled part and the
+// slot in its buffer at the default bound. The hash is seeded per process, so the texts share
+// those bits only in the process that made them: this one, which then compares.
+#include <sqlite3.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +39,7 @@
 #include "db/csv/csv_reader.hpp"
 #include "db/source/csv_source.hpp"
 #include "db/source/csv_table.hpp"
+#include "db/source/group_counter.hpp"
 #include "db/source/sqlite_source.hpp"
 
 namespace {
@@ -93,19 +107,35 @@ bool same(const vk::db::Result<T>& a, const vk::db::Result<T>& b) {
   return a.has_value() ? a.value() == b.value() : a.error().message() == b.error().message();
 }
 
-// Asks `ask` of both sources, timing each; prints the line and returns whether they agree.
+// The bytes this process has written so far (the wchar line of /proc/self/io; 0 where the
+// system does not count them).
+std::uint64_t bytes_written() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "wchar:") return value;
+  return 0;
+}
+
+// Asks `ask` of both sources, timing each and counting what each wrote; prints the line and
+// returns whether they agree.
 template <class Ask>
 bool compare(const TableSource& scanned, const TableSource& sql, const std::string& what, Ask ask) {
+  const std::uint64_t written = bytes_written();
   const auto start = std::chrono::steady_clock::now();
   const auto a = ask(scanned);
   const auto middle = std::chrono::steady_clock::now();
+  const std::uint64_t middle_written = bytes_written();
   const auto b = ask(sql);
   const auto end = std::chrono::steady_clock::now();
+  const std::uint64_t end_written = bytes_written();
   const bool ok = same(a, b);
-  std::printf("%s\t%.1f\t%.1f\t%s\n", what.c_str(),
+  std::printf("%s\t%.1f\t%.1f\t%.1f\t%.1f\t%s\n", what.c_str(),
               std::chrono::duration<double, std::milli>(middle - start).count(),
               std::chrono::duration<double, std::milli>(end - middle).count(),
-              ok ? "same" : "DIFFERENT");
+              static_cast<double>(middle_written - written) / 1e6,
+              static_cast<double>(end_written - middle_written) / 1e6, ok ? "same" : "DIFFERENT");
   std::fflush(stdout);
   return ok;
 }
@@ -117,7 +147,7 @@ bool compare_all(const std::string& db) {
   const vk::db::SqliteTableSource scanned(pool);
   const vk::db::SqliteTableSource sql(pool, sql_only);
   bool all = true;
-  std::printf("question\tscan ms\tsql ms\tanswers\n");
+  std::printf("question\tscan ms\tsql ms\tscan MB\tsql MB\tanswers\n");
   for (const std::string& table : ok(sql.list_tables())) {
     const vk::db::SourceTable t = ok(sql.columns(table));
     for (const vk::db::SourceColumn& c : t.columns) {
@@ -146,12 +176,68 @@ bool compare_all(const std::string& db) {
   return all;
 }
 
+// Makes the database of --make-heavy (see the top of this file).
+void make_heavy(const std::string& path, const std::string& spec) {
+  const std::vector<std::string> n = split(spec, ':');
+  if (n.size() != 4) fail("--make-heavy takes N:R:K:SHARE");
+  const long distinct = std::atol(n[0].c_str());
+  const long rounds = std::atol(n[1].c_str());
+  const std::size_t k = static_cast<std::size_t>(std::atol(n[2].c_str()));
+  const bool share = std::atoi(n[3].c_str()) != 0;
+
+  std::vector<std::string> heavy;
+  std::map<std::uint32_t, std::vector<std::string>> by_bits;
+  std::string scratch;
+  for (long i = 0; heavy.size() < k; ++i) {
+    std::string text = "heavy town " + std::to_string(i);
+    if (!share) {
+      heavy.push_back(std::move(text));
+      continue;
+    }
+    const std::uint32_t h =
+        vk::db::group_hash(vk::db::SqliteCollation::kBinary, false, text, "", scratch);
+    std::vector<std::string>& same_bits = by_bits[(h >> 26) << 8 | (h & 0xFF)];
+    same_bits.push_back(std::move(text));
+    if (same_bits.size() == k) heavy = same_bits;
+  }
+
+  std::remove(path.c_str());
+  sqlite3* db = nullptr;
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) fail("cannot make " + path);
+  const auto run = [&](const char* sql) {
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail(sqlite3_errmsg(db));
+  };
+  run("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; CREATE TABLE t (v TEXT); BEGIN");
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO t VALUES (?)", -1, &insert, nullptr);
+  const auto add = [&](const std::string& v) {
+    sqlite3_bind_text(insert, 1, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(insert) != SQLITE_DONE) fail(sqlite3_errmsg(db));
+    sqlite3_reset(insert);
+  };
+  std::uint64_t state = 20261216;
+  for (long i = 0; i < distinct; ++i) {
+    std::string text = "distinct text number " + std::to_string(i) + " ";
+    while (text.size() < 90) {
+      state = state * 6364136223846793005u + 1442695040888963407u;
+      text += static_cast<char>('a' + (state >> 59) % 26);
+    }
+    add(text);
+  }
+  for (long r = 0; r < rounds; ++r)
+    for (const std::string& v : heavy) add(v);
+  sqlite3_finalize(insert);
+  run("COMMIT; PRAGMA journal_mode=WAL");
+  sqlite3_close(db);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string db, csv;
   int repeat = 3;
   bool compare_sql = false;
+  std::string heavy;
   std::vector<std::string> columns = {"full_name", "email",       "city",           "country_code",
                                       "segment",   "signup_date", "lifetime_value", "company_id"};
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -166,9 +252,12 @@ int main(int argc, char** argv) {
       columns = split(argv[i + 1], ',');
     else if (flag == "--compare")
       compare_sql = std::atoi(argv[i + 1]) != 0;
+    else if (flag == "--make-heavy")
+      heavy = argv[i + 1];
     else
       fail("unknown flag " + flag);
   }
+  if (!heavy.empty()) make_heavy(db, heavy);
   if (compare_sql) return compare_all(db) ? 0 : 1;
   if (!db.empty()) {
     const vk::db::SqliteTableSource source(ok(vk::db::open_pool(db)));

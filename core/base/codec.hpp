@@ -52,6 +52,19 @@ struct CodecError {
 template <class T>
 using CodecResult = BasicResult<T, CodecError>;
 
+// A T kept at p as its bytes in the machine's order, not the codec's: for bytes that never leave
+// the process (a scan's spill file).
+template <class T>
+T load_raw(const char* p) noexcept {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <class T>
+void store_raw(char* p, T v) noexcept {
+  std::memcpy(p, &v, sizeof v);
+}
+
 // Where an encoder's bytes go. StringSink appends them to a string, BufferSink copies them into
 // a buffer of known size; ByteCounter only counts them. A writer written once over
 // BasicEncoder<Sink> therefore gives both the exact size of its output (run with a ByteCounter)

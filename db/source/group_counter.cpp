@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <list>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
 #include "absl/hash/hash.h"
+#include "core/base/codec.hpp"
 #include "core/base/hash_table.hpp"
 #include "db/source/spill_file.hpp"
 
@@ -51,12 +54,17 @@ GroupRows rows_of(const char* r) noexcept {
   return {value_of(r), alias_of(r), hash_of(r), count & kCountMask, (count & kMixed) != 0};
 }
 
-// Writes the record of `g` at `r` (size_of(g) bytes).
-void write(char* r, const GroupRows& g) noexcept {
+// Writes the header of the record of `g` at `r` (kHeader bytes).
+void write_header(char* r, const GroupRows& g) noexcept {
   store_raw<std::uint64_t>(r, g.count | (g.mixed ? kMixed : 0));
   store_raw<std::uint32_t>(r + 8, g.hash);
   store_raw<std::uint32_t>(r + 12, static_cast<std::uint32_t>(g.value.size()));
   store_raw<std::uint32_t>(r + 16, static_cast<std::uint32_t>(g.alias.size()));
+}
+
+// Writes the record of `g` at `r` (size_of(g) bytes).
+void write(char* r, const GroupRows& g) noexcept {
+  write_header(r, g);
   if (!g.value.empty()) std::memcpy(r + kHeader, g.value.data(), g.value.size());
   if (!g.alias.empty()) std::memcpy(r + kHeader + g.value.size(), g.alias.data(), g.alias.size());
 }
@@ -96,11 +104,10 @@ namespace {
 // What the heap may hand out beyond the bytes asked for, per allocation: the counting counts it.
 constexpr std::size_t kAllocationSlack = 16;
 
-// The groups whose hashes have `bits` as their top `level` bits (every group at level 0). A
-// class is split into 2^n parts, the classes of level + n.
+// A class of groups whose hashes share their top `level` bits (every group at level 0). A class
+// is split into 2^n parts by the n bits after, each a class of level + n.
 struct HashClass {
   unsigned level = 0;
-  std::uint32_t bits = 0;
 
   // The bits of its hashes below `level`, by which the class may still be split.
   unsigned bits_left() const noexcept { return 32 - level; }
@@ -108,9 +115,7 @@ struct HashClass {
   std::size_t part_of(unsigned n, std::uint32_t hash) const noexcept {
     return ((std::uint64_t{hash} << level) & 0xFFFFFFFFu) >> (32 - n);
   }
-  HashClass part(unsigned n, std::size_t which) const noexcept {
-    return {level + n, static_cast<std::uint32_t>((std::uint64_t{bits} << n) | which)};
-  }
+  HashClass part(unsigned n) const noexcept { return {level + n}; }
 };
 
 }  // namespace
@@ -341,30 +346,35 @@ namespace {
 
 // How a class is spilled when its groups outgrow a scan's memory: into 2^bits parts, each
 // collected in a buffer of `buffer` bytes before it is written, with `slots` slots to find a
-// group's record in it; and the closed tally's filter of `filter_words` words. They scale with
-// the scan's own bytes: the buffers take an eighth of them, up to 64 parts of 16 KiB (64 of
-// 4 KiB at the default 2 MiB), their slots a sixteenth of that, and the filter a sixteenth of
-// them, at most 2^14 words (128 KiB at the default: about one row in a hundred of a group not
-// held passes it when the tally holds the 80,000 groups of 90 bytes that the default bound
-// holds with the shared bytes).
+// group's record in it (more than the records a buffer can hold, so that one is always free);
+// records larger than a buffer held within `long_bytes` (LongRecords); and the closed tally's
+// filter of `filter_words` words. They scale with the scan's own bytes: the buffers take an
+// eighth of them, up to 64 parts of 16 KiB (64 of 4 KiB at the default 2 MiB), their slots two
+// bytes for every 10 to 20 bytes of buffer (32 KiB at the default), the long records a
+// sixteenth of the own bytes (128 KiB at the default), and the filter a sixteenth, at most 2^14
+// words (128 KiB at the default: about one row in a hundred of a group not held passes it when
+// the tally holds the 80,000 groups of 90 bytes that the default bound holds with the shared
+// bytes). A quarter of the own bytes in all.
 struct SpillPlan {
   unsigned bits = 1;
   std::size_t buffer = 0;
   std::size_t slots = 0;
+  std::size_t long_bytes = 0;
   std::size_t filter_words = 0;
 
   explicit SpillPlan(std::size_t own_bytes)
       : buffer(std::clamp<std::size_t>(own_bytes / 512, 64, std::size_t{16} << 10)),
-        slots(std::bit_floor(buffer / 32)),
+        slots(std::bit_ceil(buffer / record::kHeader + 1)),
+        long_bytes(own_bytes / 16),
         filter_words(std::bit_floor(std::clamp<std::size_t>(own_bytes / 128, 1, kMaxFilterWords))) {
     while (bits < kMaxBits && (std::size_t{2} << bits) * buffer * 8 <= own_bytes) ++bits;
   }
   std::size_t parts() const noexcept { return std::size_t{1} << bits; }
-  // The memory the spilling takes: a buffer per part with its slots, one to read back with,
-  // and the filter.
+  // The memory the spilling takes: a buffer per part with its slots, one to read back with, the
+  // long records and the filter.
   std::size_t bytes() const noexcept {
     return (parts() + 1) * (buffer + SpillFile::kChunkHeader + kAllocationSlack) +
-           parts() * (slots * sizeof(std::uint16_t) + kAllocationSlack) +
+           parts() * (slots * sizeof(std::uint16_t) + kAllocationSlack) + long_bytes +
            filter_words * sizeof(std::uint64_t) + kAllocationSlack;
   }
 
@@ -373,45 +383,55 @@ struct SpillPlan {
   static constexpr std::size_t kMaxFilterWords = std::size_t{1} << 14;
 };
 
-// The records of one part of a spilled class, gathered in a buffer and written to the spill
-// file a chunk at a time. Rows of a group whose record the buffer holds are counted into it:
-// each slot (by the low bits of the hash, since a part's hashes share their top bits) keeps
-// the offset of the last record put in it. A record larger than the buffer is a chunk of its
-// own.
+// The records of one part of a spilled class no larger than its buffer, gathered in the buffer
+// and written to the spill file a chunk at a time. Rows of a group whose record the buffer holds
+// are counted into it: a table of slots finds every record the buffer holds by its hash (open
+// addressing from the low bits, since a part's hashes share their top bits), whatever else
+// shares its slot. A record larger than the buffer is written by itself, as a chunk of its own
+// (LongRecords).
 class SpillPart {
  public:
   SpillPart(const SpillPlan& plan, SqliteCollation collation)
       : buffer_size_(plan.buffer), slots_(plan.slots), collation_(collation) {}
 
+  // `rows` no larger than the buffer.
   bool put(SpillFile& file, const GroupRows& rows) {
     if (!chunk_) {
       chunk_ = std::make_unique_for_overwrite<char[]>(SpillFile::kChunkHeader + buffer_size_);
-      recent_ = std::make_unique<std::uint16_t[]>(slots_);
+      at_ = std::make_unique<std::uint16_t[]>(slots_);
     }
-    std::uint16_t& recent = recent_[rows.hash & (slots_ - 1)];
-    if (recent != 0 && record::holds(collation_, chunk_.get() + recent, rows)) {
-      record::add(collation_, chunk_.get() + recent, rows);
-      return true;
+    const std::size_t mask = slots_ - 1;
+    std::size_t slot = rows.hash & mask;
+    for (; at_[slot] != 0; slot = (slot + 1) & mask) {
+      char* r = chunk_.get() + at_[slot];
+      if (record::holds(collation_, r, rows)) {
+        record::add(collation_, r, rows);
+        return true;
+      }
     }
     const std::size_t size = record::size_of(rows);
-    if (size > buffer_size_) {
-      std::unique_ptr<char[]> own =
-          std::make_unique_for_overwrite<char[]>(SpillFile::kChunkHeader + size);
-      record::write(own.get() + SpillFile::kChunkHeader, rows);
-      return flush(file) && file.append(last_, {own.get(), SpillFile::kChunkHeader + size});
+    if (size > SpillFile::kChunkHeader + buffer_size_ - end_) {
+      if (!flush(file)) return false;
+      slot = rows.hash & mask;  // the slots are free again
     }
-    if (size > SpillFile::kChunkHeader + buffer_size_ - end_ && !flush(file)) return false;
     record::write(chunk_.get() + end_, rows);
-    recent = static_cast<std::uint16_t>(end_);  // within the buffer, so within 16 bits
+    at_[slot] = static_cast<std::uint16_t>(end_);  // within the buffer, so within 16 bits
     end_ += size;
     return true;
+  }
+
+  // Writes `chunk` (room for a chunk's header, then the bytes) or `pieces` as a chunk of their
+  // own.
+  bool put_alone(SpillFile& file, std::span<char> chunk) { return file.append(last_, chunk); }
+  bool put_alone(SpillFile& file, std::span<const std::string_view> pieces) {
+    return file.append(last_, pieces);
   }
 
   // Writes what the buffer holds and lets the buffer go; the chain's end.
   std::optional<SpillChunk> finish(SpillFile& file) {
     if (!flush(file)) return std::nullopt;
     chunk_.reset();
-    recent_.reset();
+    at_.reset();
     return last_;
   }
 
@@ -420,17 +440,124 @@ class SpillPart {
     if (end_ == SpillFile::kChunkHeader) return true;
     if (!file.append(last_, {chunk_.get(), end_})) return false;
     end_ = SpillFile::kChunkHeader;
-    std::fill_n(recent_.get(), slots_, 0);
+    std::fill_n(at_.get(), slots_, 0);
     return true;
   }
 
   std::size_t buffer_size_;
-  std::size_t slots_;  // a power of two
+  std::size_t slots_;  // a power of two, more than the records the buffer can hold
   SqliteCollation collation_;
   std::unique_ptr<char[]> chunk_;              // room for the chunk's header, then the buffer
   std::size_t end_ = SpillFile::kChunkHeader;  // of the records in chunk_
-  std::unique_ptr<std::uint16_t[]> recent_;    // per slot, the offset in chunk_ of its last record
+  std::unique_ptr<std::uint16_t[]> at_;        // per slot, the offset in chunk_ of a record, or 0
   SpillChunk last_;
+};
+
+// The records of a spilled class larger than a part's buffer, held in memory so that the later
+// rows of their groups are counted into them, and written to their parts, each as a chunk of its
+// own, when the rows end. A record is held within the plan's `long_bytes`, the least recently
+// counted written out to make room; one larger than all of them in shared bytes taken for it;
+// one that cannot be held either way is written as it comes. A held record costs its bytes, a
+// chunk's header and a list's node.
+class LongRecords {
+ public:
+  LongRecords(const SpillPlan& plan, SqliteCollation collation, ScanMemory& memory)
+      : own_(plan.long_bytes), collation_(collation), memory_(memory) {}
+  LongRecords(const LongRecords&) = delete;
+  LongRecords& operator=(const LongRecords&) = delete;
+  ~LongRecords() {
+    // The shared bytes go back once the records they held are freed.
+    in_own_.clear();
+    in_shared_.clear();
+    memory_.give_back(shared_);
+  }
+
+  // Counts `rows` (larger than a part's buffer) of the part `part` into their group's record,
+  // holding or writing it when it is new.
+  bool put(SpillFile& file, std::span<SpillPart> parts, std::size_t part, const GroupRows& rows) {
+    for (auto it = in_own_.begin(); it != in_own_.end(); ++it) {
+      if (record::holds(collation_, it->record(), rows)) {
+        record::add(collation_, it->record(), rows);
+        in_own_.splice(in_own_.begin(), in_own_, it);  // the most recently counted first
+        return true;
+      }
+    }
+    for (Held& held : in_shared_) {
+      if (record::holds(collation_, held.record(), rows)) {
+        record::add(collation_, held.record(), rows);
+        return true;
+      }
+    }
+    const std::size_t bytes = bytes_of(rows);
+    if (bytes <= own_) {
+      while (own_ - own_used_ < bytes) {
+        if (!write(file, parts, in_own_.back())) return false;
+        own_used_ -= in_own_.back().bytes;
+        in_own_.pop_back();
+      }
+      in_own_.push_front(hold(rows, part, bytes));
+      own_used_ += bytes;
+      return true;
+    }
+    if (memory_.take(bytes)) {
+      shared_ += bytes;
+      in_shared_.push_front(hold(rows, part, bytes));
+      return true;
+    }
+    char header[record::kHeader];
+    record::write_header(header, rows);
+    const std::string_view pieces[] = {{header, record::kHeader}, rows.value, rows.alias};
+    return parts[part].put_alone(file, pieces);
+  }
+
+  // Writes every record held to its part, and lets them go.
+  bool finish(SpillFile& file, std::span<SpillPart> parts) {
+    for (const std::list<Held>* held : {&in_own_, &in_shared_}) {
+      for (const Held& h : *held)
+        if (!write(file, parts, h)) return false;
+    }
+    in_own_.clear();
+    in_shared_.clear();
+    own_used_ = 0;
+    memory_.give_back(shared_);
+    shared_ = 0;
+    return true;
+  }
+
+ private:
+  struct Held {
+    std::unique_ptr<char[]> chunk;  // room for a chunk's header, then the record
+    std::size_t size;               // the record's
+    std::size_t part;
+    std::size_t bytes;  // what holding it costs
+
+    char* record() const noexcept { return chunk.get() + SpillFile::kChunkHeader; }
+  };
+
+  static std::size_t bytes_of(const GroupRows& rows) noexcept {
+    // The record with room for the chunk's header, and the list's node (two links and a Held).
+    return SpillFile::kChunkHeader + record::size_of(rows) + kAllocationSlack + sizeof(Held) +
+           2 * sizeof(void*) + kAllocationSlack;
+  }
+  static Held hold(const GroupRows& rows, std::size_t part, std::size_t bytes) {
+    const std::size_t size = record::size_of(rows);
+    Held held{std::make_unique_for_overwrite<char[]>(SpillFile::kChunkHeader + size), size, part,
+              bytes};
+    record::write(held.record(), rows);
+    return held;
+  }
+  static bool write(SpillFile& file, std::span<SpillPart> parts, const Held& held) {
+    return parts[held.part].put_alone(file,
+                                      {held.chunk.get(), SpillFile::kChunkHeader + held.size});
+  }
+
+  std::size_t own_;  // the bytes records may take of the spilling's share
+  SqliteCollation collation_;
+  ScanMemory& memory_;
+  std::size_t own_used_ = 0;
+  std::size_t shared_ = 0;  // shared bytes taken
+  std::list<Held> in_own_;  // the most recently counted first
+  std::list<Held> in_shared_;
 };
 
 // Reads a spilled part back, group by group (each valid until the next is read).
@@ -507,6 +634,7 @@ class GroupCounter {
     GroupTally tally(collation_, memory_, plan_.bytes());
     unsigned bits = 0;  // the class is split into 2^bits parts, once it is split
     std::vector<SpillPart> parts;
+    LongRecords long_records(plan_, collation_, memory_);
     GroupRows rows;
     for (;;) {
       const RowStep step = next(rows);
@@ -525,14 +653,19 @@ class GroupCounter {
         tally.close(plan_.filter_words);
       }
       if (size > memory_.own_bytes()) return false;  // no tally could hold it
-      if (!parts[hash_class.part_of(bits, rows.hash)].put(*file_, rows)) return false;
+      const std::size_t part = hash_class.part_of(bits, rows.hash);
+      if (!(size > plan_.buffer ? long_records.put(*file_, parts, part, rows)
+                                : parts[part].put(*file_, rows))) {
+        return false;
+      }
     }
+    if (!parts.empty() && !long_records.finish(*file_, parts)) return false;
     most_held_ = std::max(most_held_, tally.most_held());
     finish_(CountedGroups(tally));
     for (std::size_t i = 0; i < parts.size(); ++i) {
       const std::optional<SpillChunk> last = parts[i].finish(*file_);
       if (!last) return false;
-      if (last->size != 0) waiting_.push_back({hash_class.part(bits, i), *last});
+      if (last->size != 0) waiting_.push_back({hash_class.part(bits), *last});
     }
     return true;
   }

@@ -12,25 +12,37 @@
 // Every other row is written to a temporary file (spill_file.hpp), to one of up to 64 parts by
 // the next bits of its group's hash. A part gathers its rows in a buffer, where a row of a group
 // the buffer already holds is counted into that group's record instead of being written again
-// (the buffer finds it by the low bits of the hash, remembering the last record of each slot):
-// so a group held by many rows costs a record per buffer of its part, not one per row. Once the
-// rows end the tally is finished, and each part is read back and counted the same way: the
-// groups its own tally cannot take are written to parts of its own by the bits after (by the
-// bits left when fewer than six are). A part whose groups agree in all 32 bits and do not fit
-// together is never counted.
+// (the buffer finds every record it holds by the low bits of the hash, whatever other records
+// share them). A record larger than a buffer is held apart, in memory, and counted into the same
+// way; it is written once, as a chunk of its own, when the rows end, or earlier when newer ones
+// need its room. So a group held by many rows costs a record per buffer of its part, or one in
+// all when it is longer than a buffer, not one per row. Once the rows end the tally is
+// finished, and each part is read back and counted the same way: the groups its own tally
+// cannot take are written to parts of its own by the bits after (by the bits left when fewer
+// than six are). A part whose groups agree in all 32 bits and do not fit together is never
+// counted.
 //
 // Bytes written. A row is written only when its group is not held in memory, as a record of
 // 20 bytes and its texts, once per level of parts it passes through (one level up to about 64
-// times the bound, two up to 4,096 times), and rows of one group that meet in a part's buffer
-// share one record. So a column of distinct values writes those that do not fit about once; one
-// followed by millions of rows of one value writes that value a handful of times, not once per
-// row; one of values repeated in random order writes the rows of the groups no tally holds,
-// about once each. The file keeps all it was written until it is closed (spill_file.hpp).
+// times the bound, two up to 4,096 times), and rows of one group share one record while it is
+// in its part's buffer (until the buffer is written) or, when it is longer than a buffer, while
+// it is held. So a column of distinct values writes those that do not fit about once; one
+// followed by millions of rows of one value writes that value a handful of times, whatever its
+// length, not once per row, and so do values that alternate, whichever parts and slots their
+// hashes share, as long as their records fit in one buffer together; one of values repeated in
+// random order writes the rows of the groups no tally holds, about once each. Only a record
+// that cannot be held (larger than the long records' share, with fewer shared bytes free than
+// it needs) is written once per row. The file keeps all it was written until it is closed
+// (spill_file.hpp).
 //
 // Memory. A tally holds its groups (their texts, 20 bytes each and about 10 bytes of its hash
-// set) within ScanMemory; the spilling holds a buffer per part and one to read back with (the
-// latter grows to hold a group larger than a buffer), and a closed tally a filter of its
-// groups' hashes: about a fifth of the scan's own bytes in all.
+// set) within ScanMemory. The spilling's share is set aside from the scan's own bytes before the
+// tally takes any: a buffer per part with its slots, one to read back with (the latter grows to
+// hold a group larger than a buffer), a sixteenth of the own bytes for the records larger than a
+// buffer (128 KiB at the default; each costs its bytes and about 100 more), and a closed tally's
+// filter of its groups' hashes: about a quarter of the own bytes in all. A long record larger
+// than its share is held in shared bytes taken for it, given back once its class is counted,
+// when that many are free; else it is written as it comes.
 #pragma once
 
 #include <atomic>
@@ -47,9 +59,9 @@ namespace vk::db {
 
 // The memory the scans of one source hold while they count. Each scan may hold `own_bytes` by
 // itself, and more of `shared_bytes`, which the scans running at once share: taken while a
-// scan's groups grow, given back when its tally ends. So the scans of one source never hold
-// more than shared_bytes plus own_bytes each (each at most kMaxBytes). Safe to use from several
-// threads.
+// scan's groups grow (or to hold a long record of a spilled class), given back when its tally
+// ends. So the scans of one source never hold more than shared_bytes plus own_bytes each (each
+// at most kMaxBytes). Safe to use from several threads.
 //
 // The defaults (8 MiB shared, 2 MiB each) keep a build's peak memory at what the same build
 // takes when the SQL answers every question (benchmarks/README.md): a larger bound spills less

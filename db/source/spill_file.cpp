@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "core/base/codec.hpp"
+
 namespace vk::db {
 namespace {
 
@@ -55,20 +57,41 @@ SpillFile::~SpillFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool SpillFile::append(SpillChunk& last, std::span<char> chunk) {
-  if (chunk.size() <= kChunkHeader) return false;
-  store_raw<std::uint64_t>(chunk.data(), last.at);
-  store_raw<std::uint64_t>(chunk.data() + 8, last.size);
-  const std::uint64_t at = end_;
-  for (std::size_t done = 0; done < chunk.size();) {
-    const ssize_t n =
-        ::pwrite(fd_, chunk.data() + done, chunk.size() - done, static_cast<off_t>(at + done));
+bool SpillFile::write_at(std::uint64_t at, const char* bytes, std::size_t size) {
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t n = ::pwrite(fd_, bytes + done, size - done, static_cast<off_t>(at + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;  // a full disk, a file too large, an I/O error
     done += static_cast<std::size_t>(n);
   }
+  return true;
+}
+
+bool SpillFile::append(SpillChunk& last, std::span<char> chunk) {
+  if (chunk.size() <= kChunkHeader) return false;
+  store_raw<std::uint64_t>(chunk.data(), last.at);
+  store_raw<std::uint64_t>(chunk.data() + 8, last.size);
+  if (!write_at(end_, chunk.data(), chunk.size())) return false;
+  last = {end_, chunk.size()};
   end_ += chunk.size();
-  last = {at, chunk.size()};
+  return true;
+}
+
+bool SpillFile::append(SpillChunk& last, std::span<const std::string_view> pieces) {
+  std::uint64_t size = kChunkHeader;
+  for (const std::string_view piece : pieces) size += piece.size();
+  if (size == kChunkHeader) return false;
+  char header[kChunkHeader];
+  store_raw<std::uint64_t>(header, last.at);
+  store_raw<std::uint64_t>(header + 8, last.size);
+  if (!write_at(end_, header, kChunkHeader)) return false;
+  std::uint64_t at = end_ + kChunkHeader;
+  for (const std::string_view piece : pieces) {
+    if (!write_at(at, piece.data(), piece.size())) return false;
+    at += piece.size();
+  }
+  last = {end_, size};
+  end_ = at;
   return true;
 }
 

@@ -31,7 +31,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -39,18 +38,6 @@
 #include <vector>
 
 namespace vk::db {
-
-// A T kept at p as its bytes in the machine's order (spilled bytes never leave the process).
-template <class T>
-T load_raw(const char* p) noexcept {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-template <class T>
-void store_raw(char* p, T v) noexcept {
-  std::memcpy(p, &v, sizeof v);
-}
 
 // Where a chain of chunks ends: its last chunk. A size of 0 is the empty chain.
 struct SpillChunk {
@@ -75,6 +62,9 @@ class SpillFile {
   // Writes `chunk` (its first kChunkHeader bytes are room for the header, filled here) as the
   // next chunk of the chain that ends at `last`, and makes it the chain's end.
   bool append(SpillChunk& last, std::span<char> chunk);
+  // The same for a chunk whose bytes are `pieces`, one after another (the header is written
+  // before them here).
+  bool append(SpillChunk& last, std::span<const std::string_view> pieces);
   // Reads the chunk `at` (at most `max_size` bytes, header included) into `chunk` and steps
   // `at` back to the chunk before it. The chunk's bytes follow kChunkHeader in `chunk`.
   bool read(SpillChunk& at, std::size_t max_size, std::string& chunk);
@@ -84,6 +74,8 @@ class SpillFile {
 
  private:
   SpillFile() = default;
+  // Writes the `size` bytes at `bytes` to the file at `at`.
+  bool write_at(std::uint64_t at, const char* bytes, std::size_t size);
 
   int fd_ = -1;
   std::uint64_t end_ = 0;

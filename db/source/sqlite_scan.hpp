@@ -46,7 +46,8 @@
 // (group_counter.hpp): the groups held while counting (their texts, counts and hash table) stay
 // within what ScanMemory allows a scan, and those that do not fit are spilled by hash to a
 // temporary file (spill_file.hpp) and counted part by part, a group held in memory never written
-// and a frequent one written once per buffer of its part (docs/design.md, item 30). So the time
+// and a frequent one written once per buffer of its part, whatever shares its part and slot, or
+// once in all when its record is longer than a buffer (docs/design.md, item 30). So the time
 // grows with the rows as the SQL's sort does. The answer combines the tallies: counts are
 // summed, top entries merged, and it holds at most `limit` entries, as the SQL's rows did.
 //

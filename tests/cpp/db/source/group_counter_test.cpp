@@ -23,13 +23,14 @@ std::string distinct_text(std::size_t i) {
   return "distinct value number " + std::to_string(i) + std::string(60, '.');
 }
 
-// A group's key under the collation: NOCASE folds ASCII letters.
+// A group's key under the collation: NOCASE folds ASCII letters, RTRIM drops trailing spaces.
 std::string key_of(SqliteCollation collation, std::string_view text) {
   std::string key(text);
   if (collation == SqliteCollation::kNocase) {
     for (char& c : key)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
+  if (collation == SqliteCollation::kRtrim) key.erase(key.find_last_not_of(' ') + 1);
   return key;
 }
 
@@ -156,6 +157,111 @@ TEST(GroupCounterTest, SpillsTheGroupsThatDoNotFitOnceAndFrequentOnesAboutOnce) 
     if (c.most_per_distinct_text) {
       EXPECT_LE(static_cast<double>(*counted.written),
                 *c.most_per_distinct_text * static_cast<double>(distinct_bytes));
+    }
+  }
+}
+
+// Rows of groups the closed tally does not hold, after many distinct values: the rows of each
+// such group share one record, however long it is (a record larger than a part's buffer is
+// held apart from the buffers, in the spilling's share or, larger than that, in shared bytes
+// free for it) and whatever other groups share its part and its slot in the part's buffer. So
+// the file holds the distinct values the tally did not hold and each repeated group a few times,
+// never once per row.
+TEST(GroupCounterTest, RepeatedRowsShareARecordWhateverTheirLengthOrSlot) {
+  // 256 KiB of the scan's own: parts' buffers of 512 bytes, 16 KiB for records larger than that.
+  constexpr std::size_t kOwn = 256 << 10;
+  constexpr std::size_t kDistinct = 5'000;
+  const auto text = [](char c, std::size_t n) { return std::string(n, c); };
+  std::vector<std::string> short_values;
+  for (int k = 0; k < 16; ++k) short_values.push_back("heavy " + std::to_string(k));
+  std::vector<std::string> long_values;
+  for (int k = 0; k < 4; ++k) long_values.push_back(text(static_cast<char>('a' + k), 600));
+
+  struct Case {
+    const char* name;
+    SqliteCollation collation;
+    std::vector<std::string> heavy;  // after the distinct values, round after round
+    std::size_t rounds;
+    bool colliding = false;      // the heavy values' hashes share their part and slot bits
+    std::size_t shared = 0;      // shared bytes, free once the distinct values are read
+    bool written_little = true;  // false: the value cannot be held, and is written per row
+  };
+  const Case cases[] = {
+      {"a value whose record fills a buffer", SqliteCollation::kBinary, {text('v', 492)}, 2'000},
+      {"a value just longer than a buffer", SqliteCollation::kBinary, {text('v', 520)}, 2'000},
+      {"a value of ten buffers", SqliteCollation::kBinary, {text('v', 5'000)}, 2'000},
+      {"a long value spelt two ways",
+       SqliteCollation::kNocase,
+       {text('v', 3'000) + "Town", text('v', 3'000) + "TOWN"},
+       1'000},
+      {"long and short values with trailing spaces",
+       SqliteCollation::kRtrim,
+       {text('v', 700), text('v', 700) + "  ", "Springfield", "Springfield ", text('w', 520)},
+       1'000},
+      {"short values sharing part and slot", SqliteCollation::kBinary, short_values, 2'000, true},
+      {"short values apart", SqliteCollation::kBinary, short_values, 2'000},
+      {"long values sharing part and slot", SqliteCollation::kBinary, long_values, 1'000, true},
+      {"a value longer than the spilling's share, shared bytes free",
+       SqliteCollation::kBinary,
+       {text('v', 20'000)},
+       200,
+       false,
+       64 << 10},
+      {"a value longer than the spilling's share, no shared bytes",
+       SqliteCollation::kBinary,
+       {text('v', 20'000)},
+       50,
+       false,
+       0,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t rows = kDistinct + c.rounds * c.heavy.size();
+    const auto row = [&](std::size_t i) {
+      return i < kDistinct ? distinct_text(i) : c.heavy[(i - kDistinct) % c.heavy.size()];
+    };
+    std::map<std::string, std::size_t> heavy_index;
+    for (const std::string& h : c.heavy)
+      heavy_index.try_emplace(key_of(c.collation, h), heavy_index.size());
+    // Sharing the top 8 and the low 12 bits: the part and the slot at any bound.
+    const auto hash = [&](std::string_view t) {
+      const auto it = heavy_index.find(key_of(c.collation, t));
+      if (c.colliding && it != heavy_index.end())
+        return 0xA5000A5Au | static_cast<std::uint32_t>(it->second << 12);
+      return collated_hash(c.collation, t);
+    };
+    std::map<std::string, std::uint64_t> expected;
+    std::map<std::string, std::string> first_spelling;
+    std::set<std::string> mixed;
+    for (std::size_t i = 0; i < rows; ++i) {
+      const std::string t = row(i);
+      const std::string key = key_of(c.collation, t);
+      ++expected[key];
+      if (first_spelling.try_emplace(key, t).first->second != t) mixed.insert(key);
+    }
+
+    ScanMemory memory(c.shared, kOwn);
+    ASSERT_TRUE(memory.take(memory.shared_bytes()));
+    const Counted counted = count(c.collation, memory, rows, row, hash, [&](std::size_t i) {
+      if (i == kDistinct) memory.give_back(memory.shared_bytes());
+    });
+    ASSERT_TRUE(counted.written.has_value());
+    EXPECT_EQ(counted.twice, 0);
+    EXPECT_TRUE(counted.counts == expected);
+    EXPECT_EQ(counted.mixed, mixed);
+    EXPECT_EQ(memory.shared_left(), memory.shared_bytes());
+
+    // The distinct values the tally did not hold, about once, and each repeated group's
+    // spellings a few times.
+    double most = 0;
+    for (const auto& [key, n] : expected) {
+      if (n == 1 && !counted.first_tally.contains(key)) most += 1.1 * (20 + key.size());
+    }
+    for (const std::string& h : c.heavy) most += 4 * (36 + h.size());
+    ASSERT_FALSE(counted.first_tally.contains(key_of(c.collation, c.heavy[0])));
+    if (c.written_little) {
+      EXPECT_LE(static_cast<double>(*counted.written), most);
     }
   }
 }

@@ -28,14 +28,23 @@ TEST(SpillFileTest, ChainsComeBackWholeFromTheirLastChunk) {
   // The file has no name in its folder (the folder holds only the TempFile's own file).
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.dir()), {}), 1);
 
-  // Three chains, their chunks written in turn, of sizes from one byte to several pages.
+  // Three chains, their chunks written in turn, of sizes from one byte to several pages; every
+  // other chunk given whole, the others in pieces (an empty one among them).
   std::vector<SpillChunk> last(3);
   std::vector<std::vector<std::string>> written(3);
   for (int i = 0; i < 30; ++i) {
     const std::size_t chain = static_cast<std::size_t>(i % 3);
     std::string bytes(static_cast<std::size_t>(1 + i * i * 11), static_cast<char>('a' + i));
-    std::string chunk = chunk_of(bytes);
-    ASSERT_TRUE(file->append(last[chain], chunk));
+    bytes.back() = 'z';
+    if (i % 2 == 0) {
+      std::string chunk = chunk_of(bytes);
+      ASSERT_TRUE(file->append(last[chain], chunk));
+    } else {
+      const std::string_view whole = bytes;
+      const std::string_view pieces[] = {whole.substr(0, whole.size() / 2), "",
+                                         whole.substr(whole.size() / 2)};
+      ASSERT_TRUE(file->append(last[chain], pieces));
+    }
     written[chain].push_back(bytes);
   }
   for (std::size_t chain = 0; chain < 3; ++chain) {
@@ -60,6 +69,8 @@ TEST(SpillFileTest, ChainsComeBackWholeFromTheirLastChunk) {
   // A chunk needs bytes of its own.
   std::string empty = chunk_of("");
   EXPECT_FALSE(file->append(at, empty));
+  const std::string_view no_bytes[] = {"", ""};
+  EXPECT_FALSE(file->append(at, no_bytes));
 }
 
 TEST(SpillFileTest, TakesTheFirstFolderThatWorks) {

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -308,35 +309,72 @@ std::optional<std::uint64_t> bytes_written() {
   return std::nullopt;
 }
 
-// A column of distinct values followed by many rows of one value, as a city column of one town
-// (issue 40 saw 859 MB written for 62 MB): past the memory bound a scan writes the distinct
-// values it cannot hold, and the frequent value a few times, not once per row.
-TEST_F(SqliteScanTest, AFrequentValueIsNotSpilledOncePerRow) {
-  exec(pool_, "CREATE TABLE k (v TEXT)");
-  exec(pool_,
-       "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 19999) INSERT "
-       "INTO k SELECT 'distinct value number ' || i || ' ' || replace(hex(zeroblob(30)), '0', "
-       "'.') FROM n");
-  exec(pool_,
-       "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 299999) INSERT "
-       "INTO k SELECT 'Springfield' FROM n");
-  const std::uint64_t distinct_bytes = std::get<std::int64_t>(
-      query_rows(pool_, "SELECT sum(length(v)) FROM (SELECT DISTINCT v FROM k)")
-          .value()[0]
-          .values[0]);
-  ScanMemory memory(0, 256 << 10);
-  const SqlitePool::Connection connection = pool_.checkout().value();
-  sqlite3* db = connection.get();
-  const std::optional<std::uint64_t> before = bytes_written();
-  if (!before) GTEST_SKIP() << "no /proc/self/io";
-  EXPECT_EQ(scan_distinct_count(db, "k", "v", memory), std::optional<std::uint64_t>(20'001));
-  const auto top = scan_top_values(db, "k", "v", 2, memory);
-  ASSERT_TRUE(top.has_value());
-  EXPECT_EQ(top->front(), (ValueCount{"Springfield", 300'000}));
-  // Two questions, each spilled.
-  const std::uint64_t written = *bytes_written() - *before;
-  EXPECT_GT(written, 0u);
-  EXPECT_LE(written, 2 * 3 * distinct_bytes);
+// A column of distinct values followed by many rows of a few values, as a city column of one
+// town (issue 40 saw 859 MB written for 62 MB): past the memory bound a scan writes the distinct
+// values it cannot hold, and the frequent ones a few times, not once per row, however long they
+// are and whichever of them share the bits of their hashes that choose a part and a slot in its
+// buffer.
+TEST_F(SqliteScanTest, FrequentValuesAreNotSpilledOncePerRow) {
+  // Texts whose hashes agree in their top 6 and low 8 bits: one part at the first split (at most
+  // 64 parts) and one slot of its buffer (at most 256 slots at this bound).
+  std::vector<std::string> sharing;
+  {
+    std::map<std::uint32_t, std::vector<std::string>> by_bits;
+    std::string scratch;
+    for (int i = 0; sharing.empty(); ++i) {
+      std::string t = "heavy value " + std::to_string(i);
+      const std::uint32_t h = group_hash(SqliteCollation::kBinary, false, t, "", scratch);
+      std::vector<std::string>& same_bits = by_bits[(h >> 26) << 8 | (h & 0xFF)];
+      same_bits.push_back(std::move(t));
+      if (same_bits.size() == 8) sharing = same_bits;
+    }
+  }
+  struct Case {
+    const char* name;
+    std::vector<std::string> values;
+    int rounds;
+  };
+  const Case cases[] = {
+      {"one town", {"Springfield"}, 300'000},
+      {"one text longer than a part's buffer", {std::string(600, 'x')}, 20'000},
+      {"texts sharing part and slot", sharing, 50'000},
+  };
+  int t = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string table = "k" + std::to_string(t++);
+    exec(pool_, "CREATE TABLE " + table + " (v TEXT)");
+    exec(pool_,
+         "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 19999) INSERT "
+         "INTO " +
+             table +
+             " SELECT 'distinct value number ' || i || ' ' || replace(hex(zeroblob(30)), '0', "
+             "'.') FROM n");
+    exec(pool_, "CREATE TABLE h_" + table + " (i INTEGER PRIMARY KEY, v TEXT)");
+    for (const std::string& v : c.values)
+      exec(pool_, "INSERT INTO h_" + table + " (v) VALUES (?)", {v});
+    exec(pool_, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                    std::to_string(c.rounds) + ") INSERT INTO " + table + " SELECT h.v FROM n " +
+                    "CROSS JOIN h_" + table + " h ORDER BY n.i, h.i");
+    const std::uint64_t distinct_bytes = std::get<std::int64_t>(
+        query_rows(pool_, "SELECT sum(length(v)) FROM (SELECT DISTINCT v FROM " + table + ")")
+            .value()[0]
+            .values[0]);
+    ScanMemory memory(0, 256 << 10);
+    const SqlitePool::Connection connection = pool_.checkout().value();
+    sqlite3* db = connection.get();
+    const std::optional<std::uint64_t> before = bytes_written();
+    if (!before) GTEST_SKIP() << "no /proc/self/io";
+    EXPECT_EQ(scan_distinct_count(db, table, "v", memory),
+              std::optional<std::uint64_t>(20'000 + c.values.size()));
+    const auto top = scan_top_values(db, table, "v", 2, memory);
+    ASSERT_TRUE(top.has_value());
+    EXPECT_EQ(top->front().count, static_cast<std::uint64_t>(c.rounds));
+    // Two questions, each spilled.
+    const std::uint64_t written = *bytes_written() - *before;
+    EXPECT_GT(written, 0u);
+    EXPECT_LE(written, 2 * 3 * distinct_bytes);
+  }
 }
 
 // Writing to files fails while this lives, as on a full disk: the process may write no byte to
