@@ -51,6 +51,7 @@ import random
 import sqlite3
 import subprocess
 import sys
+from itertools import chain, repeat
 
 SEED = 20261216
 
@@ -182,32 +183,31 @@ def write(path, schema, table, columns, rows):
     db.close()
 
 
-def make_one(path, n):
-    rng = random.Random(SEED)
+def write_column(path, texts):
+    """A table t of one text column, a row for each of `texts`."""
+    write(path, "CREATE TABLE t (v TEXT);", "t", 1, ((text,) for text in texts))
+
+
+def notes(rng, n):
+    """n distinct texts of about 90 bytes (note), made as they are read."""
     vocabulary = [w.lower() for w in words(rng, 5_000, 3)]
-    write(path, "CREATE TABLE t (v TEXT);", "t", 1, ((note(rng, vocabulary, i),) for i in range(n)))
+    return (note(rng, vocabulary, i) for i in range(n))
+
+
+def make_one(path, n):
+    write_column(path, notes(random.Random(SEED), n))
 
 
 def make_dominant(path, n, m):
-    rng = random.Random(SEED + 2)
-    vocabulary = [w.lower() for w in words(rng, 5_000, 3)]
-
-    def rows():
-        for i in range(n):
-            yield (note(rng, vocabulary, i),)
-        for _ in range(m):
-            yield ("Springfield",)
-
-    write(path, "CREATE TABLE t (v TEXT);", "t", 1, rows())
+    write_column(path, chain(notes(random.Random(SEED + 2), n), repeat("Springfield", m)))
 
 
 def make_repeated(path, n, k):
     rng = random.Random(SEED + 3)
-    vocabulary = [w.lower() for w in words(rng, 5_000, 3)]
-    values = [note(rng, vocabulary, i) for i in range(n)]
+    values = list(notes(rng, n))
     order = [i for i in range(n) for _ in range(k)]
     rng.shuffle(order)
-    write(path, "CREATE TABLE t (v TEXT);", "t", 1, ((values[i],) for i in order))
+    write_column(path, (values[i] for i in order))
 
 
 def long_text(rng, length):
@@ -222,44 +222,20 @@ def long_text(rng, length):
 def make_towns_long(path, n, m, length):
     rng = random.Random(SEED + 4)
     towns = words(rng, n, 3)
-    value = long_text(rng, length)
-
-    def rows():
-        for town in towns:
-            yield (town,)
-        for _ in range(m):
-            yield (value,)
-
-    write(path, "CREATE TABLE t (v TEXT);", "t", 1, rows())
+    write_column(path, chain(towns, repeat(long_text(rng, length), m)))
 
 
 def make_long(path, n, m, length):
     rng = random.Random(SEED + 5)
-    vocabulary = [w.lower() for w in words(rng, 5_000, 3)]
-    value = long_text(rng, length)
-
-    def rows():
-        for i in range(n):
-            yield (note(rng, vocabulary, i),)
-        for _ in range(m):
-            yield (value,)
-
-    write(path, "CREATE TABLE t (v TEXT);", "t", 1, rows())
+    distinct = notes(rng, n)  # its vocabulary is drawn before the long text
+    write_column(path, chain(distinct, repeat(long_text(rng, length), m)))
 
 
 def make_heavy(path, n, rounds, k):
     rng = random.Random(SEED + 6)
-    vocabulary = [w.lower() for w in words(rng, 5_000, 3)]
+    distinct = notes(rng, n)  # its vocabulary is drawn before the heavy towns
     heavy = words(rng, k, 3)
-
-    def rows():
-        for i in range(n):
-            yield (note(rng, vocabulary, i),)
-        for _ in range(rounds):
-            for town in heavy:
-                yield (town,)
-
-    write(path, "CREATE TABLE t (v TEXT);", "t", 1, rows())
+    write_column(path, chain(distinct, (town for _ in range(rounds) for town in heavy)))
 
 
 def make_people(path, n):

@@ -65,18 +65,6 @@ std::vector<SourceQuestion> pair_questions(const FieldProfile& value,
   return questions;
 }
 
-// The resolvable fields with stored values, as resolvable_fields lists them: tables in catalog
-// order, fields in column order.
-std::vector<FieldProfile*> fields_with_values(CatalogModel& catalog) {
-  std::vector<FieldProfile*> fields;
-  for (TableProfile& table : catalog.tables) {
-    for (FieldProfile& field : table.fields) {
-      if (field.eligibility.resolvable && !field.value_counts.empty()) fields.push_back(&field);
-    }
-  }
-  return fields;
-}
-
 const TableProfile* find_table(const CatalogModel& catalog, std::string_view name) {
   for (const TableProfile& t : catalog.tables) {
     if (t.name == name) return &t;
@@ -265,7 +253,8 @@ Result<std::vector<MappingPipelineSnapshot>> build_field_resolvers(CatalogModel&
                                                                    const BuildOptions& options) {
   Stopwatch stage(options.timings);
   const ResolverLimits limits = resolver_limits(catalog.config);
-  const std::vector<FieldProfile*> fields = fields_with_values(catalog);
+  std::vector<FieldProfile*> fields = resolvable_fields(catalog);
+  std::erase_if(fields, [](const FieldProfile* f) { return f->value_counts.empty(); });
   for (const FieldProfile* field : fields) ask_resample_ahead(source, *field, limits);
   const unsigned threads =
       static_cast<unsigned>(std::min<std::size_t>(build_threads(options.threads), fields.size()));

@@ -66,12 +66,26 @@ Result<CoreCatalog> build_catalog_runtime(const CatalogState& state) {
   return core;
 }
 
-std::vector<const FieldProfile*> resolvable_fields(const CatalogModel& catalog) {
-  std::vector<const FieldProfile*> fields;
-  for (const TableProfile& table : catalog.tables)
-    for (const FieldProfile& field : table.fields)
+namespace {
+
+// resolvable_fields of a catalog `Model`, const or not, as pointers to `Field`.
+template <class Field, class Model>
+std::vector<Field*> resolvable_fields_of(Model& catalog) {
+  std::vector<Field*> fields;
+  for (auto& table : catalog.tables)
+    for (Field& field : table.fields)
       if (field.eligibility.resolvable) fields.push_back(&field);
   return fields;
+}
+
+}  // namespace
+
+std::vector<const FieldProfile*> resolvable_fields(const CatalogModel& catalog) {
+  return resolvable_fields_of<const FieldProfile>(catalog);
+}
+
+std::vector<FieldProfile*> resolvable_fields(CatalogModel& catalog) {
+  return resolvable_fields_of<FieldProfile>(catalog);
 }
 
 std::uint64_t estimate_catalog_memory(const CatalogState& state) {

@@ -31,6 +31,8 @@ Result<CoreCatalog> build_catalog_runtime(const CatalogState& state);
 // Every field whose eligibility is resolvable, tables in order and fields in order: the fields
 // that get a resolver of their own, in the order their resolvers are stored.
 std::vector<const FieldProfile*> resolvable_fields(const CatalogModel& catalog);
+// The same fields, to change.
+std::vector<FieldProfile*> resolvable_fields(CatalogModel& catalog);
 
 // 200, plus for every stored resolver: 2008; the capacities (std::string::capacity()) of its
 // table and column names; 48 per slot (std::vector::capacity()) of its prior list and each

@@ -303,8 +303,8 @@ bool has_uncovered_query_token(const ConflictText& text, const ConflictField& fi
   if (no_value_tokens && alias_tokens.empty()) return false;
   const auto covered = [&](const std::string& t) {
     if (long_value == nullptr) return query_token_covered(t, value_tokens, alias_tokens);
-    if (utf8_length(t) < 3) return long_value->content.contains(t);
-    return long_value->content.covers(t) ||
+    if (long_value->content.covers_query_token(t)) return true;
+    return utf8_length(t) >= 3 &&
            std::any_of(alias_tokens.begin(), alias_tokens.end(),
                        [&](std::string_view a) { return names_similar(t, a); });
   };

@@ -57,6 +57,10 @@ bool TokenCover::contains(std::string_view token) const {
   return std::binary_search(tokens_->begin(), tokens_->end(), token);
 }
 
+bool TokenCover::covers_query_token(std::string_view token) const {
+  return utf8_length(token) < 3 ? contains(token) : covers(token);
+}
+
 bool TokenCover::covers(std::string_view token) const {
   // Equal, or a prefix either way (names_similar has no least length here): a token that is a
   // prefix of `token` is one of its byte prefixes, and the tokens that `token` is a prefix of

@@ -70,6 +70,9 @@ class TokenCover {
   bool contains(std::string_view token) const;
   // Some content token t has names_similar(token, t).
   bool covers(std::string_view token) const;
+  // query_token_covered of `token` with the content tokens as the value's and no alias: for a
+  // token of fewer than three characters contains, else covers.
+  bool covers_query_token(std::string_view token) const;
 
  private:
   struct Sized {

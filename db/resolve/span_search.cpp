@@ -93,11 +93,8 @@ bool found_through_lone_words(const CatalogCandidate& candidate, std::string_vie
   if (matched == span) return false;
   if (long_value == nullptr) tokens = content_tokens(matched);
   const auto holds = [&](std::string_view word) {
-    if (long_value != nullptr) {
-      return utf8_length(word) < 3 ? long_value->content.contains(word)
-                                   : long_value->content.covers(word);
-    }
-    return query_token_covered(word, tokens, {});
+    return long_value != nullptr ? long_value->content.covers_query_token(word)
+                                 : query_token_covered(word, tokens, {});
   };
   return std::none_of(words.other.begin(), words.other.end(), holds) &&
          std::any_of(words.lone.begin(), words.lone.end(), holds);
@@ -302,9 +299,10 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   // A lone function word, a word that follows numbers, a word of ranking or a short foreign
   // function word of a sentence is looked up only where the caller wrote it in capitals, as a
   // code ('IN', 'TOP', 'DE'); 'in', 'In', 'top' and 'de' among other words name nothing, and no
-  // longer span names a value or alias made of them alone: 'allemagne et' names neither 'ET'
-  // nor Ethiopia by its alias 'et'. A text of one word has no sentence around it and is looked
-  // up whatever word it is ('first') (docs/design.md, items 17 and 29).
+  // longer span keeps a value or alias it found through them alone (found_through_lone_words):
+  // 'allemagne et' names neither 'ET' nor Ethiopia by its alias 'et'. A text of one word has no
+  // sentence around it and is looked up whatever word it is ('first') (docs/design.md, items 17
+  // and 29).
   const HashSet<std::string> capitalised = lone_words_in_capitals(text);
   const bool sentence = schedule.words().size() > 1;
 

@@ -14,7 +14,9 @@
 // "in", "to", "are", "per", "top", "de", ...) is not looked up unless the caller wrote it in
 // capitals somewhere in the text ("IN", "US", "DE"): then it is tried as a code; a text of one
 // word is looked up whatever word it is (docs/design.md, items 17 and 29). Cores and longer
-// windows holding such words are resolved as any.
+// windows holding such words are resolved, but in a sentence keep no candidate found through
+// such words alone: one whose matched alias, or else value, is not the span itself and holds,
+// of the span's words, some that name nothing alone (in lower case) and none of the others.
 // A span of 3 or more words is first resolved with the exact pass alone; a span of 2 or more
 // words holding a code-like word with the token and code lookup alone; a span that found
 // nothing so far with the whole cascade; and a single word of 3 or more ASCII digits also

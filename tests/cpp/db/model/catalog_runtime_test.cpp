@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "core/pipeline/lookup_tables.hpp"
 #include "core/pipeline/memory.hpp"
 #include "tests/cpp/core/pipeline/snapshot_fixtures.hpp"
@@ -53,7 +55,8 @@ TEST(CatalogRuntime, SchemaRecordsFollowTheCatalog) {
   EXPECT_EQ(find_schema_field(*core, "customers", "name"),
             (std::pair<std::size_t, std::size_t>{1, 0}));
 
-  const std::vector<const FieldProfile*> resolvable = resolvable_fields(state.catalog);
+  const std::vector<const FieldProfile*> resolvable =
+      resolvable_fields(std::as_const(state.catalog));
   ASSERT_EQ(resolvable.size(), 2u);
   EXPECT_EQ(resolvable[0], &state.catalog.tables[0].fields[1]);
   EXPECT_EQ(resolvable[1], &state.catalog.tables[1].fields[0]);
