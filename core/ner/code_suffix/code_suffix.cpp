@@ -9,18 +9,11 @@
 #include "core/base/word_list.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
+#include "core/normalize/word_forms.hpp"
 #include "core/unicode/unicode.hpp"
 
 namespace vk {
 namespace {
-
-bool has_white_space(std::string_view text) noexcept {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (unicode::is_white_space(decode_utf8_at(text, i))) return true;
-  }
-  return false;
-}
 
 bool is_code_field_word(std::string_view w) noexcept {
   return is_one_of(w, kCodeFieldWords);
@@ -56,29 +49,13 @@ bool looks_like_code(std::string_view token) noexcept {
 }
 
 std::optional<std::string> singular_form(std::string_view word) {
-  if (has_white_space(word)) return std::nullopt;
-  if (word.size() > 2 && word.ends_with("ies")) {
-    std::string out(word.substr(0, word.size() - 3));
-    out += 'y';
-    return out;
-  }
-  if (utf8_length(word) == 1) return std::nullopt;
-  if (word.size() > 2 && word.ends_with("es")) {
-    const std::string_view stem = word.substr(0, word.size() - 2);
-    if (utf8_length(stem) > 2 &&
-        std::string_view("hsxz").find(stem.back()) != std::string_view::npos) {
-      return std::string(stem);
-    }
-  }
-  const std::string_view stem = word.substr(0, word.size() - 1);
   // "us" ends Latin singulars ("status", "campus"), but "skus" is the plural of the code system
   // word "sku" and must name a field called "sku".
-  const bool latin_us = word.ends_with("us") && !is_code_system_word(stem);
-  if (!word.ends_with('s') || word.ends_with("ss") || latin_us || word.ends_with("is")) {
-    return std::nullopt;
+  if (word.ends_with("us")) {
+    const std::string_view stem = word.substr(0, word.size() - 1);
+    if (is_code_system_word(stem) && utf8_length(stem) >= 3) return std::string(stem);
   }
-  if (utf8_length(stem) < 3) return std::nullopt;
-  return std::string(stem);
+  return english_singular(word);
 }
 
 bool code_words_match(std::string_view a, std::string_view b) {

@@ -47,12 +47,8 @@ inline constexpr double kTableMentionBonus = 1.0;  // a table word as well, for 
 // At least 3 characters, every one an ASCII digit.
 bool looks_like_code(std::string_view token) noexcept;
 
-// The singular form of a word, by the first rule that applies: none for a word holding
-// whitespace; "ies" -> "y" for a word longer than two bytes; none for one character; "es"
-// dropped when what precedes it has more than two characters and ends in h, s, x or z; none
-// for a word not ending in "s" or ending in "ss", "us" (except the plural of a code system
-// word: "skus" gives "sku") or "is"; otherwise the final "s" dropped when at least three
-// characters remain, else none.
+// The singular form of a word: english_singular (core/normalize/word_forms.hpp), except that
+// the plural of a code system word ending in "us" gives that word ("skus" gives "sku").
 std::optional<std::string> singular_form(std::string_view word);
 
 // Equal, or equal once one of the two is put in its singular form.

@@ -1,0 +1,45 @@
+#include "core/normalize/word_forms.hpp"
+
+#include <cstddef>
+
+#include "core/base/utf8.hpp"
+#include "core/unicode/unicode.hpp"
+
+namespace vk {
+namespace {
+
+bool has_white_space(std::string_view text) noexcept {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (unicode::is_white_space(decode_utf8_at(text, i))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::string> english_singular(std::string_view word) {
+  if (has_white_space(word)) return std::nullopt;
+  if (word.size() > 2 && word.ends_with("ies")) {
+    std::string out(word.substr(0, word.size() - 3));
+    out += 'y';
+    return out;
+  }
+  if (utf8_length(word) == 1) return std::nullopt;
+  if (word.size() > 2 && word.ends_with("es")) {
+    const std::string_view stem = word.substr(0, word.size() - 2);
+    if (utf8_length(stem) > 2 &&
+        std::string_view("hsxz").find(stem.back()) != std::string_view::npos) {
+      return std::string(stem);
+    }
+  }
+  if (!word.ends_with('s') || word.ends_with("ss") || word.ends_with("us") ||
+      word.ends_with("is")) {
+    return std::nullopt;
+  }
+  const std::string_view stem = word.substr(0, word.size() - 1);
+  if (utf8_length(stem) < 3) return std::nullopt;
+  return std::string(stem);
+}
+
+}  // namespace vk
