@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "absl/container/inlined_vector.h"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/normalize/qualifier_numbers.hpp"
@@ -27,20 +28,46 @@ bool numeric_conflict(const std::vector<std::string>& left, const EvidenceText& 
                       [&](const std::string& number) { return b.has_number(number); });
 }
 
+// Whether b ends the designator r as it does: r has no suffix, or b has it as a letter word, at
+// the end of its letters, or after r's number in a designator of its own.
+bool suffix_matches(const NumberDesignator& r, const EvidenceText& b) {
+  return r.suffix.empty() || b.has_letter_word(r.suffix) || b.letters_end_with(r.suffix) ||
+         b.has_designator_ending(r.number, r.suffix);
+}
+
 // Whether b matches the designator r: it has r itself, or r's number with its prefix (empty, a
-// letter word of b, or the start of b's letters) and its suffix (empty, a letter word, the end
-// of b's letters, or the letters that follow r's number in b). So a joined designator and a
-// split one match each other: "unit 4b" and "unit 4 b" (and "unit 4-b", whose normal form is
-// the latter) (docs/design.md, item 32).
+// letter word of b, or the start of b's letters) and its suffix (suffix_matches). So a joined
+// designator and a split one match each other: "unit 4b" and "unit 4 b" (and "unit 4-b", whose
+// normal form is the latter) (docs/design.md, item 32).
 bool matches_designator(const NumberDesignator& r, const EvidenceText& b) {
   if (!b.has_number(r.number)) return false;
   if (b.has_designator(r)) return true;
   const bool prefix_ok =
       r.prefix.empty() || b.has_letter_word(r.prefix) || b.letters_start_with(r.prefix);
-  const bool suffix_ok = r.suffix.empty() || b.has_letter_word(r.suffix) ||
-                         b.letters_end_with(r.suffix) ||
-                         b.has_designator_ending(r.number, r.suffix);
-  return prefix_ok && suffix_ok;
+  return prefix_ok && suffix_matches(r, b);
+}
+
+// Whether b matches a sentence's designator d: by one of its readings; by its number and letters
+// where no word leads them in b ('4B', '3D Printer' for 'cheap 3d printer'); or by its word read
+// as a plural, when b has the singular as a word ('Unit 4 B' for 'units 4b').
+bool matches_sentence_designator(const SentenceDesignator& d, const EvidenceText& b) {
+  if (!b.has_number(d.number())) return false;
+  if (b.has_unled_designator(d.number(), d.suffix())) return true;
+  if (std::any_of(d.readings.begin(), d.readings.end(),
+                  [&](const NumberDesignator& r) { return matches_designator(r, b); })) {
+    return true;
+  }
+  return d.singular && b.has_letter_word(*d.singular) && suffix_matches(d.readings.front(), b);
+}
+
+// Whether the sentence's designator d is about b (span_designator_conflict).
+bool designator_about(const SentenceDesignator& d, std::string_view span,
+                      std::span<const std::string> span_numbers, const EvidenceText& b) {
+  return b.has_number(d.number()) ||
+         std::find(span_numbers.begin(), span_numbers.end(), d.number()) != span_numbers.end() ||
+         (span.size() == 1 && span == d.suffix()) ||
+         (!d.word().empty() &&
+          (b.has_letter_word(d.word()) || (d.singular && b.has_letter_word(*d.singular))));
 }
 
 bool designator_conflict(const std::vector<NumberDesignator>& wanted, const EvidenceText& b) {
@@ -133,20 +160,26 @@ bool meaningful_token_conflict(const ConflictQuery& a, const EvidenceText& b) {
 
 bool span_designator_conflict(std::span<const SentenceDesignator> sentence, std::string_view span,
                               std::span<const std::string> span_numbers, const EvidenceText& b) {
-  const auto matches = [&](const NumberDesignator& r) { return matches_designator(r, b); };
-  bool about_any = false;
+  // Per group: whether one of its designators is about b, and whether b matches one of them.
+  // Those led by no word count in every group, and form the one group when no word leads any.
+  struct Group {
+    bool about = false;
+    bool matched = false;
+  };
+  absl::InlinedVector<Group, 4> groups;
+  Group every;
   for (const SentenceDesignator& d : sentence) {
-    const NumberDesignator& nearest = d.readings.front();
-    const bool about =
-        b.has_number(nearest.number) ||
-        std::find(span_numbers.begin(), span_numbers.end(), nearest.number) != span_numbers.end() ||
-        (span.size() == 1 && span == nearest.suffix) ||
-        (!nearest.prefix.empty() && b.has_letter_word(nearest.prefix));
-    if (!about) continue;
-    if (std::any_of(d.readings.begin(), d.readings.end(), matches)) return false;
-    about_any = true;
+    const bool in_every = d.group == SentenceDesignator::kEveryGroup;
+    // Groups are numbered in the order of the designators, so a new one is the next number.
+    if (!in_every && d.group >= groups.size()) groups.resize(d.group + 1);
+    Group& g = in_every ? every : groups[d.group];
+    g.about = g.about || designator_about(d, span, span_numbers, b);
+    g.matched = g.matched || matches_sentence_designator(d, b);
   }
-  return about_any;
+  if (groups.empty()) return every.about && !every.matched;
+  return std::any_of(groups.begin(), groups.end(), [&](const Group& g) {
+    return (g.about || every.about) && !(g.matched || every.matched);
+  });
 }
 
 bool span_designator_conflict(std::span<const SentenceDesignator> sentence, std::string_view span,

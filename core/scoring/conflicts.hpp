@@ -64,14 +64,19 @@ bool meaningful_token_conflict(const ConflictQuery& a, const EvidenceText& b);
 // designator of it against b; a sentence may name several, and b is held only to those about
 // it: b or the span holds the designator's number, the span is the one letter that follows the
 // number ('b' of 'at suite 12 b'; a longer word may be what the number counts, as 'van' in 'top
-// 10 van rentals'), or one of b's letter words is its nearest head ('unit' of 'where is unit 4
-// b' is about 'Unit B'). b conflicts when some designator is about it and it matches none of
-// those, each matched as meaningful_token_conflict matches one, by any of its heads ('visit
-// unit 4 b' finds 'Unit 4 B'). So 'sold 20 cars' in 'we sold 20 cars in germany' says nothing
-// of 'Germany'; 'where is unit 4 b and unit 7 c' keeps 'Unit 4 B' and 'Unit 7 C'; and a value
-// without the number is never kept for a designator about it: not 'Unit B' for 'where is unit 4
-// b', nor for 'at suite 12 b' through the span '12 b' or 'b' (docs/design.md, items 24, 27 and
-// 32).
+// 10 van rentals'), or one of b's letter words is the word that leads the number or its
+// singular ('unit' of 'where is unit 4 b' is about 'Unit B', and of 'units 4b' too). b matches a
+// designator by any of its heads as meaningful_token_conflict matches one ('visit unit 4 b'
+// finds 'Unit 4 B'), by its word's singular ('Unit 4 B' for 'units 4b'), or by its number and
+// letters where no word leads them in b ('4B', '3D Printer' and '4 B' for 'unit 4b' and for
+// 'cheap 3d printer'; not 'Suite 4B'). b conflicts when some group of the sentence's
+// designators (SentenceDesignator) is about it and it matches none of that group: designators of
+// one word are alternatives, and every group must hold. So 'sold 20 cars' in 'we sold 20 cars in
+// germany' says nothing of 'Germany'; 'where is unit 4 b and unit 7 c' keeps 'Unit 4 B' and
+// 'Unit 7 C'; 'building 2 unit 4 b' keeps 'Building 2 Unit 4B' and neither 'Building 2 Unit 7C'
+// nor 'Building 3 Unit 4B'; and a value without the number is never kept for a designator about
+// it: not 'Unit B' for 'where is unit 4 b', nor for 'at suite 12 b' through the span '12 b' or
+// 'b' (docs/design.md, items 24, 27 and 32).
 bool span_designator_conflict(std::span<const SentenceDesignator> sentence, std::string_view span,
                               std::span<const std::string> span_numbers, const EvidenceText& b);
 bool span_designator_conflict(std::span<const SentenceDesignator> sentence, std::string_view span,

@@ -61,6 +61,16 @@ bool designator_less(const NumberDesignator& a, const NumberDesignator& b) {
   return designator_key(a) < designator_key(b);
 }
 
+// Whether designators sorted by number and suffix first hold one of `number` and `suffix`.
+bool has_ending(const std::vector<NumberDesignator>& designators, std::string_view number,
+                std::string_view suffix) {
+  const auto it =
+      std::partition_point(designators.begin(), designators.end(), [&](const NumberDesignator& d) {
+        return d.number < number || (d.number == number && d.suffix < suffix);
+      });
+  return it != designators.end() && it->number == number && it->suffix == suffix;
+}
+
 // The number of set bits (std::popcount without a hardware instruction is a library call).
 int bit_count(std::uint64_t v) noexcept {
   v = v - ((v >> 1) & 0x5555555555555555ull);
@@ -336,6 +346,8 @@ void EvidenceText::read_designators() {
   designators_ = number_designators(text_);
   std::sort(designators_.begin(), designators_.end(), designator_less);
   designators_.erase(std::unique(designators_.begin(), designators_.end()), designators_.end());
+  unled_ = unled_designators(text_);
+  sort_distinct(unled_);
   std::string tail;
   for (std::string_view token : unicode::whitespace_tokens(text_)) {
     if (!is_ascii_letters(token)) continue;
@@ -364,11 +376,11 @@ bool EvidenceText::has_designator(const NumberDesignator& designator) const {
 }
 
 bool EvidenceText::has_designator_ending(std::string_view number, std::string_view suffix) const {
-  const auto it = std::partition_point(
-      designators_.begin(), designators_.end(), [&](const NumberDesignator& d) {
-        return d.number < number || (d.number == number && d.suffix < suffix);
-      });
-  return it != designators_.end() && it->number == number && it->suffix == suffix;
+  return has_ending(designators_, number, suffix);
+}
+
+bool EvidenceText::has_unled_designator(std::string_view number, std::string_view suffix) const {
+  return has_ending(unled_, number, suffix);  // every prefix is empty
 }
 
 bool EvidenceText::has_letter_word(std::string_view word) const {

@@ -8,8 +8,9 @@
 //              characters folded into 64 bits;
 //   numbers, qualifier pairs, designators
 //              its digit runs (without leading zeros), its qualifier pairs, its number
-//              designators with its letter words and both ends of those joined: distinct and
-//              sorted, each part read only when a test will ask for it;
+//              designators (and those no word leads) with its letter words and both ends of
+//              those joined: distinct and sorted, each part read only when a test will ask for
+//              it;
 //   initials   the head of its initials (initials of initialism_tokens), as far as any query
 //              initialism key can reach.
 //
@@ -106,6 +107,9 @@ class EvidenceText {
   // Whether the text has a designator of `number` (canonical) and `suffix`, whatever leads it:
   // joined ("4b") or split ("unit 4 b").
   bool has_designator_ending(std::string_view number, std::string_view suffix) const;
+  // Whether the text has a designator of `number` (canonical) and `suffix` that no word leads
+  // (unled_designators): "4b", "3d printer", "4 b", not "suite 4b".
+  bool has_unled_designator(std::string_view number, std::string_view suffix) const;
   bool has_letter_word(std::string_view word) const;
   // Whether the letter words joined with no separator start or end with `part`.
   bool letters_start_with(std::string_view part) const;
@@ -156,6 +160,7 @@ class EvidenceText {
   std::vector<std::string> numbers_;            // distinct, ascending
   std::vector<QualifierNumber> pairs_;          // distinct, ascending
   std::vector<NumberDesignator> designators_;   // distinct, by number, suffix, prefix
+  std::vector<NumberDesignator> unled_;         // unled_designators, distinct, sorted
   std::vector<std::string_view> letter_words_;  // distinct, ascending
   std::string letters_head_;                    // the joined letter words' first bytes ...
   std::string letters_tail_;                    // ... and last bytes

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "core/base/ascii.hpp"
+#include "core/base/hash_table.hpp"
 #include "core/normalize/function_words.hpp"
 #include "core/normalize/key_variants.hpp"
+#include "core/normalize/word_forms.hpp"
 #include "core/unicode/unicode.hpp"
 
 namespace vk {
@@ -143,6 +145,20 @@ std::vector<NumberDesignator> number_designators(std::string_view text) {
   return out;
 }
 
+std::vector<NumberDesignator> unled_designators(std::string_view text) {
+  const std::vector<std::string_view> tokens = unicode::whitespace_tokens(text);
+  std::vector<NumberDesignator> out;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (i > 0 && is_ascii_letters(tokens[i - 1])) continue;
+    if (std::optional<NumberDesignator> fused = next_fused_designator(tokens[i])) {
+      if (fused->prefix.empty()) out.push_back(std::move(*fused));
+    } else if (i + 1 < tokens.size() && splits_designator(tokens, i)) {
+      out.push_back({{}, canonical_number(tokens[i]), std::string(tokens[i + 1])});
+    }
+  }
+  return out;
+}
+
 std::vector<SentenceDesignator> sentence_designators(std::string_view text) {
   const std::vector<std::string_view> tokens = unicode::whitespace_tokens(text);
   std::vector<SentenceDesignator> out;
@@ -169,11 +185,25 @@ std::vector<SentenceDesignator> sentence_designators(std::string_view text) {
       out.push_back(std::move(d));
     } else if (i + 1 < tokens.size() && splits_designator(tokens, i)) {
       SentenceDesignator d = read(i, {}, canonical_number(tokens[i]), tokens[i + 1]);
+      // Led by no word, one letter still designates, as when joined ('and 7 c'); a longer word
+      // may be what the number counts ('show 100 rows').
+      if (d.readings.empty() && tokens[i + 1].size() == 1) {
+        d.readings.push_back({{}, canonical_number(tokens[i]), std::string(tokens[i + 1])});
+      }
       if (!d.readings.empty()) out.push_back(std::move(d));
     }
   }
+  for (SentenceDesignator& d : out) {
+    if (!d.word().empty()) d.singular = english_singular(d.word());
+  }
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
+  // A group per word, each plural read as its singular.
+  HashMap<std::string_view, std::size_t> groups;
+  for (SentenceDesignator& d : out) {
+    if (d.word().empty()) continue;
+    d.group = groups.try_emplace(d.singular ? *d.singular : d.word(), groups.size()).first->second;
+  }
   return out;
 }
 

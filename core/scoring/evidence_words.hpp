@@ -78,6 +78,12 @@ bool is_common_word_after_number(std::string_view word) noexcept;
 // common word makes none.
 std::vector<NumberDesignator> number_designators(std::string_view text);
 
+// The designators of a text that no word leads, in token order, each with an empty prefix: a
+// number joined to letters ("4b", "16gb") or followed by the letters of a split designator ("4
+// b"), whose token is the text's first or follows a token that is not made of ASCII letters. So
+// "4b", "3d printer", "4th street" and "4 b" have one, "suite 4b" and "unit 4 b" none.
+std::vector<NumberDesignator> unled_designators(std::string_view text);
+
 // A number designator of a sentence, read by the words that lead its number (docs/design.md,
 // items 27 and 32): the letters joined to the number, if any ('unit' of 'unit4b'), then the
 // tokens of ASCII letters right before it, at most three words in all, up to the first function
@@ -86,15 +92,32 @@ std::vector<NumberDesignator> number_designators(std::string_view text);
 // those words that end at the number, each joined with no separator, and it is read once with
 // each head as the prefix, nearest head first: ("unit", "4", "b") and ("visitunit", "4", "b")
 // for 'visit unit 4 b' and for 'visit unit 4b'. A joined designator led by no word is read by
-// its own letters alone, even none ('12b'); a split one led by no word ('show 100 rows', 'the
-// 66 a') is none.
+// its own letters alone, even none ('12b'), and so is a split one whose letters are one letter
+// ('and 7 c'); a split one led by no word with a longer word after its number ('show 100 rows')
+// is none.
+//
+// The nearest head is the word that leads the number; its english_singular, when it has one,
+// is the word it names as a plural ('units 4b': "unit"). The sentence's designators fall into
+// groups by that word, each plural read as its singular ('unit 4 b and units 7 c' make one
+// group); one led by no word ('101b' in 'room 101a and 101b') stands in every group
+// (kEveryGroup).
 struct SentenceDesignator {
+  static constexpr std::size_t kEveryGroup = static_cast<std::size_t>(-1);
+
   std::vector<NumberDesignator> readings;  // never empty; one number and suffix
+  std::optional<std::string> singular;
+  std::size_t group = kEveryGroup;
+
+  const std::string& number() const noexcept { return readings.front().number; }
+  const std::string& suffix() const noexcept { return readings.front().suffix; }
+  // The word that leads the number; empty when none does.
+  const std::string& word() const noexcept { return readings.front().prefix; }
+
   friend auto operator<=>(const SentenceDesignator&, const SentenceDesignator&) = default;
 };
 
-// The designators of a sentence read so, distinct and sorted; a number followed by a common
-// word makes none, as in number_designators.
+// The designators of a sentence read so, distinct and sorted, with their groups numbered from
+// 0 in that order; a number followed by a common word makes none, as in number_designators.
 std::vector<SentenceDesignator> sentence_designators(std::string_view text);
 
 // Advances pos over tokens and returns the next token made only of ASCII letters, or nothing

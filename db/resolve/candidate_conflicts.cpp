@@ -14,6 +14,7 @@
 #include "core/normalize/qualifier_numbers.hpp"
 #include "core/scoring/evidence_words.hpp"
 #include "core/unicode/unicode.hpp"
+#include "db/profile/word_lists.hpp"
 #include "db/resolve/catalog_text.hpp"
 #include "db/resolve/long_values.hpp"
 
@@ -38,10 +39,6 @@ static_assert(kCategoryKindWords.size() == 7);
 constexpr auto kCodeKindWords =
     std::to_array<std::string_view>({"code", "abbr", "ticker", "symbol", "abbrev", "identifier"});
 static_assert(kCodeKindWords.size() == 6);
-
-bool has_ascii_digit(std::string_view text) noexcept {
-  return std::any_of(text.begin(), text.end(), [](char c) { return is_ascii_digit(c); });
-}
 
 bool is_stop_word(std::string_view token) noexcept {
   return is_one_of(token, kConflictStopWords);
@@ -186,8 +183,8 @@ ConflictContext::ConflictContext(std::string_view context_text)
   }
   numeric_test_live = !query.numbers.empty();
   designator_test_live = !query.designators.empty();
-  // A text without number designators has none read by their leading words either.
-  if (designator_test_live) span_designators = sentence_designators(text);
+  // A text without digits has no designators, however they are read.
+  if (numeric_test_live) span_designators = sentence_designators(text);
   qualifier_test_live = !query.pairs.empty();
   numbers.insert(query.numbers.begin(), query.numbers.end());
   for (const QualifierNumber& pair : query.pairs) {
@@ -301,12 +298,33 @@ bool has_uncovered_query_token(const ConflictText& text, const ConflictField& fi
   const bool no_value_tokens =
       long_value != nullptr ? long_value->content.empty() : value_tokens.empty();
   if (no_value_tokens && alias_tokens.empty()) return false;
+  // The letters of the text's designator ('b' of 'unit 4 b') are covered by a designator of the
+  // value with its number and letters, in either spelling ('Unit 4B'; docs/design.md, item 32).
+  const std::vector<NumberDesignator>& designators =
+      span_scope ? text.matched_query.designators : text.context->query.designators;
+  std::optional<EvidenceText> value_designators;  // read when first asked
+  const auto designator_letters_covered = [&](const std::string& t) {
+    for (const NumberDesignator& d : designators) {
+      if (d.suffix != t) continue;
+      if (long_value != nullptr) {
+        if (long_value->evidence.has_designator_ending(d.number, t)) return true;
+        continue;
+      }
+      if (!value_designators) value_designators.emplace(value_norm, EvidenceParts::kDesignators);
+      if (value_designators->has_designator_ending(d.number, t)) return true;
+    }
+    return false;
+  };
   const auto covered = [&](const std::string& t) {
-    if (long_value == nullptr) return query_token_covered(t, value_tokens, alias_tokens);
-    if (long_value->content.covers_query_token(t)) return true;
-    return utf8_length(t) >= 3 &&
-           std::any_of(alias_tokens.begin(), alias_tokens.end(),
-                       [&](std::string_view a) { return names_similar(t, a); });
+    if (long_value == nullptr) {
+      if (query_token_covered(t, value_tokens, alias_tokens)) return true;
+    } else if (long_value->content.covers_query_token(t) ||
+               (utf8_length(t) >= 3 &&
+                std::any_of(alias_tokens.begin(), alias_tokens.end(),
+                            [&](std::string_view a) { return names_similar(t, a); }))) {
+      return true;
+    }
+    return designator_letters_covered(t);
   };
   if (!std::any_of(text.matched_significant.begin(), text.matched_significant.end(), covered)) {
     return false;

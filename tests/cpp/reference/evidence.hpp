@@ -109,28 +109,59 @@ inline bool meaningful_token_conflict(std::string_view a, std::string_view b) {
   return false;
 }
 
-// The designators of `sentence` about b, a value found for `span` (b or the span holds the
-// number, the span is its one letter after the number, or b has the nearest head as a letter
-// word): b conflicts when there are some and it
-// matches none of them, each by some head.
+// The designators of `sentence` in groups, one per word that leads a number (a plural read as
+// its singular), each holding that word's designators and those led by no word (the designators
+// led by no word alone when no word leads any). b, a value found for `span`, conflicts when
+// some group holds a designator about b (b or the span holds its number, the span is its one
+// letter after the number, or b has its word or that word's singular as a letter word) and b
+// matches none of the group's: by some head, by the singular with the designator's letters, or
+// by a designator of b that no word leads with its number and letters.
 inline bool span_designator_conflict(std::string_view sentence, std::string_view span,
                                      std::string_view b) {
   const DesignatorSide side(b);
+  const std::vector<NumberDesignator> unled = unled_designators(b);
   const std::vector<std::string> span_numbers = canonical_runs(span);
-  bool about_any = false;
-  bool matched_any = false;
-  for (const SentenceDesignator& d : sentence_designators(sentence)) {
-    const NumberDesignator& nearest = d.readings.front();
-    const bool about =
-        side.has_number(nearest.number) ||
-        std::find(span_numbers.begin(), span_numbers.end(), nearest.number) != span_numbers.end() ||
-        (nearest.suffix.size() == 1 && span == nearest.suffix) ||
-        (!nearest.prefix.empty() && side.is_word(nearest.prefix));
-    if (!about) continue;
-    about_any = true;
-    for (const NumberDesignator& r : d.readings) matched_any = matched_any || side.matches(r);
+  const std::vector<SentenceDesignator> all = sentence_designators(sentence);
+  const auto about = [&](const SentenceDesignator& d) {
+    return side.has_number(d.number()) ||
+           std::find(span_numbers.begin(), span_numbers.end(), d.number()) != span_numbers.end() ||
+           (d.suffix().size() == 1 && span == d.suffix()) ||
+           (!d.word().empty() &&
+            (side.is_word(d.word()) || (d.singular && side.is_word(*d.singular))));
+  };
+  const auto matches = [&](const SentenceDesignator& d) {
+    for (const NumberDesignator& r : d.readings)
+      if (side.matches(r)) return true;
+    for (const NumberDesignator& u : unled)
+      if (u.number == d.number() && u.suffix == d.suffix()) return true;
+    if (!d.singular || !side.has_number(d.number()) || !side.is_word(*d.singular)) return false;
+    NumberDesignator r = d.readings.front();
+    r.prefix.clear();
+    return side.matches(r);  // its number and letters, led by anything
+  };
+  const auto base = [](const SentenceDesignator& d) { return d.singular ? *d.singular : d.word(); };
+  const auto conflicts = [&](const std::vector<const SentenceDesignator*>& group) {
+    bool is_about = false;
+    bool matched = false;
+    for (const SentenceDesignator* d : group) {
+      is_about = is_about || about(*d);
+      matched = matched || matches(*d);
+    }
+    return is_about && !matched;
+  };
+  bool led = false;
+  for (const SentenceDesignator& d : all) {
+    if (d.word().empty()) continue;
+    led = true;
+    std::vector<const SentenceDesignator*> group;
+    for (const SentenceDesignator& e : all)
+      if (e.word().empty() || base(e) == base(d)) group.push_back(&e);
+    if (conflicts(group)) return true;
   }
-  return about_any && !matched_any;
+  if (led) return false;
+  std::vector<const SentenceDesignator*> group;
+  for (const SentenceDesignator& e : all) group.push_back(&e);
+  return conflicts(group);
 }
 
 inline bool has_meaningful_evidence(std::string_view query, std::string_view compared,

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -175,42 +176,88 @@ TEST(NumberDesignators, FusedAndSplit) {
 }
 
 // A sentence's designators read by the words that lead their numbers: up to three letter words,
-// nearest first, stopping at a function word or another token.
+// nearest first, stopping at a function word or another token; grouped by the word that leads
+// the number, a plural with its singular, and those led by no word in every group.
 TEST(NumberDesignators, ReadByTheWordsThatLeadTheNumber) {
   using D = NumberDesignator;
   using S = SentenceDesignator;
+  constexpr std::size_t kEvery = S::kEveryGroup;
+  const auto led = [](std::vector<D> readings, std::size_t group,
+                      std::optional<std::string> singular = std::nullopt) {
+    return S{std::move(readings), std::move(singular), group};
+  };
   struct Case {
     const char* text;
     std::vector<S> expected;
   };
   const Case cases[] = {
-      {"where is unit 4 b", {S{{D{"unit", "4", "b"}}}}},
-      {"show me suite 012 b please", {S{{D{"suite", "12", "b"}}}}},
-      {"visit unit 4 b", {S{{D{"unit", "4", "b"}, D{"visitunit", "4", "b"}}}}},
+      {"where is unit 4 b", {led({D{"unit", "4", "b"}}, 0)}},
+      {"show me suite 012 b please", {led({D{"suite", "12", "b"}}, 0)}},
+      {"visit unit 4 b", {led({D{"unit", "4", "b"}, D{"visitunit", "4", "b"}}, 0)}},
       {"a big old red barn 5 b",
-       {S{{D{"barn", "5", "b"}, D{"redbarn", "5", "b"}, D{"oldredbarn", "5", "b"}}}}},
-      {"x2 unit 5 b", {S{{D{"unit", "5", "b"}}}}},
-      {"unit007ab", {S{{D{"unit", "7", "ab"}}}}},
+       {led({D{"barn", "5", "b"}, D{"redbarn", "5", "b"}, D{"oldredbarn", "5", "b"}}, 0)}},
+      {"x2 unit 5 b", {led({D{"unit", "5", "b"}}, 0)}},
+      {"unit007ab", {led({D{"unit", "7", "ab"}}, 0)}},
       // A joined one is led as the split one is, its own letters first.
-      {"where is unit 4b", {S{{D{"unit", "4", "b"}}}}},
-      {"visit unit 4b", {S{{D{"unit", "4", "b"}, D{"visitunit", "4", "b"}}}}},
-      {"visit unit4b", {S{{D{"unit", "4", "b"}, D{"visitunit", "4", "b"}}}}},
+      {"where is unit 4b", {led({D{"unit", "4", "b"}}, 0)}},
+      {"visit unit 4b", {led({D{"unit", "4", "b"}, D{"visitunit", "4", "b"}}, 0)}},
+      {"visit unit4b", {led({D{"unit", "4", "b"}, D{"visitunit", "4", "b"}}, 0)}},
       {"a big old red barn5b",
-       {S{{D{"barn", "5", "b"}, D{"redbarn", "5", "b"}, D{"oldredbarn", "5", "b"}}}}},
-      {"12b", {S{{D{"", "12", "b"}}}}},  // led by nothing, its letters still designate
-      {"the 12b", {S{{D{"", "12", "b"}}}}},
-      {"unit 4 b and unit 7 c", {S{{D{"unit", "4", "b"}}}, S{{D{"unit", "7", "c"}}}}},
-      // Nothing leads the number, or a common word follows it.
+       {led({D{"barn", "5", "b"}, D{"redbarn", "5", "b"}, D{"oldredbarn", "5", "b"}}, 0)}},
+      {"12b", {led({D{"", "12", "b"}}, kEvery)}},  // led by nothing, its letters still designate
+      {"the 12b", {led({D{"", "12", "b"}}, kEvery)}},
+      {"unit 4 b and unit 7 c", {led({D{"unit", "4", "b"}}, 0), led({D{"unit", "7", "c"}}, 0)}},
+      // Groups by word: a plural with its singular; one led by no word stands in every group.
+      {"building 2 unit 4 b",
+       {led({D{"building", "2", "unit"}}, 0), led({D{"unit", "4", "b"}}, 1)}},
+      {"units 4b and 7c", {led({D{"", "7", "c"}}, kEvery), led({D{"units", "4", "b"}}, 0, "unit")}},
+      {"unit 4 b and units 7 c",
+       {led({D{"unit", "4", "b"}}, 0), led({D{"units", "7", "c"}}, 0, "unit")}},
+      {"properties 4b or boxes 5c",
+       {led({D{"boxes", "5", "c"}}, 0, "box"), led({D{"properties", "4", "b"}}, 1, "property")}},
+      {"room 101a and 101b", {led({D{"", "101", "b"}}, kEvery), led({D{"room", "101", "a"}}, 0)}},
+      // Led by no word, one letter after the number designates in both spellings.
+      {"room 101 a and 101 b", {led({D{"", "101", "b"}}, kEvery), led({D{"room", "101", "a"}}, 0)}},
+      {"the 66 a", {led({D{"", "66", "a"}}, kEvery)}},
+      {"4 b", {led({D{"", "4", "b"}}, kEvery)}},
+      // Nothing leads the number and a longer word follows it, or a common word follows it.
       {"show 100 rows", {}},
-      {"the 66 a", {}},
-      {"4 b", {}},
       {"iphone 15 in stock", {}},
+      {"the 66 in", {}},
       // Distinct and sorted.
-      {"unit 4 b or suite 2 a or unit 4 b", {S{{D{"suite", "2", "a"}}}, S{{D{"unit", "4", "b"}}}}},
+      {"unit 4 b or suite 2 a or unit 4 b",
+       {led({D{"suite", "2", "a"}}, 0), led({D{"unit", "4", "b"}}, 1)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(sentence_designators(c.text), c.expected);
+  }
+}
+
+// The designators no word leads: a joined or split number and letters at the start of a text or
+// after a token that is not a word.
+TEST(NumberDesignators, UnledDesignators) {
+  using D = NumberDesignator;
+  struct Case {
+    const char* text;
+    std::vector<D> expected;
+  };
+  const Case cases[] = {
+      {"4b", {D{"", "4", "b"}}},
+      {"3d printer", {D{"", "3", "d"}}},
+      {"4th street", {D{"", "4", "th"}}},
+      {"04 b", {D{"", "4", "b"}}},
+      {"block 5 4b", {D{"", "4", "b"}}},
+      {"2 b or not 2 b", {D{"", "2", "b"}}},
+      {"suite 4b", {}},
+      {"unit 4 b", {}},
+      {"unit4b", {}},
+      {"12 last year", {}},
+      {"iphone 15 pro", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(unled_designators(c.text), c.expected);
   }
 }
 
@@ -260,24 +307,73 @@ namespace {
 
 // The prepared query and the compared text read once (EvidenceText) against the plain test of
 // tests/cpp/reference, on random texts built from words that reach every rule: digits,
-// qualifiers, designators, generic and filler words, near spellings of one another, non-ASCII
-// letters and a letter word longer than the ends an EvidenceText keeps of the joined letter
-// words; thresholds include 0, 1 and NaN. Every fourth round one compared text is long
-// (hundreds to over a thousand words), as a long value is.
+// qualifiers, designators (led by words, by plurals and by none), generic and filler words, near
+// spellings of one another, non-ASCII letters and a letter word longer than the ends an
+// EvidenceText keeps of the joined letter words; thresholds include 0, 1 and NaN. Every fourth
+// round one compared text is long (hundreds to over a thousand words), as a long value is.
 TEST(EvidenceQueryTest, AnswersAsThePlainTest) {
   static const std::string kLongWord(70, 'q');
-  static const char* const kWords[] = {
-      "acme",   "acmecorp", "acne",  "smith",    "smth",
-      "smithe", "tier",     "2",     "02",       "3",
-      "tiers",  "unit",     "12b",   "12",       "b",
-      "route",  "66",       "a",     "route66a", "corp",
-      "inc",    "group",    "aaaa",  "zzzz",     "ibm",
-      "i",      "m",        "fake",  "not",      "real",
-      "zürich", "zurich",   "zürih", "ab12cd",   "007",
-      "iii",    "grade",    "5",     "stage",    "international",
-      "intl",   "the",      "of",    "x1",       "routes",
-      "smiht",  "qq",       "in",    "last",     "where",
-      "is",     "visit",    "no",    "norway",   kLongWord.c_str()};
+  static const char* const kWords[] = {"acme",
+                                       "acmecorp",
+                                       "acne",
+                                       "smith",
+                                       "smth",
+                                       "smithe",
+                                       "tier",
+                                       "2",
+                                       "02",
+                                       "3",
+                                       "tiers",
+                                       "unit",
+                                       "12b",
+                                       "12",
+                                       "b",
+                                       "route",
+                                       "66",
+                                       "a",
+                                       "route66a",
+                                       "corp",
+                                       "inc",
+                                       "group",
+                                       "aaaa",
+                                       "zzzz",
+                                       "ibm",
+                                       "i",
+                                       "m",
+                                       "fake",
+                                       "not",
+                                       "real",
+                                       "zürich",
+                                       "zurich",
+                                       "zürih",
+                                       "ab12cd",
+                                       "007",
+                                       "iii",
+                                       "grade",
+                                       "5",
+                                       "stage",
+                                       "international",
+                                       "intl",
+                                       "the",
+                                       "of",
+                                       "x1",
+                                       "routes",
+                                       "smiht",
+                                       "qq",
+                                       "in",
+                                       "last",
+                                       "where",
+                                       "is",
+                                       "visit",
+                                       "no",
+                                       "norway",
+                                       "units",
+                                       "4b",
+                                       "4",
+                                       "c",
+                                       "boxes",
+                                       "box",
+                                       kLongWord.c_str()};
   std::mt19937 rng(20261215);
   const auto text = [&](int words) {
     std::string s;

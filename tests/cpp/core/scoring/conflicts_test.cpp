@@ -118,6 +118,41 @@ TEST(ConflictTests, SpanDesignatorsAboutTheCandidate) {
       {"at suite 12 b", "suite 12 b", "suite12b", true, false},
       {"at suite 12b", "suite", "suite a", true, true},
       {"where is unit 4 b", "unit 4 b", "unit 4c", true, true},
+      // A value with no word before its number and letters matches them whatever word leads
+      // them in the sentence, in either spelling; one with another word before them does not.
+      {"who rents unit 4b", "4b", "4b", false, false},
+      {"who rents unit 4 b", "unit 4 b", "4b", true, false},
+      {"who rents unit 4b", "unit 4b", "4 b", false, false},
+      {"who rents unit 4b", "4b", "suite 4b", false, true},
+      {"who rents unit 4b", "4b", "b", true, true},
+      {"cheap 3d printer", "3d printer", "3d printer", false, false},
+      {"cheap 3d printer", "printer", "laser printer", true, false},  // about nothing
+      {"cheap 3d printer", "3d printer", "4k tv", true, true},
+      {"restaurants near 4th street", "4th street", "4th street", false, false},
+      {"restaurants near 4th street", "4th street", "5th avenue", true, true},
+      {"compare 3m and ge", "3m", "3m", false, false},
+      {"cheap 16gb phones", "16gb", "16gb", false, false},
+      {"cheap 16gb phones", "16gb", "32gb", true, true},
+      {"block 5 4b", "4b", "block 5 4b", false, false},  // no word right before 4b
+      // The word that leads the number also as a plural: about its singular, matched by it.
+      {"units 4b and 7c", "units 4b", "unit 4 b", true, false},
+      {"units 4b and 7c", "7c", "unit 7 c", true, false},
+      {"units 4b and 7c", "units", "unit b", true, true},
+      {"units 4b and 7c", "units", "unit c", true, true},
+      {"units 4 b and 7 c", "7 c", "unit 7 c", true, false},
+      {"boxes 5 c", "boxes", "box c", true, true},
+      {"boxes 5 c", "boxes 5 c", "box 5 c", true, false},
+      // Every group of designators about the value must hold; one led by no word stands in
+      // every group.
+      {"where is building 2 unit 4 b", "building 2 unit 4 b", "building 2 unit 4b", true, false},
+      {"where is building 2 unit 4 b", "building 2 unit 4 b", "building 2 unit 7c", true, true},
+      {"where is building 2 unit 4 b", "building 2 unit 4 b", "building 3 unit 4b", true, true},
+      {"deliver to block 5 flat 12 a", "block 5 flat 12 a", "block 5 flat 3c", true, true},
+      {"from terminal 2 gate 14 a", "terminal 2 gate", "terminal 2 gate b", true, true},
+      {"room 101a and 101b", "room 101a", "room 101a", true, false},
+      {"room 101a and 101b", "101b", "room 101b", true, false},
+      {"room 101 a and 101 b", "101 b", "room 101 b", true, false},
+      {"room 101a and 101b", "101b", "room 102b", true, true},
   };
   for (const ScopeCase& c : cases) {
     SCOPED_TRACE(std::string(c.sentence) + " / " + c.span + " / " + c.value);

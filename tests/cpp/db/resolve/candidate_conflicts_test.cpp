@@ -108,6 +108,16 @@ TEST(CandidateConflicts, Table) {
       {"not a category field", "premium", "premium tier 2", "Tier", {}, T::kEntityName, "type",
        false, false},
       {"designator", "unit 12b", "unit 12b", "Unit 12", {}, T::kEntityName, "name", true, false},
+      // A designator's letters are covered by the value's designator of the same number and
+      // letters, in either spelling.
+      {"designator letters", "unit 4 b", "unit 4 b", "Unit 4B", {}, T::kEntityName, "name",
+       false, false},
+      {"designator letters, hyphen", "unit 4-b", "unit 4-b", "Unit 4B", {}, T::kEntityName,
+       "name", false, false},
+      {"other letters", "unit 4 b", "unit 4 b", "Unit 4C", {}, T::kEntityName, "name", true,
+       true},
+      {"letters of another number", "unit 4 b", "unit 4 b", "Unit 5B", {}, T::kEntityName, "name",
+       true, true},
       {"empty texts", "", "", "", {}, T::kEntityName, "name", false, false},
   };
   // clang-format on
