@@ -14,7 +14,9 @@
 //   kShortForeignFunctionWords
 //                            the articles, prepositions and conjunctions of at most three
 //                            letters of French, Spanish, Portuguese, Italian, German and Dutch
-//                            ("de", "et", "la", "und").
+//                            ("de", "et", "la", "und"), and their copulas "es", "est", "ist";
+//   kWordsOfTwoLanguages     the short function words of those languages that are English
+//                            nouns or adjectives too ("car", "die", "van").
 //
 // Words are normal forms (lower case, accents dropped: French "à" is "a", German "für" is
 // "fur"), compared byte for byte.
@@ -84,34 +86,57 @@ static_assert(kRankingWords.size() == 23);
 
 // The articles, prepositions (with their contractions: "du", "al", "zum", "nel") and
 // conjunctions of French, Spanish, Portuguese, Italian, German and Dutch that have at most three
-// letters and are not English function words already; in byte order. Elided forms ("l'", "d'",
-// "qu'") are no words of their own and are left out. Many of them are codes as well ("de",
-// "et", "la", "ma", "aus"): a sentence in these languages would otherwise name Germany, Ethiopia
-// and Laos. Left out too are those that are also English nouns or adjectives, which an English
-// sentence may use to name a value ("car", "van", "con", "col", "den", "die", "em", "fur",
-// "par", "sin", "sob", "tot"): the words of Debian's standard English word list (wamerican)
-// that WordNet 3.0 gives in lower case as a noun or adjective, but for the names of letters
-// ("e", "o", "u", "y") and notes ("la"), the determiner "no" and the informal "ma" (docs/
-// design.md, item 29).
+// letters and are not English function words already, and the copulas "es" (Spanish "is"),
+// "est" (French) and "ist" (German); in byte order. Elided forms ("l'", "d'", "qu'") are no
+// words of their own and are left out. Many of them are codes as well ("de", "et", "la", "ma",
+// "es", "aus"): a sentence in these languages would otherwise name Germany, Ethiopia, Laos and
+// Spain. Left out too are those that are also English nouns or adjectives, which an English
+// sentence may use to name a value (kWordsOfTwoLanguages): the words of Debian's standard
+// English word list (wamerican) that WordNet 3.0 gives in lower case as a noun or adjective, but
+// for the names of letters ("e", "o", "u", "y") and notes ("la"), the determiner "no" and the
+// informal "ma" (docs/design.md, item 29).
 inline constexpr auto kShortForeignFunctionWords = std::to_array<std::string_view>(
-    {"aan", "ab",  "ai",  "al",  "als", "ans", "ao",  "aos", "ate", "au",  "auf", "aus", "aux",
-     "bei", "bij", "bis", "che", "coi", "com", "da",  "dai", "dal", "dan", "das", "de",  "dei",
-     "del", "dem", "der", "des", "di",  "dos", "du",  "dum", "dus", "e",   "ed",  "een", "ein",
-     "el",  "en",  "et",  "fra", "gli", "het", "il",  "im",  "ins", "la",  "las", "le",  "les",
-     "lo",  "los", "ma",  "mas", "met", "mit", "na",  "nas", "ne",  "nei", "nel", "nem", "ni",
-     "no",  "nos", "num", "o",   "ob",  "od",  "om",  "op",  "os",  "ou",  "por", "que", "se",
-     "sem", "si",  "su",  "sui", "sul", "sur", "te",  "tra", "u",   "uit", "um",  "uma", "un",
-     "una", "und", "une", "uno", "uns", "vom", "von", "vor", "wie", "y",   "zu",  "zum", "zur"});
-static_assert(kShortForeignFunctionWords.size() == 104);
+    {"aan", "ab",  "ai",  "al",  "als", "ans", "ao",  "aos", "ate", "au",  "auf", "aus",
+     "aux", "bei", "bij", "bis", "che", "coi", "com", "da",  "dai", "dal", "dan", "das",
+     "de",  "dei", "del", "dem", "der", "des", "di",  "dos", "du",  "dum", "dus", "e",
+     "ed",  "een", "ein", "el",  "en",  "es",  "est", "et",  "fra", "gli", "het", "il",
+     "im",  "ins", "ist", "la",  "las", "le",  "les", "lo",  "los", "ma",  "mas", "met",
+     "mit", "na",  "nas", "ne",  "nei", "nel", "nem", "ni",  "no",  "nos", "num", "o",
+     "ob",  "od",  "om",  "op",  "os",  "ou",  "por", "que", "se",  "sem", "si",  "su",
+     "sui", "sul", "sur", "te",  "tra", "u",   "uit", "um",  "uma", "un",  "una", "und",
+     "une", "uno", "uns", "vom", "von", "vor", "wie", "y",   "zu",  "zum", "zur"});
+static_assert(kShortForeignFunctionWords.size() == 107);
+
+// The short function words of those languages that are English nouns or adjectives as well
+// ("car" is French "because", "die" German "the", "van" Dutch "of"); in byte order. An
+// English sentence may name a value with them ('how many car rentals last week'), a foreign one
+// would name a code ('die Flüge nach Wien' the airport DIE): so in a sentence, one of them in
+// lower case standing alone as a span names only a value that is exactly that word, in a field
+// not typed as codes; in a longer span it is an ordinary word, and in capitals a code
+// (docs/design.md, item 29).
+inline constexpr auto kWordsOfTwoLanguages = std::to_array<std::string_view>(
+    {"car", "col", "con", "den", "die", "em", "fur", "par", "sin", "sob", "tot", "van"});
+static_assert(kWordsOfTwoLanguages.size() == 12);
+
+constexpr bool is_word_after_numbers(std::string_view word) noexcept {
+  return is_one_of(word, kWordsAfterNumbers);
+}
+constexpr bool is_ranking_word(std::string_view word) noexcept {
+  return is_one_of_sorted(word, kRankingWords);
+}
 
 // Whether a word standing alone as a span of a sentence names nothing: a function word, a word
 // that follows numbers, a word of ranking or aggregation, or a short foreign function word. The
 // span search looks such a word up only where the caller wrote it in capitals, as a code ('TOP',
 // 'DE') (docs/design.md, items 17 and 29).
 constexpr bool names_nothing_alone(std::string_view word) noexcept {
-  return is_function_word(word) || is_one_of(word, kWordsAfterNumbers) ||
-         is_one_of_sorted(word, kRankingWords) ||
+  return is_function_word(word) || is_word_after_numbers(word) || is_ranking_word(word) ||
          is_one_of_sorted(word, kShortForeignFunctionWords);
+}
+
+// Whether a word is one of kWordsOfTwoLanguages.
+constexpr bool is_word_of_two_languages(std::string_view word) noexcept {
+  return is_one_of_sorted(word, kWordsOfTwoLanguages);
 }
 
 namespace detail {
@@ -136,20 +161,27 @@ constexpr bool sorted_new_words(const Words& words, std::size_t longest) {
 
 static_assert(detail::sorted_new_words(kRankingWords, 8));
 static_assert(detail::sorted_new_words(kShortForeignFunctionWords, 3));
+static_assert(detail::sorted_new_words(kWordsOfTwoLanguages, 3));
 static_assert([] {
   for (std::string_view word : kRankingWords) {
+    if (is_one_of(word, kShortForeignFunctionWords) || is_one_of(word, kWordsOfTwoLanguages)) {
+      return false;
+    }
+  }
+  for (std::string_view word : kWordsOfTwoLanguages) {
     if (is_one_of(word, kShortForeignFunctionWords)) return false;
   }
   return true;
 }());
-// The search by halves of the two lists in byte order answers as a scan, for every word of
+// The search by halves of the lists in byte order answers as a scan, for every word of
 // every list here.
 static_assert([] {
   const auto agrees = [](const auto& words) {
     const auto same = [](std::string_view word) {
       return is_one_of_sorted(word, kRankingWords) == is_one_of(word, kRankingWords) &&
              is_one_of_sorted(word, kShortForeignFunctionWords) ==
-                 is_one_of(word, kShortForeignFunctionWords);
+                 is_one_of(word, kShortForeignFunctionWords) &&
+             is_word_of_two_languages(word) == is_one_of(word, kWordsOfTwoLanguages);
     };
     for (std::string_view word : words) {
       if (!same(word)) return false;
@@ -158,7 +190,7 @@ static_assert([] {
   };
   return agrees(kSpanStopWords) && agrees(kCodeContextStopWords) &&
          agrees(kPronounsAndAuxiliaries) && agrees(kWordsAfterNumbers) && agrees(kRankingWords) &&
-         agrees(kShortForeignFunctionWords);
+         agrees(kShortForeignFunctionWords) && agrees(kWordsOfTwoLanguages);
 }());
 
 }  // namespace vk

@@ -9,6 +9,7 @@
 #include "core/normalize/normalize.hpp"
 #include "core/similarity/distances.hpp"
 #include "core/unicode/unicode.hpp"
+#include "db/profile/word_lists.hpp"
 
 namespace vk::db {
 namespace {
@@ -150,6 +151,14 @@ bool names_similar(std::string_view a, std::string_view b) {
   // An adjacent swap counts as one edit, as in the other word comparisons (docs/design.md,
   // item 18).
   return 1.0 - static_cast<double>(optimal_string_alignment(a, b)) / longer >= 0.8;
+}
+
+bool one_edit_apart(std::string_view a, std::string_view b) {
+  if (has_ascii_digit(a) || has_ascii_digit(b)) return false;
+  const std::size_t a_chars = utf8_length(a);
+  const std::size_t b_chars = utf8_length(b);
+  if ((a_chars > b_chars ? a_chars - b_chars : b_chars - a_chars) > 1) return false;
+  return optimal_string_alignment(a, b) <= 1;
 }
 
 TokenTally::TokenTally(std::string_view normal_form) {

@@ -33,10 +33,16 @@ constexpr auto kRoleKeywords = std::to_array<std::string_view>(
      "portfolio", "procedure", "organization"});
 static_assert(kRoleKeywords.size() == 52);
 
-// The words of the text that name nothing alone (names_nothing_alone) and that the caller wrote
-// in capitals: those of a whitespace token of the text that holds an ASCII capital and no ASCII
-// small letter ('IN', 'US,', 'TOP').
-HashSet<std::string> lone_words_in_capitals(std::string_view text) {
+// Whether a word of a sentence is read by the lone-word rules where the caller wrote it in lower
+// case: a word that names nothing alone (names_nothing_alone) or a word of two languages.
+bool is_common_word(std::string_view word) {
+  return names_nothing_alone(word) || is_word_of_two_languages(word);
+}
+
+// The common words of the text (is_common_word) that the caller wrote in capitals: those of a
+// whitespace token of the text that holds an ASCII capital and no ASCII small letter ('IN',
+// 'US,', 'TOP', 'CAR').
+HashSet<std::string> common_words_in_capitals(std::string_view text) {
   const auto lower = [](char c) { return is_ascii_lower(c); };
   const auto upper = [](char c) { return is_ascii_upper(c); };
   HashSet<std::string> out;
@@ -47,35 +53,55 @@ HashSet<std::string> lone_words_in_capitals(std::string_view text) {
     }
     const std::string norm = normalize_text(token);
     for (std::string_view word : normal_form_tokens(norm)) {
-      if (names_nothing_alone(word)) out.emplace(std::string(word));
+      if (is_common_word(word)) out.emplace(std::string(word));
     }
   }
   return out;
 }
 
 // The words of one span, for the lone-word rules: those that name nothing alone and that the
-// caller did not write in capitals (`capitalised`, lone_words_in_capitals), and the others. A
-// span of a text of one word has no sentence around it (`capitalised` null): its word is one of
-// the others, whatever it is.
+// caller did not write in capitals (`capitalised`, common_words_in_capitals), and the others;
+// and whether the span is one word of two languages that the caller did not write in capitals.
+// A span of a text of one word has no sentence around it (`capitalised` null): its word is one
+// of the others, whatever it is.
 struct SpanWords {
   SpanWords(const std::vector<std::string_view>& words, const HashSet<std::string>* capitalised) {
+    const auto in_lower_case = [&](std::string_view word) {
+      return capitalised != nullptr && !capitalised->contains(lookup_key(word));
+    };
     for (std::string_view word : words) {
-      const bool is_lone = capitalised != nullptr && names_nothing_alone(word) &&
-                           !capitalised->contains(lookup_key(word));
-      (is_lone ? lone : other).push_back(word);
+      (names_nothing_alone(word) && in_lower_case(word) ? lone : other).push_back(word);
     }
+    word_of_two_languages =
+        words.size() == 1 && is_word_of_two_languages(words[0]) && in_lower_case(words[0]);
   }
   std::vector<std::string_view> lone;
   std::vector<std::string_view> other;
+  bool word_of_two_languages = false;
 };
+
+// Whether a candidate's value, not an alias, is `word` itself (normal forms compared), in a
+// field not typed as codes.
+bool is_value_of_word(const CatalogCandidate& candidate, std::string_view word) {
+  if (candidate.resolver_candidate.matched_alias ||
+      candidate.semantic_type == SemanticType::kCode) {
+    return false;
+  }
+  std::string storage;
+  return value_normal_form(candidate, storage) == word;
+}
 
 // Whether a candidate of `span` (a normal form) was found through words that name nothing
 // alone: its matched alias, or else its value, is not the span itself, and of the span's words
 // it holds some that name nothing alone and none of the others. A text holds a word when one of
 // its content tokens is the word or, for a word of three characters or more, names_similar to
-// it (the coverage of the conflict tests). So 'allemagne et' finds neither 'ET' nor Ethiopia by
+// it (the coverage of the conflict tests); it holds a word that names something also through a
+// token one edit from it (one_edit_apart). So 'allemagne et' finds neither 'ET' nor Ethiopia by
 // its alias 'et', 'top 10' not the currency 'TOP' and 'de espana' not 'Rio de Janeiro', while
-// 'rio de' still finds it and 'the who' the band 'The Who'.
+// 'rio de' still finds it, 'the who' the band 'The Who' and 'la pas' La Paz. A value that is a
+// word of ranking or a word that follows numbers of the span ('week' of 'sales by week', 'first'
+// of 'first class') is that word, not something found through it, and is kept
+// (is_value_of_word); the codes among them (TOP, PER) are not.
 bool found_through_lone_words(const CatalogCandidate& candidate, std::string_view span,
                               const SpanWords& words) {
   if (words.lone.empty()) return false;
@@ -91,13 +117,35 @@ bool found_through_lone_words(const CatalogCandidate& candidate, std::string_vie
     matched = value_normal_form(candidate, storage);
   }
   if (matched == span) return false;
+  if (std::any_of(words.lone.begin(), words.lone.end(), [&](std::string_view word) {
+        return (is_ranking_word(word) || is_word_after_numbers(word)) &&
+               is_value_of_word(candidate, word);
+      })) {
+    return false;
+  }
   if (long_value == nullptr) tokens = content_tokens(matched);
   const auto holds = [&](std::string_view word) {
     return long_value != nullptr ? long_value->content.covers_query_token(word)
                                  : query_token_covered(word, tokens, {});
   };
-  return std::none_of(words.other.begin(), words.other.end(), holds) &&
-         std::any_of(words.lone.begin(), words.lone.end(), holds);
+  const auto names_something_held = [&](std::string_view word) {
+    if (holds(word)) return true;
+    if (long_value != nullptr) return long_value->content.has_token_one_edit_from(word);
+    return std::any_of(tokens.begin(), tokens.end(),
+                       [&](std::string_view token) { return one_edit_apart(word, token); });
+  };
+  return std::any_of(words.lone.begin(), words.lone.end(), holds) &&
+         std::none_of(words.other.begin(), words.other.end(), names_something_held);
+}
+
+// Whether the span search drops a candidate of `span` for the common words it holds: a word of
+// two languages alone names only a value that is that word (is_value_of_word), never a code, an
+// alias or a value that holds it ('die' of 'die Flüge nach Wien' not the airport DIE, 'car' of
+// 'car rentals' the vehicle type 'car'); otherwise, found_through_lone_words.
+bool dropped_for_common_words(const CatalogCandidate& candidate, std::string_view span,
+                              const SpanWords& words) {
+  if (words.word_of_two_languages) return !is_value_of_word(candidate, span);
+  return found_through_lone_words(candidate, span, words);
 }
 
 // Within a batch the result is compacted (sorted, de-duplicated, cut) once it holds this many
@@ -303,7 +351,7 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   // 'allemagne et' names neither 'ET' nor Ethiopia by its alias 'et'. A text of one word has no
   // sentence around it and is looked up whatever word it is ('first') (docs/design.md, items 17
   // and 29).
-  const HashSet<std::string> capitalised = lone_words_in_capitals(text);
+  const HashSet<std::string> capitalised = common_words_in_capitals(text);
   const bool sentence = schedule.words().size() > 1;
 
   // Where each word that looks like a code stands, for the code-mention road.
@@ -322,7 +370,7 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
                            const CatalogMatchedTexts& matched, CatalogResolveMode mode) {
     call->resolve(span, matched, mode, found);
     std::erase_if(found, [&](const CatalogCandidate& c) {
-      return found_through_lone_words(c, span, span_words);
+      return dropped_for_common_words(c, span, span_words);
     });
     rerank_catalog_candidates(found, pool, false);
     return !found.empty();
