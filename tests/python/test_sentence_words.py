@@ -1,7 +1,7 @@
 """resolve_anywhere on sentences: a designator among other words names the value with its number,
 and the common short words of a sentence (words of ranking, words after numbers, the articles,
-prepositions and conjunctions of other languages) are not read as codes unless written in
-capitals."""
+prepositions, conjunctions and copulas of other languages, and their words that are English
+nouns too) are not read as codes unless written in capitals."""
 import pytest
 
 from conftest import sqlite_db
@@ -63,6 +63,50 @@ def test_every_designator_of_a_sentence_in_either_spelling(values, text, named):
     catalog = velkorin.index_records([{"place": v} for v in values])
     answers = [c["value"] for c in catalog.resolve_anywhere(text)]
     assert sorted(answers) == sorted(named)
+
+
+@pytest.mark.parametrize("values, text, named", [
+    # A value whose number and letters no word leads matches them whatever word leads them in
+    # the sentence, in either spelling; another word before them in the value does not.
+    (("4B", "7C", "12A", "3D", "B", "C"), "who rents unit 4b", {"4B"}),
+    (("4B", "Suite 4B", "B"), "who rents unit 4b", {"4B"}),
+    (("3D Printer", "4K TV", "Laser Printer", "OLED TV"), "cheap 3d printer", {"3D Printer"}),
+    (("3D Printer", "4K TV", "Laser Printer", "OLED TV"), "Cheap 3D Printer", {"3D Printer"}),
+    (("3D Printer", "4K TV", "Laser Printer", "OLED TV"), "best 4k tv", {"4K TV"}),
+    (("4th Street", "5th Avenue", "Main Street"), "restaurants near 4th street", {"4th Street"}),
+    (("3M", "GE", "IBM"), "compare 3m and ge", {"3M", "GE"}),
+    (("16GB", "32GB", "64GB", "128GB"), "cheap 16gb phones", {"16GB"}),
+    # The word that leads a number names the value's word also as its plural.
+    (SPLIT, "units 4b and 7c", {"Unit 4 B", "Unit 7 C"}),
+    (SPLIT, "units 4 b and 7 c", {"Unit 4 B", "Unit 7 C"}),
+    (JOINED, "units 4b and 7c", {"Unit 4B", "Unit 7C"}),
+    (SPLIT, "suites 12b and 14a", {"Suite 12 B", "Suite 14 A"}),
+    # Numbered parts with different words must all hold; a designator led by no word is an
+    # alternative to each word's.
+    (("Building 2 Unit 4B", "Building 2 Unit 7C", "Building 3 Unit 4B"),
+     "where is building 2 unit 4 b", {"Building 2 Unit 4B"}),
+    (("Building 2 Unit 4B", "Building 2 Unit 7C", "Building 3 Unit 4B", "Building 3 Unit 7C"),
+     "building 3 unit 7c please", {"Building 3 Unit 7C"}),
+    (("Block 5 Flat 12A", "Block 5 Flat 3C", "Block 6 Flat 12A"), "deliver to block 5 flat 12 a",
+     {"Block 5 Flat 12A"}),
+    (("Terminal 2 Gate 14A", "Terminal 2 Gate B", "Terminal 2 Gate 9C"),
+     "from terminal 2 gate 14 a", {"Terminal 2 Gate 14A"}),
+    (("Room 101A", "Room 101B", "Room 102A", "Room B"), "room 101a and 101b",
+     {"Room 101A", "Room 101B"}),
+    (("Room 101A", "Room 101B", "Room 102A", "Room B"), "rooms 101 a and 101 b",
+     {"Room 101A", "Room 101B"}),
+])
+def test_designators_led_by_other_words(values, text, named):
+    catalog = velkorin.index_records([{"place": v} for v in values])
+    assert {c["value"] for c in catalog.resolve_anywhere(text)} == named
+
+
+@pytest.mark.parametrize("text", ["unit 4 b", "unit 4-b", "unit 4b", "UNIT 4 B"])
+def test_a_whole_query_reads_both_spellings(text):
+    joined = velkorin.index_records([{"place": v} for v in JOINED])
+    assert [c["value"] for c in joined.resolve(text)][:1] == ["Unit 4B"]
+    split = velkorin.index_records([{"place": v} for v in SPLIT])
+    assert [c["value"] for c in split.resolve(text)][:1] == ["Unit 4 B"]
 
 
 @pytest.fixture(scope="module")
@@ -150,6 +194,96 @@ def test_english_nouns_name_their_values(vehicles, text, named):
 def test_a_text_of_one_word_is_looked_up_whatever_it_is(world):
     fares = velkorin.index_records([{"fare_class": v} for v in ("first", "business", "economy")])
     assert [c["value"] for c in fares.resolve_anywhere("first")] == ["first"]
-    # In a sentence it is a word of ranking, which names nothing alone.
-    assert fares.resolve_anywhere("first class to paris") == []
     assert "DE" in {c["value"] for c in world.resolve_anywhere("de")}
+
+
+@pytest.mark.parametrize("field, values, text, named", [
+    # A value that is a word of ranking or a word that follows numbers is that word, not
+    # something found through it; a code among such words still needs capitals.
+    ("fare_class", ("first", "business", "economy"), "first class to paris", "first"),
+    ("period", ("Day", "Week", "Month"), "sales by week", "Week"),
+    ("side", ("Left", "Right", "Center"), "items on the left side", "Left"),
+    ("rank", ("Top", "Bottom"), "show the top shelf", "Top"),
+])
+def test_english_words_that_are_whole_values(field, values, text, named):
+    catalog = velkorin.index_records([{field: v} for v in values])
+    assert [c["value"] for c in catalog.resolve_anywhere(text)] == [named]
+
+
+@pytest.fixture(scope="module")
+def travel(tmp_path_factory):
+    return velkorin.index_sqlite(sqlite_db(tmp_path_factory.mktemp("travel") / "travel.db", """
+        CREATE TABLE airports (iata TEXT, name TEXT, city TEXT);
+        INSERT INTO airports VALUES ('DIE', 'Arrachart Airport', 'Antsiranana'),
+          ('CON', 'Concord Municipal Airport', 'Concord'), ('SIN', 'Singapore Changi Airport',
+          'Singapore'), ('DEN', 'Denver International Airport', 'Denver'),
+          ('VIE', 'Vienna International Airport', 'Wien'), ('FCO', 'Leonardo da Vinci', 'Roma'),
+          ('MEX', 'Mexico City International Airport', 'Mexico City'),
+          ('LIS', 'Lisbon Airport', 'Lisboa'), ('CAR', 'Carswell Field', 'Fort Worth'),
+          ('BER', 'Berlin Brandenburg Airport', 'Berlin'), ('MXP', 'Milano Malpensa', 'Milano');
+        CREATE TABLE languages (code TEXT, name TEXT);
+        INSERT INTO languages VALUES ('sin', 'Sinhala'), ('car', 'Galibi Carib'),
+          ('col', 'Columbia-Wenatchi'), ('deu', 'German'), ('spa', 'Spanish');
+        CREATE TABLE vehicles (vehicle_type TEXT);
+        INSERT INTO vehicles VALUES ('car'), ('van'), ('truck');
+    """))
+
+
+@pytest.mark.parametrize("text, named, not_named", [
+    # A word of two languages in lower case, alone, names only a value that is that word, in a
+    # field not typed as codes: never a code, an alias or a value that holds it.
+    ("die Flüge nach Wien", "Wien", {"DIE", "Arrachart Airport"}),
+    ("voli con scalo a Roma", "Roma", {"CON", "Concord Municipal Airport"}),
+    ("Exportaciones sin aranceles a Mexico", "Mexico City",
+     {"SIN", "sin", "Sinhala", "Singapore Changi Airport"}),
+    ("car rentals in Berlin", "Berlin", {"CAR", "Carswell Field", "Galibi Carib"}),
+    ("café col latte a Milano", "Milano", {"col", "Columbia-Wenatchi"}),
+    ("how many car rentals last week", "car", {"CAR", "Carswell Field", "Galibi Carib"}),
+    # In capitals it is a code; a text of one word is looked up whatever it is.
+    ("flights to DIE", "DIE", set()),
+    ("CAR rentals", "CAR", set()),
+    ("die", "DIE", set()),
+])
+def test_words_of_two_languages(travel, text, named, not_named):
+    found = [c["value"] for c in travel.resolve_anywhere(text)]
+    assert named in found
+    assert not not_named & set(found)
+    if text.islower() and " " in text:
+        assert "languages.code" not in {c["path"] for c in travel.resolve_anywhere(text)}
+
+
+def test_copulas_of_other_languages_name_nothing_alone():
+    countries = velkorin.index_records([
+        dict(zip(("iso", "name_en", "name_es", "name_fr", "name_de", "name_it"), row)) for row in (
+            ("ES", "Spain", "España", "Espagne", "Spanien", "Spagna"),
+            ("PE", "Peru", "Perú", "Pérou", "Peru", "Perù"),
+            ("FR", "France", "Francia", "France", "Frankreich", "Francia"),
+            ("EE", "Estonia", "Estonia", "Estonie", "Estland", "Estonia"),
+            ("IL", "Israel", "Israel", "Israël", "Israel", "Israele"))])
+    spain = {"ES", "Spain", "España", "Espagne", "Spanien", "Spagna"}
+    found = [c["value"] for c in countries.resolve_anywhere("¿Cuál es la capital de Perú?")]
+    assert found[0] in {"Peru", "Perú"} and not spain & set(found)
+    for text, not_named in (("Paris est la capitale de la France", {"Estonia", "Estonie"}),
+                            ("Berlin ist die Hauptstadt", {"Israel", "Israël"})):
+        assert not not_named & {c["value"] for c in countries.resolve_anywhere(text)}
+    # In capitals, and as a text of one word, it is a code.
+    assert "ES" in {c["value"] for c in countries.resolve_anywhere("¿Dónde ES?")}
+    assert "ES" in {c["value"] for c in countries.resolve_anywhere("es")}
+
+
+@pytest.mark.parametrize("text, named", [
+    # A misspelt name after an article of another language: a word one edit from the name's.
+    ("flights to la pas", "La Paz"),
+    ("flights to La Pas", "La Paz"),
+    ("flights to el pazo", "El Paso"),
+    ("trip to da nag", "Da Nang"),
+    ("al ian weather", "Al Ain"),
+    ("vuelos a la pax", "La Paz"),
+    ("flights to la pz", "La Paz"),
+    ("rio de", "Rio de Janeiro"),
+    ("de espana", None),  # 'espana' is no word of 'Rio de Janeiro'
+])
+def test_misspelt_names_after_an_article(text, named):
+    cities = velkorin.index_records([{"city": v} for v in (
+        "La Paz", "El Paso", "Da Nang", "Al Ain", "Rio de Janeiro", "Las Vegas")])
+    assert [c["value"] for c in cities.resolve_anywhere(text)] == ([named] if named else [])
