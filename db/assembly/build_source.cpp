@@ -154,10 +154,10 @@ BuildSource::Memo::iterator BuildSource::add_entry(const SourceQuestion& questio
       has_rows ? std::max<std::uint64_t>(1, std::min(question_asked.limit, most_held_)) : 1;
   entry.task.run = [this, &q = added->first, &entry] {
     Answer answer = ask(q);
-    // A list that fills its limit was cut: the distinct count is the profiler's next question.
+    // A list that fills its limit may have been cut: the distinct count is the profiler's next
+    // question.
     const auto* values = std::get_if<Result<std::vector<ValueCount>>>(&answer);
-    const bool cut =
-        values != nullptr && values->has_value() && q.limit != 0 && (*values)->size() == q.limit;
+    const bool cut = values != nullptr && values->has_value() && (*values)->size() == q.limit;
     entry.answer = std::move(answer);
     if (cut) ask_ahead(question(Kind::kDistinctCount, q.table, q.column), /*first=*/true);
   };

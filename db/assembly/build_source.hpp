@@ -15,8 +15,8 @@
 //   ask (ask_ahead, in the order it will ask them); they start at once on the build's reader
 //   threads, and when the walk then asks one, it takes that answer (waiting while it is still
 //   running). An answer is handed out once and freed; one never taken is dropped with the
-//   BuildSource. A top_values answer that fills its limit means the column holds more values,
-//   so the column's distinct count (which sample_distinct_values asks next) is asked ahead too.
+//   BuildSource. A top_values answer that fills its limit may have been cut, so the column's
+//   distinct count (which sample_distinct_values asks next) is asked ahead too.
 //
 // Readers: min(threads, source.concurrent_reads()), or fewer when no more can start
 // (worker_group.hpp). With one (or none started) there are no reader threads: ask_ahead does

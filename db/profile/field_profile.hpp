@@ -30,11 +30,17 @@
 
 namespace vk::db {
 
-// A bounded sample of a column's distinct values. Asks top_values for limit + 1 entries (limit
-// itself when it is the largest count). At most `limit` back: that list, with coverage {limit,
-// n, n, not truncated}. More: the first `limit` entries, and distinct_count decides the total
-// (absent when the source does not know it) and `truncated` (true when the total is absent or
-// above the limit). Errors of either call are returned unchanged.
+// A bounded sample of a column's distinct values: top_values for `limit` entries. Fewer back:
+// that list, with coverage {limit, n, n, not truncated}. `limit` back: the list may have been
+// cut, and distinct_count decides the total (absent when the source does not know it) and
+// `truncated` (true when the total is absent or above the limit). Errors of either call are
+// returned unchanged.
+//
+// The sample is what the source keeps of `limit` values, so a CSV or records source keeps the
+// first `limit` met. Asking one value more to learn whether the list was cut, and cutting the
+// answer by its order, would drop the value that is last by count and bytes among the first
+// `limit` + 1 met, which may be the first one met, and keep the (`limit` + 1)-th; the distinct
+// count costs a question only when the column holds exactly `limit` values.
 Result<ValueSample> sample_distinct_values(const TableSource& source, std::string_view table,
                                            std::string_view column, std::uint64_t limit);
 

@@ -395,8 +395,8 @@ TEST(CatalogBuild, AFailedResampleIsRecordedOnTheStoredField) {
   testing::TempFile dir("");
   const std::unique_ptr<SqliteTableSource> sqlite = testing::make_catalog_fixture(dir.dir());
   CatalogBuildConfig config;
-  config.sample_limit = 3;           // profiling asks top_values for 4,
-  config.resolver_sample_limit = 6;  // a re-sample for 7
+  config.sample_limit = 3;           // profiling asks top_values for 3,
+  config.resolver_sample_limit = 6;  // a re-sample for 6
   const std::string reason = "resolver_sample_error:query error: database or disk is full";
   const CatalogState clean = build_catalog_state(*sqlite, config, {.threads = 1}).value();
 
@@ -406,7 +406,7 @@ TEST(CatalogBuild, AFailedResampleIsRecordedOnTheStoredField) {
     RecordingSource source(*sqlite);
     source.side_by_side = threads > 1;
     source.fail = [](const std::string& call, std::size_t) -> std::optional<DbError> {
-      if (call.starts_with("top_values") && call.ends_with(" 7")) {
+      if (call.starts_with("top_values") && call.ends_with(" 6")) {
         return DbError::query("database or disk is full");
       }
       return std::nullopt;
@@ -415,7 +415,7 @@ TEST(CatalogBuild, AFailedResampleIsRecordedOnTheStoredField) {
 
     std::vector<std::string> resampled;
     for (const std::string& call : source.calls_starting("top_values")) {
-      if (call.ends_with(" 7")) resampled.push_back(call.substr(call.find(' ') + 1));
+      if (call.ends_with(" 6")) resampled.push_back(call.substr(call.find(' ') + 1));
     }
     std::sort(resampled.begin(), resampled.end());
     ASSERT_FALSE(resampled.empty());
@@ -434,7 +434,7 @@ TEST(CatalogBuild, AFailedResampleIsRecordedOnTheStoredField) {
         EXPECT_EQ(got.eligibility.reasons.back(), reason) << got.name;
         EXPECT_TRUE(got.eligibility.resolvable) << got.name;
         EXPECT_EQ(got.value_counts, want.value_counts) << got.name;
-        recorded.push_back(got.table + " " + got.name + " 7");
+        recorded.push_back(got.table + " " + got.name + " 6");
       }
     }
     std::sort(recorded.begin(), recorded.end());

@@ -86,8 +86,8 @@ TEST_F(SmallSamples, TruncatedFieldsAreSampledAgainForTheirResolverOnly) {
 
   // organisations.status holds 3 values, a complete sample: not sampled again.
   const std::vector<std::string> resampled = source.calls_starting("top_values");
-  EXPECT_EQ(std::count(resampled.begin(), resampled.end(), "top_values organisations status 7"), 0);
-  EXPECT_EQ(std::count(resampled.begin(), resampled.end(), "top_values organisations name 7"), 1);
+  EXPECT_EQ(std::count(resampled.begin(), resampled.end(), "top_values organisations status 6"), 0);
+  EXPECT_EQ(std::count(resampled.begin(), resampled.end(), "top_values organisations name 6"), 1);
   const FieldProfile& name = field_of(catalog_, "organisations", "name");
   EXPECT_EQ(name.value_counts.size(), 3u);
   EXPECT_TRUE(name.coverage.truncated);
@@ -137,7 +137,7 @@ TEST_F(SmallSamples, ResolverTimeMiningStaysWithItsField) {
 TEST_F(SmallSamples, EmptyOrFailedResamplesKeepTheStoredValues) {
   const CatalogModel stored = catalog_;
   RecordingSource source(*source_);
-  source.no_values = [](const std::string& call) { return call.ends_with(" 7"); };
+  source.no_values = [](const std::string& call) { return call.ends_with(" 6"); };
   EXPECT_EQ(resolver_of(build(source).value(), "organisations", "name").persisted_value_count, 3u);
   EXPECT_EQ(catalog_, stored);
 
