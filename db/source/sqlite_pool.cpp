@@ -54,6 +54,7 @@ constexpr int kOpenFlags =
 static_assert(kOpenFlags == 0x8046);
 
 constexpr const char* kTimedOut = "timed out waiting for connection";
+constexpr const char* kCannotOpen = "cannot open connection";
 
 // ---- vk_soundex -----------------------------------------------------------------------------
 
@@ -122,6 +123,17 @@ bool is_permanent(int code) {
   }
 }
 
+// The failure of a call on `db` that returned `code`, with `text` as its message. A failure no
+// retry mends adds what the system said when a system call failed (a missing folder, a path
+// that is no file, too few file descriptors): "unable to open database file: Too many open
+// files (os error 24)".
+OpenFailure failure_of(sqlite3* db, int code, std::string text) {
+  OpenFailure failure{std::move(text), is_permanent(code)};
+  const int os_error = db != nullptr ? sqlite3_system_errno(db) : 0;
+  if (failure.permanent && os_error != 0) failure.text.append(": ").append(os_error_text(os_error));
+  return failure;
+}
+
 // Runs the set-up batch and registers vk_soundex.
 std::optional<OpenFailure> init_connection(sqlite3* db) {
   char* message = nullptr;
@@ -132,14 +144,14 @@ std::optional<OpenFailure> init_connection(sqlite3* db) {
       sqlite3_free(message);
       throw std::bad_alloc();
     }
-    OpenFailure failure{message != nullptr ? message : sqlite3_errstr(rc), is_permanent(rc)};
+    OpenFailure failure = failure_of(db, rc, message != nullptr ? message : sqlite3_errstr(rc));
     sqlite3_free(message);
     return failure;
   }
   const int fn = sqlite3_create_function_v2(db, "vk_soundex", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                             nullptr, &vk_soundex_body, nullptr, nullptr, nullptr);
   if (out_of_memory(db, fn)) throw std::bad_alloc();
-  if (fn != SQLITE_OK) return OpenFailure{sqlite3_errmsg(db), is_permanent(fn)};
+  if (fn != SQLITE_OK) return failure_of(db, fn, sqlite3_errmsg(db));
   return std::nullopt;
 }
 
@@ -158,7 +170,8 @@ Opened open_connection(const std::string& path, const PoolSettings& settings) {
       sqlite3_close_v2(db);
       throw std::bad_alloc();
     }
-    OpenFailure failure{db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc), is_permanent(rc)};
+    OpenFailure failure =
+        failure_of(db, rc, db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     sqlite3_close_v2(db);
     return {nullptr, std::move(failure)};
   }
@@ -184,6 +197,11 @@ DbError timed_out(const std::optional<std::string>& last_failure) {
   return DbError::connection(std::move(detail));
 }
 
+// A failure that no wait mends is no time-out: the message says what failed.
+DbError cannot_open(const std::string& failure) {
+  return DbError::connection(std::string(kCannotOpen).append(": ").append(failure));
+}
+
 // Opens one connection for the pool, retrying passing failures with growing delays until
 // `deadline`. The caller has counted the connection in `open`; on failure it is uncounted, an
 // exception (std::bad_alloc) included.
@@ -205,7 +223,11 @@ Result<detail::IdleConnection> open_for_pool(detail::PoolState& pool, Clock::tim
     std::unique_lock lock(pool.mutex);
     pool.last_failure = std::move(opened.failure->text);
     const Clock::time_point now = Clock::now();
-    if (opened.failure->permanent || now >= deadline) {
+    if (opened.failure->permanent) {
+      --pool.open;
+      return cannot_open(*pool.last_failure);
+    }
+    if (now >= deadline) {
       --pool.open;
       return timed_out(pool.last_failure);
     }

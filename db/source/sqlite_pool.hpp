@@ -23,10 +23,12 @@
 // retried with growing delays until 30 s have passed since the call began; the call then fails
 // with the connection error "timed out waiting for connection", followed by ": " and the text
 // of the last failure when there was one. A failure that no retry can mend fails the call at
-// once with that same message (docs/design.md, item 4): a path that cannot be opened (a missing
-// folder, a folder), a read-only file or folder, a file that is not a database, a path holding
-// a NUL byte. Memory running out while a connection opens (out_of_memory) throws
-// std::bad_alloc.
+// once (docs/design.md, item 4), with the connection error "cannot open connection: " followed
+// by the failure's text, and for a failed open by ": " and what the system said ("unable to
+// open database file: Too many open files (os error 24)"): a path that cannot be opened (a
+// missing folder, a folder, too few file descriptors), a read-only file or folder, a file that
+// is not a database, a path holding a NUL byte. Memory running out while a connection opens
+// (out_of_memory) throws std::bad_alloc.
 //
 // The first open_pool of a process turns SQLite's allocation counts off when SQLite has not
 // started yet (sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0)): they take one process-wide mutex per

@@ -124,9 +124,9 @@ Failure open_failure(const std::string& path) {
   return {pool.has_value() ? "opened" : pool.error().message(), seconds};
 }
 
-constexpr const char* kTimedOut = "connection error: timed out waiting for connection: ";
+constexpr const char* kCannotOpen = "connection error: cannot open connection: ";
 
-// Failures that no wait can mend fail at once, with the timeout's message (docs/design.md, item 4).
+// Failures that no wait can mend fail at once, saying what failed (docs/design.md, item 4).
 TEST(SqlitePool, PermanentFailuresFailAtOnce) {
   TempFile text("name,city\nAda,Paris\n", "text.csv");
   TempFile empty("", "empty.db");
@@ -142,11 +142,14 @@ TEST(SqlitePool, PermanentFailuresFailAtOnce) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     const Failure f = open_failure(r.path);
-    EXPECT_TRUE(f.message.starts_with(kTimedOut)) << f.message;
+    EXPECT_TRUE(f.message.starts_with(kCannotOpen)) << f.message;
     EXPECT_LT(f.seconds, 10.0);
   }
   EXPECT_EQ(open_failure(text.dir() + std::string("/x\0y", 4)).message,
-            std::string(kTimedOut) + "file name contained an unexpected NUL byte");
+            std::string(kCannotOpen) + "file name contained an unexpected NUL byte");
+  EXPECT_EQ(open_failure(text.dir() + "/missing/db.sqlite").message,
+            std::string(kCannotOpen) +
+                "unable to open database file: No such file or directory (os error 2)");
   // An empty file is an empty database.
   EXPECT_EQ(open_failure(empty.path()).message, "opened");
 }
@@ -200,7 +203,7 @@ TEST(SqlitePool, ReadOnlyFilesAndFoldersFailAtOnce) {
     SCOPED_TRACE(path);
     const auto f = open_failure_unprivileged(path);
     if (!f) GTEST_SKIP() << "cannot run as an unprivileged user here";
-    EXPECT_TRUE(f->message.starts_with(kTimedOut)) << f->message;
+    EXPECT_TRUE(f->message.starts_with(kCannotOpen)) << f->message;
     EXPECT_LT(f->seconds, 10.0);
   }
   chmod(folder.c_str(), 0755);
@@ -225,7 +228,8 @@ TEST(SqlitePool, ALockedDatabaseIsRetried) {
   quick.connection_timeout = std::chrono::milliseconds(300);
   const auto locked = open_pool(path, quick);
   ASSERT_FALSE(locked.has_value());
-  EXPECT_EQ(locked.error().message(), std::string(kTimedOut) + "database is locked");
+  EXPECT_EQ(locked.error().message(),
+            "connection error: timed out waiting for connection: database is locked");
 
   quick.connection_timeout = std::chrono::seconds(20);
   std::thread release([&] {
