@@ -2,10 +2,11 @@
 the table sources' rules and every message a caller can meet."""
 import os
 import pathlib
+import sys
 
 import pytest
 
-from conftest import GEO_SCRIPT, catalog_json, sqlite_db, write
+from conftest import GEO_SCRIPT, catalog_json, run_python, sqlite_db, write
 import velkorin
 from velkorin import DatasetCatalog
 
@@ -43,8 +44,31 @@ def test_sqlite_path_is_opened_by_its_raw_bytes(tmp_path):
 
 
 def test_sqlite_path_that_cannot_be_opened_fails_at_once(tmp_path):
-    with pytest.raises(ValueError, match=r"^connection error: timed out waiting for connection"):
+    # No wait mends it, so it is no time-out: the message says what failed.
+    with pytest.raises(ValueError, match=r"^connection error: cannot open connection: unable to "
+                                         r"open database file: No such file or directory "
+                                         r"\(os error 2\)$"):
         velkorin.index_sqlite(str(tmp_path / "missing" / "x.db"))
+
+
+@pytest.mark.skipif(not sys.platform.startswith("linux"), reason="reads /proc/self/fd")
+def test_too_few_file_descriptors_are_named(geo_path):
+    done = run_python(f"""
+        import os, resource, time, velkorin
+        open_now = len(os.listdir("/proc/self/fd"))
+        resource.setrlimit(resource.RLIMIT_NOFILE,
+                           (open_now, resource.getrlimit(resource.RLIMIT_NOFILE)[1]))
+        start = time.monotonic()
+        try:
+            velkorin.index_sqlite({str(geo_path)!r})
+        except ValueError as e:
+            print(e)
+        print(time.monotonic() - start < 10)
+    """)
+    message, fast = done.stdout.splitlines()
+    assert message.startswith("connection error: cannot open connection: ")
+    assert message.endswith("Too many open files (os error 24)")
+    assert fast == "True"
 
 
 def test_csv_entries_and_table_names(tmp_path):
@@ -155,6 +179,25 @@ def test_exact_distinct_limit_bounds_distinct_counting():
 
     assert total(0) == total(1000000) == 30  # 0: no limit
     assert total(1) is None  # gives up at the first distinct value
+
+
+@pytest.mark.parametrize("entry", ["records", "csv"])
+def test_a_cut_sample_keeps_the_values_met_first(tmp_path, entry):
+    # Values seen equally often: the first 1,000 met are kept, the first of them too, whatever
+    # its place in byte order; the 1,001st is not.
+    names = ["zz first met"] + [f"town {i}" for i in range(1, 1006)]
+    if entry == "records":
+        catalog = velkorin.index_records([{"city": n} for n in names], resolver_sample_limit=1000)
+    else:
+        path = tmp_path / "towns.csv"
+        path.write_text("city\n" + "\n".join(names) + "\n", encoding="utf-8")
+        catalog = velkorin.index_csv(path, resolver_sample_limit=1000)
+    (field,) = catalog.fields()
+    kept = {v["value"] for v in catalog.field_values(field["table"], field["name"])}
+    assert len(kept) == 1000 and "zz first met" in kept and "town 1000" not in kept
+    assert field["coverage"]["truncated"]
+    assert [c["value"] for c in catalog.resolve("zz first met", top_n=1)] == ["zz first met"]
+    assert "town 1000" not in {c["value"] for c in catalog.resolve("town 1000")}
 
 
 # --- records ----------------------------------------------------------------------------------
@@ -330,7 +373,8 @@ def test_secrets_by_other_names_stay_out_of_the_catalog():
 TOWNS = [("Springfield", "US"), ("Middletown", "US"), ("Richmond", "US"), ("Franklin", "US"),
          ("Clinton", "US"), ("Salem", "US"), ("Munich", "DE"), ("Hamburg", "DE"),
          ("Cologne", "DE"), ("Paris", "FR")]
-COUNTRIES = [("Germany", "DEU", "EUR"), ("France", "FRA", "EUR"), ("Andorra", "AND", "EUR"),
+# The first two names met are no pair of known places, so a sample of two reads a name field.
+COUNTRIES = [("Andorra", "AND", "EUR"), ("France", "FRA", "EUR"), ("Germany", "DEU", "EUR"),
              ("United States", "USA", "USD"), ("American Samoa", "ASM", "USD"),
              ("Japan", "JPN", "JPY")]
 
