@@ -348,9 +348,10 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   // function word of a sentence is looked up only where the caller wrote it in capitals, as a
   // code ('IN', 'TOP', 'DE'); 'in', 'In', 'top' and 'de' among other words name nothing, and no
   // longer span keeps a value or alias it found through them alone (found_through_lone_words):
-  // 'allemagne et' names neither 'ET' nor Ethiopia by its alias 'et'. A text of one word has no
-  // sentence around it and is looked up whatever word it is ('first') (docs/design.md, items 17
-  // and 29).
+  // 'allemagne et' names neither 'ET' nor Ethiopia by its alias 'et'. A lone word of two
+  // languages in lower case names only a value that is that word ('car', not CAR). A text of one
+  // word has no sentence around it and is looked up whatever word it is ('first')
+  // (dropped_for_common_words; docs/design.md, items 17 and 29).
   const HashSet<std::string> capitalised = common_words_in_capitals(text);
   const bool sentence = schedule.words().size() > 1;
 

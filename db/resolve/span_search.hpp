@@ -13,10 +13,14 @@
 // A single word of a text of several words that names nothing alone (names_nothing_alone:
 // "in", "to", "are", "per", "top", "de", ...) is not looked up unless the caller wrote it in
 // capitals somewhere in the text ("IN", "US", "DE"): then it is tried as a code; a text of one
-// word is looked up whatever word it is (docs/design.md, items 17 and 29). Cores and longer
-// windows holding such words are resolved, but in a sentence keep no candidate found through
-// such words alone: one whose matched alias, or else value, is not the span itself and holds,
-// of the span's words, some that name nothing alone (in lower case) and none of the others.
+// word is looked up whatever word it is (docs/design.md, items 17 and 29). A single word of two
+// languages ("car", "die", "van": kWordsOfTwoLanguages) in lower case is looked up but keeps
+// only a value that is exactly the word in a field not typed as codes. Cores and longer windows
+// holding such words are resolved, but in a sentence keep no candidate found through words that
+// name nothing alone: one whose matched alias, or else value, is not the span itself and holds,
+// of the span's words, some that name nothing alone (in lower case) and none of the others (a
+// word that names something is held also through a token one edit from it), unless its value is
+// a word of ranking or a word after numbers of the span ("week"), outside code fields.
 // A span of 3 or more words is first resolved with the exact pass alone; a span of 2 or more
 // words holding a code-like word with the token and code lookup alone; a span that found
 // nothing so far with the whole cascade; and a single word of 3 or more ASCII digits also
