@@ -2,8 +2,9 @@
 # Installs what is missing, builds everything and runs every test suite:
 #   1. the layer rule (tools/check_layers.sh) and the C++ formatting (tools/check_format.sh),
 #   2. the generated Unicode tables against the Unicode data they come from,
-#   3. the C++ tests (GoogleTest via CTest),
-#   4. the C++ tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer,
+#   3. the C++ tests (GoogleTest via CTest), the slow ones too (the 30-second pool waits),
+#   4. the C++ tests again but the slow ones, built with AddressSanitizer and
+#      UndefinedBehaviorSanitizer,
 #   5. the fuzz targets, built with clang and both sanitizers, each run for a fixed short time
 #      from its seed corpus (tools/fuzz.sh),
 #   6. the Python tests (pytest) against the installed module,
@@ -34,9 +35,12 @@ for variant in cpp asan; do
   [ "$variant" = asan ] && flags+=(-DVELKORIN_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
                                    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
                                    -DVELKORIN_BUILD_MODULE=ON -DPython_EXECUTABLE="$PYTHON")
+  # The slow suite waits out real time-outs; once, in the plain build, is enough.
+  only_fast=()
+  [ "$variant" = asan ] && only_fast=(--label-exclude slow)
   cmake -S . -B "build/$variant" -G Ninja "${flags[@]}" >/dev/null
   cmake --build "build/$variant" -j "$jobs"
-  ctest --test-dir "build/$variant" -j "$jobs" --output-on-failure --label-exclude slow
+  ctest --test-dir "build/$variant" -j "$jobs" --output-on-failure "${only_fast[@]}"
 done
 
 echo "== Fuzz targets (clang, ASan and UBSan)"
