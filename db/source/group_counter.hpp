@@ -30,9 +30,12 @@
 // followed by millions of rows of one value writes that value a handful of times, whatever its
 // length, not once per row, and so do values that alternate, whichever parts and slots their
 // hashes share, as long as their records fit in one buffer together; one of values repeated in
-// random order writes the rows of the groups no tally holds, about once each. Only a record
-// that cannot be held (larger than the long records' share, with fewer shared bytes free than
-// it needs) is written once per row. The file keeps all it was written until it is closed
+// random order writes the rows of the groups no tally holds, about once each. A record that
+// cannot be held (larger than the long records' share, with fewer shared bytes free than it
+// needs) is written once per row; so, about, are frequent long values whose records together
+// exceed that share (at the default bound about 25 values of 5,000 bytes): the least recently
+// counted is written out to make room, so values that alternate evict each other and are
+// written again and again. The file keeps all it was written until it is closed
 // (spill_file.hpp).
 //
 // Memory. A tally holds its groups (their texts, 20 bytes each and about 10 bytes of its hash
