@@ -28,6 +28,9 @@ bool numeric_conflict(const std::vector<std::string>& left, const EvidenceText& 
                       [&](const std::string& number) { return b.has_number(number); });
 }
 
+// The least letters of a word that leads a number for a word one edit from it to stand for it.
+constexpr std::size_t kLeastMisspeltWord = 4;
+
 // Whether b ends the designator r as it does: r has no suffix, or b has it as a letter word, at
 // the end of its letters, or after r's number in a designator of its own.
 bool suffix_matches(const NumberDesignator& r, const EvidenceText& b) {
@@ -47,9 +50,20 @@ bool matches_designator(const NumberDesignator& r, const EvidenceText& b) {
   return prefix_ok && suffix_matches(r, b);
 }
 
+// Whether b has the word that leads the sentence's designator d as a word of its own: the word
+// itself, its singular ('unit' for 'units 4b'), or, for a word of four letters or more, a word
+// one edit from it ('Unit' for 'uint 4b').
+bool names_designator_word(const SentenceDesignator& d, const EvidenceText& b) {
+  const std::string& word = d.word();
+  if (word.empty()) return false;
+  if (b.has_letter_word(word) || (d.singular && b.has_letter_word(*d.singular))) return true;
+  return word.size() >= kLeastMisspeltWord && b.has_letter_word_near(word);
+}
+
 // Whether b matches a sentence's designator d: by one of its readings; by its number and letters
 // where no word leads them in b ('4B', '3D Printer' for 'cheap 3d printer'); or by its word read
-// as a plural, when b has the singular as a word ('Unit 4 B' for 'units 4b').
+// as a plural or misspelt (names_designator_word) with its number and letters ('Unit 4 B' for
+// 'units 4b').
 bool matches_sentence_designator(const SentenceDesignator& d, const EvidenceText& b) {
   if (!b.has_number(d.number())) return false;
   if (b.has_unled_designator(d.number(), d.suffix())) return true;
@@ -57,7 +71,7 @@ bool matches_sentence_designator(const SentenceDesignator& d, const EvidenceText
                   [&](const NumberDesignator& r) { return matches_designator(r, b); })) {
     return true;
   }
-  return d.singular && b.has_letter_word(*d.singular) && suffix_matches(d.readings.front(), b);
+  return names_designator_word(d, b) && suffix_matches(d.readings.front(), b);
 }
 
 // Whether the sentence's designator d is about b (span_designator_conflict).
@@ -65,9 +79,7 @@ bool designator_about(const SentenceDesignator& d, std::string_view span,
                       std::span<const std::string> span_numbers, const EvidenceText& b) {
   return b.has_number(d.number()) ||
          std::find(span_numbers.begin(), span_numbers.end(), d.number()) != span_numbers.end() ||
-         (span.size() == 1 && span == d.suffix()) ||
-         (!d.word().empty() &&
-          (b.has_letter_word(d.word()) || (d.singular && b.has_letter_word(*d.singular))));
+         (span.size() == 1 && span == d.suffix()) || names_designator_word(d, b);
 }
 
 bool designator_conflict(const std::vector<NumberDesignator>& wanted, const EvidenceText& b) {

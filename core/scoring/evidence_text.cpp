@@ -387,6 +387,16 @@ bool EvidenceText::has_letter_word(std::string_view word) const {
   return std::binary_search(letter_words_.begin(), letter_words_.end(), word);
 }
 
+bool EvidenceText::has_letter_word_near(std::string_view word) const {
+  // Letter words are ASCII, so a word of another byte length than `word`'s plus or minus one is
+  // more than one edit away whenever `word` is ASCII too; any other `word` is measured whole.
+  const bool ascii = is_ascii_letters(word);
+  return std::any_of(letter_words_.begin(), letter_words_.end(), [&](std::string_view w) {
+    if (ascii && (w.size() > word.size() + 1 || word.size() > w.size() + 1)) return false;
+    return within_one_edit(word, w);
+  });
+}
+
 std::string EvidenceText::joined_letters() const {
   std::string joined;
   for (std::string_view token : unicode::whitespace_tokens(text_))

@@ -111,6 +111,9 @@ class EvidenceText {
   // (unled_designators): "4b", "3d printer", "4 b", not "suite 4b".
   bool has_unled_designator(std::string_view number, std::string_view suffix) const;
   bool has_letter_word(std::string_view word) const;
+  // Whether some letter word of the text is within one edit of `word` (within_one_edit,
+  // core/similarity/distances.hpp), `word` itself included: a scan of the letter words.
+  bool has_letter_word_near(std::string_view word) const;
   // Whether the letter words joined with no separator start or end with `part`.
   bool letters_start_with(std::string_view part) const;
   bool letters_end_with(std::string_view part) const;

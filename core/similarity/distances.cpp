@@ -95,6 +95,13 @@ std::size_t optimal_string_alignment(std::string_view a, std::string_view b) {
   return with_sequences(a, b, [](auto x, auto y) { return detail::osa_distance(x, y); });
 }
 
+bool within_one_edit(std::string_view a, std::string_view b) {
+  const std::size_t a_chars = utf8_length(a);
+  const std::size_t b_chars = utf8_length(b);
+  if ((a_chars > b_chars ? a_chars - b_chars : b_chars - a_chars) > 1) return false;
+  return optimal_string_alignment(a, b) <= 1;
+}
+
 std::size_t lcs_length(std::u32string_view a, std::u32string_view b) {
   return detail::lcs_length(seq(a), seq(b));
 }

@@ -55,6 +55,10 @@ std::size_t damerau_levenshtein(std::string_view a, std::string_view b);
 std::size_t optimal_string_alignment(std::u32string_view a, std::u32string_view b);
 std::size_t optimal_string_alignment(std::string_view a, std::string_view b);
 
+// Whether optimal_string_alignment(a, b) is at most 1 (a character wrong, missing or extra, or
+// two neighbours swapped); texts whose lengths differ by more than one are not measured.
+bool within_one_edit(std::string_view a, std::string_view b);
+
 // Length of the longest common subsequence.
 std::size_t lcs_length(std::u32string_view a, std::u32string_view b);
 std::size_t lcs_length(std::string_view a, std::string_view b);

@@ -154,11 +154,7 @@ bool names_similar(std::string_view a, std::string_view b) {
 }
 
 bool one_edit_apart(std::string_view a, std::string_view b) {
-  if (has_ascii_digit(a) || has_ascii_digit(b)) return false;
-  const std::size_t a_chars = utf8_length(a);
-  const std::size_t b_chars = utf8_length(b);
-  if ((a_chars > b_chars ? a_chars - b_chars : b_chars - a_chars) > 1) return false;
-  return optimal_string_alignment(a, b) <= 1;
+  return !has_ascii_digit(a) && !has_ascii_digit(b) && within_one_edit(a, b);
 }
 
 TokenTally::TokenTally(std::string_view normal_form) {

@@ -113,28 +113,35 @@ inline bool meaningful_token_conflict(std::string_view a, std::string_view b) {
 // its singular), each holding that word's designators and those led by no word (the designators
 // led by no word alone when no word leads any). b, a value found for `span`, conflicts when
 // some group holds a designator about b (b or the span holds its number, the span is its one
-// letter after the number, or b has its word or that word's singular as a letter word) and b
-// matches none of the group's: by some head, by the singular with the designator's letters, or
-// by a designator of b that no word leads with its number and letters.
+// letter after the number, or b has its word, that word's singular or, for a word of four letters
+// or more, a word one edit from it as a letter word) and b matches none of the group's: by some
+// head, by such a word of b with the designator's letters, or by a designator of b that no word
+// leads with its number and letters.
 inline bool span_designator_conflict(std::string_view sentence, std::string_view span,
                                      std::string_view b) {
   const DesignatorSide side(b);
   const std::vector<NumberDesignator> unled = unled_designators(b);
   const std::vector<std::string> span_numbers = canonical_runs(span);
   const std::vector<SentenceDesignator> all = sentence_designators(sentence);
+  const auto names_word = [&](const SentenceDesignator& d) {
+    if (d.word().empty()) return false;
+    if (side.is_word(d.word()) || (d.singular && side.is_word(*d.singular))) return true;
+    return d.word().size() >= 4 &&
+           std::any_of(side.words.begin(), side.words.end(), [&](const std::string& w) {
+             return optimal_string_alignment(decode_utf8(d.word()), decode_utf8(w)) <= 1;
+           });
+  };
   const auto about = [&](const SentenceDesignator& d) {
     return side.has_number(d.number()) ||
            std::find(span_numbers.begin(), span_numbers.end(), d.number()) != span_numbers.end() ||
-           (d.suffix().size() == 1 && span == d.suffix()) ||
-           (!d.word().empty() &&
-            (side.is_word(d.word()) || (d.singular && side.is_word(*d.singular))));
+           (d.suffix().size() == 1 && span == d.suffix()) || names_word(d);
   };
   const auto matches = [&](const SentenceDesignator& d) {
     for (const NumberDesignator& r : d.readings)
       if (side.matches(r)) return true;
     for (const NumberDesignator& u : unled)
       if (u.number == d.number() && u.suffix == d.suffix()) return true;
-    if (!d.singular || !side.has_number(d.number()) || !side.is_word(*d.singular)) return false;
+    if (!side.has_number(d.number()) || !names_word(d)) return false;
     NumberDesignator r = d.readings.front();
     r.prefix.clear();
     return side.matches(r);  // its number and letters, led by anything
