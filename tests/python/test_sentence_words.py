@@ -76,11 +76,14 @@ def test_every_designator_of_a_sentence_in_either_spelling(values, text, named):
     (("4th Street", "5th Avenue", "Main Street"), "restaurants near 4th street", {"4th Street"}),
     (("3M", "GE", "IBM"), "compare 3m and ge", {"3M", "GE"}),
     (("16GB", "32GB", "64GB", "128GB"), "cheap 16gb phones", {"16GB"}),
-    # The word that leads a number names the value's word also as its plural.
+    # The word that leads a number names the value's word also as its plural ...
     (SPLIT, "units 4b and 7c", {"Unit 4 B", "Unit 7 C"}),
     (SPLIT, "units 4 b and 7 c", {"Unit 4 B", "Unit 7 C"}),
     (JOINED, "units 4b and 7c", {"Unit 4B", "Unit 7C"}),
     (SPLIT, "suites 12b and 14a", {"Suite 12 B", "Suite 14 A"}),
+    # ... and misspelt by one letter.
+    (JOINED, "where is uint 4b", {"Unit 4B"}),
+    (SPLIT, "where is unti 4 b", {"Unit 4 B"}),
     # Numbered parts with different words must all hold; a designator led by no word is an
     # alternative to each word's.
     (("Building 2 Unit 4B", "Building 2 Unit 7C", "Building 3 Unit 4B"),
