@@ -64,10 +64,11 @@ bool meaningful_token_conflict(const ConflictQuery& a, const EvidenceText& b);
 // designator of it against b; a sentence may name several, and b is held only to those about
 // it: b or the span holds the designator's number, the span is the one letter that follows the
 // number ('b' of 'at suite 12 b'; a longer word may be what the number counts, as 'van' in 'top
-// 10 van rentals'), or one of b's letter words is the word that leads the number or its
-// singular ('unit' of 'where is unit 4 b' is about 'Unit B', and of 'units 4b' too). b matches a
-// designator by any of its heads as meaningful_token_conflict matches one ('visit unit 4 b'
-// finds 'Unit 4 B'), by its word's singular ('Unit 4 B' for 'units 4b'), or by its number and
+// 10 van rentals'), or one of b's letter words is the word that leads the number, its singular
+// or, from four letters on, one edit from it ('unit' of 'where is unit 4 b' is about 'Unit B', and
+// of 'units 4b' and 'uint 4b' too). b matches a designator by any of its heads as
+// meaningful_token_conflict matches one ('visit unit 4 b' finds 'Unit 4 B'), by such a word of
+// its own with the number and letters ('Unit 4 B' for 'units 4b'), or by its number and
 // letters where no word leads them in b ('4B', '3D Printer' and '4 B' for 'unit 4b' and for
 // 'cheap 3d printer'; not 'Suite 4B'). b conflicts when some group of the sentence's
 // designators (SentenceDesignator) is about it and it matches none of that group: designators of
