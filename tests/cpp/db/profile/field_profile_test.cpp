@@ -147,8 +147,8 @@ TEST(FieldProfile, SampleLimitAndTruncation) {
     int distinct_calls;
     std::uint64_t asked;
   } cases[] = {
-      {4, std::nullopt, {4, 3, 3, false}, 0, 4},  // fewer than the limit: complete
-      {3, 3, {3, 3, 3, false}, 1, 3},             // exactly the limit: the total decides
+      {4, std::nullopt, {4, 3, 3, false}, 0, 4},            // fewer than the limit: complete
+      {3, 3, {3, 3, 3, false}, 1, 3},                       // exactly the limit: the total decides
       {3, std::nullopt, {3, 3, std::nullopt, true}, 1, 3},  // an unknown one reads as cut
       {2, std::nullopt, {2, 2, std::nullopt, true}, 1, 2},
       {2, 3, {2, 2, 3, true}, 1, 2},
