@@ -46,6 +46,16 @@ def run_limited(code, extra_mib):
                           capture_output=True, text=True, timeout=300)
 
 
+def sanitizer_loaded():
+    """Whether AddressSanitizer runs in this process (the module built with the sanitizers)."""
+    import ctypes
+    try:
+        ctypes.CDLL(None).__asan_init
+    except AttributeError:
+        return False
+    return True
+
+
 def sqlite_db(path, script):
     """A SQLite database file at `path` made by running `script`; returns the path."""
     import sqlite3

@@ -6,7 +6,7 @@ import sys
 
 import pytest
 
-from conftest import GEO_SCRIPT, catalog_json, run_python, sqlite_db, write
+from conftest import GEO_SCRIPT, catalog_json, run_python, sanitizer_loaded, sqlite_db, write
 import velkorin
 from velkorin import DatasetCatalog
 
@@ -51,7 +51,10 @@ def test_sqlite_path_that_cannot_be_opened_fails_at_once(tmp_path):
         velkorin.index_sqlite(str(tmp_path / "missing" / "x.db"))
 
 
+# The sanitizers' runtime needs descriptors of its own to check memory, and reports any object it
+# cannot read then as a fault.
 @pytest.mark.skipif(not sys.platform.startswith("linux"), reason="reads /proc/self/fd")
+@pytest.mark.skipif(sanitizer_loaded(), reason="the sanitizers need descriptors of their own")
 def test_too_few_file_descriptors_are_named(geo_path):
     done = run_python(f"""
         import os, resource, time, velkorin

@@ -1,7 +1,6 @@
 """Memory running out: builds, a load and resolves under a limit on the address space either
 succeed or raise MemoryError, and the interpreter goes on. Each limit is tried in a child
 process (RLIMIT_AS), since a failure of this kind used to kill the process."""
-import ctypes
 import json
 import sqlite3
 import struct
@@ -11,21 +10,14 @@ import textwrap
 
 import pytest
 
+from conftest import sanitizer_loaded
 import velkorin
 
 resource = pytest.importorskip("resource")
 
 
-def sanitizer_loaded():
-    """Whether AddressSanitizer runs in this process: it maps terabytes of shadow memory and
-    stops the process when an allocation fails, so address-space limits mean nothing there."""
-    try:
-        ctypes.CDLL(None).__asan_init
-    except AttributeError:
-        return False
-    return True
-
-
+# AddressSanitizer maps terabytes of shadow memory and stops the process when an allocation
+# fails, so address-space limits mean nothing under it.
 pytestmark = [
     pytest.mark.skipif(not sys.platform.startswith("linux"), reason="needs /proc/self/status"),
     pytest.mark.skipif(sanitizer_loaded(), reason="limits on the address space under ASan"),
