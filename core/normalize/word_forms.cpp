@@ -6,20 +6,8 @@
 #include "core/unicode/unicode.hpp"
 
 namespace vk {
-namespace {
-
-bool has_white_space(std::string_view text) noexcept {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (unicode::is_white_space(decode_utf8_at(text, i))) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 std::optional<std::string> english_singular(std::string_view word) {
-  if (has_white_space(word)) return std::nullopt;
+  if (unicode::has_white_space(word)) return std::nullopt;
   if (word.size() > 2 && word.ends_with("ies")) {
     std::string out(word.substr(0, word.size() - 3));
     out += 'y';

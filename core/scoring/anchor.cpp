@@ -21,13 +21,6 @@ std::uint64_t stored_lookup_limit(const MappingPipeline& pipeline, std::uint64_t
   return lookup_limit(top_n, detail::stored_query_config(pipeline).max_candidates);
 }
 
-bool has_white_space(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    if (unicode::is_white_space(decode_utf8_at(text, i))) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 ResolveResponse resolve_exact_match(const MappingPipeline& pipeline, std::string_view text,
@@ -76,7 +69,7 @@ ResolveResponse resolve_anchor(const MappingPipeline& pipeline, std::string_view
   if (detail::value_count(pipeline) == 0) return empty_resolve_response(text);
   const std::string normalized = normalize_text(text);
   if (normalized.empty()) return empty_resolve_response(text);
-  if (has_white_space(normalized) || !is_code_like_token(normalized)) {
+  if (unicode::has_white_space(normalized) || !is_code_like_token(normalized)) {
     return empty_resolve_response(text);
   }
 

@@ -346,10 +346,11 @@ void EvidenceText::read_designators() {
   designators_ = number_designators(text_);
   std::sort(designators_.begin(), designators_.end(), designator_less);
   designators_.erase(std::unique(designators_.begin(), designators_.end()), designators_.end());
-  unled_ = unled_designators(text_);
+  const std::vector<std::string_view> tokens = unicode::whitespace_tokens(text_);
+  unled_ = unled_designators(tokens);
   sort_distinct(unled_);
   std::string tail;
-  for (std::string_view token : unicode::whitespace_tokens(text_)) {
+  for (std::string_view token : tokens) {
     if (!is_ascii_letters(token)) continue;
     letter_words_.push_back(token);
     letters_size_ += token.size();

@@ -146,7 +146,10 @@ std::vector<NumberDesignator> number_designators(std::string_view text) {
 }
 
 std::vector<NumberDesignator> unled_designators(std::string_view text) {
-  const std::vector<std::string_view> tokens = unicode::whitespace_tokens(text);
+  return unled_designators(unicode::whitespace_tokens(text));
+}
+
+std::vector<NumberDesignator> unled_designators(const std::vector<std::string_view>& tokens) {
   std::vector<NumberDesignator> out;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (i > 0 && is_ascii_letters(tokens[i - 1])) continue;

@@ -83,6 +83,8 @@ std::vector<NumberDesignator> number_designators(std::string_view text);
 // b"), whose token is the text's first or follows a token that is not made of ASCII letters. So
 // "4b", "3d printer", "4th street" and "4 b" have one, "suite 4b" and "unit 4 b" none.
 std::vector<NumberDesignator> unled_designators(std::string_view text);
+// The same over the text's whitespace tokens, for a caller that has them.
+std::vector<NumberDesignator> unled_designators(const std::vector<std::string_view>& tokens);
 
 // A number designator of a sentence, read by the words that lead its number (docs/design.md,
 // items 27 and 32): the letters joined to the number, if any ('unit' of 'unit4b'), then the

@@ -118,6 +118,14 @@ void canonical_compose(std::u32string& text);
 
 // ---- Tokens --------------------------------------------------------------------------------
 
+// Whether some character of `text` is White_Space (malformed UTF-8 is not).
+inline bool has_white_space(std::string_view text) noexcept {
+  for (std::size_t i = 0; i < text.size();) {
+    if (is_white_space(decode_utf8_at(text, i))) return true;
+  }
+  return false;
+}
+
 // The maximal runs of characters that are not White_Space, in order, as views into `text`.
 // Malformed UTF-8 counts as non-White_Space.
 std::vector<std::string_view> whitespace_tokens(std::string_view text);

@@ -302,15 +302,15 @@ bool has_uncovered_query_token(const ConflictText& text, const ConflictField& fi
   // value with its number and letters, in either spelling ('Unit 4B'; docs/design.md, item 32).
   const std::vector<NumberDesignator>& designators =
       span_scope ? text.matched_query.designators : text.context->query.designators;
-  std::optional<EvidenceText> value_designators;  // read when first asked
+  // What the field keeps of a long value; a short one's designators are read when first asked.
+  const EvidenceText* value_designators = long_value != nullptr ? &long_value->evidence : nullptr;
+  std::optional<EvidenceText> read_designators;
   const auto designator_letters_covered = [&](const std::string& t) {
     for (const NumberDesignator& d : designators) {
       if (d.suffix != t) continue;
-      if (long_value != nullptr) {
-        if (long_value->evidence.has_designator_ending(d.number, t)) return true;
-        continue;
+      if (value_designators == nullptr) {
+        value_designators = &read_designators.emplace(value_norm, EvidenceParts::kDesignators);
       }
-      if (!value_designators) value_designators.emplace(value_norm, EvidenceParts::kDesignators);
       if (value_designators->has_designator_ending(d.number, t)) return true;
     }
     return false;

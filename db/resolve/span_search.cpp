@@ -80,15 +80,11 @@ struct SpanWords {
   bool word_of_two_languages = false;
 };
 
-// Whether a candidate's value, not an alias, is `word` itself (normal forms compared), in a
-// field not typed as codes.
-bool is_value_of_word(const CatalogCandidate& candidate, std::string_view word) {
-  if (candidate.resolver_candidate.matched_alias ||
-      candidate.semantic_type == SemanticType::kCode) {
-    return false;
-  }
-  std::string storage;
-  return value_normal_form(candidate, storage) == word;
+// Whether a candidate was found by its value, not an alias, in a field not typed as codes: the
+// candidates that a common word may name as the value it is (dropped_for_common_words).
+bool found_by_plain_value(const CatalogCandidate& candidate) {
+  return !candidate.resolver_candidate.matched_alias &&
+         candidate.semantic_type != SemanticType::kCode;
 }
 
 // Whether a candidate of `span` (a normal form) was found through words that name nothing
@@ -101,7 +97,7 @@ bool is_value_of_word(const CatalogCandidate& candidate, std::string_view word) 
 // 'rio de' still finds it, 'the who' the band 'The Who' and 'la pas' La Paz. A value that is a
 // word of ranking or a word that follows numbers of the span ('week' of 'sales by week', 'first'
 // of 'first class') is that word, not something found through it, and is kept
-// (is_value_of_word); the codes among them (TOP, PER) are not.
+// (found_by_plain_value); the codes among them (TOP, PER) are not.
 bool found_through_lone_words(const CatalogCandidate& candidate, std::string_view span,
                               const SpanWords& words) {
   if (words.lone.empty()) return false;
@@ -117,9 +113,9 @@ bool found_through_lone_words(const CatalogCandidate& candidate, std::string_vie
     matched = value_normal_form(candidate, storage);
   }
   if (matched == span) return false;
-  if (std::any_of(words.lone.begin(), words.lone.end(), [&](std::string_view word) {
-        return (is_ranking_word(word) || is_word_after_numbers(word)) &&
-               is_value_of_word(candidate, word);
+  if (found_by_plain_value(candidate) &&
+      std::any_of(words.lone.begin(), words.lone.end(), [&](std::string_view word) {
+        return word == matched && (is_ranking_word(word) || is_word_after_numbers(word));
       })) {
     return false;
   }
@@ -139,13 +135,15 @@ bool found_through_lone_words(const CatalogCandidate& candidate, std::string_vie
 }
 
 // Whether the span search drops a candidate of `span` for the common words it holds: a word of
-// two languages alone names only a value that is that word (is_value_of_word), never a code, an
-// alias or a value that holds it ('die' of 'die Flüge nach Wien' not the airport DIE, 'car' of
-// 'car rentals' the vehicle type 'car'); otherwise, found_through_lone_words.
+// two languages alone names only a value that is that word (found_by_plain_value, normal forms
+// compared), never a code, an alias or a value that holds it ('die' of 'die Flüge nach Wien' not
+// the airport DIE, 'car' of 'car rentals' the vehicle type 'car'); otherwise,
+// found_through_lone_words.
 bool dropped_for_common_words(const CatalogCandidate& candidate, std::string_view span,
                               const SpanWords& words) {
-  if (words.word_of_two_languages) return !is_value_of_word(candidate, span);
-  return found_through_lone_words(candidate, span, words);
+  if (!words.word_of_two_languages) return found_through_lone_words(candidate, span, words);
+  std::string storage;
+  return !found_by_plain_value(candidate) || value_normal_form(candidate, storage) != span;
 }
 
 // Within a batch the result is compacted (sorted, de-duplicated, cut) once it holds this many
