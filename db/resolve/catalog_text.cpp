@@ -9,7 +9,6 @@
 #include "core/normalize/normalize.hpp"
 #include "core/similarity/distances.hpp"
 #include "core/unicode/unicode.hpp"
-#include "db/profile/word_lists.hpp"
 
 namespace vk::db {
 namespace {
@@ -151,10 +150,6 @@ bool names_similar(std::string_view a, std::string_view b) {
   // An adjacent swap counts as one edit, as in the other word comparisons (docs/design.md,
   // item 18).
   return 1.0 - static_cast<double>(optimal_string_alignment(a, b)) / longer >= 0.8;
-}
-
-bool one_edit_apart(std::string_view a, std::string_view b) {
-  return !has_ascii_digit(a) && !has_ascii_digit(b) && within_one_edit(a, b);
 }
 
 TokenTally::TokenTally(std::string_view normal_form) {

@@ -107,11 +107,6 @@ bool is_latin_script_value(std::string_view value);
 // string alignment distance (an adjacent swap is one edit: 'hodlings' covers 'holdings').
 bool names_similar(std::string_view a, std::string_view b);
 
-// Whether two tokens, neither holding an ASCII digit, are at most one edit apart by the optimal
-// string alignment distance: a letter wrong, missing or extra, or two neighbours swapped ('pas'
-// and 'paz', 'nag' and 'nang', 'ian' and 'ain'). A number one digit off is another number.
-bool one_edit_apart(std::string_view a, std::string_view b);
-
 // The split tokens of a normal form, read once for a text that many questions read (a long
 // value): each distinct token once, byte-wise ascending, with how often it occurs. Views point
 // into the text, which must outlive the tally.

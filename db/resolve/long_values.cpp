@@ -45,7 +45,7 @@ TokenCover::TokenCover(const TokenTally& tokens) : tokens_(&tokens.distinct()) {
   for (std::size_t i = 0; i < tokens_->size(); ++i) {
     const std::string_view token = (*tokens_)[i];
     const std::size_t chars = utf8_length(token);
-    if (!is_ascii_digits(token)) {
+    if (chars >= 4 && !is_ascii_digits(token)) {
       by_chars_.push_back(Sized{chars, character_set(token), i});
     }
   }
@@ -102,19 +102,6 @@ bool TokenCover::covers(std::string_view token) const {
     }
     if (static_cast<std::size_t>(std::popcount(set ^ it->char_set)) > most_apart) continue;
     if (similar((*tokens_)[it->position])) return true;
-  }
-  return false;
-}
-
-bool TokenCover::has_token_one_edit_from(std::string_view token) const {
-  const std::size_t chars = utf8_length(token);
-  const std::uint64_t set = character_set(token);
-  // One edit changes at most two bits of a character set (a swap none).
-  for (auto it = std::lower_bound(by_chars_.begin(), by_chars_.end(), chars == 0 ? 0 : chars - 1,
-                                  [](const Sized&s, std::size_t c) { return s.chars < c; });
-       it != by_chars_.end() && it->chars <= chars + 1; ++it) {
-    if (std::popcount(set ^ it->char_set) > 2) continue;
-    if (one_edit_apart(token, (*tokens_)[it->position])) return true;
   }
   return false;
 }

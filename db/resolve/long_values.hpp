@@ -28,7 +28,7 @@
 //
 // Memory, per long value of n bytes: its normal form only when the pipeline does not hold it
 // already (it does for every value it files), and per distinct token a view into it and a count
-// and, for a token not all digits, its character count and set: about 48 bytes; the
+// and, for a token of four characters or more, its character count and set: about 48 bytes; the
 // numbers, pairs and designators of EvidenceText, each distinct one once. A 10 MB value of 23,641
 // distinct words keeps about 1.1 MB (0.11 bytes per byte of value); a value whose every word is
 // distinct, about six bytes per byte. Not counted by the catalog's memory estimate.
@@ -57,8 +57,7 @@ namespace vk::db {
 // The content tokens of a normal form (its split tokens), read once for the value side of
 // query_token_covered: an equal token and a names_similar token are found by binary search over
 // the tally's distinct tokens (equal, a prefix either way, a common prefix of 70%) and by a scan
-// of the tokens whose character counts and character sets leave a similarity of 0.8 in reach;
-// a token one edit away (one_edit_apart) by a scan of the character counts within one.
+// of the tokens whose character counts and character sets leave a similarity of 0.8 in reach.
 // The tally must outlive the cover.
 class TokenCover {
  public:
@@ -74,9 +73,6 @@ class TokenCover {
   // query_token_covered of `token` with the content tokens as the value's and no alias: for a
   // token of fewer than three characters contains, else covers.
   bool covers_query_token(std::string_view token) const;
-  // Some content token t has one_edit_apart(token, t): among the tokens whose character counts
-  // are within one of `token`'s and whose character sets are at most two bits apart.
-  bool has_token_one_edit_from(std::string_view token) const;
 
  private:
   struct Sized {
@@ -86,7 +82,7 @@ class TokenCover {
   };
 
   const std::vector<std::string_view>* tokens_;  // distinct, byte-wise ascending
-  // The tokens that are not all ASCII digits, by character count.
+  // The tokens of 4 characters or more that are not all ASCII digits, by character count.
   std::vector<Sized> by_chars_;
 };
 

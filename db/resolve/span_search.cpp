@@ -39,18 +39,18 @@ bool is_common_word(std::string_view word) {
   return names_nothing_alone(word) || is_word_of_two_languages(word);
 }
 
+// Whether a text holds an ASCII capital and no ASCII small letter ('IN', 'US,', 'PM').
+bool is_written_in_capitals(std::string_view text) {
+  return std::none_of(text.begin(), text.end(), [](char c) { return is_ascii_lower(c); }) &&
+         std::any_of(text.begin(), text.end(), [](char c) { return is_ascii_upper(c); });
+}
+
 // The common words of the text (is_common_word) that the caller wrote in capitals: those of a
-// whitespace token of the text that holds an ASCII capital and no ASCII small letter ('IN',
-// 'US,', 'TOP', 'CAR').
+// whitespace token of the text written in capitals ('IN', 'US,', 'TOP', 'CAR').
 HashSet<std::string> common_words_in_capitals(std::string_view text) {
-  const auto lower = [](char c) { return is_ascii_lower(c); };
-  const auto upper = [](char c) { return is_ascii_upper(c); };
   HashSet<std::string> out;
   for (std::string_view token : unicode::whitespace_tokens(text)) {
-    if (std::any_of(token.begin(), token.end(), lower) ||
-        std::none_of(token.begin(), token.end(), upper)) {
-      continue;
-    }
+    if (!is_written_in_capitals(token)) continue;
     const std::string norm = normalize_text(token);
     for (std::string_view word : normal_form_tokens(norm)) {
       if (is_common_word(word)) out.emplace(std::string(word));
@@ -81,23 +81,41 @@ struct SpanWords {
 };
 
 // Whether a candidate was found by its value, not an alias, in a field not typed as codes: the
-// candidates that a common word may name as the value it is (dropped_for_common_words).
+// candidates that a lone word of two languages may name as the value it is
+// (dropped_for_common_words).
 bool found_by_plain_value(const CatalogCandidate& candidate) {
   return !candidate.resolver_candidate.matched_alias &&
          candidate.semantic_type != SemanticType::kCode;
+}
+
+// Whether a candidate is a word of ranking or a word that follows numbers of the span itself
+// (`matched`, its value's normal form): found by its value in a field profiled as a category, not
+// written in capitals ('Week', 'first'; not 'SO', 'PM', nor a town 'Time' or a language 'Day').
+bool names_itself(const CatalogCandidate& candidate, std::string_view matched,
+                  const SpanWords& words) {
+  if (candidate.resolver_candidate.matched_alias ||
+      candidate.semantic_type != SemanticType::kCategory ||
+      is_written_in_capitals(candidate.resolver_candidate.name)) {
+    return false;
+  }
+  return std::any_of(words.lone.begin(), words.lone.end(), [&](std::string_view word) {
+    return word == matched && (is_ranking_word(word) || is_word_after_numbers(word));
+  });
 }
 
 // Whether a candidate of `span` (a normal form) was found through words that name nothing
 // alone: its matched alias, or else its value, is not the span itself, and of the span's words
 // it holds some that name nothing alone and none of the others. A text holds a word when one of
 // its content tokens is the word or, for a word of three characters or more, names_similar to
-// it (the coverage of the conflict tests); it holds a word that names something also through a
-// token one edit from it (one_edit_apart). So 'allemagne et' finds neither 'ET' nor Ethiopia by
+// it (the coverage of the conflict tests). So 'allemagne et' finds neither 'ET' nor Ethiopia by
 // its alias 'et', 'top 10' not the currency 'TOP' and 'de espana' not 'Rio de Janeiro', while
-// 'rio de' still finds it, 'the who' the band 'The Who' and 'la pas' La Paz. A value that is a
-// word of ranking or a word that follows numbers of the span ('week' of 'sales by week', 'first'
-// of 'first class') is that word, not something found through it, and is kept
-// (found_by_plain_value); the codes among them (TOP, PER) are not.
+// 'rio de' still finds it and 'the who' the band 'The Who'. A misspelt name is not held through
+// its near spelling: short real words one letter from a name's word ('el peso', 'la par', 'al
+// fin') are far commoner in sentences than misspelt short names ('la pas'), which resolve finds.
+// A category value that is a word of ranking or a word that follows numbers of the span ('week'
+// of 'sales by week', 'first' of 'first class') is that word, not something found through it,
+// and is kept (names_itself); the same word in a field of codes, places, names or languages ('so',
+// 'hr', 'day' of 'so many flights', 'wait 1 hr', 'time of day') is not.
 bool found_through_lone_words(const CatalogCandidate& candidate, std::string_view span,
                               const SpanWords& words) {
   if (words.lone.empty()) return false;
@@ -113,25 +131,14 @@ bool found_through_lone_words(const CatalogCandidate& candidate, std::string_vie
     matched = value_normal_form(candidate, storage);
   }
   if (matched == span) return false;
-  if (found_by_plain_value(candidate) &&
-      std::any_of(words.lone.begin(), words.lone.end(), [&](std::string_view word) {
-        return word == matched && (is_ranking_word(word) || is_word_after_numbers(word));
-      })) {
-    return false;
-  }
+  if (names_itself(candidate, matched, words)) return false;
   if (long_value == nullptr) tokens = content_tokens(matched);
   const auto holds = [&](std::string_view word) {
     return long_value != nullptr ? long_value->content.covers_query_token(word)
                                  : query_token_covered(word, tokens, {});
   };
-  const auto names_something_held = [&](std::string_view word) {
-    if (holds(word)) return true;
-    if (long_value != nullptr) return long_value->content.has_token_one_edit_from(word);
-    return std::any_of(tokens.begin(), tokens.end(),
-                       [&](std::string_view token) { return one_edit_apart(word, token); });
-  };
   return std::any_of(words.lone.begin(), words.lone.end(), holds) &&
-         std::none_of(words.other.begin(), words.other.end(), names_something_held);
+         std::none_of(words.other.begin(), words.other.end(), holds);
 }
 
 // Whether the span search drops a candidate of `span` for the common words it holds: a word of

@@ -18,9 +18,9 @@
 // only a value that is exactly the word in a field not typed as codes. Cores and longer windows
 // holding such words are resolved, but in a sentence keep no candidate found through words that
 // name nothing alone: one whose matched alias, or else value, is not the span itself and holds,
-// of the span's words, some that name nothing alone (in lower case) and none of the others (a
-// word that names something is held also through a token one edit from it), unless its value is
-// a word of ranking or a word after numbers of the span ("week"), outside code fields.
+// of the span's words, some that name nothing alone (in lower case) and none of the others,
+// unless its value is a word of ranking or a word after numbers of the span ("week") in a field
+// profiled as a category, not written in capitals.
 // A span of 3 or more words is first resolved with the exact pass alone; a span of 2 or more
 // words holding a code-like word with the token and code lookup alone; a span that found
 // nothing so far with the whole cascade; and a single word of 3 or more ASCII digits also

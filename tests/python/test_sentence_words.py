@@ -274,19 +274,84 @@ def test_copulas_of_other_languages_name_nothing_alone():
     assert "ES" in {c["value"] for c in countries.resolve_anywhere("es")}
 
 
+@pytest.fixture(scope="module")
+def cities():
+    return velkorin.index_records([{"city": v} for v in (
+        "La Paz", "El Paso", "Da Nang", "Al Ain", "Rio de Janeiro", "Las Vegas", "Madrid", "El Alto",
+        "La Mesa", "Pisco")])
+
+
 @pytest.mark.parametrize("text, named", [
-    # A misspelt name after an article of another language: a word one edit from the name's.
+    # Real short words one letter from a name's word name nothing through it.
+    ("a la par de Madrid", ["Madrid"]),
+    ("al fin llegamos a Madrid", ["Madrid"]),
+    ("compré el auto en Madrid", ["Madrid"]),
+    ("ce n'est pas la même chose", []),
+    ("la masa", []),
+    ("vivo en el piso 4", ["Pisco"]),
+    # So neither does a misspelt short name inside a sentence: resolve of the text finds it.
+    ("flights to la pas", []),
+    ("flights to el pazo", []),
+    ("trip to da nag", []),
+    ("al ian weather", []),
+    # A name's own words hold it; a word of the sentence that is no word of it keeps it out.
+    ("rio de", ["Rio de Janeiro"]),
+    ("de espana", []),
+])
+def test_a_span_holds_a_name_by_its_own_words(cities, text, named):
+    assert [c["value"] for c in cities.resolve_anywhere(text)] == named
+
+
+@pytest.mark.parametrize("text, named", [
     ("flights to la pas", "La Paz"),
-    ("flights to La Pas", "La Paz"),
-    ("flights to el pazo", "El Paso"),
+    ("el pazo", "El Paso"),
     ("trip to da nag", "Da Nang"),
     ("al ian weather", "Al Ain"),
-    ("vuelos a la pax", "La Paz"),
-    ("flights to la pz", "La Paz"),
-    ("rio de", "Rio de Janeiro"),
-    ("de espana", None),  # 'espana' is no word of 'Rio de Janeiro'
 ])
-def test_misspelt_names_after_an_article(text, named):
-    cities = velkorin.index_records([{"city": v} for v in (
-        "La Paz", "El Paso", "Da Nang", "Al Ain", "Rio de Janeiro", "Las Vegas")])
-    assert [c["value"] for c in cities.resolve_anywhere(text)] == ([named] if named else [])
+def test_resolve_finds_a_misspelt_short_name(cities, text, named):
+    assert [c["value"] for c in cities.resolve(text)][:1] == [named]
+
+
+def test_a_word_one_letter_from_a_name_finds_its_own_value(tmp_path):
+    catalog = velkorin.index_sqlite(sqlite_db(tmp_path / "money.db", """
+        CREATE TABLE currencies (code TEXT, name TEXT);
+        INSERT INTO currencies VALUES ('MXN', 'Mexican Peso'), ('ARS', 'Argentine Peso'),
+          ('USD', 'US Dollar'), ('EUR', 'Euro'), ('JPY', 'Yen');
+        CREATE TABLE cities (name TEXT);
+        INSERT INTO cities VALUES ('El Paso'), ('La Paz'), ('Madrid'), ('Boston'), ('Paris');
+    """))
+    found = [c["value"] for c in catalog.resolve_anywhere("el peso mexicano")]
+    assert found[0] == "Mexican Peso" and "El Paso" not in found
+
+
+@pytest.fixture(scope="module")
+def airports():
+    return velkorin.index_records([
+        {"iata": iata, "name": name, "country": country} for iata, name, country in (
+            ("JFK", "John F Kennedy International Airport", "US"), ("LHR", "Heathrow Airport", "GB"),
+            ("MGQ", "Aden Adde International Airport", "SO"), ("ZAG", "Zagreb Airport", "HR"),
+            ("FSP", "Saint Pierre Airport", "PM"), ("CDG", "Charles de Gaulle Airport", "FR"),
+            ("MAD", "Madrid Barajas", "ES"), ("BER", "Berlin Brandenburg", "DE"),
+            ("LIM", "Jorge Chavez", "PE"), ("MEX", "Benito Juarez", "MX"))])
+
+
+@pytest.mark.parametrize("catalog, text", [
+    # A word of ranking or after numbers names a whole value only in a category field, and
+    # never one written in capitals: not country codes typed as places, nor towns.
+    ("airports", "so many flights"),
+    ("airports", "wait 1 hr"),
+    ("airports", "meet at 4 pm"),
+    ("towns", "time of day"),
+    ("towns", "more than 10 airports in Peru"),
+    ("towns", "sales by day"),
+    # The cost: a brand column typed as names.
+    ("brands", "shop at next"),
+])
+def test_common_words_name_whole_values_only_in_categories(airports, catalog, text):
+    catalogs = {
+        "airports": airports,
+        "towns": velkorin.index_records([{"town": v} for v in (
+            "Time", "Thān", "Lima", "Cusco", "Boston", "Day")]),
+        "brands": velkorin.index_records([{"brand": v} for v in ("Next", "Zara", "Gap", "Uniqlo")]),
+    }
+    assert catalogs[catalog].resolve_anywhere(text) == []

@@ -440,12 +440,11 @@ TEST(CandidateEvaluation, LongValuesAreReadOncePerFieldAndViewTheirKey) {
   EXPECT_EQ(again->norm, facts->norm);
 }
 
-// TokenCover against names_similar and one_edit_apart over every content token: texts of random
-// tokens and near spellings of them, in every alphabet of the random texts, probed with tokens,
-// near spellings, prefixes and extensions of them and unrelated ones.
+// TokenCover against names_similar over every content token: texts of random tokens and near
+// spellings of them, in every alphabet of the random texts, probed with tokens, near spellings,
+// prefixes and extensions of them and unrelated ones.
 TEST(CandidateEvaluation, TokenCoverFindsWhatNamesSimilarFinds) {
   vk::testing::RandomText random(17);
-  int one_edit = 0;
   int covered = 0;
   int scanned = 0;
   int probes = 0;
@@ -486,10 +485,6 @@ TEST(CandidateEvaluation, TokenCoverFindsWhatNamesSimilarFinds) {
           });
           ASSERT_EQ(cover.covers(x), expected) << x << " in " << norm;
           ASSERT_EQ(cover.contains(x), std::find(tokens.begin(), tokens.end(), x) != tokens.end());
-          const bool near = std::any_of(tokens.begin(), tokens.end(),
-                                        [&](std::string_view t) { return one_edit_apart(x, t); });
-          ASSERT_EQ(cover.has_token_one_edit_from(x), near) << x << " in " << norm;
-          one_edit += near;
           covered += expected;
           ++probes;
           // Covered only by a common prefix of 70% or by the distance: the cover's scans.
@@ -503,7 +498,6 @@ TEST(CandidateEvaluation, TokenCoverFindsWhatNamesSimilarFinds) {
   }
   EXPECT_GT(covered, probes / 4);
   EXPECT_GT(probes - covered, probes / 20);
-  EXPECT_GT(one_edit, probes / 8);
   EXPECT_GT(scanned, probes / 50);
 }
 
