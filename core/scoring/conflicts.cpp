@@ -74,12 +74,36 @@ bool matches_sentence_designator(const SentenceDesignator& d, const EvidenceText
   return names_designator_word(d, b) && suffix_matches(d.readings.front(), b);
 }
 
-// Whether the sentence's designator d is about b (span_designator_conflict).
-bool designator_about(const SentenceDesignator& d, std::string_view span,
-                      std::span<const std::string> span_numbers, const EvidenceText& b) {
-  return b.has_number(d.number()) ||
-         std::find(span_numbers.begin(), span_numbers.end(), d.number()) != span_numbers.end() ||
-         (span.size() == 1 && span == d.suffix()) || names_designator_word(d, b);
+// Whether b holds the group of d: d's word, its singular or (from four letters on) a word one
+// edit from it leads a number or letters of its own in b (EvidenceText::has_lead_word).
+bool holds_group(const SentenceDesignator& d, const EvidenceText& b) {
+  const std::string& word = d.word();
+  if (word.empty()) return false;
+  if (b.has_lead_word(word) || (d.singular && b.has_lead_word(*d.singular))) return true;
+  return word.size() >= kLeastMisspeltWord && b.has_lead_word_near(word);
+}
+
+// Whether `shorter` is written as a shortening of `word`: fewer letters, the same first one, and
+// the others in order in `word` ('bldg' of 'building', 'blk' of 'block'; not 'unit' of 'suite').
+bool shortens(std::string_view shorter, std::string_view word) {
+  if (shorter.empty() || shorter.size() >= word.size() || shorter[0] != word[0]) return false;
+  std::size_t at = 1;
+  for (std::size_t i = 1; i < word.size() && at < shorter.size(); ++i) {
+    if (word[i] == shorter[at]) ++at;
+  }
+  return at == shorter.size();
+}
+
+// Whether d judges b, a value that holds no group of the sentence: b holds d's number under
+// another word, one that d's word does not shorten (or under none), or lacks the number and the
+// span that found b stands on d's word or number, or on its lone letter where b has that letter.
+bool judges_unheld(const SentenceDesignator& d, SpanOn on, const EvidenceText& b) {
+  if (!b.has_number(d.number())) {
+    return on == SpanOn::kWordOrNumber || (on == SpanOn::kLetter && b.has_letter_word(d.suffix()));
+  }
+  const std::span<const EvidenceText::LedNumber> led = b.led_numbers(d.number());
+  return std::any_of(led.begin(), led.end(),
+                     [&](const EvidenceText::LedNumber& n) { return !shortens(d.word(), n.word); });
 }
 
 bool designator_conflict(const std::vector<NumberDesignator>& wanted, const EvidenceText& b) {
@@ -170,34 +194,85 @@ bool meaningful_token_conflict(const ConflictQuery& a, const EvidenceText& b) {
   return designator_conflict(a.designators, b);
 }
 
-bool span_designator_conflict(std::span<const SentenceDesignator> sentence, std::string_view span,
-                              std::span<const std::string> span_numbers, const EvidenceText& b) {
-  // Per group: whether one of its designators is about b, and whether b matches one of them.
-  // Those led by no word count in every group, and form the one group when no word leads any.
+DesignatorPlaces::DesignatorPlaces(std::span<const SentenceDesignator> sentence)
+    : count_(sentence.size()) {
+  // Every token of every place with what it is of its designator: counted, then filled.
+  const auto for_each_token = [&](auto&& visit) {
+    for (std::size_t i = 0; i < sentence.size(); ++i) {
+      for (const SentenceDesignator::Place& p : sentence[i].places) {
+        for (std::size_t t = p.first; t <= p.last; ++t) visit(t, Entry{i, SpanOn::kWordOrNumber});
+        if (p.letter != SentenceDesignator::kNoLetter) visit(p.letter, Entry{i, SpanOn::kLetter});
+      }
+    }
+  };
+  std::size_t tokens = 0;
+  for_each_token([&](std::size_t t, const Entry&) { tokens = std::max(tokens, t + 1); });
+  begin_.assign(tokens + 1, 0);
+  for_each_token([&](std::size_t t, const Entry&) { ++begin_[t + 1]; });
+  for (std::size_t t = 0; t < tokens; ++t) begin_[t + 1] += begin_[t];
+  entries_.resize(begin_.back());
+  std::vector<std::size_t> next(begin_.begin(), begin_.end() - 1);
+  for_each_token([&](std::size_t t, const Entry& e) { entries_[next[t]++] = e; });
+}
+
+std::vector<SpanOn> DesignatorPlaces::under_span(std::span<const std::size_t> starts,
+                                                 std::size_t length) const {
+  std::vector<SpanOn> under(count_, SpanOn::kNothing);
+  if (begin_.empty()) return under;
+  const std::size_t tokens = begin_.size() - 1;
+  // Starts ascend, so each token is read once however the span's places overlap.
+  std::size_t read_to = 0;
+  for (const std::size_t start : starts) {
+    if (start >= tokens) break;
+    const std::size_t end = start + std::min(length, tokens - start);
+    for (std::size_t t = std::max(start, read_to); t < end; ++t) {
+      for (std::size_t k = begin_[t]; k < begin_[t + 1]; ++k) {
+        SpanOn& on = under[entries_[k].designator];
+        on = std::max(on, entries_[k].on);
+      }
+    }
+    read_to = std::max(read_to, end);
+  }
+  return under;
+}
+
+bool span_designator_conflict(std::span<const SentenceDesignator> sentence,
+                              std::span<const SpanOn> under_span, const EvidenceText& b) {
+  // Per group: whether b holds it, whether one of its designators judges b should b hold none,
+  // and whether b matches one of them. Those led by no word count in every group, and form the
+  // one group when no word leads any.
   struct Group {
-    bool about = false;
+    bool held = false;
+    bool judged = false;
     bool matched = false;
   };
   absl::InlinedVector<Group, 4> groups;
   Group every;
-  for (const SentenceDesignator& d : sentence) {
+  for (std::size_t i = 0; i < sentence.size(); ++i) {
+    const SentenceDesignator& d = sentence[i];
     const bool in_every = d.group == SentenceDesignator::kEveryGroup;
     // Groups are numbered in the order of the designators, so a new one is the next number.
     if (!in_every && d.group >= groups.size()) groups.resize(d.group + 1);
     Group& g = in_every ? every : groups[d.group];
-    g.about = g.about || designator_about(d, span, span_numbers, b);
+    g.held = g.held || (!in_every && holds_group(d, b));
+    const SpanOn on = i < under_span.size() ? under_span[i] : SpanOn::kNothing;
+    g.judged = g.judged || judges_unheld(d, on, b);
     g.matched = g.matched || matches_sentence_designator(d, b);
   }
-  if (groups.empty()) return every.about && !every.matched;
-  return std::any_of(groups.begin(), groups.end(), [&](const Group& g) {
-    return (g.about || every.about) && !(g.matched || every.matched);
-  });
+  const auto fails = [&](const Group& g) { return !(g.matched || every.matched); };
+  if (groups.empty()) return every.judged && !every.matched;
+  if (std::any_of(groups.begin(), groups.end(), [](const Group& g) { return g.held; })) {
+    return std::any_of(groups.begin(), groups.end(),
+                       [&](const Group& g) { return g.held && fails(g); });
+  }
+  return std::any_of(groups.begin(), groups.end(),
+                     [&](const Group& g) { return (g.judged || every.judged) && fails(g); });
 }
 
-bool span_designator_conflict(std::span<const SentenceDesignator> sentence, std::string_view span,
-                              std::span<const std::string> span_numbers, std::string_view b) {
+bool span_designator_conflict(std::span<const SentenceDesignator> sentence,
+                              std::span<const SpanOn> under_span, std::string_view b) {
   return !sentence.empty() &&
-         span_designator_conflict(sentence, span, span_numbers, EvidenceText(b, kDesignatorParts));
+         span_designator_conflict(sentence, under_span, EvidenceText(b, kDesignatorParts));
 }
 
 EvidenceParts ConflictQuery::parts_read() const noexcept {

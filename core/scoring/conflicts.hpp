@@ -9,6 +9,7 @@
 // (leading zeros removed). Every test is pure.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -58,29 +59,64 @@ bool meaningful_token_conflict(const ConflictQuery& a, std::string_view b);
 bool qualifier_pair_conflict(const ConflictQuery& a, const EvidenceText& b);
 bool meaningful_token_conflict(const ConflictQuery& a, const EvidenceText& b);
 
-// The designator test of a candidate b found for one span of a sentence, whose designators are
-// `sentence` (sentence_designators); the span's normal form is `span` and its numbers are
-// `span_numbers` (canonical). A query names one thing and meaningful_token_conflict holds every
-// designator of it against b; a sentence may name several, and b is held only to those about
-// it: b or the span holds the designator's number, the span is the one letter that follows the
-// number ('b' of 'at suite 12 b'; a longer word may be what the number counts, as 'van' in 'top
-// 10 van rentals'), or one of b's letter words is the word that leads the number, its singular
-// or, from four letters on, one edit from it ('unit' of 'where is unit 4 b' is about 'Unit B', and
-// of 'units 4b' and 'uint 4b' too). b matches a designator by any of its heads as
+// What of a sentence's designator a span stands on, at one of the places its words stand in
+// the sentence: nothing, only the designator's lone letter ('b' of 'b and' in 'gate 12 b and bay
+// 12 b'), or its word or number.
+enum class SpanOn : std::uint8_t { kNothing = 0, kLetter = 1, kWordOrNumber = 2 };
+
+// Which of a sentence's designators (sentence_designators) a span stands on, and by what
+// (SpanOn), read from the tokens of the designators' places.
+class DesignatorPlaces {
+ public:
+  DesignatorPlaces() = default;  // a sentence without designators
+  explicit DesignatorPlaces(std::span<const SentenceDesignator> sentence);
+
+  // One answer per designator, for a span of `length` tokens whose words start at the token
+  // positions `starts` (ascending). Costs the tokens the span covers, not the sentence.
+  std::vector<SpanOn> under_span(std::span<const std::size_t> starts, std::size_t length) const;
+
+ private:
+  struct Entry {
+    std::size_t designator;
+    SpanOn on;
+  };
+  // The designators with a place at token position p are entries_[begin_[p], begin_[p + 1]).
+  std::vector<std::size_t> begin_;
+  std::vector<Entry> entries_;
+  std::size_t count_ = 0;
+};
+
+// The designator test of a candidate b found for one span of a sentence whose designators are
+// `sentence` (sentence_designators), on which the span stands as `under_span` says
+// (DesignatorPlaces). A query names one thing and meaningful_token_conflict holds every
+// designator of it against b; a sentence may name several, and b is held only to the groups of
+// them (SentenceDesignator) that are about it:
+//   - b holds a group when the group's word (the same word, its singular or plural, or, from
+//     four letters on, a word one edit from it) leads a number or one or two letters of its own
+//     in b ('Unit 4B' and 'Unit B' hold 'unit 4b' and 'uint 4b'; 'Halle' holds no 'hall 2 b',
+//     'Building 2' no 'bldg 2'). b is then held to exactly the groups it holds: 'Gate 2 B' to
+//     the gate group of 'show gate 2 b or unit 2 c', not to its unit group;
+//   - b that holds none is held to a group where it holds one of the group's numbers under
+//     another word, one that the group's word does not shorten ('Suite 4B' for 'unit 4b',
+//     'Tenant 5' for 'terminal 5 a'; not 'Building 2' for 'bldg 2'), or lacks the number and the
+//     span stands on the designator's word or number, or on its lone letter where that letter is
+//     a word of b ('Gate' found through 'gate' of 'gate 14 a', 'Flat B' through 'b and' of 'gate
+//     12 b and bay 12 b'; not 'Day' through 'a day' of 'eat 5 a day', 'C Wing' through 'c wing' of
+//     'room 4c, c wing', nor 'Perth' through 'perth' of 'berth 4 b in perth').
+// b must match one designator of every group it is held to: by one of its readings as
 // meaningful_token_conflict matches one ('visit unit 4 b' finds 'Unit 4 B'), by such a word of
-// its own with the number and letters ('Unit 4 B' for 'units 4b'), or by its number and
-// letters where no word leads them in b ('4B', '3D Printer' and '4 B' for 'unit 4b' and for
-// 'cheap 3d printer'; not 'Suite 4B'). b conflicts when some group of the sentence's
-// designators (SentenceDesignator) is about it and it matches none of that group: designators of
-// one word are alternatives, and every group must hold. So 'sold 20 cars' in 'we sold 20 cars in
-// germany' says nothing of 'Germany'; 'where is unit 4 b and unit 7 c' keeps 'Unit 4 B' and
-// 'Unit 7 C'; 'building 2 unit 4 b' keeps 'Building 2 Unit 4B' and neither 'Building 2 Unit 7C'
-// nor 'Building 3 Unit 4B'; and a value without the number is never kept for a designator about
-// it: not 'Unit B' for 'where is unit 4 b', nor for 'at suite 12 b' through the span '12 b' or
-// 'b' (docs/design.md, items 24, 27 and 32).
-bool span_designator_conflict(std::span<const SentenceDesignator> sentence, std::string_view span,
-                              std::span<const std::string> span_numbers, const EvidenceText& b);
-bool span_designator_conflict(std::span<const SentenceDesignator> sentence, std::string_view span,
-                              std::span<const std::string> span_numbers, std::string_view b);
+// its own with the number and letters ('Unit 4 B' for 'units 4b', 'Unit 4B' for 'uint 4b'), or
+// by its number and letters where no word leads them in b ('4B', '3D Printer' and '4 B' for 'unit
+// 4b' and for 'cheap 3d printer'; not 'Suite 4B'). A designator led by no word ('101b' of 'room
+// 101a and 101b') stands in every group, as an alternative and as a reason to judge. So 'sold
+// 20 cars' in 'we sold 20 cars in germany' says nothing of 'Germany'; 'building 2 unit 4 b'
+// keeps 'Building 2 Unit 4B' and neither 'Building 2 Unit 7C' nor 'Building 3 Unit 4B'; and a
+// value without the number is never kept for a designator it holds or stands under: not 'Unit
+// B' for 'where is unit 4 b', nor for 'at suite 12 b' through the span '12 b' or 'b'
+// (docs/design.md, items 24, 27 and 32).
+bool span_designator_conflict(std::span<const SentenceDesignator> sentence,
+                              std::span<const SpanOn> under_span, const EvidenceText& b);
+bool span_designator_conflict(std::span<const SentenceDesignator> sentence,
+                              std::span<const SpanOn> under_span, std::string_view b);
 
 }  // namespace vk

@@ -11,6 +11,7 @@
 #include "core/base/utf8.hpp"
 #include "core/normalize/initialism.hpp"
 #include "core/normalize/key_variants.hpp"
+#include "core/normalize/word_forms.hpp"
 #include "core/similarity/distances.hpp"
 #include "core/unicode/unicode.hpp"
 
@@ -21,6 +22,13 @@ namespace {
 // words) and suffix (at most four letters) nearly always fit; a longer one joins the words
 // again.
 constexpr std::size_t kLettersEnd = 64;
+
+// The count of ASCII letters a text starts with.
+std::size_t leading_ascii_letters(std::string_view text) noexcept {
+  std::size_t n = 0;
+  while (n < text.size() && is_ascii_letter(text[n])) ++n;
+  return n;
+}
 
 bool is_meaningful(std::string_view token) {
   return !is_ascii_digits(token) && !is_filler_token(token) && !is_generic_token(token);
@@ -361,6 +369,51 @@ void EvidenceText::read_designators() {
   }
   letters_tail_ = tail.size() > kLettersEnd ? tail.substr(tail.size() - kLettersEnd) : tail;
   sort_distinct_words(letter_words_);
+  read_led_numbers(tokens);
+}
+
+void EvidenceText::read_led_numbers(const std::vector<std::string_view>& tokens) {
+  const auto add_lead_word = [&](std::string_view word) {
+    lead_words_.emplace_back(word);
+    if (std::optional<std::string> singular = english_singular(word))
+      lead_words_.push_back(std::move(*singular));
+  };
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const std::string_view token = tokens[i];
+    const std::string_view before =
+        i > 0 && is_ascii_letters(tokens[i - 1]) ? tokens[i - 1] : std::string_view();
+    const std::size_t letters = leading_ascii_letters(token);
+    if (letters < token.size() && is_ascii_digit(token[letters])) {
+      // Letters, digits and letters again ('unit4b', '4b', '12'): one number, led by its own
+      // letters or the word before it; any other token of digits is led by nothing.
+      std::size_t end = letters;
+      while (end < token.size() && is_ascii_digit(token[end])) ++end;
+      if (leading_ascii_letters(token.substr(end)) == token.size() - end) {
+        const std::string_view word = letters > 0 ? token.substr(0, letters) : before;
+        led_numbers_.push_back(
+            {detail::without_leading_zeros(token.substr(letters, end - letters)), word});
+        if (!word.empty()) add_lead_word(word);
+        continue;
+      }
+    }
+    if (std::any_of(token.begin(), token.end(), [](char c) { return is_ascii_digit(c); })) {
+      for (std::size_t at = 0; at < token.size();) {
+        if (!is_ascii_digit(token[at])) {
+          ++at;
+          continue;
+        }
+        std::size_t end = at;
+        while (end < token.size() && is_ascii_digit(token[end])) ++end;
+        led_numbers_.push_back({detail::without_leading_zeros(token.substr(at, end - at)), {}});
+        at = end;
+      }
+    } else if (!before.empty() && is_ascii_letters(token) && token.size() <= 2 &&
+               !is_common_word_after_number(token)) {
+      add_lead_word(before);  // one or two letters of its own ('unit b')
+    }
+  }
+  sort_distinct(led_numbers_);
+  sort_distinct(lead_words_);
 }
 
 bool EvidenceText::has_number(std::string_view number) const {
@@ -396,6 +449,23 @@ bool EvidenceText::has_letter_word_near(std::string_view word) const {
     if (ascii && (w.size() > word.size() + 1 || word.size() > w.size() + 1)) return false;
     return within_one_edit(word, w);
   });
+}
+
+bool EvidenceText::has_lead_word(std::string_view word) const {
+  return std::binary_search(lead_words_.begin(), lead_words_.end(), word,
+                            [](std::string_view a, std::string_view b) { return a < b; });
+}
+
+bool EvidenceText::has_lead_word_near(std::string_view word) const {
+  return std::any_of(lead_words_.begin(), lead_words_.end(),
+                     [&](const std::string& w) { return within_one_edit(word, w); });
+}
+
+std::span<const EvidenceText::LedNumber> EvidenceText::led_numbers(std::string_view number) const {
+  const auto [first, last] =
+      std::equal_range(led_numbers_.begin(), led_numbers_.end(), LedNumber{number, {}},
+                       [](const LedNumber& a, const LedNumber& b) { return a.number < b.number; });
+  return {first, last};
 }
 
 std::string EvidenceText::joined_letters() const {

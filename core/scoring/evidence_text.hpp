@@ -8,9 +8,10 @@
 //              characters folded into 64 bits;
 //   numbers, qualifier pairs, designators
 //              its digit runs (without leading zeros), its qualifier pairs, its number
-//              designators (and those no word leads) with its letter words and both ends of
-//              those joined: distinct and sorted, each part read only when a test will ask for
-//              it;
+//              designators (and those no word leads) with its letter words, the words that
+//              lead a number or letters, the word before each number, and both ends of the
+//              letter words joined: distinct and sorted, each part read only when a test will ask
+//              for it;
 //   initials   the head of its initials (initials of initialism_tokens), as far as any query
 //              initialism key can reach.
 //
@@ -114,6 +115,22 @@ class EvidenceText {
   // Whether some letter word of the text is within one edit of `word` (within_one_edit,
   // core/similarity/distances.hpp), `word` itself included: a scan of the letter words.
   bool has_letter_word_near(std::string_view word) const;
+  // Whether `word` is a word of the text that a number or one or two letters of its own follow
+  // ('unit' of 'unit 4b', 'unit b' and 'unit4b'; not of 'unit of measure' nor of 'unit'), or the
+  // singular of one ('unit' of 'units 4-7').
+  bool has_lead_word(std::string_view word) const;
+  // Whether such a word (or singular) is within one edit of `word` (within_one_edit).
+  bool has_lead_word_near(std::string_view word) const;
+  // A number of the text with the letter word right before it: its own letters ('unit' of
+  // 'unit4b'), the token before it when that is made of ASCII letters ('unit' of 'unit 4b'),
+  // or nothing ('4b', 'no. 4b').
+  struct LedNumber {
+    std::string_view number;  // canonical
+    std::string_view word;
+    friend auto operator<=>(const LedNumber&, const LedNumber&) = default;
+  };
+  // Every reading of `number` (canonical) in the text, each word once.
+  std::span<const LedNumber> led_numbers(std::string_view number) const;
   // Whether the letter words joined with no separator start or end with `part`.
   bool letters_start_with(std::string_view part) const;
   bool letters_end_with(std::string_view part) const;
@@ -128,6 +145,7 @@ class EvidenceText {
   void read_numbers();
   void read_qualifier_pairs();
   void read_designators();
+  void read_led_numbers(const std::vector<std::string_view>& tokens);
   std::string joined_letters() const;
 
   // A token's place in tokens_ with what the fuzzy rule's bounds read, so that a scan touches
@@ -165,6 +183,8 @@ class EvidenceText {
   std::vector<NumberDesignator> designators_;   // distinct, by number, suffix, prefix
   std::vector<NumberDesignator> unled_;         // unled_designators, distinct, sorted
   std::vector<std::string_view> letter_words_;  // distinct, ascending
+  std::vector<std::string> lead_words_;         // has_lead_word's words, distinct, ascending
+  std::vector<LedNumber> led_numbers_;          // distinct, ascending
   std::string letters_head_;                    // the joined letter words' first bytes ...
   std::string letters_tail_;                    // ... and last bytes
   std::size_t letters_size_ = 0;                // byte length of the joined letter words

@@ -1,6 +1,7 @@
 #include "core/scoring/evidence_words.hpp"
 
 #include <algorithm>
+#include <tuple>
 
 #include "core/base/ascii.hpp"
 #include "core/base/hash_table.hpp"
@@ -166,7 +167,8 @@ std::vector<SentenceDesignator> sentence_designators(std::string_view text) {
   const std::vector<std::string_view> tokens = unicode::whitespace_tokens(text);
   std::vector<SentenceDesignator> out;
   // The designator of `number` and `suffix` whose number stands in tokens[at], led by `own`
-  // (the letters joined to the number, if any) and the letter words before tokens[at].
+  // (the letters joined to the number, if any) and the letter words before tokens[at], placed
+  // from the word that leads it (the number's own token when `own` or nothing leads it).
   const auto read = [&](std::size_t at, std::string_view own, const std::string& number,
                         std::string_view suffix) {
     SentenceDesignator d;
@@ -178,6 +180,8 @@ std::vector<SentenceDesignator> sentence_designators(std::string_view text) {
       head.insert(0, word);
       d.readings.push_back({head, number, std::string(suffix)});
     }
+    const bool led_by_token_before = own.empty() && !d.readings.empty();
+    d.places.push_back({led_by_token_before ? at - 1 : at, at});
     return d;
   };
   for (std::size_t i = 0; i < tokens.size(); ++i) {
@@ -193,14 +197,27 @@ std::vector<SentenceDesignator> sentence_designators(std::string_view text) {
       if (d.readings.empty() && tokens[i + 1].size() == 1) {
         d.readings.push_back({{}, canonical_number(tokens[i]), std::string(tokens[i + 1])});
       }
+      if (tokens[i + 1].size() == 1) d.places.front().letter = i + 1;
       if (!d.readings.empty()) out.push_back(std::move(d));
     }
   }
   for (SentenceDesignator& d : out) {
     if (!d.word().empty()) d.singular = english_singular(d.word());
   }
-  std::sort(out.begin(), out.end());
-  out.erase(std::unique(out.begin(), out.end()), out.end());
+  // Distinct by what they say, each with the places of its copies in text order.
+  const auto said = [](const SentenceDesignator& d) { return std::tie(d.readings, d.singular); };
+  std::stable_sort(out.begin(), out.end(),
+                   [&](const auto& a, const auto& b) { return said(a) < said(b); });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (kept > 0 && said(out[kept - 1]) == said(out[i])) {
+      out[kept - 1].places.push_back(out[i].places.front());
+    } else {
+      if (kept != i) out[kept] = std::move(out[i]);
+      ++kept;
+    }
+  }
+  out.resize(kept);
   // A group per word, each plural read as its singular.
   HashMap<std::string_view, std::size_t> groups;
   for (SentenceDesignator& d : out) {

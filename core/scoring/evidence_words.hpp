@@ -103,12 +103,28 @@ std::vector<NumberDesignator> unled_designators(const std::vector<std::string_vi
 // groups by that word, each plural read as its singular ('unit 4 b and units 7 c' make one
 // group); one led by no word ('101b' in 'room 101a and 101b') stands in every group
 // (kEveryGroup).
+//
+// Its places are where it stands in the sentence, by token position: the word that leads its
+// number (its own letters, or the token before it) and its number, and apart from those the
+// letter after a split number when it is one letter ('b' of 'unit 4 b'; not 'van' of 'top 10
+// van', which the number may count). A designator written several times has several places.
 struct SentenceDesignator {
   static constexpr std::size_t kEveryGroup = static_cast<std::size_t>(-1);
+  static constexpr std::size_t kNoLetter = static_cast<std::size_t>(-1);
+
+  // The tokens [first, last] of the word and the number of one place, and its letter token
+  // (kNoLetter when the letter is joined to the number or longer than one).
+  struct Place {
+    std::size_t first = 0;
+    std::size_t last = 0;
+    std::size_t letter = kNoLetter;
+    friend auto operator<=>(const Place&, const Place&) = default;
+  };
 
   std::vector<NumberDesignator> readings;  // never empty; one number and suffix
   std::optional<std::string> singular;
   std::size_t group = kEveryGroup;
+  std::vector<Place> places;  // ascending
 
   const std::string& number() const noexcept { return readings.front().number; }
   const std::string& suffix() const noexcept { return readings.front().suffix; }
@@ -118,8 +134,9 @@ struct SentenceDesignator {
   friend auto operator<=>(const SentenceDesignator&, const SentenceDesignator&) = default;
 };
 
-// The designators of a sentence read so, distinct and sorted, with their groups numbered from
-// 0 in that order; a number followed by a common word makes none, as in number_designators.
+// The designators of a sentence read so, distinct and sorted (each with every place it stands),
+// with their groups numbered from 0 in that order; a number followed by a common word makes
+// none, as in number_designators.
 std::vector<SentenceDesignator> sentence_designators(std::string_view text);
 
 // Advances pos over tokens and returns the next token made only of ASCII letters, or nothing

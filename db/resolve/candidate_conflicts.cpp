@@ -117,10 +117,9 @@ bool designator_conflict(const ConflictText& text, std::string_view value_norm,
   const ConflictContext& context = *text.context;
   if (text.scope == TextScope::kSpan) {
     const std::vector<SentenceDesignator>& sentence = context.span_designators;
-    const std::vector<std::string>& numbers = text.matched_query.numbers;
     return long_value != nullptr
-               ? span_designator_conflict(sentence, text.matched, numbers, long_value->evidence)
-               : span_designator_conflict(sentence, text.matched, numbers, value_norm);
+               ? span_designator_conflict(sentence, text.under_span, long_value->evidence)
+               : span_designator_conflict(sentence, text.under_span, value_norm);
   }
   if (!context.designator_test_live) return false;
   return long_value != nullptr ? meaningful_token_conflict(context.query, long_value->evidence)
@@ -184,7 +183,10 @@ ConflictContext::ConflictContext(std::string_view context_text)
   numeric_test_live = !query.numbers.empty();
   designator_test_live = !query.designators.empty();
   // A text without digits has no designators, however they are read.
-  if (numeric_test_live) span_designators = sentence_designators(text);
+  if (numeric_test_live) {
+    span_designators = sentence_designators(text);
+    span_places = DesignatorPlaces(span_designators);
+  }
   qualifier_test_live = !query.pairs.empty();
   numbers.insert(query.numbers.begin(), query.numbers.end());
   for (const QualifierNumber& pair : query.pairs) {
@@ -201,10 +203,18 @@ ConflictContext::ConflictContext(std::string_view context_text)
   significant = owned(significant_tokens(text));
 }
 
-ConflictText::ConflictText(std::string_view matched_text, const ConflictContext& context,
-                           TextScope scope)
+ConflictText::ConflictText(std::string_view span, const ConflictContext& context,
+                           std::span<const std::size_t> span_starts)
+    : ConflictText(span, context) {
+  scope = TextScope::kSpan;
+  if (!context.span_designators.empty()) {
+    under_span = context.span_places.under_span(span_starts, normal_form_tokens(matched).size());
+  }
+}
+
+ConflictText::ConflictText(std::string_view matched_text, const ConflictContext& context)
     : context(&context),
-      scope(scope),
+      scope(TextScope::kWholeText),
       matched(normalize_text(matched_text)),
       matched_query(matched) {
   const std::vector<std::string_view> matched_tokens = normal_form_tokens(matched);

@@ -94,8 +94,9 @@ struct ConflictContext {
 
   std::string text;     // normal form
   ConflictQuery query;  // the designator test's side, each designator once
-  // The designators as a span search reads them (sentence_designators).
+  // The designators as a span search reads them (sentence_designators), and where they stand.
   std::vector<SentenceDesignator> span_designators;
+  DesignatorPlaces span_places;
   // Whether each number test can answer true at all; false proves its answer false.
   bool designator_test_live = false;  // the context has number designators
   bool numeric_test_live = false;     // the context has digits
@@ -118,11 +119,18 @@ enum class TextScope { kWholeText, kSpan };
 // The matched text of one resolve (the query, or one span of a span search) beside its call's
 // context. The context must outlive it.
 struct ConflictText {
-  ConflictText(std::string_view matched_text, const ConflictContext& context,
-               TextScope scope = TextScope::kWholeText);
+  // The whole text of the call, or another text matched under it.
+  ConflictText(std::string_view matched_text, const ConflictContext& context);
+  // One span of a span search (TextScope::kSpan), whose words start at the token positions
+  // `span_starts` of the context's normal form (every place they stand, ascending).
+  ConflictText(std::string_view span, const ConflictContext& context,
+               std::span<const std::size_t> span_starts);
 
   const ConflictContext* context;
   TextScope scope;
+  // In a span search, the context's span designators that the span stands on
+  // (DesignatorPlaces); empty otherwise.
+  std::vector<SpanOn> under_span;
   std::string matched;  // normal form of the matched text
   // One or two tokens whose concatenation holds an ASCII digit or has fewer than 6 characters.
   bool matched_short_code_shape = false;

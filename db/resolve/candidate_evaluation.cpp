@@ -13,10 +13,16 @@ CatalogContextTexts::CatalogContextTexts(std::string_view context_text)
       mentions_nonexistent(vk::mentions_nonexistent(conflicts.text)) {}
 
 CatalogMatchedTexts::CatalogMatchedTexts(std::string_view matched_text,
-                                         const CatalogContextTexts& context, TextScope scope)
+                                         const CatalogContextTexts& context)
     : context(&context),
-      conflicts(matched_text, context.conflicts, scope),
+      conflicts(matched_text, context.conflicts),
       scoring(matched_text, context.scoring) {}
+
+CatalogMatchedTexts::CatalogMatchedTexts(std::string_view span, const CatalogContextTexts& context,
+                                         std::span<const std::size_t> span_starts)
+    : context(&context),
+      conflicts(span, context.conflicts, span_starts),
+      scoring(span, context.scoring) {}
 
 CandidateTexts::CandidateTexts(const ResolverCandidate& candidate,
                                std::shared_ptr<const LongValue> long_value)

@@ -26,8 +26,10 @@
 // them on random inputs).
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,8 +67,10 @@ struct CatalogContextTexts {
 
 // One matched text beside its call's context, which must outlive it.
 struct CatalogMatchedTexts {
-  CatalogMatchedTexts(std::string_view matched_text, const CatalogContextTexts& context,
-                      TextScope scope = TextScope::kWholeText);
+  CatalogMatchedTexts(std::string_view matched_text, const CatalogContextTexts& context);
+  // One span of a span search, whose words start at `span_starts` (ConflictText).
+  CatalogMatchedTexts(std::string_view span, const CatalogContextTexts& context,
+                      std::span<const std::size_t> span_starts);
 
   const CatalogContextTexts* context;
   ConflictText conflicts;

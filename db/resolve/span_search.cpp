@@ -339,6 +339,19 @@ bool SpanSchedule::next(std::vector<std::string_view>& batch, std::size_t& word_
   return false;
 }
 
+const std::vector<std::size_t>& SpanSchedule::starts(std::string_view span, std::size_t length) {
+  if (starts_length_ != length) {
+    starts_.clear();
+    starts_length_ = length;
+    for (std::size_t s = 0; s + length <= words_.size(); ++s) starts_[key(s, length)].push_back(s);
+  }
+  // The span is a view of the text from its first word on.
+  const auto first =
+      std::lower_bound(words_.begin(), words_.end(), span.data(),
+                       [](std::string_view word, const char* at) { return word.data() < at; });
+  return starts_.find(key(static_cast<std::size_t>(first - words_.begin()), length))->second;
+}
+
 ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
     const WrappedCatalog& catalog, std::string_view text, const CatalogResolveOptions& options) {
   const std::string normal_form = normalize_text(text);
@@ -359,6 +372,7 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   // (dropped_for_common_words; docs/design.md, items 17 and 29).
   const HashSet<std::string> capitalised = common_words_in_capitals(text);
   const bool sentence = schedule.words().size() > 1;
+  const bool has_designators = !call->context().conflicts.span_designators.empty();
 
   // Where each word that looks like a code stands, for the code-mention road.
   HashMap<std::string_view, std::vector<std::size_t>> code_positions;
@@ -382,6 +396,16 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
     return !found.empty();
   };
 
+  // A leader found through a span that stands on some numbered part of the text and not on
+  // another names the one alone: the search does not stop there, but goes on through the spans
+  // that stand on a part it leaves ('gate 4b, unit 7-b' goes on past 'Unit 7 B', found through
+  // 'unit 7 b', to 'gate 4b'). What each such span stands on (DesignatorPlaces), and the parts
+  // the search still reads spans for (empty: it reads every span).
+  HashMap<std::string_view, std::vector<SpanOn>> names_some_parts;
+  std::vector<bool> parts_left;
+  const auto stands_on = [](const std::vector<SpanOn>& under, std::size_t i) {
+    return under[i] != SpanOn::kNothing;
+  };
   std::vector<std::string_view> batch;
   std::size_t batch_words = 0;
   while (schedule.next(batch, batch_words)) {
@@ -389,8 +413,23 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
       const std::vector<std::string_view> span_words = normal_form_tokens(span);
       const SpanWords lone_or_not(span_words, sentence ? &capitalised : nullptr);
       if (span_words.size() == 1 && lone_or_not.other.empty()) continue;
-      // The span's own words are what a candidate must explain (candidate_conflicts.hpp).
-      const CatalogMatchedTexts matched(span, call->context(), TextScope::kSpan);
+      // The span's own words are what a candidate must explain, and the designators it stands
+      // on where its words stand in the text are among those it is held to
+      // (candidate_conflicts.hpp).
+      const std::span<const std::size_t> starts =
+          has_designators ? std::span<const std::size_t>(schedule.starts(span, span_words.size()))
+                          : std::span<const std::size_t>();
+      const CatalogMatchedTexts matched(span, call->context(), starts);
+      const std::vector<SpanOn>& under = matched.conflicts.under_span;
+      std::size_t parts = 0;
+      bool on_part_left = false;
+      for (std::size_t i = 0; i < under.size(); ++i) {
+        parts += stands_on(under, i);
+        on_part_left =
+            on_part_left || (!parts_left.empty() && parts_left[i] && stands_on(under, i));
+      }
+      if (!parts_left.empty() && !on_part_left) continue;
+      if (parts > 0 && parts < under.size()) names_some_parts.emplace(span, under);
       const bool code_like_word =
           std::any_of(span_words.begin(), span_words.end(), is_code_like_token);
       if ((span_words.size() >= 3 &&
@@ -412,7 +451,12 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
       }
     }
     result.compact();
-    if (convincing(result.list(), batch_words)) break;
+    if (!convincing(result.list(), batch_words)) continue;
+    const auto leader = names_some_parts.find(result.list().front().matched_text);
+    if (leader == names_some_parts.end()) break;
+    parts_left.assign(leader->second.size(), false);
+    for (std::size_t i = 0; i < parts_left.size(); ++i)
+      parts_left[i] = !stands_on(leader->second, i);
   }
   return result.finish(options.top_n);
 }

@@ -58,6 +58,7 @@
 #include <vector>
 
 #include "core/base/argument_error.hpp"
+#include "core/base/hash_table.hpp"
 #include "db/catalog/wrapped_catalog.hpp"
 #include "db/resolve/catalog_candidate.hpp"
 
@@ -88,6 +89,11 @@ class SpanSchedule {
   // false when every batch has been handed out.
   bool next(std::vector<std::string_view>& batch, std::size_t& word_count);
 
+  // Every token position at which the words of `span` start, ascending; `span` is a span of the
+  // last batch, whose word count is `length`. The first call for a length reads the windows of
+  // that length once.
+  const std::vector<std::size_t>& starts(std::string_view span, std::size_t length);
+
  private:
   using Key = std::pair<std::uint64_t, std::uint64_t>;
   Key key(std::size_t start, std::size_t length) const;
@@ -105,6 +111,9 @@ class SpanSchedule {
   std::size_t longest_ = 0;
   std::size_t next_core_count_ = 0;  // 0 or 1: the cores are done
   std::size_t next_length_ = 0;      // 0: the windows are done
+  // The starts of the windows of starts_length_ words, by their class.
+  std::size_t starts_length_ = 0;
+  HashMap<Key, std::vector<std::size_t>> starts_;
 };
 
 }  // namespace vk::db

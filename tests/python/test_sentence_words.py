@@ -2,6 +2,8 @@
 and the common short words of a sentence (words of ranking, words after numbers, the articles,
 prepositions, conjunctions and copulas of other languages, and their words that are English
 nouns too) are not read as codes unless written in capitals."""
+import random
+
 import pytest
 
 from conftest import sqlite_db
@@ -355,3 +357,92 @@ def test_common_words_name_whole_values_only_in_categories(airports, catalog, te
         "brands": velkorin.index_records([{"brand": v} for v in ("Next", "Zara", "Gap", "Uniqlo")]),
     }
     assert catalogs[catalog].resolve_anywhere(text) == []
+
+
+@pytest.mark.parametrize("values, text, named", [
+    # A value that holds a group's word before a number or letters is held to those groups
+    # alone: another group's number says nothing of it.
+    (("Gate 2 B", "Unit 2 C", "Bay B", "Room B"), "show gate 2 b or unit 2 c",
+     {"Gate 2 B", "Unit 2 C"}),
+    (("Shelf 3 A", "Bin 3 B", "Shelf 4 A", "Bin 5 B"), "move stock from shelf 3 a to bin 3 b",
+     {"Shelf 3 A", "Bin 3 B"}),
+    (("Building 2 Unit 4B", "Building 2 Unit 7C", "Building 3 Unit 4B"),
+     "where is building 2 unit 4 b", {"Building 2 Unit 4B"}),
+    # Letters followed by a joiner name no numberless value of another word.
+    (("Gate 12 B", "Bay 12 B", "Flat B", "Room B", "Suite B", "Unit B"), "gate 12-b and bay 12-b",
+     {"Gate 12 B", "Bay 12 B"}),
+    # A part beside a part of another spelling is read too.
+    (("Gate 4 B", "Unit 7 B", "Unit 4 A", "Bay 12 B"), "gate 4b, unit 7-b", {"Gate 4 B", "Unit 7 B"}),
+    (("Gate 4 B", "Unit 7 B", "Unit 4 A", "Bay 12 B"), "unit 4a, bay 12-b", {"Unit 4 A", "Bay 12 B"}),
+    # Where a letter stands decides, not what it is.
+    (("Room 4C", "C Wing", "Room C"), "room 4c, c wing", {"Room 4C", "C Wing"}),
+])
+def test_numbered_parts_of_other_words(values, text, named):
+    catalog = velkorin.index_records([{"place": v} for v in values])
+    assert {c["value"] for c in catalog.resolve_anywhere(text)} == named
+
+
+@pytest.mark.parametrize("values, text", [
+    # An abbreviation of the value's word: the value with the number comes first.
+    (("Building 2 Unit 4B", "Building 3 Unit 4B"), "bldg 2 unit 4b"),
+    (("Block 5 Flat 12A", "Block 6 Flat 12A"), "blk 5 flat 12a"),
+])
+def test_a_shortened_word_before_a_number(values, text):
+    catalog = velkorin.index_records([{"place": v} for v in values])
+    assert [c["value"] for c in catalog.resolve_anywhere(text)][:1] == [values[0]]
+
+
+@pytest.mark.parametrize("text, city", [
+    # A place whose name is one letter from the word before a number names itself.
+    ("ship docked at berth 4 b in perth", "Perth"),
+    ("concert at hall 2 b in hull", "Hull"),
+    ("line 4b in linz", "Linz"),
+    ("cargo at port 7 a in porto", "Porto"),
+    ("hotel suite 12 b in suita", "Suita"),
+])
+def test_a_place_named_beside_a_numbered_part(text, city):
+    cities = velkorin.index_records([{"city": v} for v in ("Perth", "Hull", "Linz", "Porto", "Suita")])
+    assert [c["value"] for c in cities.resolve_anywhere(text)] == [city]
+
+
+PART_WORDS = ("gate", "bay", "dock", "pier", "stall", "booth", "lot")
+PART_NUMBERS = (3, 5, 8, 11, 21)
+PART_LETTERS = "abcd"
+
+
+def numbered_parts_catalog(joined):
+    values = [f"{w.title()} {n}{x.upper()}" if joined else f"{w.title()} {n} {x.upper()}"
+              for w in PART_WORDS for n in PART_NUMBERS for x in PART_LETTERS]
+    values += [f"{w.title()} {x.upper()}" for w in PART_WORDS for x in PART_LETTERS]
+    return velkorin.index_records([{"place": v} for v in values])
+
+
+@pytest.mark.parametrize("joined", [True, False])
+def test_every_numbered_part_of_a_random_sentence_is_found(joined):
+    # Sentences of one to three parts, each a word with a number and a letter written joined,
+    # split or hyphenated, after a few words or none; a part after 'and', 'or' or a comma may
+    # leave out the word of the part before it where the values are joined ('gate 5b and 8c'). Every value a part names is found, and no
+    # numberless value of a word the sentence does not hold.
+    catalog = numbered_parts_catalog(joined)
+    rng = random.Random(4242 + joined)
+    failures = []
+    for _ in range(300):
+        text, named, words, last = rng.choice(("", "where is ", "book ", "show me ")), set(), set(), None
+        for k in range(rng.randint(1, 3)):
+            word, number, letter = (rng.choice(PART_WORDS), rng.choice(PART_NUMBERS),
+                                    rng.choice(PART_LETTERS))
+            joiner = rng.choice((" and ", " or ", ", ", " then ", " plus ")) if k else ""
+            bare = (joined and word == last and joiner in (" and ", " or ", ", ") and
+                    rng.random() < 0.5)
+            spellings = (f"{number}{letter}", f"{number} {letter}", f"{number}-{letter}")
+            text += joiner + (spellings[0] if bare else word + " " + rng.choice(spellings))
+            words.add(word)
+            last = word
+            named.add(f"{word.title()} {number}{letter.upper()}" if joined else
+                      f"{word.title()} {number} {letter.upper()}")
+        found = {c["value"] for c in catalog.resolve_anywhere(text, top_n=10)}
+        strays = {v for v in found
+                  if not any(ch.isdigit() for ch in v) and v.split()[0].lower() not in words}
+        if named - found or strays:
+            failures.append((text, sorted(named - found), sorted(strays)))
+    assert failures == []

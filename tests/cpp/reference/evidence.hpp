@@ -5,14 +5,18 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/qualifier_numbers.hpp"
+#include "core/normalize/word_forms.hpp"
 #include "core/pipeline/pipeline.hpp"
 #include "core/scoring/evidence_words.hpp"
 #include "core/similarity/metrics.hpp"
@@ -109,66 +113,167 @@ inline bool meaningful_token_conflict(std::string_view a, std::string_view b) {
   return false;
 }
 
+// Every token position at which the tokens of `span` stand in `sentence`.
+inline std::vector<std::size_t> span_starts(std::string_view sentence, std::string_view span) {
+  const std::vector<std::string_view> words = unicode::whitespace_tokens(sentence);
+  const std::vector<std::string_view> part = unicode::whitespace_tokens(span);
+  std::vector<std::size_t> starts;
+  if (part.empty()) return starts;
+  for (std::size_t p = 0; p + part.size() <= words.size(); ++p) {
+    if (std::equal(part.begin(), part.end(), words.begin() + static_cast<std::ptrdiff_t>(p)))
+      starts.push_back(p);
+  }
+  return starts;
+}
+
+// The numbers of b, each with the word right before it: the letters of its own token, or the
+// token before when that is a word; a token of digits of another shape leads each run with none.
+inline std::vector<std::pair<std::string, std::string>> led_numbers(std::string_view b) {
+  const std::vector<std::string_view> tokens = unicode::whitespace_tokens(b);
+  std::vector<std::pair<std::string, std::string>> out;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const std::string token(tokens[i]);
+    std::size_t a = 0;
+    while (a < token.size() && is_ascii_letter(token[a])) ++a;
+    std::size_t d = a;
+    while (d < token.size() && is_ascii_digit(token[d])) ++d;
+    std::size_t z = d;
+    while (z < token.size() && is_ascii_letter(token[z])) ++z;
+    if (d > a && z == token.size()) {
+      std::string word = token.substr(0, a);
+      if (word.empty() && i > 0 && is_ascii_letters(tokens[i - 1])) word = tokens[i - 1];
+      out.emplace_back(detail::without_leading_zeros(token.substr(a, d - a)), word);
+      continue;
+    }
+    for (const std::string& run : canonical_runs(token)) out.emplace_back(run, "");
+  }
+  return out;
+}
+
+// The words of b that lead a number or one or two letters of their own, with their singulars.
+inline std::vector<std::string> lead_words(std::string_view b) {
+  const std::vector<std::string_view> tokens = unicode::whitespace_tokens(b);
+  std::vector<std::string> words;
+  for (const auto& [number, word] : led_numbers(b))
+    if (!word.empty()) words.push_back(word);
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    const std::string_view next = tokens[i + 1];
+    if (is_ascii_letters(tokens[i]) && is_ascii_letters(next) && next.size() <= 2 &&
+        !is_common_word_after_number(next)) {
+      words.emplace_back(tokens[i]);
+    }
+  }
+  const std::size_t own = words.size();
+  for (std::size_t i = 0; i < own; ++i)
+    if (std::optional<std::string> s = english_singular(words[i])) words.push_back(*s);
+  return words;
+}
+
+// Whether `shorter` is `word` with letters left out after the first.
+inline bool shortens(const std::string& shorter, const std::string& word) {
+  if (shorter.empty() || shorter.size() >= word.size() || shorter[0] != word[0]) return false;
+  std::size_t from = 1;
+  for (std::size_t i = 1; i < shorter.size(); ++i) {
+    from = word.find(shorter[i], from);
+    if (from == std::string::npos) return false;
+    ++from;
+  }
+  return true;
+}
+
 // The designators of `sentence` in groups, one per word that leads a number (a plural read as
 // its singular), each holding that word's designators and those led by no word (the designators
-// led by no word alone when no word leads any). b, a value found for `span`, conflicts when
-// some group holds a designator about b (b or the span holds its number, the span is its one
-// letter after the number, or b has its word, that word's singular or, for a word of four letters
-// or more, a word one edit from it as a letter word) and b matches none of the group's: by some
-// head, by such a word of b with the designator's letters, or by a designator of b that no word
-// leads with its number and letters.
+// led by no word alone when no word leads any). b, a value found for `span`, holds a group when
+// the group's word, its singular or (from four letters on) a word one edit from it is one of
+// b's words that lead a number or letters; it is then held to the groups it holds. Holding
+// none, it is held to a group one of whose designators' numbers it holds under a word that the
+// designator's word does not shorten, or whose number it lacks where the span, at one of the
+// places it stands in the sentence, covers the word or number of one of the designator's
+// places, or its letter where that letter is a word of b. b
+// conflicts when it matches none of the designators of a group it is held to: by some head, by
+// its word, that word's singular or one edit from it as a letter word with the designator's
+// letters, or by a designator of b that no word leads with its number and letters.
 inline bool span_designator_conflict(std::string_view sentence, std::string_view span,
                                      std::string_view b) {
   const DesignatorSide side(b);
   const std::vector<NumberDesignator> unled = unled_designators(b);
-  const std::vector<std::string> span_numbers = canonical_runs(span);
+  const std::vector<std::string> leads = lead_words(b);
+  const std::vector<std::pair<std::string, std::string>> numbers = led_numbers(b);
   const std::vector<SentenceDesignator> all = sentence_designators(sentence);
-  const auto names_word = [&](const SentenceDesignator& d) {
-    if (d.word().empty()) return false;
-    if (side.is_word(d.word()) || (d.singular && side.is_word(*d.singular))) return true;
-    return d.word().size() >= 4 &&
-           std::any_of(side.words.begin(), side.words.end(), [&](const std::string& w) {
-             return optimal_string_alignment(decode_utf8(d.word()), decode_utf8(w)) <= 1;
-           });
+  const std::vector<std::size_t> starts = span_starts(sentence, span);
+  const std::size_t length = unicode::whitespace_tokens(span).size();
+  const auto one_edit = [](const std::string& x, const std::string& y) {
+    return optimal_string_alignment(decode_utf8(x), decode_utf8(y)) <= 1;
   };
-  const auto about = [&](const SentenceDesignator& d) {
-    return side.has_number(d.number()) ||
-           std::find(span_numbers.begin(), span_numbers.end(), d.number()) != span_numbers.end() ||
-           (d.suffix().size() == 1 && span == d.suffix()) || names_word(d);
+  const auto names_in = [&](const SentenceDesignator& d, const std::vector<std::string>& words) {
+    if (d.word().empty()) return false;
+    for (const std::string& w : words) {
+      if (w == d.word() || (d.singular && w == *d.singular)) return true;
+      if (d.word().size() >= 4 && one_edit(d.word(), w)) return true;
+    }
+    return false;
+  };
+  const auto covers = [&](std::size_t first, std::size_t last) {
+    for (std::size_t p : starts)
+      if (p <= last && first < p + length) return true;
+    return false;
+  };
+  const auto judges = [&](const SentenceDesignator& d) {
+    if (!side.has_number(d.number())) {
+      for (const SentenceDesignator::Place& place : d.places) {
+        if (covers(place.first, place.last)) return true;
+        if (place.letter != SentenceDesignator::kNoLetter && covers(place.letter, place.letter) &&
+            side.is_word(d.suffix())) {
+          return true;
+        }
+      }
+      return false;
+    }
+    for (const auto& [number, word] : numbers)
+      if (number == d.number() && !shortens(d.word(), word)) return true;
+    return false;
   };
   const auto matches = [&](const SentenceDesignator& d) {
     for (const NumberDesignator& r : d.readings)
       if (side.matches(r)) return true;
     for (const NumberDesignator& u : unled)
       if (u.number == d.number() && u.suffix == d.suffix()) return true;
-    if (!side.has_number(d.number()) || !names_word(d)) return false;
+    if (!side.has_number(d.number()) || !names_in(d, side.words)) return false;
     NumberDesignator r = d.readings.front();
     r.prefix.clear();
     return side.matches(r);  // its number and letters, led by anything
   };
   const auto base = [](const SentenceDesignator& d) { return d.singular ? *d.singular : d.word(); };
-  const auto conflicts = [&](const std::vector<const SentenceDesignator*>& group) {
-    bool is_about = false;
-    bool matched = false;
-    for (const SentenceDesignator* d : group) {
-      is_about = is_about || about(*d);
-      matched = matched || matches(*d);
-    }
-    return is_about && !matched;
-  };
-  bool led = false;
+  std::vector<std::vector<const SentenceDesignator*>> groups;  // members
+  std::vector<bool> held;
   for (const SentenceDesignator& d : all) {
     if (d.word().empty()) continue;
-    led = true;
     std::vector<const SentenceDesignator*> group;
-    for (const SentenceDesignator& e : all)
+    bool holds = false;
+    for (const SentenceDesignator& e : all) {
       if (e.word().empty() || base(e) == base(d)) group.push_back(&e);
-    if (conflicts(group)) return true;
+      if (!e.word().empty() && base(e) == base(d) && names_in(e, leads)) holds = true;
+    }
+    groups.push_back(group);
+    held.push_back(holds);
   }
-  if (led) return false;
-  std::vector<const SentenceDesignator*> group;
-  for (const SentenceDesignator& e : all) group.push_back(&e);
-  return conflicts(group);
+  const auto fails = [&](const std::vector<const SentenceDesignator*>& group) {
+    return std::none_of(group.begin(), group.end(), [&](auto* d) { return matches(*d); });
+  };
+  const auto judged = [&](const std::vector<const SentenceDesignator*>& group) {
+    return std::any_of(group.begin(), group.end(), [&](auto* d) { return judges(*d); });
+  };
+  if (groups.empty()) {
+    std::vector<const SentenceDesignator*> every;
+    for (const SentenceDesignator& e : all) every.push_back(&e);
+    return judged(every) && fails(every);
+  }
+  const bool holds_any = std::find(held.begin(), held.end(), true) != held.end();
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    if (holds_any ? held[g] && fails(groups[g]) : judged(groups[g]) && fails(groups[g]))
+      return true;
+  }
+  return false;
 }
 
 inline bool has_meaningful_evidence(std::string_view query, std::string_view compared,

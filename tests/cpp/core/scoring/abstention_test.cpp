@@ -15,6 +15,8 @@
 #include "core/base/utf8.hpp"
 #include "core/normalize/function_words.hpp"
 #include "core/normalize/initialism.hpp"
+#include "core/scoring/conflicts.hpp"
+#include "core/unicode/unicode.hpp"
 #include "tests/cpp/reference/evidence.hpp"
 
 namespace vk {
@@ -184,7 +186,7 @@ TEST(NumberDesignators, ReadByTheWordsThatLeadTheNumber) {
   constexpr std::size_t kEvery = S::kEveryGroup;
   const auto led = [](std::vector<D> readings, std::size_t group,
                       std::optional<std::string> singular = std::nullopt) {
-    return S{std::move(readings), std::move(singular), group};
+    return S{std::move(readings), std::move(singular), group, {}};
   };
   struct Case {
     const char* text;
@@ -230,7 +232,36 @@ TEST(NumberDesignators, ReadByTheWordsThatLeadTheNumber) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(sentence_designators(c.text), c.expected);
+    std::vector<S> read = sentence_designators(c.text);
+    for (S& d : read) d.places.clear();  // read below
+    EXPECT_EQ(read, c.expected);
+  }
+}
+
+// Where each designator stands, by token: the word that leads its number and its number, and a
+// letter after a split number that stands alone; every place of one written several times.
+TEST(NumberDesignators, Places) {
+  using P = SentenceDesignator::Place;
+  constexpr std::size_t kNo = SentenceDesignator::kNoLetter;
+  struct Case {
+    const char* text;
+    std::vector<std::vector<P>> expected;  // per designator, in their order
+  };
+  const Case cases[] = {
+      {"where is unit 4 b", {{P{2, 3, 4}}}},
+      {"where is unit 4b", {{P{2, 3, kNo}}}},
+      {"visit unit4b", {{P{1, 1, kNo}}}},
+      {"12b", {{P{0, 0, kNo}}}},
+      {"and 7 c", {{P{1, 1, 2}}}},
+      {"top 10 van rentals", {{P{0, 1, kNo}}}},  // 'van' may be what the number counts
+      {"unit 4b or unit 4 b and unit 4b", {{P{0, 1, kNo}, P{3, 4, 5}, P{7, 8, kNo}}}},
+      {"building 2 unit 4 b", {{P{0, 1, kNo}}, {P{2, 3, 4}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::vector<SentenceDesignator> read = sentence_designators(c.text);
+    ASSERT_EQ(read.size(), c.expected.size());
+    for (std::size_t i = 0; i < read.size(); ++i) EXPECT_EQ(read[i].places, c.expected[i]);
   }
 }
 
@@ -308,9 +339,9 @@ namespace {
 // The prepared query and the compared text read once (EvidenceText) against the plain test of
 // tests/cpp/reference, on random texts built from words that reach every rule: digits,
 // qualifiers, designators (led by words, by plurals and by none), generic and filler words, near
-// spellings of one another, non-ASCII letters and a letter word longer than the ends an
-// EvidenceText keeps of the joined letter words; thresholds include 0, 1 and NaN. Every fourth
-// round one compared text is long (hundreds to over a thousand words), as a long value is.
+// spellings and shortenings of one another, non-ASCII letters and a letter word longer than the
+// ends an EvidenceText keeps of the joined letter words; thresholds include 0, 1 and NaN. Every
+// fourth round one compared text is long (hundreds to over a thousand words), as a long value is.
 TEST(EvidenceQueryTest, AnswersAsThePlainTest) {
   static const std::string kLongWord(70, 'q');
   // clang-format off
@@ -320,7 +351,8 @@ TEST(EvidenceQueryTest, AnswersAsThePlainTest) {
       "zzzz", "ibm", "i", "m", "fake", "not", "real", "zürich", "zurich", "zürih", "ab12cd",
       "007", "iii", "grade", "5", "stage", "international", "intl", "the", "of", "x1", "routes",
       "smiht", "qq", "in", "last", "where", "is", "visit", "no", "norway", "units", "4b", "4",
-      "c", "boxes", "box", "uint", "unti", kLongWord.c_str()};
+      "c", "boxes", "box", "uint", "unti", "bldg", "building", "suite", "unit4b", "hall",
+      "halle", "ab", kLongWord.c_str()};
   // clang-format on
   std::mt19937 rng(20261215);
   const auto text = [&](int words) {
@@ -329,6 +361,16 @@ TEST(EvidenceQueryTest, AnswersAsThePlainTest) {
       if (!s.empty()) s += ' ';
       s += kWords[rng() % std::size(kWords)];
     }
+    return s;
+  };
+  // A run of one to three words of a text.
+  const auto window = [&](const std::string& of) {
+    const std::vector<std::string_view> words = unicode::whitespace_tokens(of);
+    const std::size_t from = rng() % words.size();
+    const std::size_t count = std::min<std::size_t>(1 + rng() % 3, words.size() - from);
+    std::string s;
+    for (std::size_t i = from; i < from + count; ++i)
+      s += (s.empty() ? "" : " ") + std::string(words[i]);
     return s;
   };
   const double kThresholds[] = {0.8, 0.0, 1.0, 0.5, 0.75, std::nan("")};
@@ -375,9 +417,13 @@ TEST(EvidenceQueryTest, AnswersAsThePlainTest) {
       ASSERT_EQ(meaningful_token_conflict(conflicts, read),
                 reference::meaningful_token_conflict(query, compared));
       // The query as a sentence, the compared text as a value found for one of its spans: the
-      // query itself, or a few random words.
-      const std::string span = rng() % 2 == 0 ? query : text(rng() % 3);
-      ASSERT_EQ(span_designator_conflict(sentence, span, ConflictQuery(span).numbers, read),
+      // query itself, a run of its words, or a few random words.
+      const std::string span = rng() % 3 == 0   ? query
+                               : rng() % 2 == 0 ? window(query)
+                                                : text(rng() % 3);
+      const std::vector<SpanOn> under = DesignatorPlaces(sentence).under_span(
+          reference::span_starts(query, span), unicode::whitespace_tokens(span).size());
+      ASSERT_EQ(span_designator_conflict(sentence, under, read),
                 reference::span_designator_conflict(query, span, compared))
           << "span '" << span << "'";
     }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/unicode/unicode.hpp"
+#include "tests/cpp/reference/evidence.hpp"
+
 namespace vk {
 namespace {
 
@@ -158,14 +161,78 @@ TEST(ConflictTests, SpanDesignatorsAboutTheCandidate) {
       {"room 101a and 101b", "101b", "room 101b", true, false},
       {"room 101 a and 101 b", "101 b", "room 101 b", true, false},
       {"room 101a and 101b", "101b", "room 102b", true, true},
+      // A value that holds a group's word before a number or letters is held to the groups it
+      // holds alone, and must match each.
+      {"show gate 2 b or unit 2 c", "gate 2 b", "gate 2 b", true, false},
+      {"show gate 2 b or unit 2 c", "unit 2 c", "unit 2 c", true, false},
+      {"move stock from shelf 3 a to bin 3 b", "bin 3 b", "bin 3 b", true, false},
+      {"move stock from shelf 3 a to bin 3 b", "shelf 3 a", "shelf 4 a", true, true},
+      {"bldg 2 unit 4b", "bldg 2 unit 4b", "building 2 unit 4b", true, false},
+      {"bldg 2 unit 4b", "bldg 2 unit 4b", "building 3 unit 4b", true, false},  // unit alone
+      {"blk 5 flat 12a", "blk 5 flat 12a", "block 5 flat 12a", true, false},
+      // One that holds none is held where it holds the number under a word the group's word
+      // does not shorten, or lacks it where the span stands on the designator.
+      {"terminal 5 a", "terminal 5", "tenant 5", true, true},
+      {"bldg 2 a", "bldg 2", "building 2", true, false},
+      {"show gate 2 b or unit 2 c", "b", "bay b", true, true},
+      {"show gate 2 b or unit 2 c", "b or", "room b", true, true},
+      {"gate 12 b and bay 12 b", "b and", "flat b", true, true},
+      {"room 4c c wing", "c wing", "c wing", true, false},
+      {"room 4 c c wing", "c wing", "c wing", true, false},
+      {"room 4 c c wing", "c", "c wing", true, true},
+      {"gate 14 a", "gate", "gate", true, true},
+      {"eat 5 a day", "a day", "day", true, false},  // 'a', a word of no value here
+      {"eat 5 a day", "a day", "a day", true, true},
+      {"where is suite 4b", "suite", "suita", true, true},
+      // A place one edit from the group's word, found through its own name, carries no number.
+      {"ship docked at berth 4 b in perth", "perth", "perth", true, false},
+      {"concert at hall 2 b in hull", "hull", "hull", true, false},
+      {"concert at hall 2 b in halle", "halle", "halle", true, false},
+      {"hotel suite 12 b in suita", "suita", "suita", true, false},
+      {"cargo at port 7 a in porto", "porto", "porto", true, false},
   };
   for (const ScopeCase& c : cases) {
     SCOPED_TRACE(std::string(c.sentence) + " / " + c.span + " / " + c.value);
     EXPECT_EQ(meaningful_token_conflict(ConflictQuery(c.sentence), c.value), c.all);
-    EXPECT_EQ(span_designator_conflict(sentence_designators(c.sentence), c.span,
-                                       ConflictQuery(c.span).numbers, c.value),
-              c.about);
+    const std::vector<SentenceDesignator> sentence = sentence_designators(c.sentence);
+    const std::vector<SpanOn> under = DesignatorPlaces(sentence).under_span(
+        reference::span_starts(c.sentence, c.span), unicode::whitespace_tokens(c.span).size());
+    EXPECT_EQ(span_designator_conflict(sentence, under, c.value), c.about);
+    EXPECT_EQ(reference::span_designator_conflict(c.sentence, c.span, c.value), c.about);
   }
+}
+
+// The designators a span stands on, and by what, at every place its words stand: a span read
+// once for all its places, overlapping or not.
+TEST(ConflictTests, DesignatorsUnderASpan) {
+  constexpr SpanOn k0 = SpanOn::kNothing;
+  constexpr SpanOn kL = SpanOn::kLetter;
+  constexpr SpanOn kW = SpanOn::kWordOrNumber;
+  struct Case {
+    const char* sentence;
+    std::vector<std::size_t> starts;
+    std::size_t length;
+    std::vector<SpanOn> under;
+  };
+  // 'gate 12 b and bay 12 b': gate 12 b at tokens 0 to 2, bay 12 b at 4 to 6, bay sorted first.
+  const Case cases[] = {
+      {"gate 12 b and bay 12 b", {2}, 2, {k0, kL}},
+      {"gate 12 b and bay 12 b", {3}, 1, {k0, k0}},
+      {"gate 12 b and bay 12 b", {2, 6}, 1, {kL, kL}},
+      {"gate 12 b and bay 12 b", {0, 1, 2}, 2, {k0, kW}},
+      {"gate 12 b and bay 12 b", {1}, 4, {kW, kW}},
+      {"gate 12 b and bay 12 b", {}, 2, {k0, k0}},
+      {"gate 12 b and bay 12 b", {6}, 6, {kL, k0}},  // cut at the text's end
+      {"top 10 van rentals", {2}, 2, {k0}},
+      {"room 4c c wing", {2}, 2, {k0}},
+      {"no designator here", {0}, 2, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sentence);
+    const std::vector<SentenceDesignator> sentence = sentence_designators(c.sentence);
+    EXPECT_EQ(DesignatorPlaces(sentence).under_span(c.starts, c.length), c.under);
+  }
+  EXPECT_EQ(DesignatorPlaces().under_span(std::vector<std::size_t>{0}, 3), std::vector<SpanOn>());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/scoring/evidence_words.hpp"
+#include "tests/cpp/reference/evidence.hpp"
 
 namespace vk::db {
 namespace {
@@ -166,13 +167,17 @@ TEST(CandidateConflicts, SpanHoldsTheDesignatorsAboutItsCandidate) {
       {"where is unit 4 b", "unit 4 b", "unit 4 b", true, false},
       {"where is unit 4 b", "unit 4", "unit b", true, true},
       {"at suite 12 b", "12 b", "unit b", true, true},  // the span holds 12
+      // Where the span stands decides, not what it says: 'c wing' of 'room 4 c c wing' stands
+      // after the designator's letter, 'c' on it too.
+      {"room 4 c c wing", "c wing", "c wing", true, false},
+      {"room 4 c c wing", "c", "c wing", true, true},
   };
   for (const SpanCase& c : cases) {
     SCOPED_TRACE(std::string(c.context) + " / " + c.value);
     const ConflictContext context(c.context);
     const ConflictField field(context, T::kEntityName, "name");
     const ConflictText whole(c.span, context);
-    const ConflictText span(c.span, context, TextScope::kSpan);
+    const ConflictText span(c.span, context, reference::span_starts(c.context, c.span));
     EXPECT_EQ(candidate_conflicts_with_query(whole, field, c.value, false), c.whole_text);
     EXPECT_EQ(candidate_conflicts_with_query(span, field, c.value, false), c.span_scope);
   }

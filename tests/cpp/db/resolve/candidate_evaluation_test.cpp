@@ -16,6 +16,7 @@
 #include "db/resolve/catalog_rerank.hpp"
 #include "db/resolve/long_values.hpp"
 #include "tests/cpp/reference/catalog_candidate.hpp"
+#include "tests/cpp/reference/evidence.hpp"
 #include "tests/cpp/reference/random_text.hpp"
 
 namespace vk::db {
@@ -359,8 +360,11 @@ TEST(CandidateEvaluation, LongValueFactsAnswerAsTheNormalForm) {
       const std::string context =
           draw.chance(40) ? matched : draw.text(2) + " " + matched + " " + draw.text(3);
       const ConflictContext prepared_context(context);
-      const ConflictText text(matched, prepared_context,
-                              draw.chance(50) ? TextScope::kSpan : TextScope::kWholeText);
+      // As a span, wherever its words stand in the context.
+      const std::vector<std::size_t> starts =
+          reference::span_starts(normalize_text(context), normalize_text(matched));
+      const ConflictText text = draw.chance(50) ? ConflictText(matched, prepared_context, starts)
+                                                : ConflictText(matched, prepared_context);
       const ConflictField field(prepared_context, draw.type(), draw.pick(kFields));
       const bool has_alias = draw.chance(30);
       std::optional<std::string> alias;

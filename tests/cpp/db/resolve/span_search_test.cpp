@@ -29,10 +29,20 @@ Batches schedule_of(std::string_view text, std::uint64_t max_span_tokens) {
   Batches out;
   std::vector<std::string_view> batch;
   std::size_t words = 0;
+  const std::vector<std::string_view> tokens = normal_form_tokens(norm);
   while (schedule.next(batch, words)) {
     out.emplace_back(batch.begin(), batch.end());
     for (std::string_view span : batch) {
-      EXPECT_EQ(normal_form_tokens(span).size(), words) << span;
+      const std::vector<std::string_view> span_tokens = normal_form_tokens(span);
+      EXPECT_EQ(span_tokens.size(), words) << span;
+      // Every place the span's words stand, as a plain search finds them.
+      std::vector<std::size_t> places;
+      for (std::size_t p = 0; p + words <= tokens.size(); ++p) {
+        if (std::equal(span_tokens.begin(), span_tokens.end(), tokens.begin() + p)) {
+          places.push_back(p);
+        }
+      }
+      EXPECT_EQ(schedule.starts(span, words), places) << span;
     }
   }
   return out;
