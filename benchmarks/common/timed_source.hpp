@@ -53,6 +53,10 @@ class TimedSource final : public TableSource {
                                              std::uint64_t limit) const override {
     return timed("top_values", c, [&] { return inner_.top_values(t, c, limit); });
   }
+  Result<std::vector<ValueCount>> top_values_and_next(std::string_view t, std::string_view c,
+                                                      std::uint64_t limit) const override {
+    return timed("top_values", c, [&] { return inner_.top_values_and_next(t, c, limit); });
+  }
   Result<std::optional<std::uint64_t>> distinct_count(std::string_view t,
                                                       std::string_view c) const override {
     return timed("distinct_count", c, [&] { return inner_.distinct_count(t, c); });

@@ -28,7 +28,8 @@ Result<T> answer_of(Answer answer) {
 
 // Whether an answer to the question holds up to `limit` rows.
 bool holds_rows(Kind kind) {
-  return kind == Kind::kTopValues || kind == Kind::kValueAliasPairs;
+  return kind == Kind::kTopValues || kind == Kind::kTopValuesAndNext ||
+         kind == Kind::kValueAliasPairs;
 }
 
 }  // namespace
@@ -75,6 +76,11 @@ Result<std::vector<ValueCount>> QuestionProbe::top_values(std::string_view table
                                                           std::string_view column,
                                                           std::uint64_t limit) const {
   return note(question(Kind::kTopValues, table, column, {}, limit));
+}
+Result<std::vector<ValueCount>> QuestionProbe::top_values_and_next(std::string_view table,
+                                                                   std::string_view column,
+                                                                   std::uint64_t limit) const {
+  return note(question(Kind::kTopValuesAndNext, table, column, {}, limit));
 }
 Result<std::optional<std::uint64_t>> QuestionProbe::distinct_count(std::string_view table,
                                                                    std::string_view column) const {
@@ -154,10 +160,10 @@ BuildSource::Memo::iterator BuildSource::add_entry(const SourceQuestion& questio
       has_rows ? std::max<std::uint64_t>(1, std::min(question_asked.limit, most_held_)) : 1;
   entry.task.run = [this, &q = added->first, &entry] {
     Answer answer = ask(q);
-    // A list that fills its limit may have been cut: the distinct count is the profiler's next
-    // question.
+    // A cut sample: the distinct count of its total is the profiler's next question.
     const auto* values = std::get_if<Result<std::vector<ValueCount>>>(&answer);
-    const bool cut = values != nullptr && values->has_value() && (*values)->size() == q.limit;
+    const bool cut = q.kind == Kind::kTopValuesAndNext && values != nullptr &&
+                     values->has_value() && (*values)->size() > q.limit;
     entry.answer = std::move(answer);
     if (cut) ask_ahead(question(Kind::kDistinctCount, q.table, q.column), /*first=*/true);
   };
@@ -194,6 +200,8 @@ BuildSource::Answer BuildSource::ask(const SourceQuestion& q) const {
       return source_.field_counts(q.table, q.column);
     case Kind::kTopValues:
       return source_.top_values(q.table, q.column, q.limit);
+    case Kind::kTopValuesAndNext:
+      return source_.top_values_and_next(q.table, q.column, q.limit);
     case Kind::kDistinctCount:
       return source_.distinct_count(q.table, q.column);
     case Kind::kValueAliasPairs:
@@ -273,6 +281,12 @@ Result<std::vector<ValueCount>> BuildSource::top_values(std::string_view table,
                                                         std::uint64_t limit) const {
   return answer_of<std::vector<ValueCount>>(
       take(question(Kind::kTopValues, table, column, {}, limit)));
+}
+Result<std::vector<ValueCount>> BuildSource::top_values_and_next(std::string_view table,
+                                                                 std::string_view column,
+                                                                 std::uint64_t limit) const {
+  return answer_of<std::vector<ValueCount>>(
+      take(question(Kind::kTopValuesAndNext, table, column, {}, limit)));
 }
 Result<std::optional<std::uint64_t>> BuildSource::distinct_count(std::string_view table,
                                                                  std::string_view column) const {

@@ -9,14 +9,14 @@
 //   asks again for the same column when it samples further; the second answer (a value or an
 //   error) is the first one recalled. On a large table each such count is a full scan.
 //
-//   Asking ahead. Each per-column question (field_counts, top_values, distinct_count,
-//   value_alias_pairs) is a full scan of its table, so a walk that waits for one before asking
-//   the next can never be faster than their sum. The walk names the questions it is about to
-//   ask (ask_ahead, in the order it will ask them); they start at once on the build's reader
-//   threads, and when the walk then asks one, it takes that answer (waiting while it is still
-//   running). An answer is handed out once and freed; one never taken is dropped with the
-//   BuildSource. A top_values answer that fills its limit may have been cut, so the column's
-//   distinct count (which sample_distinct_values asks next) is asked ahead too.
+//   Asking ahead. Each per-column question (field_counts, top_values, top_values_and_next,
+//   distinct_count, value_alias_pairs) is a full scan of its table, so a walk that waits for one
+//   before asking the next can never be faster than their sum. The walk names the questions it is
+//   about to ask (ask_ahead, in the order it will ask them); they start at once on the build's
+//   reader threads, and when the walk then asks one, it takes that answer (waiting while it is
+//   still running). An answer is handed out once and freed; one never taken is dropped with the
+//   BuildSource. A top_values_and_next answer longer than its limit is a cut sample, whose
+//   column's distinct count (which sample_distinct_values asks next) is asked ahead too.
 //
 // Readers: min(threads, source.concurrent_reads()), or fewer when no more can start
 // (worker_group.hpp). With one (or none started) there are no reader threads: ask_ahead does
@@ -63,13 +63,19 @@ namespace vk::db {
 
 // One per-column question of a build to its source, with its arguments.
 struct SourceQuestion {
-  enum class Kind : std::uint8_t { kFieldCounts, kTopValues, kDistinctCount, kValueAliasPairs };
+  enum class Kind : std::uint8_t {
+    kFieldCounts,
+    kTopValues,
+    kTopValuesAndNext,
+    kDistinctCount,
+    kValueAliasPairs,
+  };
 
   Kind kind = Kind::kFieldCounts;
   std::string table;
   std::string column;        // the value column of value_alias_pairs
   std::string alias_column;  // value_alias_pairs only
-  std::uint64_t limit = 0;   // top_values and value_alias_pairs only
+  std::uint64_t limit = 0;   // top_values, top_values_and_next and value_alias_pairs only
 
   friend auto operator<=>(const SourceQuestion&, const SourceQuestion&) = default;
   friend bool operator==(const SourceQuestion&, const SourceQuestion&) = default;
@@ -89,6 +95,9 @@ class QuestionProbe final : public TableSource {
   Result<std::vector<SourceForeignKey>> foreign_keys(std::string_view table) const override;
   Result<std::vector<ValueCount>> top_values(std::string_view table, std::string_view column,
                                              std::uint64_t limit) const override;
+  Result<std::vector<ValueCount>> top_values_and_next(std::string_view table,
+                                                      std::string_view column,
+                                                      std::uint64_t limit) const override;
   Result<std::optional<std::uint64_t>> distinct_count(std::string_view table,
                                                       std::string_view column) const override;
   Result<std::optional<FieldCounts>> field_counts(std::string_view table,
@@ -133,6 +142,9 @@ class BuildSource final : public TableSource {
                                                  std::uint64_t limit) const override;
   Result<std::vector<ValueCount>> top_values(std::string_view table, std::string_view column,
                                              std::uint64_t limit) const override;
+  Result<std::vector<ValueCount>> top_values_and_next(std::string_view table,
+                                                      std::string_view column,
+                                                      std::uint64_t limit) const override;
   Result<std::optional<std::uint64_t>> distinct_count(std::string_view table,
                                                       std::string_view column) const override;
   Result<std::optional<FieldCounts>> field_counts(std::string_view table,

@@ -79,10 +79,11 @@ class IndexesByField {
   std::vector<std::optional<FieldAliasIndexes>> indexes_;
 };
 
-// The questions profile_field opens each column with (its field_counts, and its top_values when
-// the column is sampled), learnt by profiling the column against a source that answers none:
-// which columns are sampled, and with what limit, is the profiler's rule, so the profiler is
-// asked. (It profiles on after a failed answer when `continue_on_sample_error` is on.)
+// The questions profile_field opens each column with (its field_counts, and its
+// top_values_and_next when the column is sampled), learnt by profiling the column against a
+// source that answers none: which columns are sampled, and with what limit, is the profiler's
+// rule, so the profiler is asked. (It profiles on after a failed answer when
+// `continue_on_sample_error` is on.)
 std::vector<SourceQuestion> opening_questions(std::string_view table,
                                               std::span<const SourceColumn> columns,
                                               const CatalogBuildConfig& config) {

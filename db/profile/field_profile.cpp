@@ -212,21 +212,23 @@ ValueShapeFlags value_shape_flags(std::string_view trimmed, std::string_view nor
 
 Result<ValueSample> sample_distinct_values(const TableSource& source, std::string_view table,
                                            std::string_view column, std::uint64_t limit) {
-  VK_ASSIGN_OR_RETURN(std::vector<ValueCount> values, source.top_values(table, column, limit));
+  VK_ASSIGN_OR_RETURN(std::vector<ValueCount> values,
+                      source.top_values_and_next(table, column, limit));
   ValueSample sample;
   sample.coverage.sample_limit = limit;
-  if (values.size() < limit) {
+  if (values.size() <= limit) {
     sample.coverage.sampled_distinct_values = values.size();
     sample.coverage.total_distinct_values = values.size();
     sample.coverage.truncated = false;
     sample.values = std::move(values);
     return sample;
   }
+  values.resize(limit);
   VK_ASSIGN_OR_RETURN(const std::optional<std::uint64_t> total,
                       source.distinct_count(table, column));
   sample.coverage.sampled_distinct_values = limit;
   sample.coverage.total_distinct_values = total;
-  sample.coverage.truncated = !total || *total > limit;
+  sample.coverage.truncated = true;
   sample.values = std::move(values);
   return sample;
 }

@@ -3,14 +3,13 @@
 // Field profiling: one column of one table of a TableSource into a complete FieldProfile (its
 // schema facts and foreign-key reference, row counts, a bounded sample of its distinct values
 // with the sample's coverage, its statistics, semantic type and eligibility). Profiling reads
-// the source only through field_counts, top_values and distinct_count, so it decides the same
-// way over every source.
+// the source only through field_counts, top_values_and_next and distinct_count, so it decides
+// the same way over every source.
 //
-// Cost: one field_counts per column; for a sampled column at most one top_values (asking for
-// one entry more than the limit, only to learn whether the list was cut) and one
-// distinct_count (skipped when the sample already holds every distinct value); then one pass
-// over at most `sample_limit` values. Primary keys, boolean and temporal columns, and typed
-// columns without a name hint are never sampled.
+// Cost: one field_counts per column; for a sampled column one top_values_and_next (one entry
+// more than the limit, only to learn whether the list was cut) and, for a cut sample only, one
+// distinct_count for its total; then one pass over at most `sample_limit` values. Primary keys,
+// boolean and temporal columns, and typed columns without a name hint are never sampled.
 //
 // Every ratio and average has a non-zero denominator or is left absent (or 0.0) as the member
 // says, so no statistic is NaN or infinite: an empty table, an all-null or all-blank column and
@@ -30,17 +29,17 @@
 
 namespace vk::db {
 
-// A bounded sample of a column's distinct values: top_values for `limit` entries. Fewer back:
-// that list, with coverage {limit, n, n, not truncated}. `limit` back: the list may have been
-// cut, and distinct_count decides the total (absent when the source does not know it) and
-// `truncated` (true when the total is absent or above the limit). Errors of either call are
-// returned unchanged.
+// A bounded sample of a column's distinct values: top_values_and_next for `limit`. At most
+// `limit` back: that list, with coverage {limit, n, n, not truncated}. More: the column holds
+// more than `limit` values, so the sample is its first `limit` entries (what the source keeps
+// of `limit`: the most frequent from SQLite, the first met from a CSV file or records), with
+// coverage {limit, limit, distinct_count's total (absent when the source does not know it),
+// truncated}. Errors of either call are returned unchanged.
 //
-// The sample is what the source keeps of `limit` values, so a CSV or records source keeps the
-// first `limit` met. Asking one value more to learn whether the list was cut, and cutting the
-// answer by its order, would drop the value that is last by count and bytes among the first
-// `limit` + 1 met, which may be the first one met, and keep the (`limit` + 1)-th; the distinct
-// count costs a question only when the column holds exactly `limit` values.
+// The list alone decides whether the sample was cut. Deciding by the distinct count made a
+// column of exactly `limit` values read as cut wherever the count is unknown (beyond a CSV's
+// `exact_distinct_limit`); cutting a top_values(limit + 1) answer by its order instead would drop
+// the value last by count and bytes, which from a CSV file or records may be the first one met.
 Result<ValueSample> sample_distinct_values(const TableSource& source, std::string_view table,
                                            std::string_view column, std::uint64_t limit);
 

@@ -78,6 +78,19 @@ Result<std::vector<ValueCount>> SingleTableSource::top_values(std::string_view t
   return counts.sorted();
 }
 
+Result<std::vector<ValueCount>> SingleTableSource::top_values_and_next(std::string_view table,
+                                                                       std::string_view column,
+                                                                       std::uint64_t limit) const {
+  if (limit == std::numeric_limits<std::uint64_t>::max()) return top_values(table, column, limit);
+  VK_ASSIGN_OR_RETURN(const std::size_t index, find_column(table, column));
+  FirstValueCounts counts(limit + 1);
+  VK_TRY(scan({&index, 1}, [&](RowValues row) {
+    if (row[0] && !row[0]->empty()) counts.add(*row[0]);
+    return true;
+  }));
+  return counts.sorted_then_last_met();
+}
+
 Result<std::optional<std::uint64_t>> SingleTableSource::distinct_count(
     std::string_view table, std::string_view column) const {
   VK_ASSIGN_OR_RETURN(const std::size_t index, find_column(table, column));

@@ -15,7 +15,8 @@
 //   - A cell's value is its text trimmed of Unicode White_Space; the cell is null when absent,
 //     empty when nothing is left.
 //   - top_values and value_alias_pairs keep the first `limit` distinct values (pairs) met in
-//     row order, with their counts over every row; distinct_count is none as soon as a new
+//     row order, with their counts over every row; top_values_and_next reads the column once
+//     and puts the (`limit` + 1)-th value met after them; distinct_count is none as soon as a new
 //     value arrives while `exact_distinct_limit` values are held; field_counts is always given.
 //     Orders and memory bounds: value_tally.hpp.
 //   - There are no primary keys and no foreign keys.
@@ -45,6 +46,9 @@ class SingleTableSource : public TableSource {
   Result<std::vector<SourceForeignKey>> foreign_keys(std::string_view table) const final;
   Result<std::vector<ValueCount>> top_values(std::string_view table, std::string_view column,
                                              std::uint64_t limit) const final;
+  Result<std::vector<ValueCount>> top_values_and_next(std::string_view table,
+                                                      std::string_view column,
+                                                      std::uint64_t limit) const final;
   Result<std::optional<std::uint64_t>> distinct_count(std::string_view table,
                                                       std::string_view column) const final;
   Result<std::optional<FieldCounts>> field_counts(std::string_view table,

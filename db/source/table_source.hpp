@@ -17,9 +17,14 @@
 //      returns nothing. Null and empty cells are never reported. When the column holds more
 //      than `limit` distinct values, which of them are kept differs by source.
 //   7. distinct_count is the number of distinct non-empty values, or none when unknown.
-//   8. field_counts counts every row into row_count, and every cell that is not a binary value
+//   8. top_values_and_next returns the entries of top_values with the same arguments, in order,
+//      and after them, when the column holds more than `limit` distinct values and `limit` is
+//      not the largest count, one entry more: the one top_values(limit + 1) keeps besides them.
+//      So a list longer than `limit` tells that the column holds more, and its first `limit`
+//      entries are exactly what the source keeps of `limit`, whatever the source keeps.
+//   9. field_counts counts every row into row_count, and every cell that is not a binary value
 //      as null, empty or non-empty.
-//   9. value_alias_pairs considers rows where both cells are non-empty and differ, and returns
+//  10. value_alias_pairs considers rows where both cells are non-empty and differ, and returns
 //      at most `limit` (value, alias) pairs with their row counts, by count descending, then
 //      value, then alias ascending.
 // Every operation returns its result or a DbError and never retries. A source is immutable while
@@ -29,6 +34,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -113,6 +119,16 @@ class TableSource {
   virtual Result<std::vector<ValueCount>> top_values(std::string_view table,
                                                      std::string_view column,
                                                      std::uint64_t limit) const = 0;
+  // Asks top_values for `limit` + 1 entries (`limit` itself when it is the largest count), which
+  // is guarantee 8 for a source whose top_values(n) are the first n entries of one list, as
+  // SQLite's ORDER BY ... LIMIT are. A source that keeps values another way (the first met, as
+  // the CSV and records sources do) overrides it; a source that wraps another forwards it.
+  virtual Result<std::vector<ValueCount>> top_values_and_next(std::string_view table,
+                                                              std::string_view column,
+                                                              std::uint64_t limit) const {
+    return top_values(table, column,
+                      limit == std::numeric_limits<std::uint64_t>::max() ? limit : limit + 1);
+  }
   virtual Result<std::optional<std::uint64_t>> distinct_count(std::string_view table,
                                                               std::string_view column) const = 0;
   virtual Result<std::optional<FieldCounts>> field_counts(std::string_view table,

@@ -5,14 +5,29 @@
 
 namespace vk::db {
 
+namespace {
+
+bool by_count_then_value(const ValueCount& a, const ValueCount& b) {
+  if (a.count != b.count) return a.count > b.count;
+  return a.value < b.value;
+}
+
+}  // namespace
+
 std::vector<ValueCount> FirstValueCounts::sorted() const {
   std::vector<ValueCount> out;
   out.reserve(counts_.size());
   for (const auto& [value, count] : counts_) out.push_back({value, count});
-  std::sort(out.begin(), out.end(), [](const ValueCount& a, const ValueCount& b) {
-    if (a.count != b.count) return a.count > b.count;
-    return a.value < b.value;
-  });
+  std::sort(out.begin(), out.end(), by_count_then_value);
+  return out;
+}
+
+std::vector<ValueCount> FirstValueCounts::sorted_then_last_met() const {
+  std::vector<ValueCount> out = sorted();
+  if (limit_ == 0 || counts_.size() < limit_) return out;
+  const auto last = std::find_if(out.begin(), out.end(),
+                                 [&](const ValueCount& v) { return v.value == filled_by_; });
+  std::rotate(last, last + 1, out.end());
   return out;
 }
 

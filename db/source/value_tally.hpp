@@ -4,7 +4,7 @@
 // keep only what the query's limit allows:
 //   FirstValueCounts  the first `limit` distinct values met in row order, each counted over
 //                     every row (values met after the limit is reached are ignored, while the
-//                     counts of the held ones go on growing);
+//                     counts of the held ones go on growing), and which of them was met last;
 //   FirstPairCounts   the same for (value, alias) pairs;
 //   DistinctValues    the distinct values, until a new one arrives while `limit` are held.
 // Results are ordered by count descending, then by value (and alias) ascending in byte order.
@@ -39,14 +39,19 @@ class FirstValueCounts {
       ++it->second;
     } else if (counts_.size() < limit_) {
       counts_.try_emplace(std::string(key), 1);
+      if (counts_.size() == limit_) filled_by_.assign(value);
     }
   }
 
   std::vector<ValueCount> sorted() const;
+  // sorted() with, once `limit` values are held, the one met last moved to the end: the first
+  // `limit` - 1 met in sorted() order, then the `limit`-th met.
+  std::vector<ValueCount> sorted_then_last_met() const;
 
  private:
   std::uint64_t limit_;
   HashMap<std::string, std::uint64_t> counts_;
+  std::string filled_by_;  // the value whose arrival filled the limit
 };
 
 class FirstPairCounts {

@@ -203,6 +203,30 @@ def test_a_cut_sample_keeps_the_values_met_first(tmp_path, entry):
     assert "town 1000" not in {c["value"] for c in catalog.resolve("town 1000")}
 
 
+@pytest.mark.parametrize("entry", ["records", "csv"])
+def test_a_sample_is_cut_only_when_the_column_holds_more_than_its_limit(tmp_path, entry):
+    # The distinct count gives up at 2 values, below the limit of 5: only the sample itself can
+    # tell a column of exactly 5 values from one of 6. The first met is last in byte order.
+    names = ["zz first met", "b", "c", "d", "e", "a"]
+
+    def build(values):
+        settings = {"sample_limit": 5, "resolver_sample_limit": 5, "exact_distinct_limit": 2}
+        if entry == "records":
+            return velkorin.index_records([{"city": v} for v in values], **settings)
+        return velkorin.index_csv(write(tmp_path, "city\n" + "\n".join(values) + "\n"),
+                                  **settings)
+
+    for values, truncated, total in [(names[:5], False, 5), (names, True, None)]:
+        catalog = build(values)
+        (field,) = catalog.fields()
+        coverage = field["coverage"]
+        assert (coverage["sampled_distinct_values"], coverage["total_distinct_values"],
+                coverage["truncated"]) == (5, total, truncated), values
+        assert catalog.summary()["truncated_field_count"] == int(truncated)
+        kept = {v["value"] for v in catalog.field_values(field["table"], field["name"])}
+        assert kept == set(names[:5])
+
+
 # --- records ----------------------------------------------------------------------------------
 
 @pytest.mark.parametrize("table_name, normalize, expected", [

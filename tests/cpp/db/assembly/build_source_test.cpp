@@ -59,6 +59,12 @@ class GaugeSource final : public TableSource {
     if (before_top_values) before_top_values(c);
     return inner_.top_values(t, c, limit);
   }
+  Result<std::vector<ValueCount>> top_values_and_next(std::string_view t, std::string_view c,
+                                                      std::uint64_t limit) const override {
+    const Running running(*this,
+                          "top_values_and_next " + std::string(c) + " " + std::to_string(limit));
+    return inner_.top_values_and_next(t, c, limit);
+  }
   Result<std::optional<std::uint64_t>> distinct_count(std::string_view t,
                                                       std::string_view c) const override {
     const Running running(*this, "distinct_count " + std::string(c));
@@ -133,15 +139,18 @@ TEST(BuildSource, AnswersAskedAheadAreTheSourcesAndRunSideBySideWithinItsLimit) 
     EXPECT_EQ(source.reads_ahead(), reads > 1);
     std::vector<SourceQuestion> questions;
     for (const std::string& c : columns) questions.push_back(field_counts_of(c));
-    for (const std::string& c : columns) questions.push_back({Kind::kTopValues, "t", c, "", 5});
+    for (const std::string& c : columns) {
+      questions.push_back({Kind::kTopValuesAndNext, "t", c, "", 5});
+    }
     source.ask_ahead(questions);
     for (const std::string& c : columns) {
       EXPECT_EQ(source.field_counts("t", c).value(), records->field_counts("t", c).value());
-      EXPECT_EQ(source.top_values("t", c, 5).value(), records->top_values("t", c, 5).value());
+      EXPECT_EQ(source.top_values_and_next("t", c, 5).value(),
+                records->top_values_and_next("t", c, 5).value());
       EXPECT_EQ(gauge.calls("field_counts " + c), 1);
-      EXPECT_EQ(gauge.calls("top_values " + c + " 5"), 1);
+      EXPECT_EQ(gauge.calls("top_values_and_next " + c + " 5"), 1);
     }
-    // Each of the eight lists was cut at 5, so each column's distinct count was asked ahead.
+    // Each of the eight samples was cut at 5, so each column's distinct count was asked ahead.
     for (const std::string& c : columns) {
       EXPECT_EQ(source.distinct_count("t", c).value(), records->distinct_count("t", c).value());
       EXPECT_EQ(source.distinct_count("t", c).value(), records->distinct_count("t", c).value());
@@ -164,13 +173,15 @@ TEST(BuildSource, AnAnswerIsHandedOutOnceAndQuestionsNotAskedAheadRunToo) {
     EXPECT_TRUE(source.field_counts("t", "a").has_value());
     EXPECT_TRUE(source.field_counts("t", "a").has_value());
     EXPECT_EQ(gauge.calls("field_counts a"), 2);
-    // A list that does not fill its limit asks nothing further.
-    EXPECT_EQ(source.top_values("t", "a", 100).value(), records->top_values("t", "a", 100).value());
+    // A sample that is not cut, or a plain list that fills its limit, asks nothing further.
+    EXPECT_EQ(source.top_values_and_next("t", "a", 100).value(),
+              records->top_values_and_next("t", "a", 100).value());
+    EXPECT_EQ(source.top_values("t", "a", 5).value(), records->top_values("t", "a", 5).value());
     EXPECT_EQ(source.value_alias_pairs("t", "a", "b", 3).value(),
               records->value_alias_pairs("t", "a", "b", 3).value());
     EXPECT_EQ(source.columns("t").value(), records->columns("t").value());
     EXPECT_EQ(gauge.calls("distinct_count a"), 0);
-    EXPECT_EQ(gauge.total_calls(), 4u);
+    EXPECT_EQ(gauge.total_calls(), 5u);
   }
 }
 
@@ -278,12 +289,14 @@ TEST(QuestionProbe, KeepsThePerColumnQuestionsItFails) {
   const QuestionProbe probe;
   EXPECT_EQ(probe.field_counts("t", "a").error().message(), "query error: not answered");
   EXPECT_FALSE(probe.top_values("t", "a", 7).has_value());
+  EXPECT_FALSE(probe.top_values_and_next("t", "a", 8).has_value());
   EXPECT_FALSE(probe.distinct_count("t", "a").has_value());
   EXPECT_FALSE(probe.value_alias_pairs("t", "a", "b", 9).has_value());
   EXPECT_FALSE(probe.columns("t").has_value());
   EXPECT_EQ(probe.asked(), (std::vector<SourceQuestion>{
                                field_counts_of("a"),
                                {Kind::kTopValues, "t", "a", "", 7},
+                               {Kind::kTopValuesAndNext, "t", "a", "", 8},
                                {Kind::kDistinctCount, "t", "a", "", 0},
                                {Kind::kValueAliasPairs, "t", "a", "b", 9},
                            }));

@@ -382,7 +382,7 @@ TEST(CatalogBuild, AsksEachDistinctCountOnce) {
 
   RecordingSource source(sqlite);
   const CatalogState state = build_catalog_state(source, config).value();
-  EXPECT_EQ(source.calls_starting("top_values").size(), 2u);
+  EXPECT_EQ(source.calls_starting("top_values_and_next").size(), 2u);
   EXPECT_EQ(source.calls_starting("distinct_count").size(), 1u);
   ASSERT_EQ(state.resolvers.size(), 1u);
   EXPECT_EQ(state.catalog.tables[0].fields[0].coverage.total_distinct_values, 5u);
@@ -395,7 +395,7 @@ TEST(CatalogBuild, AFailedResampleIsRecordedOnTheStoredField) {
   testing::TempFile dir("");
   const std::unique_ptr<SqliteTableSource> sqlite = testing::make_catalog_fixture(dir.dir());
   CatalogBuildConfig config;
-  config.sample_limit = 3;           // profiling asks top_values for 3,
+  config.sample_limit = 3;           // profiling asks top_values_and_next for 3,
   config.resolver_sample_limit = 6;  // a re-sample for 6
   const std::string reason = "resolver_sample_error:query error: database or disk is full";
   const CatalogState clean = build_catalog_state(*sqlite, config, {.threads = 1}).value();
@@ -406,7 +406,7 @@ TEST(CatalogBuild, AFailedResampleIsRecordedOnTheStoredField) {
     RecordingSource source(*sqlite);
     source.side_by_side = threads > 1;
     source.fail = [](const std::string& call, std::size_t) -> std::optional<DbError> {
-      if (call.starts_with("top_values") && call.ends_with(" 6")) {
+      if (call.starts_with("top_values_and_next") && call.ends_with(" 6")) {
         return DbError::query("database or disk is full");
       }
       return std::nullopt;
@@ -414,7 +414,7 @@ TEST(CatalogBuild, AFailedResampleIsRecordedOnTheStoredField) {
     const CatalogState state = build_catalog_state(source, config, {.threads = threads}).value();
 
     std::vector<std::string> resampled;
-    for (const std::string& call : source.calls_starting("top_values")) {
+    for (const std::string& call : source.calls_starting("top_values_and_next")) {
       if (call.ends_with(" 6")) resampled.push_back(call.substr(call.find(' ') + 1));
     }
     std::sort(resampled.begin(), resampled.end());

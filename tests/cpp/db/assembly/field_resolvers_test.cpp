@@ -85,9 +85,13 @@ TEST_F(SmallSamples, TruncatedFieldsAreSampledAgainForTheirResolverOnly) {
   EXPECT_EQ(catalog_, stored);
 
   // organisations.status holds 3 values, a complete sample: not sampled again.
-  const std::vector<std::string> resampled = source.calls_starting("top_values");
-  EXPECT_EQ(std::count(resampled.begin(), resampled.end(), "top_values organisations status 6"), 0);
-  EXPECT_EQ(std::count(resampled.begin(), resampled.end(), "top_values organisations name 6"), 1);
+  const std::vector<std::string> resampled = source.calls_starting("top_values_and_next");
+  const auto times = [&](const std::string& column) {
+    return std::count(resampled.begin(), resampled.end(),
+                      "top_values_and_next organisations " + column + " 6");
+  };
+  EXPECT_EQ(times("status"), 0);
+  EXPECT_EQ(times("name"), 1);
   const FieldProfile& name = field_of(catalog_, "organisations", "name");
   EXPECT_EQ(name.value_counts.size(), 3u);
   EXPECT_TRUE(name.coverage.truncated);

@@ -1,8 +1,9 @@
 // A TableSource that forwards to another and records every call as one line ("top_values
 // places city 1001"), with hooks that make a chosen call fail with a DbError, answer top_values
-// with nothing, or list the tables in another order. One call at a time, unless
-// `side_by_side` lets as many run at once as the inner source allows (the hooks are then called
-// from several threads, one at a time, and `calls` holds the calls in the order they began).
+// or top_values_and_next with nothing, or list the tables in another order. One call at a time,
+// unless `side_by_side` lets as many run at once as the inner source allows (the hooks are then
+// called from several threads, one at a time, and `calls` holds the calls in the order they
+// began).
 #pragma once
 
 #include <cstdint>
@@ -25,7 +26,7 @@ class RecordingSource final : public TableSource {
   mutable std::vector<std::string> calls;
   // Asked before each call with its line and its number (from 0); an error fails the call.
   std::function<std::optional<DbError>(const std::string& call, std::size_t number)> fail;
-  // Asked before each top_values call; true answers it with no values.
+  // Asked before each top_values and top_values_and_next call; true answers it with no values.
   std::function<bool(const std::string& call)> no_values;
   bool reverse_tables = false;
   bool side_by_side = false;
@@ -75,6 +76,16 @@ class RecordingSource final : public TableSource {
       if (no_values(call)) return std::vector<ValueCount>{};
     }
     return inner_.top_values(t, c, limit);
+  }
+  Result<std::vector<ValueCount>> top_values_and_next(std::string_view t, std::string_view c,
+                                                      std::uint64_t limit) const override {
+    const std::string call = line("top_values_and_next", t, c, std::to_string(limit));
+    VK_TRY(record(call));
+    if (no_values) {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (no_values(call)) return std::vector<ValueCount>{};
+    }
+    return inner_.top_values_and_next(t, c, limit);
   }
   Result<std::optional<std::uint64_t>> distinct_count(std::string_view t,
                                                       std::string_view c) const override {

@@ -55,7 +55,7 @@ TEST(FieldProfile, WorkedExample) {
       FieldCounts{20, 2, 3, 15}, {{"Acme Corp", 5}, {"ACME corp", 2}, {"Globex", 1}, {"  ", 3}});
   const FieldProfile p = profile(source, text_column("customer_name"));
 
-  EXPECT_EQ(source.top_limits, std::vector<std::uint64_t>{1000});
+  EXPECT_EQ(source.top_limits, std::vector<std::uint64_t>{1001});
   EXPECT_EQ(source.distinct_calls, 0);
   EXPECT_EQ(p.coverage, (ValueSampleCoverage{1000, 4, 4, false}));
   EXPECT_EQ(p.value_counts.size(), 4u);  // the blank entry is kept as the source gave it
@@ -147,13 +147,12 @@ TEST(FieldProfile, SampleLimitAndTruncation) {
     int distinct_calls;
     std::uint64_t asked;
   } cases[] = {
-      {4, std::nullopt, {4, 3, 3, false}, 0, 4},            // fewer than the limit: complete
-      {3, 3, {3, 3, 3, false}, 1, 3},                       // exactly the limit: the total decides
-      {3, std::nullopt, {3, 3, std::nullopt, true}, 1, 3},  // an unknown one reads as cut
-      {2, std::nullopt, {2, 2, std::nullopt, true}, 1, 2},
-      {2, 3, {2, 2, 3, true}, 1, 2},
-      {2, 2, {2, 2, 2, false}, 1, 2},  // the total decides, whatever the list said
-      {0, 3, {0, 0, 3, true}, 1, 0},
+      {4, std::nullopt, {4, 3, 3, false}, 0, 5},  // fewer than the limit: complete
+      {3, std::nullopt, {3, 3, 3, false}, 0, 4},  // exactly the limit: complete, count unknown
+      {2, std::nullopt, {2, 2, std::nullopt, true}, 1, 3},
+      {2, 3, {2, 2, 3, true}, 1, 3},
+      {2, 2, {2, 2, 2, true}, 1, 3},  // the list decides, whatever the total says
+      {0, 3, {0, 0, 3, true}, 1, 1},
       {std::numeric_limits<std::uint64_t>::max(),
        std::nullopt,
        {std::numeric_limits<std::uint64_t>::max(), 3, 3, false},
@@ -166,7 +165,8 @@ TEST(FieldProfile, SampleLimitAndTruncation) {
     const Result<ValueSample> r = sample_distinct_values(source, "t", "c", c.limit);
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r->coverage, c.coverage) << c.limit;
-    EXPECT_EQ(r->values.size(), std::min<std::uint64_t>(c.limit, 3)) << c.limit;
+    const std::size_t kept = std::min<std::uint64_t>(c.limit, 3);
+    EXPECT_EQ(r->values, std::vector<ValueCount>(three.begin(), three.begin() + kept)) << c.limit;
     EXPECT_EQ(source.distinct_calls, c.distinct_calls) << c.limit;
     EXPECT_EQ(source.top_limits, std::vector<std::uint64_t>{c.asked}) << c.limit;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,6 +73,31 @@ TEST_P(SourceSemantics, WhichValuesALimitKeeps) {
                                                ? std::vector<ValueCount>{{"b", 2}}
                                                : std::vector<ValueCount>{{"a", 1}};
   EXPECT_EQ(top(s, 1), expected);
+}
+
+// top_values_and_next is top_values for the limit, then the one entry more that the next limit
+// keeps: so the first `limit` entries are what the source keeps, whichever that is.
+TEST_P(SourceSemantics, TopValuesAndNextIsTheLimitsListThenTheNextKept) {
+  const TableSource& s = source(column_of({"z", "b", "a", "b", "c", "a", "d", "b"}));
+  const auto got = [&](std::uint64_t limit) {
+    auto r = s.top_values_and_next("t", "v", limit);
+    EXPECT_TRUE(r.has_value()) << r.error().message();
+    return r.has_value() ? r.value() : std::vector<ValueCount>{};
+  };
+  for (std::uint64_t limit = 0; limit <= 6; ++limit) {
+    std::vector<ValueCount> want = top(s, limit);
+    for (const ValueCount& v : top(s, limit + 1)) {
+      if (std::find(want.begin(), want.end(), v) == want.end()) want.push_back(v);
+    }
+    EXPECT_EQ(got(limit), want) << limit;
+  }
+  const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+  EXPECT_EQ(got(most), top(s, most));
+  // The CSV and records sources keep the first met ('z', 'b'), then the third ('a') comes.
+  const std::vector<ValueCount> two = GetParam() == Kind::kSqlite
+                                          ? std::vector<ValueCount>{{"b", 3}, {"a", 2}, {"c", 1}}
+                                          : std::vector<ValueCount>{{"b", 3}, {"z", 1}, {"a", 2}};
+  EXPECT_EQ(got(2), two);
 }
 
 TEST_P(SourceSemantics, ByteOrderAmongEqualCounts) {
