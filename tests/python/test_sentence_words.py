@@ -376,6 +376,10 @@ def test_common_words_name_whole_values_only_in_categories(airports, catalog, te
     (("Gate 4 B", "Unit 7 B", "Unit 4 A", "Bay 12 B"), "unit 4a, bay 12-b", {"Unit 4 A", "Bay 12 B"}),
     # Where a letter stands decides, not what it is.
     (("Room 4C", "C Wing", "Room C"), "room 4c, c wing", {"Room 4C", "C Wing"}),
+    # A value without the number found through the part's word, one with the number under
+    # another word: neither is kept.
+    (("Gate", "Gate 14A", "Gate 2B"), "gate 14 a", {"Gate 14A"}),
+    (("Unit 4B", "Suite 4B", "4B"), "who rents unit 4b", {"Unit 4B", "4B"}),
 ])
 def test_numbered_parts_of_other_words(values, text, named):
     catalog = velkorin.index_records([{"place": v} for v in values])
