@@ -30,11 +30,12 @@
 //     Corp' must not be dropped for leaving it unexplained, or no value inside a sentence with
 //     another significant word could ever be found;
 //   - the designator test reads the sentence's designators by the words that lead their numbers
-//     and holds the candidate to those about it, which it must match one of (its value or the
-//     span holds the designator's number, the span is the letter after it, or its value holds
-//     the word that leads it: span_designator_conflict): 'sold 20 cars' in 'we sold 20 cars in
-//     germany' says nothing of 'Germany', while 'where is unit 4 b' keeps 'Unit 4 B' and drops
-//     'Unit B', and 'unit 4 b and unit 7 c' keeps both (docs/design.md, items 24, 27 and 32).
+//     and holds the candidate to the groups about it, of each of which it must match one: those
+//     whose word its value holds before a number or letters, or, holding none, those whose
+//     number it holds under another word or that the span stands on where its words stand in
+//     the sentence (span_designator_conflict): 'sold 20 cars' in 'we sold 20 cars in germany'
+//     says nothing of 'Germany', while 'where is unit 4 b' keeps 'Unit 4 B' and drops 'Unit B',
+//     and 'unit 4 b and unit 7 c' keeps both (docs/design.md, items 24, 27 and 32).
 // Everything else still reads the whole sentence.
 #pragma once
 
