@@ -50,14 +50,22 @@ bool matches_designator(const NumberDesignator& r, const EvidenceText& b) {
   return prefix_ok && suffix_matches(r, b);
 }
 
-// Whether b has the word that leads the sentence's designator d as a word of its own: the word
+// Whether `has` (a word of b) holds the word that leads the sentence's designator d: the word
 // itself, its singular ('unit' for 'units 4b'), or, for a word of four letters or more, a word
-// one edit from it ('Unit' for 'uint 4b').
-bool names_designator_word(const SentenceDesignator& d, const EvidenceText& b) {
+// one edit from it ('Unit' for 'uint 4b'), which `has_near` finds.
+template <class Has, class HasNear>
+bool has_designator_word(const SentenceDesignator& d, Has has, HasNear has_near) {
   const std::string& word = d.word();
   if (word.empty()) return false;
-  if (b.has_letter_word(word) || (d.singular && b.has_letter_word(*d.singular))) return true;
-  return word.size() >= kLeastMisspeltWord && b.has_letter_word_near(word);
+  if (has(word) || (d.singular && has(*d.singular))) return true;
+  return word.size() >= kLeastMisspeltWord && has_near(word);
+}
+
+// Whether b has the word that leads d as a letter word of its own (has_designator_word).
+bool names_designator_word(const SentenceDesignator& d, const EvidenceText& b) {
+  return has_designator_word(
+      d, [&](std::string_view w) { return b.has_letter_word(w); },
+      [&](std::string_view w) { return b.has_letter_word_near(w); });
 }
 
 // Whether b matches a sentence's designator d: by one of its readings; by its number and letters
@@ -74,13 +82,12 @@ bool matches_sentence_designator(const SentenceDesignator& d, const EvidenceText
   return names_designator_word(d, b) && suffix_matches(d.readings.front(), b);
 }
 
-// Whether b holds the group of d: d's word, its singular or (from four letters on) a word one
-// edit from it leads a number or letters of its own in b (EvidenceText::has_lead_word).
+// Whether b holds the group of d: d's word (has_designator_word) leads a number or letters of
+// its own in b (EvidenceText::has_lead_word).
 bool holds_group(const SentenceDesignator& d, const EvidenceText& b) {
-  const std::string& word = d.word();
-  if (word.empty()) return false;
-  if (b.has_lead_word(word) || (d.singular && b.has_lead_word(*d.singular))) return true;
-  return word.size() >= kLeastMisspeltWord && b.has_lead_word_near(word);
+  return has_designator_word(
+      d, [&](std::string_view w) { return b.has_lead_word(w); },
+      [&](std::string_view w) { return b.has_lead_word_near(w); });
 }
 
 // Whether `shorter` is written as a shortening of `word`: fewer letters, the same first one, and

@@ -23,6 +23,18 @@ namespace {
 // again.
 constexpr std::size_t kLettersEnd = 64;
 
+// Whether one of `words` (made of ASCII letters) is within one edit of `word`. A word of another
+// byte length than `word`'s plus or minus one is more than one edit away whenever `word` is ASCII
+// too; any other `word` is measured whole.
+template <class Words>
+bool has_word_near(const Words& words, std::string_view word) {
+  const bool ascii = is_ascii_letters(word);
+  return std::any_of(words.begin(), words.end(), [&](std::string_view w) {
+    if (ascii && (w.size() > word.size() + 1 || word.size() > w.size() + 1)) return false;
+    return within_one_edit(word, w);
+  });
+}
+
 // The count of ASCII letters a text starts with.
 std::size_t leading_ascii_letters(std::string_view text) noexcept {
   std::size_t n = 0;
@@ -442,13 +454,7 @@ bool EvidenceText::has_letter_word(std::string_view word) const {
 }
 
 bool EvidenceText::has_letter_word_near(std::string_view word) const {
-  // Letter words are ASCII, so a word of another byte length than `word`'s plus or minus one is
-  // more than one edit away whenever `word` is ASCII too; any other `word` is measured whole.
-  const bool ascii = is_ascii_letters(word);
-  return std::any_of(letter_words_.begin(), letter_words_.end(), [&](std::string_view w) {
-    if (ascii && (w.size() > word.size() + 1 || word.size() > w.size() + 1)) return false;
-    return within_one_edit(word, w);
-  });
+  return has_word_near(letter_words_, word);
 }
 
 bool EvidenceText::has_lead_word(std::string_view word) const {
@@ -457,8 +463,7 @@ bool EvidenceText::has_lead_word(std::string_view word) const {
 }
 
 bool EvidenceText::has_lead_word_near(std::string_view word) const {
-  return std::any_of(lead_words_.begin(), lead_words_.end(),
-                     [&](const std::string& w) { return within_one_edit(word, w); });
+  return has_word_near(lead_words_, word);
 }
 
 std::span<const EvidenceText::LedNumber> EvidenceText::led_numbers(std::string_view number) const {

@@ -69,23 +69,12 @@ class RecordingSource final : public TableSource {
   }
   Result<std::vector<ValueCount>> top_values(std::string_view t, std::string_view c,
                                              std::uint64_t limit) const override {
-    const std::string call = line("top_values", t, c, std::to_string(limit));
-    VK_TRY(record(call));
-    if (no_values) {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      if (no_values(call)) return std::vector<ValueCount>{};
-    }
-    return inner_.top_values(t, c, limit);
+    return values("top_values", t, c, limit, [&] { return inner_.top_values(t, c, limit); });
   }
   Result<std::vector<ValueCount>> top_values_and_next(std::string_view t, std::string_view c,
                                                       std::uint64_t limit) const override {
-    const std::string call = line("top_values_and_next", t, c, std::to_string(limit));
-    VK_TRY(record(call));
-    if (no_values) {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      if (no_values(call)) return std::vector<ValueCount>{};
-    }
-    return inner_.top_values_and_next(t, c, limit);
+    return values("top_values_and_next", t, c, limit,
+                  [&] { return inner_.top_values_and_next(t, c, limit); });
   }
   Result<std::optional<std::uint64_t>> distinct_count(std::string_view t,
                                                       std::string_view c) const override {
@@ -113,6 +102,21 @@ class RecordingSource final : public TableSource {
     std::string out(op);
     ((out += ' ', out += parts), ...);
     return out;
+  }
+
+  // A call that answers values: recorded, then answered with none where no_values says so, else
+  // by `ask`.
+  template <class Ask>
+  Result<std::vector<ValueCount>> values(std::string_view op, std::string_view t,
+                                         std::string_view c, std::uint64_t limit,
+                                         const Ask& ask) const {
+    const std::string call = line(op, t, c, std::to_string(limit));
+    VK_TRY(record(call));
+    if (no_values) {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (no_values(call)) return std::vector<ValueCount>{};
+    }
+    return ask();
   }
 
   Result<Ok> record(std::string call) const {
