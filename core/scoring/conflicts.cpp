@@ -28,7 +28,8 @@ bool numeric_conflict(const std::vector<std::string>& left, const EvidenceText& 
                       [&](const std::string& number) { return b.has_number(number); });
 }
 
-// The least letters of a word that leads a number for a word one edit from it to stand for it.
+// The least letters of a word that leads a number for a word with two neighbouring letters
+// swapped to stand for it.
 constexpr std::size_t kLeastMisspeltWord = 4;
 
 // Whether b ends the designator r as it does: r has no suffix, or b has it as a letter word, at
@@ -51,8 +52,10 @@ bool matches_designator(const NumberDesignator& r, const EvidenceText& b) {
 }
 
 // Whether `has` (a word of b) holds the word that leads the sentence's designator d: the word
-// itself, its singular ('unit' for 'units 4b'), or, for a word of four letters or more, a word
-// one edit from it ('Unit' for 'uint 4b'), which `has_near` finds.
+// itself, its singular ('unit' for 'units 4b'), or, for a word of four letters or more, the word
+// with two neighbouring letters swapped ('Unit' for 'uint 4b'), which `has_near` finds. Only a
+// swap: a letter wrong, missing or extra turns real words into one another ('knit', 'date',
+// 'hull' before a number are no 'unit', 'gate', 'hall').
 template <class Has, class HasNear>
 bool has_designator_word(const SentenceDesignator& d, Has has, HasNear has_near) {
   const std::string& word = d.word();

@@ -92,10 +92,10 @@ class DesignatorPlaces {
 // designator of it against b; a sentence may name several, and b is held only to the groups of
 // them (SentenceDesignator) that are about it:
 //   - b holds a group when the group's word (the same word, its singular or plural, or, from
-//     four letters on, a word one edit from it) leads a number or one or two letters of its own
-//     in b ('Unit 4B' and 'Unit B' hold 'unit 4b' and 'uint 4b'; 'Halle' holds no 'hall 2 b',
-//     'Building 2' no 'bldg 2'). b is then held to exactly the groups it holds: 'Gate 2 B' to
-//     the gate group of 'show gate 2 b or unit 2 c', not to its unit group;
+//     four letters on, the word with two neighbouring letters swapped) leads a number or one or two
+//     letters of its own in b ('Unit 4B' and 'Unit B' hold 'unit 4b' and 'uint 4b'; 'Halle' holds
+//     no 'hall 2 b', 'Building 2' no 'bldg 2'). b is then held to exactly the groups it holds:
+//     'Gate 2 B' to the gate group of 'show gate 2 b or unit 2 c', not to its unit group;
 //   - b that holds none is held to a group where it holds one of the group's numbers under
 //     another word, one that the group's word does not shorten ('Suite 4B' for 'unit 4b',
 //     'Tenant 5' for 'terminal 5 a'; not 'Building 2' for 'bldg 2'), or lacks the number and the

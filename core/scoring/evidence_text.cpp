@@ -23,16 +23,12 @@ namespace {
 // again.
 constexpr std::size_t kLettersEnd = 64;
 
-// Whether one of `words` (made of ASCII letters) is within one edit of `word`. A word of another
-// byte length than `word`'s plus or minus one is more than one edit away whenever `word` is ASCII
-// too; any other `word` is measured whole.
+// Whether one of `words` is `word` or `word` with two neighbouring letters swapped
+// (one_swap_apart, which compares byte lengths first).
 template <class Words>
 bool has_word_near(const Words& words, std::string_view word) {
-  const bool ascii = is_ascii_letters(word);
-  return std::any_of(words.begin(), words.end(), [&](std::string_view w) {
-    if (ascii && (w.size() > word.size() + 1 || word.size() > w.size() + 1)) return false;
-    return within_one_edit(word, w);
-  });
+  return std::any_of(words.begin(), words.end(),
+                     [&](std::string_view w) { return one_swap_apart(word, w); });
 }
 
 // The count of ASCII letters a text starts with.

@@ -112,14 +112,14 @@ class EvidenceText {
   // (unled_designators): "4b", "3d printer", "4 b", not "suite 4b".
   bool has_unled_designator(std::string_view number, std::string_view suffix) const;
   bool has_letter_word(std::string_view word) const;
-  // Whether some letter word of the text is within one edit of `word` (within_one_edit,
-  // core/similarity/distances.hpp), `word` itself included: a scan of the letter words.
+  // Whether some letter word of the text is `word` or `word` with two neighbouring letters
+  // swapped (one_swap_apart, core/similarity/distances.hpp): a scan of the letter words.
   bool has_letter_word_near(std::string_view word) const;
   // Whether `word` is a word of the text that a number or one or two letters of its own follow
   // ('unit' of 'unit 4b', 'unit b' and 'unit4b'; not of 'unit of measure' nor of 'unit'), or the
   // singular of one ('unit' of 'units 4-7').
   bool has_lead_word(std::string_view word) const;
-  // Whether such a word (or singular) is within one edit of `word` (within_one_edit).
+  // The same among those words and singulars (one_swap_apart).
   bool has_lead_word_near(std::string_view word) const;
   // A number of the text with the letter word right before it: its own letters ('unit' of
   // 'unit4b'), the token before it when that is made of ASCII letters ('unit' of 'unit 4b'),

@@ -95,11 +95,26 @@ std::size_t optimal_string_alignment(std::string_view a, std::string_view b) {
   return with_sequences(a, b, [](auto x, auto y) { return detail::osa_distance(x, y); });
 }
 
-bool within_one_edit(std::string_view a, std::string_view b) {
-  const std::size_t a_chars = utf8_length(a);
-  const std::size_t b_chars = utf8_length(b);
-  if ((a_chars > b_chars ? a_chars - b_chars : b_chars - a_chars) > 1) return false;
-  return optimal_string_alignment(a, b) <= 1;
+namespace {
+
+template <class Text>
+bool one_swap_apart_in(const Text& a, const Text& b) {
+  if (a.size() != b.size()) return false;
+  std::size_t i = 0;
+  while (i < a.size() && a[i] == b[i]) ++i;
+  if (i == a.size()) return true;
+  return i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] &&
+         a.substr(i + 2) == b.substr(i + 2);
+}
+
+}  // namespace
+
+bool one_swap_apart(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;  // a swap keeps the bytes
+  if (is_ascii(a) && is_ascii(b)) return one_swap_apart_in(a, b);
+  const std::u32string x = decode_utf8(a);
+  const std::u32string y = decode_utf8(b);
+  return one_swap_apart_in(std::u32string_view(x), std::u32string_view(y));
 }
 
 std::size_t lcs_length(std::u32string_view a, std::u32string_view b) {

@@ -55,9 +55,10 @@ std::size_t damerau_levenshtein(std::string_view a, std::string_view b);
 std::size_t optimal_string_alignment(std::u32string_view a, std::u32string_view b);
 std::size_t optimal_string_alignment(std::string_view a, std::string_view b);
 
-// Whether optimal_string_alignment(a, b) is at most 1 (a character wrong, missing or extra, or
-// two neighbours swapped); texts whose lengths differ by more than one are not measured.
-bool within_one_edit(std::string_view a, std::string_view b);
+// Whether b is a, or a with two neighbouring characters swapped ('uint' and 'unit'): the one
+// edit a typing hand makes that seldom leaves a real word, where a character wrong, missing or
+// extra often does ('knit', 'unite').
+bool one_swap_apart(std::string_view a, std::string_view b);
 
 // Length of the longest common subsequence.
 std::size_t lcs_length(std::u32string_view a, std::u32string_view b);

@@ -83,9 +83,10 @@ def test_every_designator_of_a_sentence_in_either_spelling(values, text, named):
     (SPLIT, "units 4 b and 7 c", {"Unit 4 B", "Unit 7 C"}),
     (JOINED, "units 4b and 7c", {"Unit 4B", "Unit 7C"}),
     (SPLIT, "suites 12b and 14a", {"Suite 12 B", "Suite 14 A"}),
-    # ... and misspelt by one letter.
+    # ... and with two neighbouring letters swapped; another word one letter off is no misspelling.
     (JOINED, "where is uint 4b", {"Unit 4B"}),
     (SPLIT, "where is unti 4 b", {"Unit 4 B"}),
+    (JOINED, "where is knit 4b", set()),
     # Numbered parts with different words must all hold; a designator led by no word is an
     # alternative to each word's.
     (("Building 2 Unit 4B", "Building 2 Unit 7C", "Building 3 Unit 4B"),

@@ -184,15 +184,15 @@ inline bool shortens(const std::string& shorter, const std::string& word) {
 // The designators of `sentence` in groups, one per word that leads a number (a plural read as
 // its singular), each holding that word's designators and those led by no word (the designators
 // led by no word alone when no word leads any). b, a value found for `span`, holds a group when
-// the group's word, its singular or (from four letters on) a word one edit from it is one of
+// the group's word, its singular or (from four letters on) it with two neighbours swapped is one of
 // b's words that lead a number or letters; it is then held to the groups it holds. Holding
 // none, it is held to a group one of whose designators' numbers it holds under a word that the
 // designator's word does not shorten, or whose number it lacks where the span, at one of the
 // places it stands in the sentence, covers the word or number of one of the designator's
 // places, or its letter where that letter is a word of b. b
 // conflicts when it matches none of the designators of a group it is held to: by some head, by
-// its word, that word's singular or one edit from it as a letter word with the designator's
-// letters, or by a designator of b that no word leads with its number and letters.
+// its word, that word's singular or it with two neighbours swapped as a letter word with the
+// designator's letters, or by a designator of b that no word leads with its number and letters.
 inline bool span_designator_conflict(std::string_view sentence, std::string_view span,
                                      std::string_view b) {
   const DesignatorSide side(b);
@@ -202,14 +202,21 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
   const std::vector<SentenceDesignator> all = sentence_designators(sentence);
   const std::vector<std::size_t> starts = span_starts(sentence, span);
   const std::size_t length = unicode::whitespace_tokens(span).size();
-  const auto one_edit = [](const std::string& x, const std::string& y) {
-    return optimal_string_alignment(decode_utf8(x), decode_utf8(y)) <= 1;
+  const auto one_swap = [](const std::string& x, const std::string& y) {
+    if (x == y) return true;
+    const std::u32string a = decode_utf8(x);
+    for (std::size_t i = 0; i + 1 < a.size(); ++i) {
+      std::u32string swapped = a;
+      std::swap(swapped[i], swapped[i + 1]);
+      if (swapped == decode_utf8(y)) return true;
+    }
+    return false;
   };
   const auto names_in = [&](const SentenceDesignator& d, const std::vector<std::string>& words) {
     if (d.word().empty()) return false;
     for (const std::string& w : words) {
       if (w == d.word() || (d.singular && w == *d.singular)) return true;
-      if (d.word().size() >= 4 && one_edit(d.word(), w)) return true;
+      if (d.word().size() >= 4 && one_swap(d.word(), w)) return true;
     }
     return false;
   };

@@ -144,8 +144,10 @@ TEST(ConflictTests, SpanDesignatorsAboutTheCandidate) {
       {"units 4b and 7c", "units", "unit c", true, true},
       {"units 4 b and 7 c", "7 c", "unit 7 c", true, false},
       {"boxes 5 c", "boxes", "box c", true, true},
-      // And misspelt by one letter, from four letters on.
+      // And with two neighbouring letters swapped, from four letters on; not another word one
+      // letter off.
       {"where is uint 4b", "uint 4b", "unit 4b", false, false},
+      {"where is knit 4b", "knit 4b", "unit 4b", true, true},
       {"where is uint 4b", "uint", "unit b", true, true},
       {"where is unti 4 b", "unti 4 b", "unit 4 b", true, false},
       {"where is apt 4 b", "apt 4 b", "art 4 b", true, true},  // too short to be misspelt

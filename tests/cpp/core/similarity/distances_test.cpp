@@ -331,5 +331,37 @@ TEST(DamerauQueryTest, MatchesReference) {
   EXPECT_EQ(DamerauQuery("abc").similarity("ca"), 1.0 - 2.0 / 3.0);
 }
 
+// A swap of two neighbours, against its plain definition on every pair of texts of up to four
+// characters over a few letters of one, two and four bytes: equal, or equal after one swap.
+TEST(Distances, OneSwapApartOnEveryShortText) {
+  static const char* const kPieces[] = {"a", "b", "\xC3\xA9", "\xF0\x9D\x84\x9E"};
+  std::vector<std::string> texts = {""};
+  for (std::size_t from = 0; from < texts.size(); ++from) {
+    if (utf8_length(texts[from]) == 4) continue;
+    for (const char* p : kPieces) texts.push_back(texts[from] + p);
+  }
+  const auto plain = [](const std::string& x, const std::string& y) {
+    const std::u32string a = decode_utf8(x);
+    if (a == decode_utf8(y)) return true;
+    for (std::size_t i = 0; i + 1 < a.size(); ++i) {
+      std::u32string swapped = a;
+      std::swap(swapped[i], swapped[i + 1]);
+      if (swapped == decode_utf8(y)) return true;
+    }
+    return false;
+  };
+  int swaps = 0;
+  for (const std::string& x : texts) {
+    for (const std::string& y : texts) {
+      ASSERT_EQ(one_swap_apart(x, y), plain(x, y)) << x << " / " << y;
+      swaps += x != y && plain(x, y);
+    }
+  }
+  EXPECT_GT(swaps, 300);
+  EXPECT_TRUE(one_swap_apart("uint", "unit"));
+  EXPECT_FALSE(one_swap_apart("knit", "unit"));
+  EXPECT_FALSE(one_swap_apart("units", "unit"));
+}
+
 }  // namespace
 }  // namespace vk
