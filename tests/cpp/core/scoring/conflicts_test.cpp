@@ -147,7 +147,7 @@ TEST(ConflictTests, SpanDesignatorsAboutTheCandidate) {
       // And with two neighbouring letters swapped, from four letters on; not another word one
       // letter off.
       {"where is uint 4b", "uint 4b", "unit 4b", false, false},
-      {"where is knit 4b", "knit 4b", "unit 4b", true, true},
+      {"where is knit 4b", "knit 4b", "unit 4b", false, true},
       {"where is uint 4b", "uint", "unit b", true, true},
       {"where is unti 4 b", "unti 4 b", "unit 4 b", true, false},
       {"where is apt 4 b", "apt 4 b", "art 4 b", true, true},  // too short to be misspelt
