@@ -204,30 +204,29 @@ bool meaningful_token_conflict(const ConflictQuery& a, const EvidenceText& b) {
   return designator_conflict(a.designators, b);
 }
 
-DesignatorPlaces::DesignatorPlaces(std::span<const SentenceDesignator> sentence)
-    : count_(sentence.size()) {
+DesignatorPlaces::DesignatorPlaces(std::span<const SentenceDesignator> sentence) {
   // Every token of every place with what it is of its designator: counted, then filled.
   const auto for_each_token = [&](auto&& visit) {
     for (std::size_t i = 0; i < sentence.size(); ++i) {
       for (const SentenceDesignator::Place& p : sentence[i].places) {
-        for (std::size_t t = p.first; t <= p.last; ++t) visit(t, Entry{i, SpanOn::kWordOrNumber});
-        if (p.letter != SentenceDesignator::kNoLetter) visit(p.letter, Entry{i, SpanOn::kLetter});
+        for (std::size_t t = p.first; t <= p.last; ++t) visit(t, DesignatorOn{i, SpanOn::kWordOrNumber});
+        if (p.letter != SentenceDesignator::kNoLetter) visit(p.letter, DesignatorOn{i, SpanOn::kLetter});
       }
     }
   };
   std::size_t tokens = 0;
-  for_each_token([&](std::size_t t, const Entry&) { tokens = std::max(tokens, t + 1); });
+  for_each_token([&](std::size_t t, const DesignatorOn&) { tokens = std::max(tokens, t + 1); });
   begin_.assign(tokens + 1, 0);
-  for_each_token([&](std::size_t t, const Entry&) { ++begin_[t + 1]; });
+  for_each_token([&](std::size_t t, const DesignatorOn&) { ++begin_[t + 1]; });
   for (std::size_t t = 0; t < tokens; ++t) begin_[t + 1] += begin_[t];
   entries_.resize(begin_.back());
   std::vector<std::size_t> next(begin_.begin(), begin_.end() - 1);
-  for_each_token([&](std::size_t t, const Entry& e) { entries_[next[t]++] = e; });
+  for_each_token([&](std::size_t t, const DesignatorOn& e) { entries_[next[t]++] = e; });
 }
 
-std::vector<SpanOn> DesignatorPlaces::under_span(std::span<const std::size_t> starts,
-                                                 std::size_t length) const {
-  std::vector<SpanOn> under(count_, SpanOn::kNothing);
+std::vector<DesignatorOn> DesignatorPlaces::under_span(std::span<const std::size_t> starts,
+                                                       std::size_t length) const {
+  std::vector<DesignatorOn> under;
   if (begin_.empty()) return under;
   const std::size_t tokens = begin_.size() - 1;
   // Starts ascend, so each token is read once however the span's places overlap.
@@ -235,19 +234,26 @@ std::vector<SpanOn> DesignatorPlaces::under_span(std::span<const std::size_t> st
   for (const std::size_t start : starts) {
     if (start >= tokens) break;
     const std::size_t end = start + std::min(length, tokens - start);
-    for (std::size_t t = std::max(start, read_to); t < end; ++t) {
-      for (std::size_t k = begin_[t]; k < begin_[t + 1]; ++k) {
-        SpanOn& on = under[entries_[k].designator];
-        on = std::max(on, entries_[k].on);
-      }
-    }
+    const std::size_t from = std::max(start, read_to);
+    if (from < end) under.insert(under.end(), entries_.begin() + begin_[from], entries_.begin() + begin_[end]);
     read_to = std::max(read_to, end);
   }
+  // By designator and then by what the span stands on, so the last of each designator is the most.
+  std::sort(under.begin(), under.end());
+  std::size_t kept = 0;
+  for (const DesignatorOn& e : under) {
+    if (kept > 0 && under[kept - 1].designator == e.designator) {
+      under[kept - 1] = e;
+    } else {
+      under[kept++] = e;
+    }
+  }
+  under.resize(kept);
   return under;
 }
 
 bool span_designator_conflict(std::span<const SentenceDesignator> sentence,
-                              std::span<const SpanOn> under_span, const EvidenceText& b) {
+                              std::span<const DesignatorOn> under_span, const EvidenceText& b) {
   // Per group: whether b holds it, whether one of its designators judges b should b hold none,
   // and whether b matches one of them. Those led by no word count in every group, and form the
   // one group when no word leads any.
@@ -265,7 +271,12 @@ bool span_designator_conflict(std::span<const SentenceDesignator> sentence,
     if (!in_every && d.group >= groups.size()) groups.resize(d.group + 1);
     Group& g = in_every ? every : groups[d.group];
     g.held = g.held || (!in_every && holds_group(d, b));
-    const SpanOn on = i < under_span.size() ? under_span[i] : SpanOn::kNothing;
+    // under_span ascends by designator: its next entry is i's, or i stands under nothing.
+    SpanOn on = SpanOn::kNothing;
+    if (!under_span.empty() && under_span.front().designator == i) {
+      on = under_span.front().on;
+      under_span = under_span.subspan(1);
+    }
     g.judged = g.judged || judges_unheld(d, on, b);
     g.matched = g.matched || matches_sentence_designator(d, b);
   }
@@ -280,7 +291,7 @@ bool span_designator_conflict(std::span<const SentenceDesignator> sentence,
 }
 
 bool span_designator_conflict(std::span<const SentenceDesignator> sentence,
-                              std::span<const SpanOn> under_span, std::string_view b) {
+                              std::span<const DesignatorOn> under_span, std::string_view b) {
   return !sentence.empty() &&
          span_designator_conflict(sentence, under_span, EvidenceText(b, kDesignatorParts));
 }

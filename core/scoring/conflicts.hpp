@@ -64,6 +64,14 @@ bool meaningful_token_conflict(const ConflictQuery& a, const EvidenceText& b);
 // 12 b'), or its word or number.
 enum class SpanOn : std::uint8_t { kNothing = 0, kLetter = 1, kWordOrNumber = 2 };
 
+// One designator of a sentence (its index in sentence_designators) that a span stands on, and by
+// what (never SpanOn::kNothing).
+struct DesignatorOn {
+  std::size_t designator = 0;
+  SpanOn on = SpanOn::kNothing;
+  friend auto operator<=>(const DesignatorOn&, const DesignatorOn&) = default;
+};
+
 // Which of a sentence's designators (sentence_designators) a span stands on, and by what
 // (SpanOn), read from the tokens of the designators' places.
 class DesignatorPlaces {
@@ -71,26 +79,25 @@ class DesignatorPlaces {
   DesignatorPlaces() = default;  // a sentence without designators
   explicit DesignatorPlaces(std::span<const SentenceDesignator> sentence);
 
-  // One answer per designator, for a span of `length` tokens whose words start at the token
-  // positions `starts` (ascending). Costs the tokens the span covers, not the sentence.
-  std::vector<SpanOn> under_span(std::span<const std::size_t> starts, std::size_t length) const;
+  // The designators that a span of `length` tokens stands on, its words starting at the token
+  // positions `starts` (ascending): ascending by designator, each once with the most it stands
+  // on, those it does not stand on left out. Both the answer and its cost are those of the
+  // tokens the span covers, never of the sentence: a span of one word in a sentence of ten
+  // thousand numbered parts gets at most the few designators of that word.
+  std::vector<DesignatorOn> under_span(std::span<const std::size_t> starts,
+                                       std::size_t length) const;
 
  private:
-  struct Entry {
-    std::size_t designator;
-    SpanOn on;
-  };
   // The designators with a place at token position p are entries_[begin_[p], begin_[p + 1]).
   std::vector<std::size_t> begin_;
-  std::vector<Entry> entries_;
-  std::size_t count_ = 0;
+  std::vector<DesignatorOn> entries_;
 };
 
 // The designator test of a candidate b found for one span of a sentence whose designators are
 // `sentence` (sentence_designators), on which the span stands as `under_span` says
-// (DesignatorPlaces). A query names one thing and meaningful_token_conflict holds every
-// designator of it against b; a sentence may name several, and b is held only to the groups of
-// them (SentenceDesignator) that are about it:
+// (DesignatorPlaces, read beside `sentence`). A query names one thing and
+// meaningful_token_conflict holds every designator of it against b; a sentence may name several,
+// and b is held only to the groups of them (SentenceDesignator) that are about it:
 //   - b holds a group when the group's word (the same word, its singular or plural, or, from
 //     four letters on, the word with two neighbouring letters swapped) leads a number or one or two
 //     letters of its own in b ('Unit 4B' and 'Unit B' hold 'unit 4b' and 'uint 4b'; 'Halle' holds
@@ -115,8 +122,8 @@ class DesignatorPlaces {
 // B' for 'where is unit 4 b', nor for 'at suite 12 b' through the span '12 b' or 'b'
 // (docs/design.md, items 24, 27 and 32).
 bool span_designator_conflict(std::span<const SentenceDesignator> sentence,
-                              std::span<const SpanOn> under_span, const EvidenceText& b);
+                              std::span<const DesignatorOn> under_span, const EvidenceText& b);
 bool span_designator_conflict(std::span<const SentenceDesignator> sentence,
-                              std::span<const SpanOn> under_span, std::string_view b);
+                              std::span<const DesignatorOn> under_span, std::string_view b);
 
 }  // namespace vk

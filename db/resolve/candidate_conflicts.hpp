@@ -130,8 +130,8 @@ struct ConflictText {
   const ConflictContext* context;
   TextScope scope;
   // In a span search, the context's span designators that the span stands on
-  // (DesignatorPlaces); empty otherwise.
-  std::vector<SpanOn> under_span;
+  // (DesignatorPlaces::under_span: no more than the span covers); empty otherwise.
+  std::vector<DesignatorOn> under_span;
   std::string matched;  // normal form of the matched text
   // One or two tokens whose concatenation holds an ASCII digit or has fewer than 6 characters.
   bool matched_short_code_shape = false;

@@ -399,13 +399,12 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   // A leader found through a span that stands on some numbered part of the text and not on
   // another names the one alone: the search does not stop there, but goes on through the spans
   // that stand on a part it leaves ('gate 4b, unit 7-b' goes on past 'Unit 7 B', found through
-  // 'unit 7 b', to 'gate 4b'). What each such span stands on (DesignatorPlaces), and the parts
-  // the search still reads spans for (empty: it reads every span).
-  HashMap<std::string_view, std::vector<SpanOn>> names_some_parts;
+  // 'unit 7 b', to 'gate 4b'). What each such span stands on (DesignatorPlaces::under_span, which
+  // holds what the span covers, not every part of the text), and the parts the search still
+  // reads spans for (empty: it reads every span).
+  const std::size_t part_count = call->context().conflicts.span_designators.size();
+  HashMap<std::string_view, std::vector<DesignatorOn>> names_some_parts;
   std::vector<bool> parts_left;
-  const auto stands_on = [](const std::vector<SpanOn>& under, std::size_t i) {
-    return under[i] != SpanOn::kNothing;
-  };
   std::vector<std::string_view> batch;
   std::size_t batch_words = 0;
   while (schedule.next(batch, batch_words)) {
@@ -420,16 +419,13 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
           has_designators ? std::span<const std::size_t>(schedule.starts(span, span_words.size()))
                           : std::span<const std::size_t>();
       const CatalogMatchedTexts matched(span, call->context(), starts);
-      const std::vector<SpanOn>& under = matched.conflicts.under_span;
-      std::size_t parts = 0;
-      bool on_part_left = false;
-      for (std::size_t i = 0; i < under.size(); ++i) {
-        parts += stands_on(under, i);
-        on_part_left =
-            on_part_left || (!parts_left.empty() && parts_left[i] && stands_on(under, i));
+      const std::vector<DesignatorOn>& under = matched.conflicts.under_span;
+      if (!parts_left.empty() &&
+          std::none_of(under.begin(), under.end(),
+                       [&](const DesignatorOn& e) { return parts_left[e.designator]; })) {
+        continue;
       }
-      if (!parts_left.empty() && !on_part_left) continue;
-      if (parts > 0 && parts < under.size()) names_some_parts.emplace(span, under);
+      if (!under.empty() && under.size() < part_count) names_some_parts.emplace(span, under);
       const bool code_like_word =
           std::any_of(span_words.begin(), span_words.end(), is_code_like_token);
       if ((span_words.size() >= 3 &&
@@ -454,9 +450,8 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
     if (!convincing(result.list(), batch_words)) continue;
     const auto leader = names_some_parts.find(result.list().front().matched_text);
     if (leader == names_some_parts.end()) break;
-    parts_left.assign(leader->second.size(), false);
-    for (std::size_t i = 0; i < parts_left.size(); ++i)
-      parts_left[i] = !stands_on(leader->second, i);
+    parts_left.assign(part_count, true);
+    for (const DesignatorOn& e : leader->second) parts_left[e.designator] = false;
   }
   return result.finish(options.top_n);
 }

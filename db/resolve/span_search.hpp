@@ -43,8 +43,11 @@
 // of one count are found in one pass over the words. Only one batch's spans are held at a time:
 // memory is O(n log M) for the ranks plus the text, the batch and the result, and the result is
 // compacted (sorted, de-duplicated, cut) whenever it grows past a bound within a batch, which
-// changes nothing for scores that are numbers. The time is that of the spans resolved: at most
-// n x M windows and the cores, far fewer after an early stop.
+// changes nothing for scores that are numbers. A text with numbered parts also keeps, for every
+// span that stands on some of them and not all, the parts it stands on: no more than the tokens
+// its places cover, so at most the words of the windows, O(n x M), however many parts the text
+// has. The time is that of the spans resolved: at most n x M windows and the cores, far fewer
+// after an early stop; each span is told the parts under its own words, read from its places.
 //
 // Failures: resolve_catalog's (top_n of 0, a field's refused prior context), which end the
 // call with no partial list. A text without words, or a max_span_tokens of 0, gives an empty

@@ -421,7 +421,7 @@ TEST(EvidenceQueryTest, AnswersAsThePlainTest) {
       const std::string span = rng() % 3 == 0   ? query
                                : rng() % 2 == 0 ? window(query)
                                                 : text(rng() % 3);
-      const std::vector<SpanOn> under = DesignatorPlaces(sentence).under_span(
+      const std::vector<DesignatorOn> under = DesignatorPlaces(sentence).under_span(
           reference::span_starts(query, span), unicode::whitespace_tokens(span).size());
       ASSERT_EQ(span_designator_conflict(sentence, under, read),
                 reference::span_designator_conflict(query, span, compared))

@@ -197,7 +197,7 @@ TEST(ConflictTests, SpanDesignatorsAboutTheCandidate) {
     SCOPED_TRACE(std::string(c.sentence) + " / " + c.span + " / " + c.value);
     EXPECT_EQ(meaningful_token_conflict(ConflictQuery(c.sentence), c.value), c.all);
     const std::vector<SentenceDesignator> sentence = sentence_designators(c.sentence);
-    const std::vector<SpanOn> under = DesignatorPlaces(sentence).under_span(
+    const std::vector<DesignatorOn> under = DesignatorPlaces(sentence).under_span(
         reference::span_starts(c.sentence, c.span), unicode::whitespace_tokens(c.span).size());
     EXPECT_EQ(span_designator_conflict(sentence, under, c.value), c.about);
     EXPECT_EQ(reference::span_designator_conflict(c.sentence, c.span, c.value), c.about);
@@ -205,28 +205,28 @@ TEST(ConflictTests, SpanDesignatorsAboutTheCandidate) {
 }
 
 // The designators a span stands on, and by what, at every place its words stand: a span read
-// once for all its places, overlapping or not.
+// once for all its places, overlapping or not, each designator listed once with the most it
+// stands on, those it does not stand on left out.
 TEST(ConflictTests, DesignatorsUnderASpan) {
-  constexpr SpanOn k0 = SpanOn::kNothing;
   constexpr SpanOn kL = SpanOn::kLetter;
   constexpr SpanOn kW = SpanOn::kWordOrNumber;
   struct Case {
     const char* sentence;
     std::vector<std::size_t> starts;
     std::size_t length;
-    std::vector<SpanOn> under;
+    std::vector<DesignatorOn> under;
   };
   // 'gate 12 b and bay 12 b': gate 12 b at tokens 0 to 2, bay 12 b at 4 to 6, bay sorted first.
   const Case cases[] = {
-      {"gate 12 b and bay 12 b", {2}, 2, {k0, kL}},
-      {"gate 12 b and bay 12 b", {3}, 1, {k0, k0}},
-      {"gate 12 b and bay 12 b", {2, 6}, 1, {kL, kL}},
-      {"gate 12 b and bay 12 b", {0, 1, 2}, 2, {k0, kW}},
-      {"gate 12 b and bay 12 b", {1}, 4, {kW, kW}},
-      {"gate 12 b and bay 12 b", {}, 2, {k0, k0}},
-      {"gate 12 b and bay 12 b", {6}, 6, {kL, k0}},  // cut at the text's end
-      {"top 10 van rentals", {2}, 2, {k0}},
-      {"room 4c c wing", {2}, 2, {k0}},
+      {"gate 12 b and bay 12 b", {2}, 2, {{1, kL}}},
+      {"gate 12 b and bay 12 b", {3}, 1, {}},
+      {"gate 12 b and bay 12 b", {2, 6}, 1, {{0, kL}, {1, kL}}},
+      {"gate 12 b and bay 12 b", {0, 1, 2}, 2, {{1, kW}}},
+      {"gate 12 b and bay 12 b", {1}, 4, {{0, kW}, {1, kW}}},
+      {"gate 12 b and bay 12 b", {}, 2, {}},
+      {"gate 12 b and bay 12 b", {6}, 6, {{0, kL}}},  // cut at the text's end
+      {"top 10 van rentals", {2}, 2, {}},
+      {"room 4c c wing", {2}, 2, {}},
       {"no designator here", {0}, 2, {}},
   };
   for (const Case& c : cases) {
@@ -234,7 +234,32 @@ TEST(ConflictTests, DesignatorsUnderASpan) {
     const std::vector<SentenceDesignator> sentence = sentence_designators(c.sentence);
     EXPECT_EQ(DesignatorPlaces(sentence).under_span(c.starts, c.length), c.under);
   }
-  EXPECT_EQ(DesignatorPlaces().under_span(std::vector<std::size_t>{0}, 3), std::vector<SpanOn>());
+  EXPECT_EQ(DesignatorPlaces().under_span(std::vector<std::size_t>{0}, 3),
+            std::vector<DesignatorOn>());
+}
+
+// A span's answer holds what its words cover, not every numbered part of the sentence: one
+// word of a sentence of thousands of parts stands on one of them, and a span that stands at
+// every place of a repeated word gets one entry a place.
+TEST(ConflictTests, DesignatorsUnderASpanCostWhatItCovers) {
+  std::string text;
+  constexpr std::size_t kParts = 3000;
+  for (std::size_t k = 1; k <= kParts; ++k) text += "unit " + std::to_string(k) + "b and ";
+  const std::vector<SentenceDesignator> sentence = sentence_designators(text);
+  ASSERT_EQ(sentence.size(), kParts);
+  const DesignatorPlaces places(sentence);
+  // 'unit 7b and' stands at tokens 18 to 20 (three tokens a part): on its own part only.
+  const std::vector<DesignatorOn> one = places.under_span(std::vector<std::size_t>{18}, 3);
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(sentence[one[0].designator].number(), "7");
+  EXPECT_EQ(one[0].on, SpanOn::kWordOrNumber);
+  EXPECT_TRUE(places.under_span(std::vector<std::size_t>{20}, 1).empty());  // 'and'
+  // 'unit' at each of its places stands on every part, once each.
+  std::vector<std::size_t> every;
+  for (std::size_t k = 0; k < kParts; ++k) every.push_back(3 * k);
+  const std::vector<DesignatorOn> all = places.under_span(every, 1);
+  ASSERT_EQ(all.size(), kParts);
+  for (std::size_t i = 0; i < kParts; ++i) EXPECT_EQ(all[i].designator, i);
 }
 
 }  // namespace
