@@ -2,7 +2,9 @@
 # Installs what is missing, builds everything and runs every test suite:
 #   1. the layer rule (tools/check_layers.sh) and the C++ formatting (tools/check_format.sh),
 #   2. the generated Unicode tables against the Unicode data they come from,
-#   3. the C++ tests (GoogleTest via CTest), the slow ones too (the 30-second pool waits),
+#   3. the C++ tests (GoogleTest via CTest), the slow ones too (the 30-second pool waits), and
+#      the C++ benchmarks, built in the same tree but not run (a benchmark that no longer
+#      compiles fails the run),
 #   4. the C++ tests again but the slow ones, built with AddressSanitizer and
 #      UndefinedBehaviorSanitizer,
 #   5. the fuzz targets, built with clang and both sanitizers, each run for a fixed short time
@@ -30,6 +32,8 @@ for variant in cpp asan; do
   echo "== C++ tests ($variant)"
   flags=(-DVELKORIN_BUILD_TESTS=ON -DVELKORIN_BUILD_MODULE=OFF -DCMAKE_BUILD_TYPE=Release
          -DVELKORIN_WERROR=ON)
+  # The benchmarks are built once, in the plain build, so that they keep compiling.
+  [ "$variant" = cpp ] && flags+=(-DVELKORIN_BUILD_BENCHMARKS=ON)
   # The sanitized build is optimised lightly and keeps line tables only: reports still name the
   # file and line, and the build takes about half the time of -O2 -g.
   [ "$variant" = asan ] && flags+=(-DVELKORIN_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo

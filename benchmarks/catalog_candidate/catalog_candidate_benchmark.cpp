@@ -185,10 +185,12 @@ void BM_Prepared(benchmark::State& state) {
   const CatalogPreferences prefs = preferences();
   const CatalogCallTexts texts(s.matched, s.context);
   const FieldCandidateEvaluator evaluator(texts.context, entry, prefs, join_texts);
+  // evaluate may copy a long value's name into its candidate, so it reads copies.
+  std::vector<ResolverCandidate> candidates = s.candidates;
   std::size_t i = 0;
   std::size_t kept = 0;
   for (auto _ : state) {
-    const std::optional<CandidateEvidence> ev = evaluator.evaluate(texts.matched, s.candidates[i]);
+    const std::optional<CandidateEvidence> ev = evaluator.evaluate(texts.matched, candidates[i]);
     kept += ev.has_value();
     benchmark::DoNotOptimize(ev);
     i = (i + 1) % s.candidates.size();
