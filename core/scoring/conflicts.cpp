@@ -52,15 +52,17 @@ bool matches_designator(const NumberDesignator& r, const EvidenceText& b) {
 }
 
 // Whether `has` (a word of b) holds the word that leads the sentence's designator d: the word
-// itself, its singular ('unit' for 'units 4b'), or, for a word of four letters or more, the word
-// with two neighbouring letters swapped ('Unit' for 'uint 4b'), which `has_near` finds. Only a
-// swap: a letter wrong, missing or extra turns real words into one another ('knit', 'date',
-// 'hull' before a number are no 'unit', 'gate', 'hall').
+// itself, its singular ('unit' for 'units 4b'), the word less its final 's' where it ends in
+// "es" ('house' for 'houses 4b', whose singular reads 'hous'), or, for a word of four letters or
+// more, the word with two neighbouring letters swapped ('Unit' for 'uint 4b'), which `has_near`
+// finds. Only a swap: a letter wrong, missing or extra turns real words into one another
+// ('knit', 'date', 'hull' before a number are no 'unit', 'gate', 'hall').
 template <class Has, class HasNear>
 bool has_designator_word(const SentenceDesignator& d, Has has, HasNear has_near) {
   const std::string& word = d.word();
   if (word.empty()) return false;
   if (has(word) || (d.singular && has(*d.singular))) return true;
+  if (const std::string_view es = d.es_singular(); !es.empty() && has(es)) return true;
   return word.size() >= kLeastMisspeltWord && has_near(word);
 }
 
@@ -93,10 +95,17 @@ bool holds_group(const SentenceDesignator& d, const EvidenceText& b) {
       [&](std::string_view w) { return b.has_lead_word_near(w); });
 }
 
-// Whether `shorter` is written as a shortening of `word`: fewer letters, the same first one, and
-// the others in order in `word` ('bldg' of 'building', 'blk' of 'block'; not 'unit' of 'suite').
-bool shortens(std::string_view shorter, std::string_view word) {
+// Whether `shorter` is written as an abbreviation of `word`, by dropping letters that are mostly
+// vowels: fewer letters, the same first one, the others in order in `word`, and no vowel after
+// the first but a last 'e' ('bldg' of 'building', 'blk' of 'block', 'ste' of 'suite', 'apt' of
+// 'apartment'). So a real short word is not read as one: 'set' is no 'street' nor 'section', 'bin'
+// no 'building', 'sit' and 'site' no 'suite' ('unit' never was).
+bool abbreviates(std::string_view shorter, std::string_view word) {
   if (shorter.empty() || shorter.size() >= word.size() || shorter[0] != word[0]) return false;
+  const std::size_t last_e = shorter.size() > 1 && shorter.ends_with('e') ? 1 : 0;
+  if (shorter.substr(1, shorter.size() - 1 - last_e).find_first_of("aeiou") != shorter.npos) {
+    return false;
+  }
   std::size_t at = 1;
   for (std::size_t i = 1; i < word.size() && at < shorter.size(); ++i) {
     if (word[i] == shorter[at]) ++at;
@@ -105,15 +114,16 @@ bool shortens(std::string_view shorter, std::string_view word) {
 }
 
 // Whether d judges b, a value that holds no group of the sentence: b holds d's number under
-// another word, one that d's word does not shorten (or under none), or lacks the number and the
+// another word, one that d's word does not abbreviate (or under none), or lacks the number and the
 // span that found b stands on d's word or number, or on its lone letter where b has that letter.
 bool judges_unheld(const SentenceDesignator& d, SpanOn on, const EvidenceText& b) {
   if (!b.has_number(d.number())) {
     return on == SpanOn::kWordOrNumber || (on == SpanOn::kLetter && b.has_letter_word(d.suffix()));
   }
   const std::span<const EvidenceText::LedNumber> led = b.led_numbers(d.number());
-  return std::any_of(led.begin(), led.end(),
-                     [&](const EvidenceText::LedNumber& n) { return !shortens(d.word(), n.word); });
+  return std::any_of(led.begin(), led.end(), [&](const EvidenceText::LedNumber& n) {
+    return !abbreviates(d.word(), n.word);
+  });
 }
 
 bool designator_conflict(const std::vector<NumberDesignator>& wanted, const EvidenceText& b) {
@@ -209,8 +219,10 @@ DesignatorPlaces::DesignatorPlaces(std::span<const SentenceDesignator> sentence)
   const auto for_each_token = [&](auto&& visit) {
     for (std::size_t i = 0; i < sentence.size(); ++i) {
       for (const SentenceDesignator::Place& p : sentence[i].places) {
-        for (std::size_t t = p.first; t <= p.last; ++t) visit(t, DesignatorOn{i, SpanOn::kWordOrNumber});
-        if (p.letter != SentenceDesignator::kNoLetter) visit(p.letter, DesignatorOn{i, SpanOn::kLetter});
+        for (std::size_t t = p.first; t <= p.last; ++t)
+          visit(t, DesignatorOn{i, SpanOn::kWordOrNumber});
+        if (p.letter != SentenceDesignator::kNoLetter)
+          visit(p.letter, DesignatorOn{i, SpanOn::kLetter});
       }
     }
   };
@@ -235,7 +247,8 @@ std::vector<DesignatorOn> DesignatorPlaces::under_span(std::span<const std::size
     if (start >= tokens) break;
     const std::size_t end = start + std::min(length, tokens - start);
     const std::size_t from = std::max(start, read_to);
-    if (from < end) under.insert(under.end(), entries_.begin() + begin_[from], entries_.begin() + begin_[end]);
+    if (from < end)
+      under.insert(under.end(), entries_.begin() + begin_[from], entries_.begin() + begin_[end]);
     read_to = std::max(read_to, end);
   }
   // By designator and then by what the span stands on, so the last of each designator is the most.

@@ -218,11 +218,37 @@ std::vector<SentenceDesignator> sentence_designators(std::string_view text) {
     }
   }
   out.resize(kept);
-  // A group per word, each plural read as its singular.
-  HashMap<std::string_view, std::size_t> groups;
-  for (SentenceDesignator& d : out) {
+  // Groups by the words each names (its word, singular and es_singular): designators naming one
+  // word are joined, each set of joined ones under its first designator, and the groups are
+  // numbered in the order of their first designators.
+  std::vector<std::size_t> first(out.size());
+  for (std::size_t i = 0; i < out.size(); ++i) first[i] = i;
+  const auto find = [&](std::size_t i) {
+    while (first[i] != i) i = first[i] = first[first[i]];
+    return i;
+  };
+  HashMap<std::string_view, std::size_t> named_by;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const SentenceDesignator& d = out[i];
     if (d.word().empty()) continue;
-    d.group = groups.try_emplace(d.singular ? *d.singular : d.word(), groups.size()).first->second;
+    for (const std::string_view w :
+         {std::string_view(d.word()),
+          d.singular ? std::string_view(*d.singular) : std::string_view(), d.es_singular()}) {
+      if (w.empty()) continue;
+      const auto [at, fresh] = named_by.try_emplace(w, i);
+      if (fresh) continue;
+      const std::size_t a = find(at->second);
+      const std::size_t b = find(i);
+      first[std::max(a, b)] = std::min(a, b);
+    }
+  }
+  std::vector<std::size_t> number(out.size(), SentenceDesignator::kEveryGroup);
+  std::size_t groups = 0;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (out[i].word().empty()) continue;
+    std::size_t& n = number[find(i)];
+    if (n == SentenceDesignator::kEveryGroup) n = groups++;
+    out[i].group = n;
   }
   return out;
 }

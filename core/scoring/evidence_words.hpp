@@ -99,10 +99,12 @@ std::vector<NumberDesignator> unled_designators(const std::vector<std::string_vi
 // is none.
 //
 // The nearest head is the word that leads the number; its english_singular, when it has one,
-// is the word it names as a plural ('units 4b': "unit"). The sentence's designators fall into
-// groups by that word, each plural read as its singular ('unit 4 b and units 7 c' make one
-// group); one led by no word ('101b' in 'room 101a and 101b') stands in every group
-// (kEveryGroup).
+// is the word it names as a plural ('units 4b': "unit"), and a word in -es also names the word
+// less its final 's' (es_singular: "house" of 'houses', whose english_singular is "hous", beside
+// "box" and "boxe" of 'boxes'). The sentence's designators fall into groups by those words: two
+// share a group when one of the words each names is the same ('unit 4 b and units 7 c', 'house
+// 4 b and houses 7 c' make one group); one led by no word ('101b' in 'room 101a and 101b') stands
+// in every group (kEveryGroup).
 //
 // Its places are where it stands in the sentence, by token position: the word that leads its
 // number (its own letters, or the token before it) and its number, and apart from those the
@@ -130,6 +132,11 @@ struct SentenceDesignator {
   const std::string& suffix() const noexcept { return readings.front().suffix; }
   // The word that leads the number; empty when none does.
   const std::string& word() const noexcept { return readings.front().prefix; }
+  // The word less its final 's' when it ends in "es" ("house" of "houses"); empty otherwise.
+  std::string_view es_singular() const noexcept {
+    const std::string& w = word();
+    return w.ends_with("es") ? std::string_view(w).substr(0, w.size() - 1) : std::string_view();
+  }
 
   friend auto operator<=>(const SentenceDesignator&, const SentenceDesignator&) = default;
 };

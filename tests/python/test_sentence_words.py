@@ -397,6 +397,42 @@ def test_a_shortened_word_before_a_number(values, text):
     assert [c["value"] for c in catalog.resolve_anywhere(text)][:1] == [values[0]]
 
 
+@pytest.fixture(scope="module")
+def numbered_places():
+    return velkorin.index_records([{"place": v} for v in (
+        "Street 4B", "Suite 4B", "Port 7A", "Flat 2B", "Building 3B", "Seat 12C", "Platform 9B",
+        "Section 8A", "Apartment 4B", "Room 101A", "Floor 3B", "Level 3B", "Dock 4B", "Gate 14A",
+        "Block 5", "House 4B", "House 7C", "Niche 4B", "Case 4B", "Course 101A", "Box 4B",
+        "Class 4B", "Unit 4B")])
+
+
+@pytest.mark.parametrize("text, first", [
+    # A real short word is no abbreviation of a longer one's value.
+    ("set 4b", None), ("the set 4b was cut", None), ("sit 4b", None), ("sue 4b", None),
+    ("site 4b", None), ("pot 7a", None), ("where is fat 2b", None), ("bin 3b", None),
+    ("set 12c", None), ("pat 9b", None), ("set 8a", None),
+    # An abbreviation drops vowels, but for a last 'e'.
+    ("bldg 3b", "Building 3B"), ("flr 3b", "Floor 3B"), ("lvl 3b", "Level 3B"), ("dk 4b", "Dock 4B"),
+    ("rm 101a", "Room 101A"), ("gt 14a", "Gate 14A"), ("apt 4b", "Apartment 4B"),
+    ("blk 5", "Block 5"), ("ste 4b", "Suite 4B"),
+    # What that costs: a word that begins with a vowel and has none after it still passes, and
+    # a misspelt word with a letter missing names nothing.
+    ("art 4b", "Apartment 4B"), ("rom 101a", None),
+    # A plural in -es names the word less its 's' as well as its singular.
+    ("houses 4b", "House 4B"), ("niches 4b", "Niche 4B"), ("the houses 4b and 7c", "House 4B"),
+    ("cases 4b", "Case 4B"), ("courses 101a", "Course 101A"), ("boxes 4b", "Box 4B"),
+    ("classes 4b", "Class 4B"), ("suites 4b", "Suite 4B"), ("units 4b", "Unit 4B"),
+])
+def test_the_word_before_a_number_names_its_values(numbered_places, text, first):
+    found = [c["value"] for c in numbered_places.resolve_anywhere(text)]
+    assert found[:1] == ([first] if first else [])
+
+
+def test_a_plural_in_es_names_each_of_its_parts(numbered_places):
+    for text in ("the houses 4b and 7c", "house 4b and houses 7c"):
+        assert {c["value"] for c in numbered_places.resolve_anywhere(text)} == {"House 4B", "House 7C"}
+
+
 @pytest.mark.parametrize("text, city", [
     # A place whose name is one letter from the word before a number names itself.
     ("ship docked at berth 4 b in perth", "Perth"),

@@ -169,9 +169,14 @@ inline std::vector<std::string> lead_words(std::string_view b) {
   return words;
 }
 
-// Whether `shorter` is `word` with letters left out after the first.
-inline bool shortens(const std::string& shorter, const std::string& word) {
+// Whether `shorter` is `word` with letters left out after the first, and has no vowel after its
+// first letter unless as its last letter 'e'.
+inline bool abbreviates(const std::string& shorter, const std::string& word) {
   if (shorter.empty() || shorter.size() >= word.size() || shorter[0] != word[0]) return false;
+  for (std::size_t i = 1; i < shorter.size(); ++i) {
+    const bool last_e = i + 1 == shorter.size() && shorter[i] == 'e';
+    if (std::string("aeiou").find(shorter[i]) != std::string::npos && !last_e) return false;
+  }
   std::size_t from = 1;
   for (std::size_t i = 1; i < shorter.size(); ++i) {
     from = word.find(shorter[i], from);
@@ -181,18 +186,18 @@ inline bool shortens(const std::string& shorter, const std::string& word) {
   return true;
 }
 
-// The designators of `sentence` in groups, one per word that leads a number (a plural read as
-// its singular), each holding that word's designators and those led by no word (the designators
-// led by no word alone when no word leads any). b, a value found for `span`, holds a group when
-// the group's word, its singular or (from four letters on) it with two neighbours swapped is one of
-// b's words that lead a number or letters; it is then held to the groups it holds. Holding
-// none, it is held to a group one of whose designators' numbers it holds under a word that the
-// designator's word does not shorten, or whose number it lacks where the span, at one of the
-// places it stands in the sentence, covers the word or number of one of the designator's
-// places, or its letter where that letter is a word of b. b
-// conflicts when it matches none of the designators of a group it is held to: by some head, by
-// its word, that word's singular or it with two neighbours swapped as a letter word with the
-// designator's letters, or by a designator of b that no word leads with its number and letters.
+// The designators of `sentence` in groups: those whose words name a word alike (the word, its
+// singular and, for a word in -es, it less its 's'), joined as far as that goes, each group with
+// the designators led by no word (those alone when no word leads any). b, a value found for
+// `span`, holds a group when a word one of its designators names, or (from four letters on) its
+// word with two neighbours swapped, is one of b's words that lead a number or letters; it is then
+// held to the groups it holds. Holding none, it is held to a group one of whose designators'
+// numbers it holds under a word that the designator's word does not abbreviate, or whose number it
+// lacks where the span, at one of the places it stands in the sentence, covers the word or
+// number of one of the designator's places, or its letter where that letter is a word of b. b
+// conflicts when it matches none of the designators of a group it is held to: by some head, by a
+// word its word names or it with two neighbours swapped as a letter word with the designator's
+// letters, or by a designator of b that no word leads with its number and letters.
 inline bool span_designator_conflict(std::string_view sentence, std::string_view span,
                                      std::string_view b) {
   const DesignatorSide side(b);
@@ -212,10 +217,20 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
     }
     return false;
   };
+  // The words d's word names: itself, its singular and, for a word in -es, it less its 's'.
+  const auto named = [](const SentenceDesignator& d) {
+    std::vector<std::string> out;
+    if (d.word().empty()) return out;
+    out.push_back(d.word());
+    if (d.singular) out.push_back(*d.singular);
+    if (d.word().ends_with("es")) out.push_back(d.word().substr(0, d.word().size() - 1));
+    return out;
+  };
   const auto names_in = [&](const SentenceDesignator& d, const std::vector<std::string>& words) {
     if (d.word().empty()) return false;
     for (const std::string& w : words) {
-      if (w == d.word() || (d.singular && w == *d.singular)) return true;
+      for (const std::string& n : named(d))
+        if (w == n) return true;
       if (d.word().size() >= 4 && one_swap(d.word(), w)) return true;
     }
     return false;
@@ -237,7 +252,7 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
       return false;
     }
     for (const auto& [number, word] : numbers)
-      if (number == d.number() && !shortens(d.word(), word)) return true;
+      if (number == d.number() && !abbreviates(d.word(), word)) return true;
     return false;
   };
   const auto matches = [&](const SentenceDesignator& d) {
@@ -250,17 +265,35 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
     r.prefix.clear();
     return side.matches(r);  // its number and letters, led by anything
   };
-  const auto base = [](const SentenceDesignator& d) { return d.singular ? *d.singular : d.word(); };
+  // Designators with words are joined when they name a word alike, and so on until nothing
+  // more joins: a group is what is joined to one, with those led by no word.
+  const auto share = [&](const SentenceDesignator& d, const SentenceDesignator& e) {
+    for (const std::string& x : named(d))
+      for (const std::string& y : named(e))
+        if (x == y) return true;
+    return false;
+  };
   std::vector<std::vector<const SentenceDesignator*>> groups;  // members
   std::vector<bool> held;
   for (const SentenceDesignator& d : all) {
     if (d.word().empty()) continue;
-    std::vector<const SentenceDesignator*> group;
-    bool holds = false;
-    for (const SentenceDesignator& e : all) {
-      if (e.word().empty() || base(e) == base(d)) group.push_back(&e);
-      if (!e.word().empty() && base(e) == base(d) && names_in(e, leads)) holds = true;
+    std::vector<const SentenceDesignator*> joined = {&d};
+    for (bool more = true; more;) {
+      more = false;
+      for (const SentenceDesignator& e : all) {
+        if (e.word().empty() || std::find(joined.begin(), joined.end(), &e) != joined.end())
+          continue;
+        if (std::any_of(joined.begin(), joined.end(), [&](auto* j) { return share(*j, e); })) {
+          joined.push_back(&e);
+          more = true;
+        }
+      }
     }
+    std::vector<const SentenceDesignator*> group = joined;
+    bool holds = false;
+    for (const SentenceDesignator* e : joined) holds = holds || names_in(*e, leads);
+    for (const SentenceDesignator& e : all)
+      if (e.word().empty()) group.push_back(&e);
     groups.push_back(group);
     held.push_back(holds);
   }

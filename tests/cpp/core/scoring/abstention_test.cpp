@@ -217,6 +217,15 @@ TEST(NumberDesignators, ReadByTheWordsThatLeadTheNumber) {
        {led({D{"unit", "4", "b"}}, 0), led({D{"units", "7", "c"}}, 0, "unit")}},
       {"properties 4b or boxes 5c",
        {led({D{"boxes", "5", "c"}}, 0, "box"), led({D{"properties", "4", "b"}}, 1, "property")}},
+      // A word in -es also names itself less its 's', whose singular may read otherwise.
+      {"house 4 b and houses 7 c",
+       {led({D{"house", "4", "b"}}, 0), led({D{"houses", "7", "c"}}, 0, "hous")}},
+      {"houses 7 c or hous 2 a or house 4 b",
+       {led({D{"hous", "2", "a"}}, 0), led({D{"house", "4", "b"}}, 0),
+        led({D{"houses", "7", "c"}}, 0, "hous")}},
+      {"boxes 5 c or boxe 2 a or box 4 b",
+       {led({D{"box", "4", "b"}}, 0), led({D{"boxe", "2", "a"}}, 0),
+        led({D{"boxes", "5", "c"}}, 0, "box")}},
       {"room 101a and 101b", {led({D{"", "101", "b"}}, kEvery), led({D{"room", "101", "a"}}, 0)}},
       // Led by no word, one letter after the number designates in both spellings.
       {"room 101 a and 101 b", {led({D{"", "101", "b"}}, kEvery), led({D{"room", "101", "a"}}, 0)}},
@@ -339,9 +348,10 @@ namespace {
 // The prepared query and the compared text read once (EvidenceText) against the plain test of
 // tests/cpp/reference, on random texts built from words that reach every rule: digits,
 // qualifiers, designators (led by words, by plurals and by none), generic and filler words, near
-// spellings and shortenings of one another, non-ASCII letters and a letter word longer than the
-// ends an EvidenceText keeps of the joined letter words; thresholds include 0, 1 and NaN. Every
-// fourth round one compared text is long (hundreds to over a thousand words), as a long value is.
+// spellings, abbreviations and real short words of one another, non-ASCII letters and a letter word
+// longer than the ends an EvidenceText keeps of the joined letter words; thresholds include 0, 1
+// and NaN. Every fourth round one compared text is long (hundreds to over a thousand words), as a
+// long value is.
 TEST(EvidenceQueryTest, AnswersAsThePlainTest) {
   static const std::string kLongWord(70, 'q');
   // clang-format off
@@ -352,7 +362,8 @@ TEST(EvidenceQueryTest, AnswersAsThePlainTest) {
       "007", "iii", "grade", "5", "stage", "international", "intl", "the", "of", "x1", "routes",
       "smiht", "qq", "in", "last", "where", "is", "visit", "no", "norway", "units", "4b", "4",
       "c", "boxes", "box", "uint", "unti", "bldg", "building", "suite", "unit4b", "hall",
-      "halle", "ab", kLongWord.c_str()};
+      "halle", "ab", "houses", "house", "hous", "set", "street", "ste", "site", "rm", "room",
+      "rom", kLongWord.c_str()};
   // clang-format on
   std::mt19937 rng(20261215);
   const auto text = [&](int words) {
@@ -426,6 +437,54 @@ TEST(EvidenceQueryTest, AnswersAsThePlainTest) {
       ASSERT_EQ(span_designator_conflict(sentence, under, read),
                 reference::span_designator_conflict(query, span, compared))
           << "span '" << span << "'";
+    }
+  }
+}
+
+// Numbered parts only, so that the words before the numbers decide: sentences of one to three
+// parts and values of none to two, their words drawn from words that abbreviate, misspell,
+// pluralise or merely resemble one another ('set', 'ste', 'site', 'street', 'suite'; 'houses',
+// 'hous', 'house'; 'rm', 'rom', 'room'), against the plain test, for every span of the sentence.
+TEST(EvidenceQueryTest, NumberedPartsAnswerAsThePlainTest) {
+  static const char* const kPartWords[] = {
+      "set",   "ste",  "site",   "sit",   "street", "suite", "suites", "houses",   "hous",
+      "house", "rm",   "rom",    "room",  "rooms",  "bldg",  "bin",    "building", "boxes",
+      "box",   "boxe", "niches", "niche", "uint",   "unit",  "units",  "art",      "apt"};
+  static const char* const kNumbers[] = {"2", "4", "12"};
+  static const char* const kLetters[] = {"a", "b"};
+  static const char* const kJoiners[] = {" and ", " or ", ", ", " to "};
+  std::mt19937 rng(20261216);
+  const auto pick = [&](const auto& from) { return std::string(from[rng() % std::size(from)]); };
+  const auto part = [&] {
+    std::string p = pick(kPartWords);
+    if (rng() % 5 == 0) return p;  // a word alone
+    p += ' ' + pick(kNumbers);
+    if (rng() % 4 != 0) p += (rng() % 2 == 0 ? "" : " ") + pick(kLetters);
+    return p;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string sentence = rng() % 2 == 0 ? "" : "where is ";
+    for (int k = 1 + rng() % 3, first = 1; k > 0; --k, first = 0)
+      sentence += (first ? "" : pick(kJoiners)) + part();
+    const std::vector<SentenceDesignator> designators = sentence_designators(sentence);
+    const DesignatorPlaces places(designators);
+    const std::vector<std::string_view> words = unicode::whitespace_tokens(sentence);
+    for (int c = 0; c < 6; ++c) {
+      std::string value;
+      for (int k = rng() % 3; k > 0; --k) value += (value.empty() ? "" : " ") + part();
+      const EvidenceText read(value, EvidenceParts::kAll);
+      for (std::size_t from = 0; from < words.size(); ++from) {
+        for (std::size_t length = 1; length <= 3 && from + length <= words.size(); ++length) {
+          std::string span;
+          for (std::size_t i = from; i < from + length; ++i)
+            span += (span.empty() ? "" : " ") + std::string(words[i]);
+          const std::vector<DesignatorOn> under =
+              places.under_span(reference::span_starts(sentence, span), length);
+          ASSERT_EQ(span_designator_conflict(designators, under, read),
+                    reference::span_designator_conflict(sentence, span, value))
+              << "sentence '" << sentence << "', span '" << span << "', value '" << value << "'";
+        }
+      }
     }
   }
 }

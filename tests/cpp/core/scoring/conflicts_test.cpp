@@ -152,6 +152,12 @@ TEST(ConflictTests, SpanDesignatorsAboutTheCandidate) {
       {"where is unti 4 b", "unti 4 b", "unit 4 b", true, false},
       {"where is apt 4 b", "apt 4 b", "art 4 b", true, true},  // too short to be misspelt
       {"boxes 5 c", "boxes 5 c", "box 5 c", true, false},
+      // A word in -es also stands for itself less its 's' ('house' of 'houses', whose singular
+      // reads 'hous').
+      {"the houses 4b and 7c", "houses 4b", "house 4b", true, false},
+      {"the houses 4b and 7c", "7c", "house 7c", true, false},
+      {"the houses 4b and 7c", "houses", "house b", true, true},
+      {"niches 4 b", "niches 4 b", "niche 4 b", true, false},
       // Every group of designators about the value must hold; one led by no word stands in
       // every group.
       {"where is building 2 unit 4 b", "building 2 unit 4 b", "building 2 unit 4b", true, false},
@@ -173,9 +179,21 @@ TEST(ConflictTests, SpanDesignatorsAboutTheCandidate) {
       {"bldg 2 unit 4b", "bldg 2 unit 4b", "building 3 unit 4b", true, false},  // unit alone
       {"blk 5 flat 12a", "blk 5 flat 12a", "block 5 flat 12a", true, false},
       // One that holds none is held where it holds the number under a word the group's word
-      // does not shorten, or lacks it where the span stands on the designator.
+      // does not abbreviate, or lacks it where the span stands on the designator.
       {"terminal 5 a", "terminal 5", "tenant 5", true, true},
       {"bldg 2 a", "bldg 2", "building 2", true, false},
+      // An abbreviation drops vowels: a real short word is none, so a value with the number
+      // under the longer word is judged by it.
+      {"the set 4b was cut", "set 4b", "street 4b", false, true},
+      {"sit 4b", "sit 4b", "suite 4b", false, true},
+      {"site 4b", "site 4b", "suite 4b", false, true},
+      {"where is fat 2b", "fat 2b", "flat 2b", false, true},
+      {"bin 3b", "bin 3b", "building 3b", false, true},
+      {"ste 4b", "ste 4b", "suite 4b", false, false},
+      {"flr 3b", "flr 3b", "floor 3b", false, false},
+      {"rm 101a", "rm 101a", "room 101a", false, false},
+      {"art 4b", "art 4b", "apartment 4b", false, false},  // no vowel after its first letter
+      {"rom 101a", "rom 101a", "room 101a", false, true},
       {"show gate 2 b or unit 2 c", "b", "bay b", true, true},
       {"show gate 2 b or unit 2 c", "b or", "room b", true, true},
       {"gate 12 b and bay 12 b", "b and", "flat b", true, true},
