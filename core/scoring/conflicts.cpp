@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "absl/container/inlined_vector.h"
+#include "core/index/postings.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/normalize/qualifier_numbers.hpp"
@@ -51,18 +52,18 @@ bool matches_designator(const NumberDesignator& r, const EvidenceText& b) {
   return prefix_ok && suffix_matches(r, b);
 }
 
-// Whether `has` (a word of b) holds the word that leads the sentence's designator d: the word
-// itself, its singular ('unit' for 'units 4b'), the word less its final 's' where it ends in
-// "es" ('house' for 'houses 4b', whose singular reads 'hous'), or, for a word of four letters or
-// more, the word with two neighbouring letters swapped ('Unit' for 'uint 4b'), which `has_near`
-// finds. Only a swap: a letter wrong, missing or extra turns real words into one another
-// ('knit', 'date', 'hull' before a number are no 'unit', 'gate', 'hall').
+// Whether `has` (a word of b) holds the word that leads the sentence's designator d: a word it
+// names (named_words: the word itself, its singular as 'unit' for 'units 4b', or the word less
+// its final 's' where it ends in "es", as 'house' for 'houses 4b'), or, for a word of four
+// letters or more, the word with two neighbouring letters swapped ('Unit' for 'uint 4b'), which
+// `has_near` finds. Only a swap: a letter wrong, missing or extra turns real words into one
+// another ('knit', 'date', 'hull' before a number are no 'unit', 'gate', 'hall').
 template <class Has, class HasNear>
 bool has_designator_word(const SentenceDesignator& d, Has has, HasNear has_near) {
   const std::string& word = d.word();
   if (word.empty()) return false;
-  if (has(word) || (d.singular && has(*d.singular))) return true;
-  if (const std::string_view es = d.es_singular(); !es.empty() && has(es)) return true;
+  for (const std::string_view w : d.named_words())
+    if (!w.empty() && has(w)) return true;
   return word.size() >= kLeastMisspeltWord && has_near(word);
 }
 
@@ -85,14 +86,6 @@ bool matches_sentence_designator(const SentenceDesignator& d, const EvidenceText
     return true;
   }
   return names_designator_word(d, b) && suffix_matches(d.readings.front(), b);
-}
-
-// Whether b holds the group of d: d's word (has_designator_word) leads a number or letters of
-// its own in b (EvidenceText::has_lead_word).
-bool holds_group(const SentenceDesignator& d, const EvidenceText& b) {
-  return has_designator_word(
-      d, [&](std::string_view w) { return b.has_lead_word(w); },
-      [&](std::string_view w) { return b.has_lead_word_near(w); });
 }
 
 // Whether `shorter` is written as an abbreviation of `word`, by dropping letters that are mostly
@@ -265,45 +258,107 @@ std::vector<DesignatorOn> DesignatorPlaces::under_span(std::span<const std::size
   return under;
 }
 
-bool span_designator_conflict(std::span<const SentenceDesignator> sentence,
-                              std::span<const DesignatorOn> under_span, const EvidenceText& b) {
-  // Per group: whether b holds it, whether one of its designators judges b should b hold none,
-  // and whether b matches one of them. Those led by no word count in every group, and form the
-  // one group when no word leads any.
-  struct Group {
-    bool held = false;
-    bool judged = false;
-    bool matched = false;
-  };
-  absl::InlinedVector<Group, 4> groups;
-  Group every;
-  for (std::size_t i = 0; i < sentence.size(); ++i) {
-    const SentenceDesignator& d = sentence[i];
-    const bool in_every = d.group == SentenceDesignator::kEveryGroup;
-    // Groups are numbered in the order of the designators, so a new one is the next number.
-    if (!in_every && d.group >= groups.size()) groups.resize(d.group + 1);
-    Group& g = in_every ? every : groups[d.group];
-    g.held = g.held || (!in_every && holds_group(d, b));
-    // under_span ascends by designator: its next entry is i's, or i stands under nothing.
-    SpanOn on = SpanOn::kNothing;
-    if (!under_span.empty() && under_span.front().designator == i) {
-      on = under_span.front().on;
-      under_span = under_span.subspan(1);
-    }
-    g.judged = g.judged || judges_unheld(d, on, b);
-    g.matched = g.matched || matches_sentence_designator(d, b);
+SentenceParts::SentenceParts(std::vector<SentenceDesignator> designators)
+    : designators_(std::move(designators)), places_(designators_) {
+  for (std::size_t i = 0; i < designators_.size(); ++i) {
+    const SentenceDesignator& d = designators_[i];
+    by_number_[d.number()].push_back(i);
+    if (d.word().empty()) continue;
+    groups_ = std::max(groups_, d.group + 1);
+    // A word names one group: designators that name a word alike share one.
+    for (const std::string_view w : d.named_words())
+      if (!w.empty()) by_name_.try_emplace(std::string(w), d.group);
+    if (d.word().size() >= kLeastMisspeltWord) by_long_word_.try_emplace(d.word(), d.group);
   }
-  const auto fails = [&](const Group& g) { return !(g.matched || every.matched); };
-  if (groups.empty()) return every.judged && !every.matched;
-  if (std::any_of(groups.begin(), groups.end(), [](const Group& g) { return g.held; })) {
-    return std::any_of(groups.begin(), groups.end(),
-                       [&](const Group& g) { return g.held && fails(g); });
-  }
-  return std::any_of(groups.begin(), groups.end(),
-                     [&](const Group& g) { return (g.judged || every.judged) && fails(g); });
 }
 
-bool span_designator_conflict(std::span<const SentenceDesignator> sentence,
+bool span_designator_conflict(const SentenceParts& sentence,
+                              std::span<const DesignatorOn> under_span, const EvidenceText& b) {
+  // What b says to each group of designators: whether b holds it, whether one of its designators
+  // judges b should b hold none, and whether b matches one of them. Those led by no word count
+  // in every group, and form the one group when no word leads any. A designator that says
+  // nothing of b is never read: it holds b only by a lead word of b, judges b only by a number
+  // of b or by standing under the span, and is matched only with its number in b.
+  constexpr std::uint8_t kHeld = 1;
+  constexpr std::uint8_t kJudged = 2;
+  constexpr std::uint8_t kMatched = 4;
+  struct Said {
+    std::size_t group;
+    std::uint8_t notes;
+  };
+  absl::InlinedVector<Said, 16> said;
+  std::uint8_t every = 0;
+  const std::vector<SentenceDesignator>& designators = sentence.designators_;
+  const auto note = [&](std::size_t i, std::uint8_t notes) {
+    const SentenceDesignator& d = designators[i];
+    if (d.group == SentenceDesignator::kEveryGroup) {
+      every |= notes;
+    } else {
+      said.push_back({d.group, notes});
+    }
+  };
+  const auto hold = [&](const HashMap<std::string, std::size_t>& groups, std::string_view word) {
+    const auto found = groups.find(lookup_key(word));
+    if (found != groups.end()) said.push_back({found->second, kHeld});
+  };
+  // Held: a lead word of b is a word that a designator's word names, or that word with two
+  // neighbouring letters swapped (lead words are ASCII letters, so a swap of bytes is one of
+  // letters).
+  std::string swapped;
+  for (const std::string_view w : b.lead_words()) {
+    hold(sentence.by_name_, w);
+    if (w.size() < kLeastMisspeltWord) continue;
+    swapped.assign(w);
+    for (std::size_t k = 0; k + 1 < swapped.size(); ++k) {
+      if (swapped[k] == swapped[k + 1]) continue;
+      std::swap(swapped[k], swapped[k + 1]);
+      hold(sentence.by_long_word_, swapped);
+      std::swap(swapped[k], swapped[k + 1]);
+    }
+  }
+  // Judged by its number under another word, and matched: the designators with a number of b.
+  for (const std::string_view n : b.numbers()) {
+    const auto found = sentence.by_number_.find(lookup_key(n));
+    if (found == sentence.by_number_.end()) continue;
+    for (const std::size_t i : found->second) {
+      const std::uint8_t notes =
+          (judges_unheld(designators[i], SpanOn::kNothing, b) ? kJudged : 0) |
+          (matches_sentence_designator(designators[i], b) ? kMatched : 0);
+      if (notes != 0) note(i, notes);
+    }
+  }
+  // Judged by where the span stands: those it stands on whose number b lacks.
+  for (const DesignatorOn& e : under_span) {
+    const SentenceDesignator& d = designators[e.designator];
+    if (!b.has_number(d.number()) && judges_unheld(d, e.on, b)) note(e.designator, kJudged);
+  }
+
+  if (sentence.groups_ == 0) return (every & kJudged) != 0 && (every & kMatched) == 0;
+  if ((every & kMatched) != 0) return false;  // it matches in every group
+  std::sort(said.begin(), said.end(),
+            [](const Said& x, const Said& y) { return x.group < y.group; });
+  bool held = false;
+  bool held_fails = false;
+  bool judged_fails = false;
+  std::size_t matched = 0;  // groups
+  for (std::size_t at = 0; at < said.size();) {
+    std::uint8_t notes = 0;
+    const std::size_t group = said[at].group;
+    for (; at < said.size() && said[at].group == group; ++at) notes |= said[at].notes;
+    const bool fails = (notes & kMatched) == 0;
+    matched += !fails;
+    held = held || (notes & kHeld) != 0;
+    held_fails = held_fails || ((notes & kHeld) != 0 && fails);
+    judged_fails = judged_fails || ((notes & kJudged) != 0 && fails);
+  }
+  // b is held to the groups it holds, else to those that judge it: all of them where one led
+  // by no word does.
+  if (held) return held_fails;
+  if ((every & kJudged) != 0) return matched < sentence.groups_;
+  return judged_fails;
+}
+
+bool span_designator_conflict(const SentenceParts& sentence,
                               std::span<const DesignatorOn> under_span, std::string_view b) {
   return !sentence.empty() &&
          span_designator_conflict(sentence, under_span, EvidenceText(b, kDesignatorParts));

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/hash_table.hpp"
 #include "core/normalize/qualifier_numbers.hpp"
 #include "core/scoring/evidence_text.hpp"
 #include "core/scoring/evidence_words.hpp"
@@ -93,9 +94,43 @@ class DesignatorPlaces {
   std::vector<DesignatorOn> entries_;
 };
 
+// A sentence's designators (sentence_designators) prepared for the designator test of the
+// candidates of its spans: where they stand (DesignatorPlaces), the designators of each number,
+// and the group of each word their words name (named_words), so that a candidate is tested at
+// the cost of its own numbers and lead words and of the designators its span stands on, never at
+// the cost of every part of the sentence. Built once per sentence, in time and memory linear in
+// its designators.
+class SentenceParts {
+ public:
+  SentenceParts() = default;  // a sentence without designators
+  explicit SentenceParts(std::vector<SentenceDesignator> designators);
+
+  const std::vector<SentenceDesignator>& designators() const noexcept { return designators_; }
+  bool empty() const noexcept { return designators_.empty(); }
+  // DesignatorPlaces::under_span of the sentence.
+  std::vector<DesignatorOn> under_span(std::span<const std::size_t> starts,
+                                       std::size_t length) const {
+    return places_.under_span(starts, length);
+  }
+
+ private:
+  friend bool span_designator_conflict(const SentenceParts&, std::span<const DesignatorOn>,
+                                       const EvidenceText&);
+  std::vector<SentenceDesignator> designators_;
+  DesignatorPlaces places_;
+  HashMap<std::string, std::vector<std::size_t>> by_number_;  // every designator, by its number
+  // The group of each word that the words leading designators name (named_words), and of each
+  // such leading word of four bytes or more (for swaps).
+  HashMap<std::string, std::size_t> by_name_;
+  HashMap<std::string, std::size_t> by_long_word_;
+  std::size_t groups_ = 0;
+};
+
 // The designator test of a candidate b found for one span of a sentence whose designators are
-// `sentence` (sentence_designators), on which the span stands as `under_span` says
-// (DesignatorPlaces, read beside `sentence`). A query names one thing and
+// `sentence`, on which the span stands as `under_span` says (SentenceParts::under_span). The
+// answer is defined over every designator of the sentence, as below, but only those that can say
+// something of b are read: those with a number of b, the groups of b's lead words, and those of
+// `under_span` (tests/cpp compares it with a walk over them all). A query names one thing and
 // meaningful_token_conflict holds every designator of it against b; a sentence may name several,
 // and b is held only to the groups of them (SentenceDesignator) that are about it:
 //   - b holds a group when the group's word (the same word, its singular or plural, a word in
@@ -124,9 +159,9 @@ class DesignatorPlaces {
 // value without the number is never kept for a designator it holds or stands under: not 'Unit
 // B' for 'where is unit 4 b', nor for 'at suite 12 b' through the span '12 b' or 'b'
 // (docs/design.md, items 24, 27 and 32).
-bool span_designator_conflict(std::span<const SentenceDesignator> sentence,
+bool span_designator_conflict(const SentenceParts& sentence,
                               std::span<const DesignatorOn> under_span, const EvidenceText& b);
-bool span_designator_conflict(std::span<const SentenceDesignator> sentence,
+bool span_designator_conflict(const SentenceParts& sentence,
                               std::span<const DesignatorOn> under_span, std::string_view b);
 
 }  // namespace vk

@@ -453,15 +453,6 @@ bool EvidenceText::has_letter_word_near(std::string_view word) const {
   return has_word_near(letter_words_, word);
 }
 
-bool EvidenceText::has_lead_word(std::string_view word) const {
-  return std::binary_search(lead_words_.begin(), lead_words_.end(), word,
-                            [](std::string_view a, std::string_view b) { return a < b; });
-}
-
-bool EvidenceText::has_lead_word_near(std::string_view word) const {
-  return has_word_near(lead_words_, word);
-}
-
 std::span<const EvidenceText::LedNumber> EvidenceText::led_numbers(std::string_view number) const {
   const auto [first, last] =
       std::equal_range(led_numbers_.begin(), led_numbers_.end(), LedNumber{number, {}},

@@ -102,6 +102,8 @@ class EvidenceText {
   // Whether the text has a digit run equal to `number` (canonical), and whether it has any.
   bool has_number(std::string_view number) const;
   bool has_numbers() const noexcept { return !numbers_.empty(); }
+  // Its digit runs without leading zeros, distinct and ascending.
+  std::span<const std::string> numbers() const noexcept { return numbers_; }
   const std::vector<QualifierNumber>& qualifier_pairs() const noexcept { return pairs_; }
   bool has_qualifier_pair(const QualifierNumber& pair) const;
   bool has_designator(const NumberDesignator& designator) const;
@@ -115,12 +117,10 @@ class EvidenceText {
   // Whether some letter word of the text is `word` or `word` with two neighbouring letters
   // swapped (one_swap_apart, core/similarity/distances.hpp): a scan of the letter words.
   bool has_letter_word_near(std::string_view word) const;
-  // Whether `word` is a word of the text that a number or one or two letters of its own follow
-  // ('unit' of 'unit 4b', 'unit b' and 'unit4b'; not of 'unit of measure' nor of 'unit'), or the
-  // singular of one ('unit' of 'units 4-7').
-  bool has_lead_word(std::string_view word) const;
-  // The same among those words and singulars (one_swap_apart).
-  bool has_lead_word_near(std::string_view word) const;
+  // The words of the text that a number or one or two letters of their own follow ('unit' of
+  // 'unit 4b', 'unit b' and 'unit4b'; not of 'unit of measure' nor of 'unit'), with the singular
+  // of each ('unit' of 'units 4-7'): ASCII letters, distinct and ascending.
+  std::span<const std::string> lead_words() const noexcept { return lead_words_; }
   // A number of the text with the letter word right before it: its own letters ('unit' of
   // 'unit4b'), the token before it when that is made of ASCII letters ('unit' of 'unit 4b'),
   // or nothing ('4b', 'no. 4b').

@@ -218,7 +218,7 @@ std::vector<SentenceDesignator> sentence_designators(std::string_view text) {
     }
   }
   out.resize(kept);
-  // Groups by the words each names (its word, singular and es_singular): designators naming one
+  // Groups by the words each names (named_words): designators naming one
   // word are joined, each set of joined ones under its first designator, and the groups are
   // numbered in the order of their first designators.
   std::vector<std::size_t> first(out.size());
@@ -231,9 +231,7 @@ std::vector<SentenceDesignator> sentence_designators(std::string_view text) {
   for (std::size_t i = 0; i < out.size(); ++i) {
     const SentenceDesignator& d = out[i];
     if (d.word().empty()) continue;
-    for (const std::string_view w :
-         {std::string_view(d.word()),
-          d.singular ? std::string_view(*d.singular) : std::string_view(), d.es_singular()}) {
+    for (const std::string_view w : d.named_words()) {
       if (w.empty()) continue;
       const auto [at, fresh] = named_by.try_emplace(w, i);
       if (fresh) continue;

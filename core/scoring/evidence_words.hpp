@@ -100,7 +100,7 @@ std::vector<NumberDesignator> unled_designators(const std::vector<std::string_vi
 //
 // The nearest head is the word that leads the number; its english_singular, when it has one,
 // is the word it names as a plural ('units 4b': "unit"), and a word in -es also names the word
-// less its final 's' (es_singular: "house" of 'houses', whose english_singular is "hous", beside
+// less its final 's' (named_words: "house" of 'houses', whose english_singular is "hous", beside
 // "box" and "boxe" of 'boxes'). The sentence's designators fall into groups by those words: two
 // share a group when one of the words each names is the same ('unit 4 b and units 7 c', 'house
 // 4 b and houses 7 c' make one group); one led by no word ('101b' in 'room 101a and 101b') stands
@@ -132,10 +132,13 @@ struct SentenceDesignator {
   const std::string& suffix() const noexcept { return readings.front().suffix; }
   // The word that leads the number; empty when none does.
   const std::string& word() const noexcept { return readings.front().prefix; }
-  // The word less its final 's' when it ends in "es" ("house" of "houses"); empty otherwise.
-  std::string_view es_singular() const noexcept {
+  // The words that the word leading the number names: itself, its singular, and, for a word in
+  // "es", the word less its final 's' ("house" of "houses", whose singular reads "hous"). Empty
+  // views stand for those it lacks; all are empty when no word leads the number.
+  std::array<std::string_view, 3> named_words() const noexcept {
     const std::string& w = word();
-    return w.ends_with("es") ? std::string_view(w).substr(0, w.size() - 1) : std::string_view();
+    return {w, singular ? std::string_view(*singular) : std::string_view(),
+            w.ends_with("es") ? std::string_view(w).substr(0, w.size() - 1) : std::string_view()};
   }
 
   friend auto operator<=>(const SentenceDesignator&, const SentenceDesignator&) = default;

@@ -116,7 +116,7 @@ bool designator_conflict(const ConflictText& text, std::string_view value_norm,
                          const LongValue* long_value) {
   const ConflictContext& context = *text.context;
   if (text.scope == TextScope::kSpan) {
-    const std::vector<SentenceDesignator>& sentence = context.span_designators;
+    const SentenceParts& sentence = context.span_parts;
     return long_value != nullptr
                ? span_designator_conflict(sentence, text.under_span, long_value->evidence)
                : span_designator_conflict(sentence, text.under_span, value_norm);
@@ -183,10 +183,7 @@ ConflictContext::ConflictContext(std::string_view context_text)
   numeric_test_live = !query.numbers.empty();
   designator_test_live = !query.designators.empty();
   // A text without digits has no designators, however they are read.
-  if (numeric_test_live) {
-    span_designators = sentence_designators(text);
-    span_places = DesignatorPlaces(span_designators);
-  }
+  if (numeric_test_live) span_parts = SentenceParts(sentence_designators(text));
   qualifier_test_live = !query.pairs.empty();
   numbers.insert(query.numbers.begin(), query.numbers.end());
   for (const QualifierNumber& pair : query.pairs) {
@@ -207,8 +204,8 @@ ConflictText::ConflictText(std::string_view span, const ConflictContext& context
                            std::span<const std::size_t> span_starts)
     : ConflictText(span, context) {
   scope = TextScope::kSpan;
-  if (!context.span_designators.empty()) {
-    under_span = context.span_places.under_span(span_starts, normal_form_tokens(matched).size());
+  if (!context.span_parts.empty()) {
+    under_span = context.span_parts.under_span(span_starts, normal_form_tokens(matched).size());
   }
 }
 

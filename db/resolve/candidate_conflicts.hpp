@@ -95,9 +95,9 @@ struct ConflictContext {
 
   std::string text;     // normal form
   ConflictQuery query;  // the designator test's side, each designator once
-  // The designators as a span search reads them (sentence_designators), and where they stand.
-  std::vector<SentenceDesignator> span_designators;
-  DesignatorPlaces span_places;
+  // The designators as a span search reads them (sentence_designators), where they stand, and
+  // by their numbers and words.
+  SentenceParts span_parts;
   // Whether each number test can answer true at all; false proves its answer false.
   bool designator_test_live = false;  // the context has number designators
   bool numeric_test_live = false;     // the context has digits

@@ -372,7 +372,7 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   // (dropped_for_common_words; docs/design.md, items 17 and 29).
   const HashSet<std::string> capitalised = common_words_in_capitals(text);
   const bool sentence = schedule.words().size() > 1;
-  const bool has_designators = !call->context().conflicts.span_designators.empty();
+  const bool has_designators = !call->context().conflicts.span_parts.empty();
 
   // Where each word that looks like a code stands, for the code-mention road.
   HashMap<std::string_view, std::vector<std::size_t>> code_positions;
@@ -402,7 +402,7 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   // 'unit 7 b', to 'gate 4b'). What each such span stands on (DesignatorPlaces::under_span, which
   // holds what the span covers, not every part of the text), and the parts the search still
   // reads spans for (empty: it reads every span).
-  const std::size_t part_count = call->context().conflicts.span_designators.size();
+  const std::size_t part_count = call->context().conflicts.span_parts.designators().size();
   HashMap<std::string_view, std::vector<DesignatorOn>> names_some_parts;
   std::vector<bool> parts_left;
   std::vector<std::string_view> batch;

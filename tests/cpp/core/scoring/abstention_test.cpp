@@ -389,7 +389,7 @@ TEST(EvidenceQueryTest, AnswersAsThePlainTest) {
     const std::string query = text(rng() % 6);
     const EvidenceQuery prepared(query);
     const ConflictQuery conflicts(query);
-    const std::vector<SentenceDesignator> sentence = sentence_designators(query);
+    const SentenceParts sentence(sentence_designators(query));
     for (int c = 0; c < 8; ++c) {
       // Compared texts of a few tokens, around the count from which an EvidenceText searches
       // its tokens instead of reading them one by one, and long ones.
@@ -432,7 +432,7 @@ TEST(EvidenceQueryTest, AnswersAsThePlainTest) {
       const std::string span = rng() % 3 == 0   ? query
                                : rng() % 2 == 0 ? window(query)
                                                 : text(rng() % 3);
-      const std::vector<DesignatorOn> under = DesignatorPlaces(sentence).under_span(
+      const std::vector<DesignatorOn> under = sentence.under_span(
           reference::span_starts(query, span), unicode::whitespace_tokens(span).size());
       ASSERT_EQ(span_designator_conflict(sentence, under, read),
                 reference::span_designator_conflict(query, span, compared))
@@ -466,8 +466,7 @@ TEST(EvidenceQueryTest, NumberedPartsAnswerAsThePlainTest) {
     std::string sentence = rng() % 2 == 0 ? "" : "where is ";
     for (int k = 1 + rng() % 3, first = 1; k > 0; --k, first = 0)
       sentence += (first ? "" : pick(kJoiners)) + part();
-    const std::vector<SentenceDesignator> designators = sentence_designators(sentence);
-    const DesignatorPlaces places(designators);
+    const SentenceParts parts(sentence_designators(sentence));
     const std::vector<std::string_view> words = unicode::whitespace_tokens(sentence);
     for (int c = 0; c < 6; ++c) {
       std::string value;
@@ -479,8 +478,8 @@ TEST(EvidenceQueryTest, NumberedPartsAnswerAsThePlainTest) {
           for (std::size_t i = from; i < from + length; ++i)
             span += (span.empty() ? "" : " ") + std::string(words[i]);
           const std::vector<DesignatorOn> under =
-              places.under_span(reference::span_starts(sentence, span), length);
-          ASSERT_EQ(span_designator_conflict(designators, under, read),
+              parts.under_span(reference::span_starts(sentence, span), length);
+          ASSERT_EQ(span_designator_conflict(parts, under, read),
                     reference::span_designator_conflict(sentence, span, value))
               << "sentence '" << sentence << "', span '" << span << "', value '" << value << "'";
         }

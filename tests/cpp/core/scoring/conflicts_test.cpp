@@ -214,8 +214,8 @@ TEST(ConflictTests, SpanDesignatorsAboutTheCandidate) {
   for (const ScopeCase& c : cases) {
     SCOPED_TRACE(std::string(c.sentence) + " / " + c.span + " / " + c.value);
     EXPECT_EQ(meaningful_token_conflict(ConflictQuery(c.sentence), c.value), c.all);
-    const std::vector<SentenceDesignator> sentence = sentence_designators(c.sentence);
-    const std::vector<DesignatorOn> under = DesignatorPlaces(sentence).under_span(
+    const SentenceParts sentence(sentence_designators(c.sentence));
+    const std::vector<DesignatorOn> under = sentence.under_span(
         reference::span_starts(c.sentence, c.span), unicode::whitespace_tokens(c.span).size());
     EXPECT_EQ(span_designator_conflict(sentence, under, c.value), c.about);
     EXPECT_EQ(reference::span_designator_conflict(c.sentence, c.span, c.value), c.about);
