@@ -341,15 +341,26 @@ bool SpanSchedule::next(std::vector<std::string_view>& batch, std::size_t& word_
 
 const std::vector<std::size_t>& SpanSchedule::starts(std::string_view span, std::size_t length) {
   if (starts_length_ != length) {
-    starts_.clear();
     starts_length_ = length;
-    for (std::size_t s = 0; s + length <= words_.size(); ++s) starts_[key(s, length)].push_back(s);
+    first_start_.clear();
+    next_start_.assign(words_.size() + 1 - length, kNoStart);
+    // From the last window back, so that each class's chain ascends.
+    for (std::size_t s = next_start_.size(); s-- > 0;) {
+      const auto [first, fresh] = first_start_.try_emplace(key(s, length), s);
+      if (!fresh) next_start_[s] = std::exchange(first->second, s);
+    }
   }
   // The span is a view of the text from its first word on.
   const auto first =
       std::lower_bound(words_.begin(), words_.end(), span.data(),
                        [](std::string_view word, const char* at) { return word.data() < at; });
-  return starts_.find(key(static_cast<std::size_t>(first - words_.begin()), length))->second;
+  starts_.clear();
+  for (std::size_t s =
+           first_start_.find(key(static_cast<std::size_t>(first - words_.begin()), length))->second;
+       s != kNoStart; s = next_start_[s]) {
+    starts_.push_back(s);
+  }
+  return starts_;
 }
 
 ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
@@ -396,11 +407,37 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
     return !found.empty();
   };
 
+  // Resolves one span into the result by its road (span_search.hpp): whether it found anything.
+  const auto resolve_span = [&](std::string_view span,
+                                const std::vector<std::string_view>& span_words,
+                                const SpanWords& lone_or_not, const CatalogMatchedTexts& matched) {
+    const bool code_like_word =
+        std::any_of(span_words.begin(), span_words.end(), is_code_like_token);
+    if ((span_words.size() >= 3 &&
+         resolve(span, lone_or_not, matched, CatalogResolveMode::kExactOnly)) ||
+        (span_words.size() >= 2 && code_like_word &&
+         resolve(span, lone_or_not, matched, CatalogResolveMode::kTokenLookup))) {
+      result.append(found);
+      return true;
+    }
+    bool found_some = resolve(span, lone_or_not, matched, CatalogResolveMode::kFullCascade);
+    result.append(found);
+    if (!looks_like_code(span)) return found_some;
+    const std::vector<std::string> context =
+        code_mention_context(words, code_positions.find(span)->second);
+    if (context.empty()) return found_some;
+    call->resolve_code_mention(matched, context, found);
+    rerank_catalog_candidates(found, pool, false);
+    found_some = found_some || !found.empty();
+    result.append(found);
+    return found_some;
+  };
+
   // A leader found through a span that stands on some numbered part of the text and not on
   // another names the one alone: the search does not stop there, but goes on through the spans
   // that stand on a part it leaves ('gate 4b, unit 7-b' goes on past 'Unit 7 B', found through
-  // 'unit 7 b', to 'gate 4b'). What each such span stands on (DesignatorPlaces::under_span, which
-  // holds what the span covers, not every part of the text), and the parts the search still
+  // 'unit 7 b', to 'gate 4b'). What each such span that found something stands on (under_span,
+  // which holds what the span covers, not every part of the text), and the parts the search still
   // reads spans for (empty: it reads every span).
   const std::size_t part_count = call->context().conflicts.span_parts.designators().size();
   HashMap<std::string_view, std::vector<DesignatorOn>> names_some_parts;
@@ -425,25 +462,10 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
                        [&](const DesignatorOn& e) { return parts_left[e.designator]; })) {
         continue;
       }
-      if (!under.empty() && under.size() < part_count) names_some_parts.emplace(span, under);
-      const bool code_like_word =
-          std::any_of(span_words.begin(), span_words.end(), is_code_like_token);
-      if ((span_words.size() >= 3 &&
-           resolve(span, lone_or_not, matched, CatalogResolveMode::kExactOnly)) ||
-          (span_words.size() >= 2 && code_like_word &&
-           resolve(span, lone_or_not, matched, CatalogResolveMode::kTokenLookup))) {
-        result.append(found);
-        continue;
-      }
-      resolve(span, lone_or_not, matched, CatalogResolveMode::kFullCascade);
-      result.append(found);
-      if (looks_like_code(span)) {
-        const std::vector<std::string> context =
-            code_mention_context(words, code_positions.find(span)->second);
-        if (context.empty()) continue;
-        call->resolve_code_mention(matched, context, found);
-        rerank_catalog_candidates(found, pool, false);
-        result.append(found);
+      // Only a span that found something can give the leader.
+      if (resolve_span(span, span_words, lone_or_not, matched) && !under.empty() &&
+          under.size() < part_count) {
+        names_some_parts.emplace(span, under);
       }
     }
     result.compact();

@@ -44,10 +44,11 @@
 // memory is O(n log M) for the ranks plus the text, the batch and the result, and the result is
 // compacted (sorted, de-duplicated, cut) whenever it grows past a bound within a batch, which
 // changes nothing for scores that are numbers. A text with numbered parts also keeps, for every
-// span that stands on some of them and not all, the parts it stands on: no more than the tokens
-// its places cover, so at most the words of the windows, O(n x M), however many parts the text
-// has. The time is that of the spans resolved: at most n x M windows and the cores, far fewer
-// after an early stop; each span is told the parts under its own words, read from its places.
+// span that found something and stands on some of them and not all, the parts it stands on: no
+// more than the tokens its places cover, so at most the words of the windows, O(n x M), however
+// many parts the text has. The time is that of the spans resolved: at most n x M windows and the
+// cores, far fewer after an early stop; each span is told the parts under its own words, read
+// from its places, and each candidate's designator test reads the parts about it.
 //
 // Failures: resolve_catalog's (top_n of 0, a field's refused prior context), which end the
 // call with no partial list. A text without words, or a max_span_tokens of 0, gives an empty
@@ -94,7 +95,8 @@ class SpanSchedule {
 
   // Every token position at which the words of `span` start, ascending; `span` is a span of the
   // last batch, whose word count is `length`. The first call for a length reads the windows of
-  // that length once.
+  // that length once; each call then costs the positions it gives. The answer holds until the
+  // next call.
   const std::vector<std::size_t>& starts(std::string_view span, std::size_t length);
 
  private:
@@ -114,9 +116,13 @@ class SpanSchedule {
   std::size_t longest_ = 0;
   std::size_t next_core_count_ = 0;  // 0 or 1: the cores are done
   std::size_t next_length_ = 0;      // 0: the windows are done
-  // The starts of the windows of starts_length_ words, by their class.
+  // The windows of starts_length_ words by class: the first start of each class, and after each
+  // start the next one of its class (kNoStart after the last).
+  static constexpr std::size_t kNoStart = static_cast<std::size_t>(-1);
   std::size_t starts_length_ = 0;
-  HashMap<Key, std::vector<std::size_t>> starts_;
+  HashMap<Key, std::size_t> first_start_;
+  std::vector<std::size_t> next_start_;
+  std::vector<std::size_t> starts_;  // the last answer of starts()
 };
 
 }  // namespace vk::db
