@@ -11,9 +11,17 @@ nothing (the random words still meet 'de', 'sao' and the like now and then). Tex
 16,000 words, then of 100 KB, 1 MB and 3 MB. CPU time of the process, best of three up to
 100 KB, one run beyond.
 
-    python benchmarks/long_query_bench.py [resolve] [anywhere]   # both when none is named
+parts: DatasetCatalog.resolve_anywhere over a sentence of many distinct numbered parts, 'unit 1b
+and unit 2b and ...', of 4,000 to 32,000 words, against a catalog of five cities (no part names a
+value) and against one of 2,000 values 'Unit 1B' to 'Unit 2000B' (a part names a value up to
+2000b). Each size runs in a process of its own, three times: the best CPU time of the call and
+the peak memory of the process (the interpreter and the catalog included).
+
+    python benchmarks/long_query_bench.py [resolve] [anywhere] [parts]   # all when none is named
 """
 import random
+import resource
+import subprocess
 import sys
 import time
 
@@ -87,10 +95,45 @@ def anywhere_benchmark():
         sys.stdout.flush()
 
 
+PARTS_CATALOGS = {
+    "cities": [{"city": c} for c in ("Vienna", "Paris", "Perth", "Berlin", "Tokyo")],
+    "units": [{"unit": f"Unit {k}B"} for k in range(1, 2001)],
+}
+
+
+def parts_run(catalog, words):
+    """One call in this process: prints its CPU seconds and the process's peak memory in KB."""
+    cat = velkorin.index_records(PARTS_CATALOGS[catalog])
+    text = " ".join(f"unit {k}b and" for k in range(1, words // 3 + 1))
+    start = time.process_time()
+    cat.resolve_anywhere(text)
+    cpu = time.process_time() - start
+    print(cpu, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)
+
+
+def parts_benchmark():
+    print("resolve_anywhere: 'unit 1b and unit 2b and ...', each size in a process of its own")
+    print(f"{'catalog':>8} {'words':>8} {'CPU':>9} {'peak':>9}")
+    for catalog in PARTS_CATALOGS:
+        for words in (4_000, 8_000, 16_000, 32_000):
+            runs = []
+            for _ in range(3):
+                out = subprocess.run([sys.executable, __file__, "--parts-run", catalog, str(words)],
+                                     check=True, capture_output=True, text=True).stdout.split()
+                runs.append((float(out[0]), int(out[1])))
+            cpu = min(r[0] for r in runs)
+            peak = max(r[1] for r in runs)
+            print(f"{catalog:>8} {words:>8,} {cpu:>7.2f} s {peak / 1024:>6.0f} MB")
+            sys.stdout.flush()
+
+
 def main():
-    parts = sys.argv[1:] or ["resolve", "anywhere"]
+    if sys.argv[1:2] == ["--parts-run"]:
+        parts_run(sys.argv[2], int(sys.argv[3]))
+        return
+    parts = sys.argv[1:] or ["resolve", "anywhere", "parts"]
     for part in parts:
-        {"resolve": resolve_benchmark, "anywhere": anywhere_benchmark}[part]()
+        {"resolve": resolve_benchmark, "anywhere": anywhere_benchmark, "parts": parts_benchmark}[part]()
 
 
 if __name__ == "__main__":
