@@ -90,7 +90,7 @@ bool found_by_plain_value(const CatalogCandidate& candidate) {
 
 // Whether a candidate is a word of ranking or a word that follows numbers of the span itself
 // (`matched`, its value's normal form): found by its value in a field profiled as a category, not
-// written in capitals ('Week', 'first'; not 'SO', 'PM', nor a town 'Time' or a language 'Day').
+// written in capitals ('Week', 'first'; not 'SO', 'PM', nor the towns 'Time' and 'Day').
 bool names_itself(const CatalogCandidate& candidate, std::string_view matched,
                   const SpanWords& words) {
   if (candidate.resolver_candidate.matched_alias ||
@@ -114,8 +114,8 @@ bool names_itself(const CatalogCandidate& candidate, std::string_view matched,
 // fin') are far commoner in sentences than misspelt short names ('la pas'), which resolve finds.
 // A category value that is a word of ranking or a word that follows numbers of the span ('week'
 // of 'sales by week', 'first' of 'first class') is that word, not something found through it,
-// and is kept (names_itself); the same word in a field of codes, places, names or languages ('so',
-// 'hr', 'day' of 'so many flights', 'wait 1 hr', 'time of day') is not.
+// and is kept (names_itself); the same word in a field of codes, places or names ('so', 'hr',
+// 'day' of 'so many flights', 'wait 1 hr', 'time of day') is not.
 bool found_through_lone_words(const CatalogCandidate& candidate, std::string_view span,
                               const SpanWords& words) {
   if (words.lone.empty()) return false;
