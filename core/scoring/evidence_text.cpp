@@ -23,14 +23,6 @@ namespace {
 // again.
 constexpr std::size_t kLettersEnd = 64;
 
-// Whether one of `words` is `word` or `word` with two neighbouring letters swapped
-// (one_swap_apart, which compares byte lengths first).
-template <class Words>
-bool has_word_near(const Words& words, std::string_view word) {
-  return std::any_of(words.begin(), words.end(),
-                     [&](std::string_view w) { return one_swap_apart(word, w); });
-}
-
 // The count of ASCII letters a text starts with.
 std::size_t leading_ascii_letters(std::string_view text) noexcept {
   std::size_t n = 0;
@@ -450,7 +442,9 @@ bool EvidenceText::has_letter_word(std::string_view word) const {
 }
 
 bool EvidenceText::has_letter_word_near(std::string_view word) const {
-  return has_word_near(letter_words_, word);
+  // one_swap_apart compares byte lengths first.
+  return std::any_of(letter_words_.begin(), letter_words_.end(),
+                     [&](std::string_view w) { return one_swap_apart(word, w); });
 }
 
 std::span<const EvidenceText::LedNumber> EvidenceText::led_numbers(std::string_view number) const {

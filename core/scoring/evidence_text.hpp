@@ -183,7 +183,7 @@ class EvidenceText {
   std::vector<NumberDesignator> designators_;   // distinct, by number, suffix, prefix
   std::vector<NumberDesignator> unled_;         // unled_designators, distinct, sorted
   std::vector<std::string_view> letter_words_;  // distinct, ascending
-  std::vector<std::string> lead_words_;         // has_lead_word's words, distinct, ascending
+  std::vector<std::string> lead_words_;         // lead_words(): distinct, ascending
   std::vector<LedNumber> led_numbers_;          // distinct, ascending
   std::string letters_head_;                    // the joined letter words' first bytes ...
   std::string letters_tail_;                    // ... and last bytes

@@ -218,9 +218,9 @@ std::vector<SentenceDesignator> sentence_designators(std::string_view text) {
     }
   }
   out.resize(kept);
-  // Groups by the words each names (named_words): designators naming one
-  // word are joined, each set of joined ones under its first designator, and the groups are
-  // numbered in the order of their first designators.
+  // Groups by the words each names (named_words): designators naming one word are joined, each
+  // set of joined ones under its first designator, and the groups are numbered in the order of
+  // their first designators.
   std::vector<std::size_t> first(out.size());
   for (std::size_t i = 0; i < out.size(); ++i) first[i] = i;
   const auto find = [&](std::size_t i) {

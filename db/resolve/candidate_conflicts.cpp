@@ -205,7 +205,10 @@ ConflictText::ConflictText(std::string_view span, const ConflictContext& context
     : ConflictText(span, context) {
   scope = TextScope::kSpan;
   if (!context.span_parts.empty()) {
-    under_span = context.span_parts.under_span(span_starts, normal_form_tokens(matched).size());
+    // A normal form has one space between tokens.
+    const std::size_t words =
+        matched.empty() ? 0 : 1 + std::count(matched.begin(), matched.end(), ' ');
+    under_span = context.span_parts.under_span(span_starts, words);
   }
 }
 
