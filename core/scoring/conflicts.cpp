@@ -1,7 +1,10 @@
 #include "core/scoring/conflicts.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "absl/container/inlined_vector.h"
@@ -33,11 +36,14 @@ bool numeric_conflict(const std::vector<std::string>& left, const EvidenceText& 
 // swapped to stand for it.
 constexpr std::size_t kLeastMisspeltWord = 4;
 
-// Whether b ends the designator r as it does: r has no suffix, or b has it as a letter word, at
-// the end of its letters, or after r's number in a designator of its own.
+// Whether b ends `number` with `suffix` as a designator does: the suffix is empty, or b has it as
+// a letter word, at the end of its letters, or after the number in a designator of its own.
+bool suffix_matches(std::string_view number, std::string_view suffix, const EvidenceText& b) {
+  return suffix.empty() || b.has_letter_word(suffix) || b.letters_end_with(suffix) ||
+         b.has_designator_ending(number, suffix);
+}
 bool suffix_matches(const NumberDesignator& r, const EvidenceText& b) {
-  return r.suffix.empty() || b.has_letter_word(r.suffix) || b.letters_end_with(r.suffix) ||
-         b.has_designator_ending(r.number, r.suffix);
+  return suffix_matches(r.number, r.suffix, b);
 }
 
 // Whether b matches the designator r: it has r itself, or r's number with its prefix (empty, a
@@ -52,26 +58,18 @@ bool matches_designator(const NumberDesignator& r, const EvidenceText& b) {
   return prefix_ok && suffix_matches(r, b);
 }
 
-// Whether `has` (a word of b) holds the word that leads the sentence's designator d: a word it
-// names (named_words: the word itself, its singular as 'unit' for 'units 4b', or the word less
-// its final 's' where it ends in "es", as 'house' for 'houses 4b'), or, for a word of four
-// letters or more, the word with two neighbouring letters swapped ('Unit' for 'uint 4b'), which
-// `has_near` finds. Only a swap: a letter wrong, missing or extra turns real words into one
-// another ('knit', 'date', 'hull' before a number are no 'unit', 'gate', 'hall').
-template <class Has, class HasNear>
-bool has_designator_word(const SentenceDesignator& d, Has has, HasNear has_near) {
+// Whether b has the word that leads the sentence's designator d as a letter word of its own: a
+// word it names (named_words: the word itself, its singular as 'unit' for 'units 4b', or the word
+// less its final 's' where it ends in "es", as 'house' for 'houses 4b'), or, for a word of four
+// letters or more, the word with two neighbouring letters swapped ('Unit' for 'uint 4b'). Only a
+// swap: a letter wrong, missing or extra turns real words into one another ('knit', 'date',
+// 'hull' before a number are no 'unit', 'gate', 'hall').
+bool names_designator_word(const SentenceDesignator& d, const EvidenceText& b) {
   const std::string& word = d.word();
   if (word.empty()) return false;
   for (const std::string_view w : d.named_words())
-    if (!w.empty() && has(w)) return true;
-  return word.size() >= kLeastMisspeltWord && has_near(word);
-}
-
-// Whether b has the word that leads d as a letter word of its own (has_designator_word).
-bool names_designator_word(const SentenceDesignator& d, const EvidenceText& b) {
-  return has_designator_word(
-      d, [&](std::string_view w) { return b.has_letter_word(w); },
-      [&](std::string_view w) { return b.has_letter_word_near(w); });
+    if (!w.empty() && b.has_letter_word(w)) return true;
+  return word.size() >= kLeastMisspeltWord && b.has_letter_word_near(word);
 }
 
 // Whether b matches a sentence's designator d: by one of its readings; by its number and letters
@@ -136,6 +134,212 @@ EvidenceParts pair_parts(const ConflictQuery& a) {
 }
 EvidenceParts designator_parts(const ConflictQuery& a) {
   return a.designators.empty() ? EvidenceParts::kNone : kDesignatorParts;
+}
+
+template <class Items>
+void sort_distinct(Items& items) {
+  std::sort(items.begin(), items.end());
+  items.erase(std::unique(items.begin(), items.end()), items.end());
+}
+
+// The prefixes of an EndingParts up to which they are read one by one; more are looked up.
+constexpr std::size_t kFewPrefixes = 8;
+
+// Builds `parts`' groups and letters from the designators of one number led by words.
+void arrange_parts(const std::vector<SentenceDesignator>& designators, std::vector<std::size_t> led,
+                   detail::NumberParts& parts) {
+  const auto key = [&](std::size_t i) {
+    const SentenceDesignator& d = designators[i];
+    return std::tie(d.group, d.suffix(), d.word());
+  };
+  std::sort(led.begin(), led.end(), [&](std::size_t x, std::size_t y) { return key(x) < key(y); });
+  std::vector<std::pair<std::string_view, std::size_t>> suffix_groups;
+  for (std::size_t at = 0; at < led.size();) {
+    detail::GroupParts& group = parts.groups.emplace_back();
+    group.group = designators[led[at]].group;
+    while (at < led.size() && designators[led[at]].group == group.group) {
+      detail::EndingParts& ending = group.endings.emplace_back();
+      ending.suffix = designators[led[at]].suffix();
+      suffix_groups.emplace_back(ending.suffix, group.group);
+      for (; at < led.size() && designators[led[at]].group == group.group &&
+             designators[led[at]].suffix() == ending.suffix;
+           ++at) {
+        const SentenceDesignator& d = designators[led[at]];
+        if (ending.leads.empty() || designators[ending.leads.back()].word() != d.word())
+          ending.leads.push_back(led[at]);
+        for (const NumberDesignator& r : d.readings) ending.prefixes.push_back(r.prefix);
+      }
+      sort_distinct(ending.prefixes);
+      for (const std::string& p : ending.prefixes) ending.prefix_sizes.push_back(p.size());
+      sort_distinct(ending.prefix_sizes);
+    }
+  }
+  std::sort(suffix_groups.begin(), suffix_groups.end());
+  for (const auto& [suffix, group] : suffix_groups) {
+    if (parts.groups_by_suffix.empty() || parts.groups_by_suffix.back().first != suffix)
+      parts.groups_by_suffix.emplace_back(std::string(suffix), std::vector<std::size_t>());
+    parts.groups_by_suffix.back().second.push_back(group);
+  }
+}
+
+// A number of b with the sentence's designators of it.
+struct NumberOf {
+  std::string_view number;
+  const detail::NumberParts* parts;
+};
+
+// Whether a run of words that leads one of `ending`'s designators of `number` leads b's: it is a
+// letter word of b, the start of b's letters, or the prefix of one of b's designators of the
+// number and letters (the rest of meaningful_token_conflict's match; b ends the number as they do).
+bool reads_a_prefix(const detail::EndingParts& ending, std::string_view number,
+                    const EvidenceText& b, std::size_t& reads) {
+  const std::span<const NumberDesignator> own = b.designators_ending(number, ending.suffix);
+  if (ending.prefixes.size() <= kFewPrefixes) {
+    reads += ending.prefixes.size();
+    return std::any_of(ending.prefixes.begin(), ending.prefixes.end(), [&](std::string_view p) {
+      return b.has_letter_word(p) || b.letters_start_with(p) ||
+             std::any_of(own.begin(), own.end(),
+                         [&](const NumberDesignator& d) { return d.prefix == p; });
+    });
+  }
+  // Many designators of one word led by different words before it ('see unit 4b, call unit 4b,
+  // ...'): b's letter words, the heads of its letters and its prefixes are looked up among them.
+  const auto among = [&](std::string_view p) {
+    ++reads;
+    return std::binary_search(ending.prefixes.begin(), ending.prefixes.end(), p,
+                              std::less<std::string_view>());
+  };
+  const std::span<const std::string_view> words = b.letter_words();
+  if (std::any_of(words.begin(), words.end(), among)) return true;
+  const std::string head = b.letters_head(ending.prefix_sizes.back());
+  for (const std::size_t size : ending.prefix_sizes) {
+    if (size > head.size()) break;
+    if (among(std::string_view(head).substr(0, size))) return true;
+  }
+  return std::any_of(own.begin(), own.end(),
+                     [&](const NumberDesignator& d) { return among(d.prefix); });
+}
+
+// Whether b matches one of `ending`'s designators of `number`, as matches_sentence_designator.
+bool matches_ending(const std::vector<SentenceDesignator>& designators,
+                    const detail::EndingParts& ending, std::string_view number,
+                    const EvidenceText& b, std::size_t& reads) {
+  if (b.has_unled_designator(number, ending.suffix)) return true;
+  // Every other way needs b to end the number as they do (a designator of b does).
+  if (!suffix_matches(number, ending.suffix, b)) return false;
+  return std::any_of(ending.leads.begin(), ending.leads.end(),
+                     [&](std::size_t i) { return names_designator_word(designators[i], b); }) ||
+         reads_a_prefix(ending, number, b, reads);
+}
+
+// The groups of the sentence read for one candidate b: what b says to each of them, from the
+// group's designators of b's numbers.
+class GroupReader {
+ public:
+  GroupReader(const std::vector<SentenceDesignator>& designators, std::span<const NumberOf> numbers,
+              const EvidenceText& b, std::size_t& reads)
+      : designators_(designators), numbers_(numbers), b_(b), reads_(reads) {}
+
+  // Whether b matches one of the group's designators.
+  bool matches(std::size_t group) const {
+    return any_part(group, [&](std::string_view number, const detail::EndingParts& ending) {
+      return matches_ending(designators_, ending, number, b_, reads_);
+    });
+  }
+  // Whether one of the group's designators judges b by its number under another word.
+  bool judges(std::size_t group) const {
+    return any_part(group, [&](std::string_view, const detail::EndingParts& ending) {
+      return std::any_of(ending.leads.begin(), ending.leads.end(), [&](std::size_t i) {
+        return judges_unheld(designators_[i], SpanOn::kNothing, b_);
+      });
+    });
+  }
+
+ private:
+  template <class Test>
+  bool any_part(std::size_t group, Test test) const {
+    ++reads_;
+    for (const NumberOf& n : numbers_) {
+      const std::vector<detail::GroupParts>& groups = n.parts->groups;
+      const auto it =
+          std::partition_point(groups.begin(), groups.end(),
+                               [&](const detail::GroupParts& g) { return g.group < group; });
+      if (it == groups.end() || it->group != group) continue;
+      for (const detail::EndingParts& ending : it->endings)
+        if (test(n.number, ending)) return true;
+    }
+    return false;
+  }
+
+  const std::vector<SentenceDesignator>& designators_;
+  std::span<const NumberOf> numbers_;
+  const EvidenceText& b_;
+  std::size_t& reads_;
+};
+
+// The groups whose lead words b holds: a lead word of b is a word that a designator's word names,
+// or that word with two neighbouring letters swapped (lead words are ASCII letters, so a swap of
+// bytes is one of letters). Distinct.
+absl::InlinedVector<std::size_t, 8> held_groups(
+    const HashMap<std::string, std::size_t>& by_name,
+    const HashMap<std::string, std::size_t>& by_long_word, const EvidenceText& b) {
+  absl::InlinedVector<std::size_t, 8> held;
+  const auto hold = [&](const HashMap<std::string, std::size_t>& groups, std::string_view word) {
+    const auto found = groups.find(lookup_key(word));
+    if (found != groups.end()) held.push_back(found->second);
+  };
+  std::string swapped;
+  for (const std::string_view w : b.lead_words()) {
+    hold(by_name, w);
+    if (w.size() < kLeastMisspeltWord) continue;
+    swapped.assign(w);
+    for (std::size_t k = 0; k + 1 < swapped.size(); ++k) {
+      if (swapped[k] == swapped[k + 1]) continue;
+      std::swap(swapped[k], swapped[k + 1]);
+      hold(by_long_word, swapped);
+      std::swap(swapped[k], swapped[k + 1]);
+    }
+  }
+  sort_distinct(held);
+  return held;
+}
+
+// Whether some group of the sentence (of `groups`) writes none of b's numbers.
+bool some_group_lacks(std::span<const NumberOf> numbers, std::size_t groups, std::size_t& reads) {
+  std::size_t largest = 0;
+  std::size_t total = 0;
+  for (std::size_t k = 0; k < numbers.size(); ++k) {
+    total += numbers[k].parts->groups.size();
+    if (numbers[k].parts->groups.size() > numbers[largest].parts->groups.size()) largest = k;
+  }
+  if (total < groups || numbers.size() <= 1) return total < groups;
+  // The groups of the largest list and those of the others that it lacks, each once.
+  const std::vector<detail::GroupParts>& most = numbers[largest].parts->groups;
+  HashSet<std::size_t> beyond;
+  for (std::size_t k = 0; k < numbers.size(); ++k) {
+    if (k == largest) continue;
+    for (const detail::GroupParts& g : numbers[k].parts->groups) {
+      ++reads;
+      const auto it = std::partition_point(
+          most.begin(), most.end(), [&](const detail::GroupParts& m) { return m.group < g.group; });
+      if (it == most.end() || it->group != g.group) beyond.insert(g.group);
+    }
+  }
+  return most.size() + beyond.size() < groups;
+}
+
+// Whether `fails` holds for a group that writes one of b's numbers with letters that b does not
+// write led by no word; every group that writes it with such letters matches b.
+template <class Fails>
+bool any_group_of_other_letters(std::span<const NumberOf> numbers, const EvidenceText& b,
+                                Fails fails) {
+  for (const NumberOf& n : numbers) {
+    for (const auto& [suffix, groups] : n.parts->groups_by_suffix) {
+      if (b.has_unled_designator(n.number, suffix)) continue;
+      if (std::any_of(groups.begin(), groups.end(), fails)) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -260,102 +464,83 @@ std::vector<DesignatorOn> DesignatorPlaces::under_span(std::span<const std::size
 
 SentenceParts::SentenceParts(std::vector<SentenceDesignator> designators)
     : designators_(std::move(designators)), places_(designators_) {
+  HashMap<std::string, std::vector<std::size_t>> led_by_number;
   for (std::size_t i = 0; i < designators_.size(); ++i) {
     const SentenceDesignator& d = designators_[i];
-    by_number_[d.number()].push_back(i);
-    if (d.word().empty()) continue;
+    if (d.group == SentenceDesignator::kEveryGroup) {
+      by_number_[d.number()].unled.push_back(i);
+      continue;
+    }
+    led_by_number[d.number()].push_back(i);
     groups_ = std::max(groups_, d.group + 1);
     // A word names one group: designators that name a word alike share one.
     for (const std::string_view w : d.named_words())
       if (!w.empty()) by_name_.try_emplace(std::string(w), d.group);
     if (d.word().size() >= kLeastMisspeltWord) by_long_word_.try_emplace(d.word(), d.group);
   }
+  for (auto& [number, led] : led_by_number)
+    arrange_parts(designators_, std::move(led), by_number_[number]);
 }
 
+namespace detail {
+
 bool span_designator_conflict(const SentenceParts& sentence,
-                              std::span<const DesignatorOn> under_span, const EvidenceText& b) {
-  // What b says to each group of designators: whether b holds it, whether one of its designators
-  // judges b should b hold none, and whether b matches one of them. Those led by no word count
-  // in every group, and form the one group when no word leads any. A designator that says
-  // nothing of b is never read: it holds b only by a lead word of b, judges b only by a number
-  // of b or by standing under the span, and is matched only with its number in b.
-  constexpr std::uint8_t kHeld = 1;
-  constexpr std::uint8_t kJudged = 2;
-  constexpr std::uint8_t kMatched = 4;
-  struct Said {
-    std::size_t group;
-    std::uint8_t notes;
-  };
-  absl::InlinedVector<Said, 16> said;
-  std::uint8_t every = 0;
+                              std::span<const DesignatorOn> under_span, const EvidenceText& b,
+                              std::size_t& reads) {
   const std::vector<SentenceDesignator>& designators = sentence.designators_;
-  const auto note = [&](std::size_t i, std::uint8_t notes) {
-    const SentenceDesignator& d = designators[i];
-    if (d.group == SentenceDesignator::kEveryGroup) {
-      every |= notes;
-    } else {
-      said.push_back({d.group, notes});
-    }
-  };
-  const auto hold = [&](const HashMap<std::string, std::size_t>& groups, std::string_view word) {
-    const auto found = groups.find(lookup_key(word));
-    if (found != groups.end()) said.push_back({found->second, kHeld});
-  };
-  // Held: a lead word of b is a word that a designator's word names, or that word with two
-  // neighbouring letters swapped (lead words are ASCII letters, so a swap of bytes is one of
-  // letters).
-  std::string swapped;
-  for (const std::string_view w : b.lead_words()) {
-    hold(sentence.by_name_, w);
-    if (w.size() < kLeastMisspeltWord) continue;
-    swapped.assign(w);
-    for (std::size_t k = 0; k + 1 < swapped.size(); ++k) {
-      if (swapped[k] == swapped[k + 1]) continue;
-      std::swap(swapped[k], swapped[k + 1]);
-      hold(sentence.by_long_word_, swapped);
-      std::swap(swapped[k], swapped[k + 1]);
-    }
-  }
-  // Judged by its number under another word, and matched: the designators with a number of b.
+  // The sentence's designators of b's numbers: no other can match b, nor judge it by its number.
+  absl::InlinedVector<NumberOf, 4> numbers;
   for (const std::string_view n : b.numbers()) {
     const auto found = sentence.by_number_.find(lookup_key(n));
-    if (found == sentence.by_number_.end()) continue;
-    for (const std::size_t i : found->second) {
-      const std::uint8_t notes =
-          (judges_unheld(designators[i], SpanOn::kNothing, b) ? kJudged : 0) |
-          (matches_sentence_designator(designators[i], b) ? kMatched : 0);
-      if (notes != 0) note(i, notes);
+    if (found != sentence.by_number_.end()) numbers.push_back({n, &found->second});
+  }
+  // Those led by no word stand in every group, as a reason to judge and as an alternative.
+  bool every_judged = false;
+  bool every_matched = false;
+  for (const NumberOf& number : numbers) {
+    for (const std::size_t i : number.parts->unled) {
+      every_judged = every_judged || judges_unheld(designators[i], SpanOn::kNothing, b);
+      every_matched = every_matched || matches_sentence_designator(designators[i], b);
     }
   }
   // Judged by where the span stands: those it stands on whose number b lacks.
+  absl::InlinedVector<std::size_t, 8> judged_by_span;
   for (const DesignatorOn& e : under_span) {
     const SentenceDesignator& d = designators[e.designator];
-    if (!b.has_number(d.number()) && judges_unheld(d, e.on, b)) note(e.designator, kJudged);
+    if (b.has_number(d.number()) || !judges_unheld(d, e.on, b)) continue;
+    if (d.group == SentenceDesignator::kEveryGroup) {
+      every_judged = true;
+    } else {
+      judged_by_span.push_back(d.group);
+    }
   }
+  if (sentence.groups_ == 0) return every_judged && !every_matched;
+  if (every_matched) return false;  // it matches in every group
 
-  if (sentence.groups_ == 0) return (every & kJudged) != 0 && (every & kMatched) == 0;
-  if ((every & kMatched) != 0) return false;  // it matches in every group
-  std::sort(said.begin(), said.end(),
-            [](const Said& x, const Said& y) { return x.group < y.group; });
-  bool held = false;
-  bool held_fails = false;
-  bool judged_fails = false;
-  std::size_t matched = 0;  // groups
-  for (std::size_t at = 0; at < said.size();) {
-    std::uint8_t notes = 0;
-    const std::size_t group = said[at].group;
-    for (; at < said.size() && said[at].group == group; ++at) notes |= said[at].notes;
-    const bool fails = (notes & kMatched) == 0;
-    matched += !fails;
-    held = held || (notes & kHeld) != 0;
-    held_fails = held_fails || ((notes & kHeld) != 0 && fails);
-    judged_fails = judged_fails || ((notes & kJudged) != 0 && fails);
-  }
+  const GroupReader group(designators, numbers, b, reads);
   // b is held to the groups it holds, else to those that judge it: all of them where one led
   // by no word does.
-  if (held) return held_fails;
-  if ((every & kJudged) != 0) return matched < sentence.groups_;
-  return judged_fails;
+  const absl::InlinedVector<std::size_t, 8> held =
+      held_groups(sentence.by_name_, sentence.by_long_word_, b);
+  if (!held.empty()) {
+    return std::any_of(held.begin(), held.end(), [&](std::size_t g) { return !group.matches(g); });
+  }
+  if (every_judged) {
+    return some_group_lacks(numbers, sentence.groups_, reads) ||
+           any_group_of_other_letters(numbers, b, [&](std::size_t g) { return !group.matches(g); });
+  }
+  return std::any_of(judged_by_span.begin(), judged_by_span.end(),
+                     [&](std::size_t g) { return !group.matches(g); }) ||
+         any_group_of_other_letters(
+             numbers, b, [&](std::size_t g) { return group.judges(g) && !group.matches(g); });
+}
+
+}  // namespace detail
+
+bool span_designator_conflict(const SentenceParts& sentence,
+                              std::span<const DesignatorOn> under_span, const EvidenceText& b) {
+  std::size_t reads = 0;
+  return detail::span_designator_conflict(sentence, under_span, b, reads);
 }
 
 bool span_designator_conflict(const SentenceParts& sentence,

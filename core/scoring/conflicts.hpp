@@ -94,12 +94,48 @@ class DesignatorPlaces {
   std::vector<DesignatorOn> entries_;
 };
 
+class SentenceParts;
+
+namespace detail {
+
+// The designators of one group of a sentence with one number and the same letters after it: one
+// of them for each distinct word that leads them, and the prefixes of all their readings
+// (ascending, distinct) with the distinct byte lengths of those prefixes (ascending).
+struct EndingParts {
+  std::string suffix;
+  std::vector<std::size_t> leads;
+  std::vector<std::string> prefixes;
+  std::vector<std::size_t> prefix_sizes;
+};
+
+// The designators of one group with one number, by the letters after it.
+struct GroupParts {
+  std::size_t group = 0;
+  std::vector<EndingParts> endings;  // ascending by suffix
+};
+
+// What a sentence's designators say of one number.
+struct NumberParts {
+  std::vector<std::size_t> unled;  // those led by no word (of every group)
+  std::vector<GroupParts> groups;  // one for each group that writes the number, by group
+  // The letters written after the number, each with the groups that write them (ascending).
+  std::vector<std::pair<std::string, std::vector<std::size_t>>> groups_by_suffix;
+};
+
+// span_designator_conflict (below), adding to `reads` one for each group of designators whose
+// parts it reads and for each reading of a part it compares b with or looks up, so that tests can
+// hold its cost.
+bool span_designator_conflict(const SentenceParts& sentence,
+                              std::span<const DesignatorOn> under_span, const EvidenceText& b,
+                              std::size_t& reads);
+}  // namespace detail
+
 // A sentence's designators (sentence_designators) prepared for the designator test of the
-// candidates of its spans: where they stand (DesignatorPlaces), the designators of each number,
-// and the group of each word their words name (named_words), so that a candidate is tested at
-// the cost of its own numbers and lead words and of the designators its span stands on, never at
-// the cost of every part of the sentence. Built once per sentence, in time and memory linear in
-// its designators.
+// candidates of its spans: where they stand (DesignatorPlaces), the group of each word their words
+// name (named_words), and, for each number, the groups that write it, each with its parts by the
+// letters after the number (every word leading them, every run of words a reading takes), and
+// the groups that write it with each such letters. Built once per sentence, in time and memory
+// linear in its designators.
 class SentenceParts {
  public:
   SentenceParts() = default;  // a sentence without designators
@@ -114,11 +150,12 @@ class SentenceParts {
   }
 
  private:
-  friend bool span_designator_conflict(const SentenceParts&, std::span<const DesignatorOn>,
-                                       const EvidenceText&);
+  friend bool detail::span_designator_conflict(const SentenceParts&, std::span<const DesignatorOn>,
+                                               const EvidenceText&, std::size_t&);
+
   std::vector<SentenceDesignator> designators_;
   DesignatorPlaces places_;
-  HashMap<std::string, std::vector<std::size_t>> by_number_;  // every designator, by its number
+  HashMap<std::string, detail::NumberParts> by_number_;  // by number
   // The group of each word that the words leading designators name (named_words), and of each
   // such leading word of four bytes or more (for swaps).
   HashMap<std::string, std::size_t> by_name_;
@@ -127,12 +164,10 @@ class SentenceParts {
 };
 
 // The designator test of a candidate b found for one span of a sentence whose designators are
-// `sentence`, on which the span stands as `under_span` says (SentenceParts::under_span). The
-// answer is defined over every designator of the sentence, as below, but only those that can say
-// something of b are read: those with a number of b, the groups of b's lead words, and those of
-// `under_span` (tests/cpp compares it with a walk over them all). A query names one thing and
-// meaningful_token_conflict holds every designator of it against b; a sentence may name several,
-// and b is held only to the groups of them (SentenceDesignator) that are about it:
+// `sentence`, on which the span stands as `under_span` says (SentenceParts::under_span). A query
+// names one thing and meaningful_token_conflict holds every designator of it against b; a
+// sentence may name several, and b is held only to the groups of them (SentenceDesignator) that
+// are about it:
 //   - b holds a group when the group's word (the same word, its singular or plural, a word in
 //     -es less its final 's', or, from four letters on, the word with two neighbouring letters
 //     swapped) leads a number or one or two letters of its own in b ('Unit 4B' and 'Unit B' hold
@@ -151,14 +186,26 @@ class SentenceParts {
 // b must match one designator of every group it is held to: by one of its readings as
 // meaningful_token_conflict matches one ('visit unit 4 b' finds 'Unit 4 B'), by such a word of
 // its own with the number and letters ('Unit 4 B' for 'units 4b', 'Unit 4B' for 'uint 4b'), or
-// by its number and letters where no word leads them in b ('4B', '3D Printer' and '4 B' for 'unit
-// 4b' and for 'cheap 3d printer'; not 'Suite 4B'). A designator led by no word ('101b' of 'room
-// 101a and 101b') stands in every group, as an alternative and as a reason to judge. So 'sold
-// 20 cars' in 'we sold 20 cars in germany' says nothing of 'Germany'; 'building 2 unit 4 b'
-// keeps 'Building 2 Unit 4B' and neither 'Building 2 Unit 7C' nor 'Building 3 Unit 4B'; and a
-// value without the number is never kept for a designator it holds or stands under: not 'Unit
-// B' for 'where is unit 4 b', nor for 'at suite 12 b' through the span '12 b' or 'b'
-// (docs/design.md, items 24, 27 and 32).
+// by its number and letters where no word leads them in b
+// ('4B', '3D Printer' and '4 B' for 'unit 4b' and for 'cheap 3d printer'; not 'Suite 4B'). A
+// designator led by no word ('101b' of 'room 101a and 101b') stands in every group, as an
+// alternative and as a reason to judge. So 'sold 20 cars' in 'we sold 20 cars in germany' says
+// nothing of 'Germany'; 'building 2 unit 4 b' keeps 'Building 2 Unit 4B' and neither 'Building 2
+// Unit 7C' nor 'Building 3 Unit 4B'; and a value without the number is never kept for a
+// designator it holds or stands under: not 'Unit B' for 'where is unit 4 b', nor for 'at suite 12
+// b' through the span '12 b' or 'b' (docs/design.md, items 24, 27 and 32).
+//
+// The answer is defined over every designator of the sentence, but a test reads only what b's
+// own numbers, words and span name: the groups b's lead words hold, the designators the span
+// stands on, and, of the designators with a number of b, those led by no word and the groups
+// that write the number with letters that b does not write unled (those that b does are all
+// matched), each of these until the first that judges b and that b does not match. So a
+// sentence of a thousand parts sharing a number, each of another word ('abc 4b, def 4b, ...'),
+// tests 'Unit 4B' at one group and '4B' at none. A group is read by its own parts of b's numbers:
+// one for each distinct word that leads them and distinct letters after them, and the runs of
+// words before those words looked up among b's words when there are many ('see unit 4b, call
+// unit 4b, ...'). tests/cpp compares the answers with a walk over every designator and counts
+// the groups read (detail::span_designator_conflict).
 bool span_designator_conflict(const SentenceParts& sentence,
                               std::span<const DesignatorOn> under_span, const EvidenceText& b);
 bool span_designator_conflict(const SentenceParts& sentence,

@@ -69,14 +69,22 @@ bool designator_less(const NumberDesignator& a, const NumberDesignator& b) {
   return designator_key(a) < designator_key(b);
 }
 
-// Whether designators sorted by number and suffix first hold one of `number` and `suffix`.
+// The designators of `number` and `suffix` among designators sorted by number and suffix first.
+std::span<const NumberDesignator> with_ending(const std::vector<NumberDesignator>& designators,
+                                              std::string_view number, std::string_view suffix) {
+  const auto before = [&](const NumberDesignator& d) {
+    return d.number < number || (d.number == number && d.suffix < suffix);
+  };
+  const auto first = std::partition_point(designators.begin(), designators.end(), before);
+  const auto last = std::partition_point(first, designators.end(), [&](const NumberDesignator& d) {
+    return d.number == number && d.suffix == suffix;
+  });
+  return {first, last};
+}
+
 bool has_ending(const std::vector<NumberDesignator>& designators, std::string_view number,
                 std::string_view suffix) {
-  const auto it =
-      std::partition_point(designators.begin(), designators.end(), [&](const NumberDesignator& d) {
-        return d.number < number || (d.number == number && d.suffix < suffix);
-      });
-  return it != designators.end() && it->number == number && it->suffix == suffix;
+  return !with_ending(designators, number, suffix).empty();
 }
 
 // The number of set bits (std::popcount without a hardware instruction is a library call).
@@ -447,6 +455,11 @@ bool EvidenceText::has_letter_word_near(std::string_view word) const {
                      [&](std::string_view w) { return one_swap_apart(word, w); });
 }
 
+std::span<const NumberDesignator> EvidenceText::designators_ending(std::string_view number,
+                                                                   std::string_view suffix) const {
+  return with_ending(designators_, number, suffix);
+}
+
 std::span<const EvidenceText::LedNumber> EvidenceText::led_numbers(std::string_view number) const {
   const auto [first, last] =
       std::equal_range(led_numbers_.begin(), led_numbers_.end(), LedNumber{number, {}},
@@ -459,6 +472,12 @@ std::string EvidenceText::joined_letters() const {
   for (std::string_view token : unicode::whitespace_tokens(text_))
     if (is_ascii_letters(token)) joined.append(token);
   return joined;
+}
+
+std::string EvidenceText::letters_head(std::size_t bytes) const {
+  if (bytes <= letters_head_.size() || letters_head_.size() == letters_size_)
+    return letters_head_.substr(0, bytes);
+  return joined_letters().substr(0, bytes);
 }
 
 bool EvidenceText::letters_start_with(std::string_view part) const {

@@ -117,6 +117,11 @@ class EvidenceText {
   // Whether some letter word of the text is `word` or `word` with two neighbouring letters
   // swapped (one_swap_apart, core/similarity/distances.hpp): a scan of the letter words.
   bool has_letter_word_near(std::string_view word) const;
+  // Its letter words (tokens of ASCII letters), distinct and ascending.
+  std::span<const std::string_view> letter_words() const noexcept { return letter_words_; }
+  // Its designators of `number` (canonical) and `suffix`, ascending by prefix.
+  std::span<const NumberDesignator> designators_ending(std::string_view number,
+                                                       std::string_view suffix) const;
   // The words of the text that a number or one or two letters of their own follow ('unit' of
   // 'unit 4b', 'unit b' and 'unit4b'; not of 'unit of measure' nor of 'unit'), with the singular
   // of each ('unit' of 'units 4-7'): ASCII letters, distinct and ascending.
@@ -134,6 +139,8 @@ class EvidenceText {
   // Whether the letter words joined with no separator start or end with `part`.
   bool letters_start_with(std::string_view part) const;
   bool letters_end_with(std::string_view part) const;
+  // The first `bytes` bytes of the letter words joined (all of them when they are fewer).
+  std::string letters_head(std::size_t bytes) const;
 
   // -- initials
   // Whether `key` is one of the text's initialism keys (a prefix of its initials of at least

@@ -488,6 +488,117 @@ TEST(EvidenceQueryTest, NumberedPartsAnswerAsThePlainTest) {
   }
 }
 
+// Sentences of many numbered parts that share a few numbers and letters: parts of a few words and
+// of words of their own, led by other words or by none, some groups writing one number with
+// several letters and some writing one part after many different words (so that a group's
+// readings are looked up rather than read one by one). Values are parts of those words, of others
+// or of none, alone or after other words. Against the plain test, over spans of one to three
+// words and a few others.
+TEST(EvidenceQueryTest, ManyPartsSharingNumbersAnswerAsThePlainTest) {
+  static const char* const kWords[] = {"unit", "units",    "uint",      "suite", "ste", "building",
+                                       "bldg", "apartmnt", "apartment", "dept",  "see", "call"};
+  static const char* const kLetters[] = {"a", "b", "c"};
+  std::mt19937 rng(20261217);
+  const auto pick = [&](const auto& from) { return std::string(from[rng() % std::size(from)]); };
+  const auto invented = [&] {
+    std::string w;
+    for (int n = 3 + rng() % 4; n > 0; --n) w += static_cast<char>('a' + rng() % 26);
+    return w;
+  };
+  const auto number = [&] {
+    const unsigned n = rng() % 8;
+    return std::string(n < 2 ? "2" : n < 3 ? "7" : "4");
+  };
+  const auto letters = [&](const std::string& n) {
+    const std::string x = pick(kLetters);
+    return rng() % 3 == 0 ? n + " " + x : n + x;
+  };
+  for (int round = 0; round < 600; ++round) {
+    // A few words of this sentence's own, each written before many parts.
+    std::vector<std::string> own = {invented(), invented(), invented()};
+    const std::string repeated = rng() % 2 == 0 ? "unit" : pick(kWords);
+    std::vector<std::string> before_repeated;
+    // A third of the sentences are only the one word after others, of one number and two
+    // letters, so that its groups hold many readings and nothing else decides.
+    const bool only_repeated = rng() % 3 == 0;
+    const unsigned mostly_repeated = rng() % 2 == 0 ? 8 : 1;
+    std::string sentence;
+    for (int k = 8 + rng() % 24; k > 0; --k) {
+      if (!sentence.empty()) sentence += rng() % 3 == 0 ? " and " : rng() % 2 == 0 ? ", " : " ";
+      if (only_repeated) {
+        before_repeated.push_back(rng() % 2 == 0 ? invented() : pick(kWords));
+        sentence += before_repeated.back() + " " + repeated + " 4" + (rng() % 2 == 0 ? " " : "") +
+                    (rng() % 2 == 0 ? "b" : "c");
+        continue;
+      }
+      switch (rng() % (4 + mostly_repeated)) {
+        case 0:  // led by no word
+          sentence += letters(number());
+          break;
+        case 2:
+          sentence += own[rng() % own.size()] + " " + letters(number());
+          break;
+        case 3:
+          sentence += (rng() % 2 == 0 ? pick(kWords) : invented()) + " " + letters(number());
+          break;
+        default:  // one word after words of every kind
+          before_repeated.push_back(rng() % 2 == 0 ? invented() : pick(kWords));
+          sentence += before_repeated.back() + " " + repeated + " " + letters(number());
+          break;
+      }
+    }
+    const SentenceParts parts(sentence_designators(sentence));
+    const std::vector<std::string_view> words = unicode::whitespace_tokens(sentence);
+    for (int c = 0; c < 8; ++c) {
+      std::string value;
+      // A word written before the repeated one, or with it: the value holds the repeated word's
+      // group (or not) by its plural, its letters start with the two, or it has them joined.
+      const std::string other =
+          before_repeated.empty() ? invented() : before_repeated[rng() % before_repeated.size()];
+      switch (rng() % 7) {
+        case 4:
+          value = other + " " + repeated + "s " + letters(number());
+          break;
+        case 5:
+          value = other + repeated + (rng() % 2 == 0 ? " " : "") + number() + pick(kLetters);
+          break;
+        case 6:
+          value = "block " + other + " " + repeated + "s " + letters(number());
+          break;
+        case 0:
+          value = letters(number());
+          for (int more = rng() % 3; more > 0; --more) value += " " + letters(number());
+          break;
+        case 1:
+          value = own[rng() % own.size()] + " " + letters(number());
+          break;
+        case 2:
+          value = pick(kWords) + " " + pick(kWords) + " " + letters(number());
+          break;
+        default:
+          value =
+              pick(kWords) + " " + letters(number()) + " " + pick(kWords) + " " + letters(number());
+          break;
+      }
+      if (rng() % 4 == 0) value = invented() + " " + value;
+      const EvidenceText read(value, EvidenceParts::kAll);
+      for (int t = 0; t < 6; ++t) {
+        const std::size_t from = rng() % words.size();
+        const std::size_t length = std::min<std::size_t>(1 + rng() % 3, words.size() - from);
+        std::string span;
+        for (std::size_t i = from; i < from + length; ++i)
+          span += (span.empty() ? "" : " ") + std::string(words[i]);
+        if (t == 0) span = value;
+        const std::vector<DesignatorOn> under = parts.under_span(
+            reference::span_starts(sentence, span), unicode::whitespace_tokens(span).size());
+        ASSERT_EQ(span_designator_conflict(parts, under, read),
+                  reference::span_designator_conflict(sentence, span, value))
+            << "sentence '" << sentence << "', span '" << span << "', value '" << value << "'";
+      }
+    }
+  }
+}
+
 // A compared text of many distinct tokens (over a thousand words from a small alphabet, a few
 // with accented letters), which an EvidenceText searches by halves of the query token when one
 // edit is all the threshold allows and by counts otherwise: query tokens one edit (insertion,

@@ -280,5 +280,74 @@ TEST(ConflictTests, DesignatorsUnderASpanCostWhatItCovers) {
   for (std::size_t i = 0; i < kParts; ++i) EXPECT_EQ(all[i].designator, i);
 }
 
+// A candidate's test reads the groups its own numbers, words and span name, not every part that
+// shares its number: over sentences of 3,000 parts of one number, each test reads a group or
+// two and a few readings of their parts, whatever the parts. Reading every part with the
+// candidate's number, as the test once did, reads 3,000 or more here (a sentence of them took
+// time with the square of its words).
+TEST(ConflictTests, ACandidateReadsWhatItNamesOfPartsSharingItsNumber) {
+  constexpr std::size_t kParts = 3000;
+  // Invented words of three to five letters, distinct.
+  const auto word = [](std::size_t k) {
+    std::string w;
+    for (std::size_t n = 3 + k % 3; n > 0; --n, k /= 26) w += static_cast<char>('a' + k % 26);
+    return w + "q";
+  };
+  struct Shape {
+    const char* what;
+    std::string sentence;
+  };
+  std::vector<Shape> shapes(4);
+  shapes[0].what = "parts of words of their own";
+  shapes[1].what = "one word after others";
+  shapes[2].what = "numbers 1 to 120, letters a to d";
+  shapes[3].what = "parts of their own words, and parts led by none";
+  for (std::size_t k = 0; k < kParts; ++k) {
+    shapes[0].sentence += word(k) + " 4b and ";
+    shapes[1].sentence += word(k) + " unit 4b and ";
+    shapes[2].sentence += word(k) + " " + std::to_string(1 + k % 120) + "abcd"[k % 4] + " ";
+    shapes[3].sentence += word(k) + (k % 2 == 0 ? " 4b and " : " 7 and 4c and ");
+  }
+  struct Case {
+    std::size_t shape;
+    const char* value;
+    bool conflict;
+  };
+  const Case cases[] = {
+      {0, "unit 4b", true},  // judged and not matched by the first group
+      {0, "4b", false},      // matched by every group: their letters, led by no word
+      {0, "4c", true},
+      {0, "building 2 unit 4b", true},
+      {0, "aaaq 4b", false},  // holds its own group alone
+      {0, "aaaq 4c", true},
+      {1, "unit 4b", false},  // the one group, held and matched
+      {1, "unit 4c", true},
+      {1, "block units 4b", true},  // holds the group by its plural, matches none of it
+      {1, "aaaqunit4b", false},     // matches one reading of 3,000 ('aaaq unit 4b')
+      {1, "suite 4b", true},
+      {1, "4b", false},
+      {2, "unit 4b", true},
+      {2, "4b", true},  // numbers 4 with other letters judge it
+      {2, "aaaq 1a", false},
+      {3, "4b", false},  // '4c', led by no word, judges it in every group, and each matches
+      {3, "4c", false},  // matches '4c' in every group
+      {3, "unit 4b", true},
+  };
+  for (const Case& c : cases) {
+    const Shape& shape = shapes[c.shape];
+    SCOPED_TRACE(std::string(shape.what) + " / " + c.value);
+    const SentenceParts sentence(sentence_designators(shape.sentence));
+    ASSERT_GE(sentence.designators().size(), kParts / 30);
+    const std::vector<DesignatorOn> under =
+        sentence.under_span(reference::span_starts(shape.sentence, c.value),
+                            unicode::whitespace_tokens(c.value).size());
+    std::size_t reads = 0;
+    EXPECT_EQ(detail::span_designator_conflict(sentence, under,
+                                               EvidenceText(c.value, EvidenceParts::kAll), reads),
+              c.conflict);
+    EXPECT_LE(reads, 30u);
+  }
+}
+
 }  // namespace
 }  // namespace vk
