@@ -36,6 +36,10 @@ bool numeric_conflict(const std::vector<std::string>& left, const EvidenceText& 
 // swapped to stand for it.
 constexpr std::size_t kLeastMisspeltWord = 4;
 
+// The least letters of a word before a number for the word with one letter left out to stand
+// for it.
+constexpr std::size_t kLeastWordShortOfALetter = 5;
+
 // Whether b ends `number` with `suffix` as a designator does: the suffix is empty, or b has it as
 // a letter word, at the end of its letters, or after the number in a designator of its own.
 bool suffix_matches(std::string_view number, std::string_view suffix, const EvidenceText& b) {
@@ -61,15 +65,18 @@ bool matches_designator(const NumberDesignator& r, const EvidenceText& b) {
 // Whether b has the word that leads the sentence's designator d as a letter word of its own: a
 // word it names (named_words: the word itself, its singular as 'unit' for 'units 4b', or the word
 // less its final 's' where it ends in "es", as 'house' for 'houses 4b'), or, for a word of four
-// letters or more, the word with two neighbouring letters swapped ('Unit' for 'uint 4b'). Only a
-// swap: a letter wrong, missing or extra turns real words into one another ('knit', 'date',
-// 'hull' before a number are no 'unit', 'gate', 'hall').
+// letters or more, the word with two neighbouring letters swapped ('Unit' for 'uint 4b'), or, for
+// one of five letters or more, the word with one letter left out after its first ('Apartment'
+// for 'apartmnt 4b'). Not any other edit: a letter wrong, extra, or missing from a short word
+// turns real words into one another ('knit', 'date', 'hull', 'sute' before a number are no
+// 'unit', 'gate', 'hall', 'suite').
 bool names_designator_word(const SentenceDesignator& d, const EvidenceText& b) {
   const std::string& word = d.word();
   if (word.empty()) return false;
   for (const std::string_view w : d.named_words())
     if (!w.empty() && b.has_letter_word(w)) return true;
-  return word.size() >= kLeastMisspeltWord && b.has_letter_word_near(word);
+  return (word.size() >= kLeastMisspeltWord && b.has_letter_word_near(word)) ||
+         (word.size() >= kLeastWordShortOfALetter && b.has_letter_word_one_longer(word));
 }
 
 // Whether b matches a sentence's designator d: by one of its readings; by its number and letters
@@ -86,22 +93,34 @@ bool matches_sentence_designator(const SentenceDesignator& d, const EvidenceText
   return names_designator_word(d, b) && suffix_matches(d.readings.front(), b);
 }
 
-// Whether `shorter` is written as an abbreviation of `word`, by dropping letters that are mostly
-// vowels: fewer letters, the same first one, the others in order in `word`, and no vowel after
-// the first but a last 'e' ('bldg' of 'building', 'blk' of 'block', 'ste' of 'suite', 'apt' of
-// 'apartment'). So a real short word is not read as one: 'set' is no 'street' nor 'section', 'bin'
-// no 'building', 'sit' and 'site' no 'suite' ('unit' never was).
+// Whether `part` is made of letters of `word` in order and holds no vowel (a, e, i, o, u), but
+// for a last 'e' where `last_e` allows it.
+bool consonants_in_order(std::string_view part, std::string_view word, bool last_e) {
+  const std::string_view checked =
+      last_e && part.ends_with('e') ? part.substr(0, part.size() - 1) : part;
+  if (checked.find_first_of("aeiou") != std::string_view::npos) return false;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < word.size() && at < part.size(); ++i) {
+    if (word[i] == part[at]) ++at;
+  }
+  return at == part.size();
+}
+
+// Whether `shorter` is written as an abbreviation of `word`. It has fewer letters and the same
+// first one, and either drops the others that are mostly vowels: the rest are letters of the word
+// in order with no vowel but a last 'e' ('bldg' of 'building', 'blk' of 'block', 'ste' of 'suite',
+// 'apt' of 'apartment'); or keeps the word's first three letters or more and then one or more of
+// its consonants in order ('dept' of 'department', 'govt', 'intl', 'flor' of 'floor', 'levl'
+// of 'level'). So a real short word is not read as one: 'set' is no 'street' nor 'section', 'bin'
+// no 'building', 'sit' and 'site' no 'suite', 'hose' no 'house' ('unit' never was).
 bool abbreviates(std::string_view shorter, std::string_view word) {
   if (shorter.empty() || shorter.size() >= word.size() || shorter[0] != word[0]) return false;
-  const std::size_t last_e = shorter.size() > 1 && shorter.ends_with('e') ? 1 : 0;
-  if (shorter.substr(1, shorter.size() - 1 - last_e).find_first_of("aeiou") != shorter.npos) {
-    return false;
-  }
-  std::size_t at = 1;
-  for (std::size_t i = 1; i < word.size() && at < shorter.size(); ++i) {
-    if (word[i] == shorter[at]) ++at;
-  }
-  return at == shorter.size();
+  if (consonants_in_order(shorter.substr(1), word.substr(1), true)) return true;
+  // The kept head is as long as the two agree, less the last letter where the whole is a head.
+  std::size_t head = 0;
+  while (head < shorter.size() && shorter[head] == word[head]) ++head;
+  if (head == shorter.size()) --head;
+  return head >= 3 && consonants_in_order(shorter.substr(head), word.substr(head), false);
 }
 
 // Whether d judges b, a value that holds no group of the sentence: b holds d's number under
@@ -278,8 +297,8 @@ class GroupReader {
 };
 
 // The groups whose lead words b holds: a lead word of b is a word that a designator's word names,
-// or that word with two neighbouring letters swapped (lead words are ASCII letters, so a swap of
-// bytes is one of letters). Distinct.
+// that word with two neighbouring letters swapped, or that word with one letter put in after its
+// first (lead words are ASCII letters, so a swap or a left-out byte is one of letters). Distinct.
 absl::InlinedVector<std::size_t, 8> held_groups(
     const HashMap<std::string, std::size_t>& by_name,
     const HashMap<std::string, std::size_t>& by_long_word, const EvidenceText& b) {
@@ -288,16 +307,23 @@ absl::InlinedVector<std::size_t, 8> held_groups(
     const auto found = groups.find(lookup_key(word));
     if (found != groups.end()) held.push_back(found->second);
   };
-  std::string swapped;
+  std::string near;
   for (const std::string_view w : b.lead_words()) {
     hold(by_name, w);
     if (w.size() < kLeastMisspeltWord) continue;
-    swapped.assign(w);
-    for (std::size_t k = 0; k + 1 < swapped.size(); ++k) {
-      if (swapped[k] == swapped[k + 1]) continue;
-      std::swap(swapped[k], swapped[k + 1]);
-      hold(by_long_word, swapped);
-      std::swap(swapped[k], swapped[k + 1]);
+    near.assign(w);
+    for (std::size_t k = 0; k + 1 < near.size(); ++k) {
+      if (near[k] == near[k + 1]) continue;
+      std::swap(near[k], near[k + 1]);
+      hold(by_long_word, near);
+      std::swap(near[k], near[k + 1]);
+    }
+    if (w.size() <= kLeastWordShortOfALetter) continue;
+    for (std::size_t k = 1; k < w.size(); ++k) {
+      if (k > 1 && w[k] == w[k - 1]) continue;  // the same word as leaving out the one before
+      near.assign(w.substr(0, k));
+      near.append(w.substr(k + 1));
+      hold(by_long_word, near);
     }
   }
   sort_distinct(held);

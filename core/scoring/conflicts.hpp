@@ -157,7 +157,7 @@ class SentenceParts {
   DesignatorPlaces places_;
   HashMap<std::string, detail::NumberParts> by_number_;  // by number
   // The group of each word that the words leading designators name (named_words), and of each
-  // such leading word of four bytes or more (for swaps).
+  // such leading word of four bytes or more (for swaps and letters left out).
   HashMap<std::string, std::size_t> by_name_;
   HashMap<std::string, std::size_t> by_long_word_;
   std::size_t groups_ = 0;
@@ -168,25 +168,28 @@ class SentenceParts {
 // names one thing and meaningful_token_conflict holds every designator of it against b; a
 // sentence may name several, and b is held only to the groups of them (SentenceDesignator) that
 // are about it:
-//   - b holds a group when the group's word (the same word, its singular or plural, a word in
-//     -es less its final 's', or, from four letters on, the word with two neighbouring letters
-//     swapped) leads a number or one or two letters of its own in b ('Unit 4B' and 'Unit B' hold
-//     'unit 4b' and 'uint 4b', 'House 4B' 'houses 4b'; 'Halle' holds no 'hall 2 b', 'Building 2'
-//     no 'bldg 2'). b is then held to exactly the groups it holds: 'Gate 2 B' to the gate group
-//     of 'show gate 2 b or unit 2 c', not to its unit group;
+//   - b holds a group when the group's word leads a number or one or two letters of its own in
+//     b: the same word, its singular or plural, a word in -es less its final 's', from four
+//     letters on the word with two neighbouring letters swapped, or, from five letters on, the
+//     word with one letter left out after its first ('Unit 4B' and 'Unit B' hold 'unit 4b' and
+//     'uint 4b', 'House 4B' 'houses 4b', 'Apartment 4B' 'apartmnt 4b'; 'Halle' holds no 'hall 2
+//     b', 'Building 2' no 'bldg 2', 'Suite 4B' no 'sute 4b'). b is then held to exactly the
+//     groups it holds: 'Gate 2 B' to the gate group of 'show gate 2 b or unit 2 c', not to its
+//     unit group;
 //   - b that holds none is held to a group where it holds one of the group's numbers under
-//     another word, one that the group's word is no abbreviation of (an abbreviation has the
-//     word's first letter, others of it in order, and no vowel after the first but a last 'e':
-//     'bldg', 'ste'): 'Suite 4B' for 'unit 4b', 'Tenant 5' for 'terminal 5 a', 'Street 4B' for
-//     'set 4b'; not 'Building 2' for 'bldg 2'. Or b lacks the number and the span stands on the
+//     another word, one that the group's word is no abbreviation of (abbreviates: the word's first
+//     letter and others of it in order, with no vowel after the first but a last 'e', as 'bldg'
+//     and 'ste'; or its first three letters or more and then consonants of it in order, as 'dept'
+//     and 'flor'): 'Suite 4B' for 'unit 4b', 'Tenant 5' for 'terminal 5 a', 'Street 4B' for 'set
+//     4b'; not 'Building 2' for 'bldg 2'. Or b lacks the number and the span stands on the
 //     designator's word or number, or on its lone letter where that letter is a word of b
 //     ('Gate' found through 'gate' of 'gate 14 a', 'Flat B' through 'b and' of 'gate 12 b and bay
 //     12 b'; not 'Day' through 'a day' of 'eat 5 a day', 'C Wing' through 'c wing' of 'room 4c, c
 //     wing', nor 'Perth' through 'perth' of 'berth 4 b in perth').
 // b must match one designator of every group it is held to: by one of its readings as
 // meaningful_token_conflict matches one ('visit unit 4 b' finds 'Unit 4 B'), by such a word of
-// its own with the number and letters ('Unit 4 B' for 'units 4b', 'Unit 4B' for 'uint 4b'), or
-// by its number and letters where no word leads them in b
+// its own with the number and letters ('Unit 4 B' for 'units 4b', 'Unit 4B' for 'uint 4b',
+// 'Apartment 4B' for 'apartmnt 4b'), or by its number and letters where no word leads them in b
 // ('4B', '3D Printer' and '4 B' for 'unit 4b' and for 'cheap 3d printer'; not 'Suite 4B'). A
 // designator led by no word ('101b' of 'room 101a and 101b') stands in every group, as an
 // alternative and as a reason to judge. So 'sold 20 cars' in 'we sold 20 cars in germany' says

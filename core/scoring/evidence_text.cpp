@@ -455,6 +455,11 @@ bool EvidenceText::has_letter_word_near(std::string_view word) const {
                      [&](std::string_view w) { return one_swap_apart(word, w); });
 }
 
+bool EvidenceText::has_letter_word_one_longer(std::string_view word) const {
+  return std::any_of(letter_words_.begin(), letter_words_.end(),
+                     [&](std::string_view w) { return one_letter_short(word, w); });
+}
+
 std::span<const NumberDesignator> EvidenceText::designators_ending(std::string_view number,
                                                                    std::string_view suffix) const {
   return with_ending(designators_, number, suffix);

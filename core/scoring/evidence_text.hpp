@@ -117,6 +117,9 @@ class EvidenceText {
   // Whether some letter word of the text is `word` or `word` with two neighbouring letters
   // swapped (one_swap_apart, core/similarity/distances.hpp): a scan of the letter words.
   bool has_letter_word_near(std::string_view word) const;
+  // Whether some letter word of the text is `word` with one letter more after its first
+  // (one_letter_short, core/similarity/distances.hpp): 'apartment' for 'apartmnt'. A scan too.
+  bool has_letter_word_one_longer(std::string_view word) const;
   // Its letter words (tokens of ASCII letters), distinct and ascending.
   std::span<const std::string_view> letter_words() const noexcept { return letter_words_; }
   // Its designators of `number` (canonical) and `suffix`, ascending by prefix.

@@ -107,7 +107,24 @@ bool one_swap_apart_in(const Text& a, const Text& b) {
          a.substr(i + 2) == b.substr(i + 2);
 }
 
+// The character left out is the first one that differs (or the last); the first one itself is kept.
+template <class Text>
+bool one_letter_short_in(const Text& shorter, const Text& word) {
+  if (shorter.size() + 1 != word.size()) return false;
+  std::size_t i = 0;
+  while (i < shorter.size() && shorter[i] == word[i]) ++i;
+  return i > 0 && shorter.substr(i) == word.substr(i + 1);
+}
+
 }  // namespace
+
+bool one_letter_short(std::string_view shorter, std::string_view word) {
+  if (shorter.size() >= word.size()) return false;  // one character less is fewer bytes
+  if (is_ascii(shorter) && is_ascii(word)) return one_letter_short_in(shorter, word);
+  const std::u32string x = decode_utf8(shorter);
+  const std::u32string y = decode_utf8(word);
+  return one_letter_short_in(std::u32string_view(x), std::u32string_view(y));
+}
 
 bool one_swap_apart(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;  // a swap keeps the bytes

@@ -60,6 +60,10 @@ std::size_t optimal_string_alignment(std::string_view a, std::string_view b);
 // extra often does ('knit', 'unite').
 bool one_swap_apart(std::string_view a, std::string_view b);
 
+// Whether `shorter` is `word` with one character left out after its first ('apartmnt' of
+// 'apartment', 'termnal' of 'terminal'; not 'partment', nor 'apartment' itself).
+bool one_letter_short(std::string_view shorter, std::string_view word);
+
 // Length of the longest common subsequence.
 std::size_t lcs_length(std::u32string_view a, std::u32string_view b);
 std::size_t lcs_length(std::string_view a, std::string_view b);

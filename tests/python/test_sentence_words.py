@@ -416,8 +416,8 @@ def numbered_places():
     ("rm 101a", "Room 101A"), ("gt 14a", "Gate 14A"), ("apt 4b", "Apartment 4B"),
     ("blk 5", "Block 5"), ("ste 4b", "Suite 4B"),
     # What that costs: a word that begins with a vowel and has none after it still passes, and
-    # a misspelt word with a letter missing names nothing.
-    ("art 4b", "Apartment 4B"), ("rom 101a", None),
+    # a short misspelt word with a letter missing names nothing (as a real word must not).
+    ("art 4b", "Apartment 4B"), ("rom 101a", None), ("sute 4b", None), ("hose 4b", None),
     # A plural in -es names the word less its 's' as well as its singular.
     ("houses 4b", "House 4B"), ("niches 4b", "Niche 4B"), ("the houses 4b and 7c", "House 4B"),
     ("cases 4b", "Case 4B"), ("courses 101a", "Course 101A"), ("boxes 4b", "Box 4B"),
@@ -426,6 +426,39 @@ def numbered_places():
 def test_the_word_before_a_number_names_its_values(numbered_places, text, first):
     found = [c["value"] for c in numbered_places.resolve_anywhere(text)]
     assert found[:1] == ([first] if first else [])
+
+
+@pytest.mark.parametrize("text, first", [
+    # A word of five letters or more with one letter left out after its first names the word:
+    # the value is held to its part and matches it, and a sibling no longer stands alone.
+    ("building 2 apartmnt 4b", "Building 2 Apartment 4B"),
+    ("building 2 apartmen 4b", "Building 2 Apartment 4B"),
+    ("tower 2 ofice 4b", "Tower 2 Office 4B"),
+    ("twr 2 offic 4b", "Tower 2 Office 4B"),
+    ("platfom 9b", "Platform 9B"), ("secton 8a", "Section 8A"), ("proprty 4b", "Property 4B"),
+    # An abbreviation that keeps the word's first three letters or more, then consonants.
+    ("dept 4b", "Department 4B"), ("dept. 4b", "Department 4B"),
+    ("the dept 4b office", "Department 4B"), ("govt 2a", "Government 2A"),
+    ("flor 3b", "Floor 3B"), ("levl 3b", "Level 3B"), ("shef 7c", "Shelf 7C"),
+    # What those cost: a real word of five letters one letter short of a longer value's word, or
+    # the first letters of one and then its consonants, names it.
+    ("curse 4b", "Course 4B"), ("bride 3c", "Bridge 3C"), ("mint 4b", "Ministry 4B"),
+])
+def test_a_part_word_a_letter_short_or_cut_after_its_head(text, first):
+    catalog = velkorin.index_records([{"place": v} for v in (
+        "Building 2 Unit 4B", "Building 3 Unit 4B", "Building 2 Suite 12B",
+        "Building 2 Apartment 4B", "Building 3 Apartment 4B", "Tower 2 Office 4B",
+        "Tower 3 Office 4B", "Terminal 1 Gate 14A", "Terminal 2 Gate 14A", "Platform 9B",
+        "Section 8A", "Property 4B", "Department 4B", "Government 2A", "Floor 3B", "Level 3B",
+        "Shelf 7C", "Course 4B", "Bridge 3C", "Ministry 4B")])
+    assert [c["value"] for c in catalog.resolve_anywhere(text)][:1] == [first]
+
+
+def test_a_part_word_a_letter_short_holds_the_value_to_its_number():
+    catalog = velkorin.index_records([{"place": v} for v in (
+        "Terminal 1 Gate 14A", "Terminal 2 Gate 14A", "Terminal 2 Gate 9C")])
+    assert [c["value"] for c in catalog.resolve_anywhere("termnal 2 gate 14a")] == [
+        "Terminal 2 Gate 14A"]
 
 
 def test_a_plural_in_es_names_each_of_its_parts(numbered_places):

@@ -169,35 +169,51 @@ inline std::vector<std::string> lead_words(std::string_view b) {
   return words;
 }
 
-// Whether `shorter` is `word` with letters left out after the first, and has no vowel after its
-// first letter unless as its last letter 'e'.
+// Whether `shorter` is shorter than `word` and is its first k letters followed by letters of the
+// rest of it in order: with k = 1 and no vowel after the first letter unless as its last letter
+// 'e', or with some k of three or more and one or more letters after them, none a vowel.
 inline bool abbreviates(const std::string& shorter, const std::string& word) {
-  if (shorter.empty() || shorter.size() >= word.size() || shorter[0] != word[0]) return false;
+  if (shorter.empty() || shorter.size() >= word.size()) return false;
+  const auto is_vowel = [](char c) { return std::string("aeiou").find(c) != std::string::npos; };
+  const auto head_then_in_order = [&](std::size_t k) {
+    if (shorter.compare(0, k, word, 0, k) != 0) return false;
+    std::size_t from = k;
+    for (std::size_t i = k; i < shorter.size(); ++i) {
+      from = word.find(shorter[i], from);
+      if (from == std::string::npos) return false;
+      ++from;
+    }
+    return true;
+  };
+  bool drops_vowels = true;
   for (std::size_t i = 1; i < shorter.size(); ++i) {
     const bool last_e = i + 1 == shorter.size() && shorter[i] == 'e';
-    if (std::string("aeiou").find(shorter[i]) != std::string::npos && !last_e) return false;
+    if (is_vowel(shorter[i]) && !last_e) drops_vowels = false;
   }
-  std::size_t from = 1;
-  for (std::size_t i = 1; i < shorter.size(); ++i) {
-    from = word.find(shorter[i], from);
-    if (from == std::string::npos) return false;
-    ++from;
+  if (drops_vowels && head_then_in_order(1)) return true;
+  for (std::size_t k = 3; k < shorter.size(); ++k) {
+    if (std::none_of(shorter.begin() + static_cast<std::ptrdiff_t>(k), shorter.end(), is_vowel) &&
+        head_then_in_order(k)) {
+      return true;
+    }
   }
-  return true;
+  return false;
 }
 
 // The designators of `sentence` in groups: those whose words name a word alike (the word, its
 // singular and, for a word in -es, it less its 's'), joined as far as that goes, each group with
 // the designators led by no word (those alone when no word leads any). b, a value found for
 // `span`, holds a group when a word one of its designators names, or (from four letters on) its
-// word with two neighbours swapped, is one of b's words that lead a number or letters; it is then
-// held to the groups it holds. Holding none, it is held to a group one of whose designators'
-// numbers it holds under a word that the designator's word does not abbreviate, or whose number it
-// lacks where the span, at one of the places it stands in the sentence, covers the word or
-// number of one of the designator's places, or its letter where that letter is a word of b. b
-// conflicts when it matches none of the designators of a group it is held to: by some head, by a
-// word its word names or it with two neighbours swapped as a letter word with the designator's
-// letters, or by a designator of b that no word leads with its number and letters.
+// word with two neighbours swapped, or (from five letters on) its word with one letter put in
+// after the first, is one of b's words that lead a number or letters; it is then held to the
+// groups it holds. Holding none, it is held to a group one of whose designators' numbers it
+// holds under a word that the designator's word does not abbreviate, or whose number it lacks
+// where the span, at one of the places it stands in the sentence, covers the word or number of
+// one of the designator's places, or its letter where that letter is a word of b. b conflicts
+// when it matches none of the designators of a group it is held to: by some head, by a word its
+// word names (or it with two neighbours swapped, or with a letter put in) as a letter word with
+// the designator's letters, or by a designator of b that no word leads with its number and
+// letters.
 inline bool span_designator_conflict(std::string_view sentence, std::string_view span,
                                      std::string_view b) {
   const DesignatorSide side(b);
@@ -226,12 +242,19 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
     if (d.word().ends_with("es")) out.push_back(d.word().substr(0, d.word().size() - 1));
     return out;
   };
+  // Whether `x` is `y` with one letter left out, not the first.
+  const auto one_missing = [](const std::string& x, const std::string& y) {
+    for (std::size_t i = 1; i < y.size(); ++i)
+      if (y.substr(0, i) + y.substr(i + 1) == x) return true;
+    return false;
+  };
   const auto names_in = [&](const SentenceDesignator& d, const std::vector<std::string>& words) {
     if (d.word().empty()) return false;
     for (const std::string& w : words) {
       for (const std::string& n : named(d))
         if (w == n) return true;
       if (d.word().size() >= 4 && one_swap(d.word(), w)) return true;
+      if (d.word().size() >= 5 && one_missing(d.word(), w)) return true;
     }
     return false;
   };

@@ -444,12 +444,16 @@ TEST(EvidenceQueryTest, AnswersAsThePlainTest) {
 // Numbered parts only, so that the words before the numbers decide: sentences of one to three
 // parts and values of none to two, their words drawn from words that abbreviate, misspell,
 // pluralise or merely resemble one another ('set', 'ste', 'site', 'street', 'suite'; 'houses',
-// 'hous', 'house'; 'rm', 'rom', 'room'), against the plain test, for every span of the sentence.
+// 'hous', 'house'; 'rm', 'rom', 'room'; 'apartmnt', 'partment', 'apartment'; 'dept',
+// 'department'), against the plain test, for every span of the sentence.
 TEST(EvidenceQueryTest, NumberedPartsAnswerAsThePlainTest) {
   static const char* const kPartWords[] = {
-      "set",   "ste",  "site",   "sit",   "street", "suite", "suites", "houses",   "hous",
-      "house", "rm",   "rom",    "room",  "rooms",  "bldg",  "bin",    "building", "boxes",
-      "box",   "boxe", "niches", "niche", "uint",   "unit",  "units",  "art",      "apt"};
+      "set",        "ste",      "site",     "sit",     "street",   "suite", "suites",
+      "houses",     "hous",     "house",    "rm",      "rom",      "room",  "rooms",
+      "bldg",       "bin",      "building", "boxes",   "box",      "boxe",  "niches",
+      "niche",      "uint",     "unit",     "units",   "art",      "apt",   "apartmnt",
+      "apartment",  "aprtment", "partment", "termnal", "terminal", "sute",  "dept",
+      "department", "flor",     "floor",    "mint",    "ministry", "hall",  "hallway"};
   static const char* const kNumbers[] = {"2", "4", "12"};
   static const char* const kLetters[] = {"a", "b"};
   static const char* const kJoiners[] = {" and ", " or ", ", ", " to "};

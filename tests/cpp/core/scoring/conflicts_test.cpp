@@ -194,6 +194,23 @@ TEST(ConflictTests, SpanDesignatorsAboutTheCandidate) {
       {"rm 101a", "rm 101a", "room 101a", false, false},
       {"art 4b", "art 4b", "apartment 4b", false, false},  // no vowel after its first letter
       {"rom 101a", "rom 101a", "room 101a", false, true},
+      // From five letters on, a word with one letter left out after its first names the word
+      // (held and matched by it); a shorter one stays a word of its own.
+      {"building 2 apartmnt 4b", "building 2 apartmnt 4b", "building 2 apartment 4b", false, false},
+      {"tower 2 ofice 4b", "tower 2 ofice 4b", "tower 2 office 4b", false, false},
+      {"termnal 2 gate 14a", "termnal 2 gate 14a", "terminal 2 gate 14a", true, false},
+      {"termnal 2 gate 14a", "termnal 2 gate 14a", "terminal 1 gate 14a", true, true},
+      {"platfom 9b", "platfom 9b", "platform 9b", false, false},
+      {"sute 4b", "sute 4b", "suite 4b", false, true},
+      {"where is aprtment 4b", "aprtment 4b", "apartment 4b", false, false},
+      {"where is partment 4b", "partment 4b", "apartment 4b", false, true},  // not the first
+      // An abbreviation may also keep the word's first three letters or more, then consonants.
+      {"dept 4b", "dept 4b", "department 4b", false, false},
+      {"the govt 2a office", "govt 2a", "government 2a", false, false},
+      {"flor 3b", "flor 3b", "floor 3b", false, false},
+      {"mint 4b", "mint 4b", "ministry 4b", false, false},  // the cost: a real word passes
+      {"hose 4b", "hose 4b", "house 4b", false, true},
+      {"sec 2b", "sec 2b", "main sector 2b", false, true},  // no consonant after the head
       {"show gate 2 b or unit 2 c", "b", "bay b", true, true},
       {"show gate 2 b or unit 2 c", "b or", "room b", true, true},
       {"gate 12 b and bay 12 b", "b and", "flat b", true, true},

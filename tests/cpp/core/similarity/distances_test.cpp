@@ -363,5 +363,36 @@ TEST(Distances, OneSwapApartOnEveryShortText) {
   EXPECT_FALSE(one_swap_apart("units", "unit"));
 }
 
+// One character left out after the first, against its plain definition on every pair of texts
+// of up to four characters over a few letters of one, two and four bytes.
+TEST(Distances, OneLetterShortOnEveryShortText) {
+  static const char* const kPieces[] = {"a", "b", "\xC3\xA9", "\xF0\x9D\x84\x9E"};
+  std::vector<std::string> texts = {""};
+  for (std::size_t from = 0; from < texts.size(); ++from) {
+    if (utf8_length(texts[from]) == 4) continue;
+    for (const char* p : kPieces) texts.push_back(texts[from] + p);
+  }
+  const auto plain = [](const std::string& x, const std::string& y) {
+    const std::u32string word = decode_utf8(y);
+    for (std::size_t i = 1; i < word.size(); ++i) {
+      std::u32string left = word;
+      left.erase(i, 1);
+      if (left == decode_utf8(x)) return true;
+    }
+    return false;
+  };
+  int shorts = 0;
+  for (const std::string& x : texts) {
+    for (const std::string& y : texts) {
+      ASSERT_EQ(one_letter_short(x, y), plain(x, y)) << x << " / " << y;
+      shorts += plain(x, y);
+    }
+  }
+  EXPECT_GT(shorts, 300);
+  EXPECT_TRUE(one_letter_short("apartmnt", "apartment"));
+  EXPECT_FALSE(one_letter_short("partment", "apartment"));
+  EXPECT_FALSE(one_letter_short("unit", "unit"));
+}
+
 }  // namespace
 }  // namespace vk
