@@ -375,6 +375,10 @@ def test_common_words_name_whole_values_only_in_categories(airports, catalog, te
     # A part beside a part of another spelling is read too.
     (("Gate 4 B", "Unit 7 B", "Unit 4 A", "Bay 12 B"), "gate 4b, unit 7-b", {"Gate 4 B", "Unit 7 B"}),
     (("Gate 4 B", "Unit 7 B", "Unit 4 A", "Bay 12 B"), "unit 4a, bay 12-b", {"Unit 4 A", "Bay 12 B"}),
+    # Past a convincing leader that names one part, the search reads only the spans of the
+    # parts it leaves ('gate 4b'), as it would have stopped there: not 'perth'.
+    (("Gate 4 B", "Unit 7 B", "Unit 4 A", "Bay 12 B", "Perth", "Paris"),
+     "gate 4b, unit 7-b in perth", {"Gate 4 B", "Unit 7 B"}),
     # Where a letter stands decides, not what it is.
     (("Room 4C", "C Wing", "Room C"), "room 4c, c wing", {"Room 4C", "C Wing"}),
     # A value without the number found through the part's word, one with the number under
