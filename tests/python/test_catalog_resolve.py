@@ -391,8 +391,9 @@ def test_snapshot_round_trip_answers_alike():
 def test_span_search_time_grows_linearly_with_the_text():
     # 'Rio de Janeiro' shares the short word 'de' with a long text of random words, so it is
     # found through every span holding 'de', and each such candidate's score looks at the whole
-    # text: that must not cost more for a longer text. CPU times of n and 8n words in one run,
-    # the best of three each: linear gives about 8x, quadratic 64x (about 38x at these sizes).
+    # text: that must not cost more for a longer text. CPU times of n and 32n words in one run,
+    # the best of a few each: linear gives about 32 (26 to 40 measured, on a busy machine too),
+    # and the fault this guards against gave 539.
     catalog = velkorin.index_records(
         [{"city": c} for c in ("Rio de Janeiro", "Zurich", "Lyon", "Sao Paulo", "New York")])
     rng = random.Random(7)
@@ -403,16 +404,16 @@ def test_span_search_time_grows_linearly_with_the_text():
                                 for _ in range(rng.randint(2, 5)))
                         for _ in range(words))
 
-    def cpu_time(text):
+    def cpu_time(text, runs):
         best = math.inf
-        for _ in range(3):
+        for _ in range(runs):
             start = time.process_time()
             catalog.resolve_anywhere(text)
             best = min(best, time.process_time() - start)
         return best
 
-    short, long = cpu_time(text(200)), cpu_time(text(1600))
-    assert long / short < 20, (short, long)
+    short, long = cpu_time(text(200), 5), cpu_time(text(6400), 3)
+    assert long / short < 140, (short, long)
 
 
 def test_long_text_in_bounded_memory(tmp_path):

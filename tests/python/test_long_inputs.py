@@ -1,7 +1,11 @@
 """Long and hostile inputs: memory stays linear in the size of the texts (those cases run in a
 child process whose address space is limited (RLIMIT_AS), so an allocation that grows with the
 square of a text fails there instead of exhausting the machine), and a huge value costs a query
-about what a short one does (by the ratio of two times measured in one run)."""
+about what a short one does (by the ratio of two CPU times measured in one run).
+
+Each bound on a ratio lies far from both sides: from the ratio the fault it guards against gave
+(measured on the commit before its mend), and from the worst ratio measured with the machine
+busy (a build of the project on twice as many jobs as cores beside it, load average 16 to 21)."""
 import random
 import sys
 import time
@@ -69,18 +73,19 @@ def test_long_query_answers_like_its_parts():
 
 
 def _time_ratio(slow, fast, rounds=7, batch_seconds=0.005):
-    """The fastest of `rounds` batches of slow() over the fastest batch of fast(), run in turn.
-    A batch repeats a call enough times for fast() to take about `batch_seconds`, so a call of
-    a few microseconds is not measured against the clock's own noise."""
-    start = time.perf_counter()
+    """The fastest of `rounds` batches of slow() over the fastest batch of fast(), run in turn,
+    in CPU time of the process (time a busy machine gives to others is not counted). A batch
+    repeats a call enough times for fast() to take about `batch_seconds`, so a call of a few
+    microseconds is not measured against the clock's own noise."""
+    start = time.process_time()
     fast()
-    calls = max(1, min(1000, int(batch_seconds / max(time.perf_counter() - start, 1e-7))))
+    calls = max(1, min(1000, int(batch_seconds / max(time.process_time() - start, 1e-7))))
 
     def batch(call):
-        start = time.perf_counter()
+        start = time.process_time()
         for _ in range(calls):
             call()
-        return time.perf_counter() - start
+        return time.process_time() - start
 
     best_slow = best_fast = float("inf")
     for _ in range(rounds):
@@ -98,7 +103,10 @@ def test_a_huge_value_costs_a_query_what_a_short_one_does():
     # A name column of 1,201 companies on two rows each, and a value of 1 MB on one row, which the
     # profiling sample (the 1,000 most frequent values) leaves out, so that only the field's
     # resolver holds it. Every query below reaches it (a phonetic hit) and turns it away; it
-    # used to be scored on every metric first, thousands of times the query's own cost.
+    # used to be scored on every metric first: ratios of 2,823 (resolve), 123 (resolve_anywhere)
+    # and 17,523 (EntityResolver.resolve, whose own cost is a few microseconds). Now 1.0 to 2.0,
+    # and at most 2.2 on a busy machine (the EntityResolver's: the value still costs it a
+    # microsecond or two).
     huge = invented_words(1_000_000)
     cities = ["Lyon", "Paris", "Marseille", "Nice", "Lille", "Nantes"]
     rows = [{"name": name, "city": cities[i % 6]}
@@ -119,15 +127,16 @@ def test_a_huge_value_costs_a_query_what_a_short_one_does():
     for name, (with_huge, without) in cases.items():
         assert _named(with_huge()) == _named(without()), name  # the huge value is no answer
         ratio = _time_ratio(with_huge, without)
-        assert ratio <= 2.0, f"{name}: {ratio:.1f} times as long with the huge value"
+        assert ratio <= 20, f"{name}: {ratio:.1f} times as long with the huge value"
 
 
 def test_a_huge_document_value_costs_a_span_search_what_its_absence_does():
     # A value of 2 MB in the name column (left out of the profiling sample, so only the field's
     # resolver holds it) made of the companies' own words, numbers and invented words, as a
     # pasted document. The spans of each sentence that name 'Acme' reach it and the tests turn
-    # it away; each span used to read it whole (its metrics, the conflict tests, copies of it),
-    # tens of times the call's own cost. The first call reads it once for the field.
+    # it away; each span used to read it whole (its metrics, the conflict tests, copies of it):
+    # ratios of 55 and 39. Now about 1.0, and at most 1.3 on a busy machine. The first call reads
+    # it once for the field.
     cities = ["Lyon", "Paris", "Marseille", "Nice", "Lille", "Nantes"]
     rows = [{"name": name, "city": cities[i % 6]}
             for i, name in enumerate(company_names()) for _ in range(2)]
@@ -138,16 +147,16 @@ def test_a_huge_document_value_costs_a_span_search_what_its_absence_does():
         assert _named(taxed.resolve_anywhere(text)) == _named(plain.resolve_anywhere(text)), text
         ratio = _time_ratio(lambda: taxed.resolve_anywhere(text),
                             lambda: plain.resolve_anywhere(text))
-        assert ratio <= 2.0, f"{text!r}: {ratio:.1f} times as long with the huge value"
+        assert ratio <= 8, f"{text!r}: {ratio:.1f} times as long with the huge value"
 
 
 def test_a_long_value_that_sentences_meet_costs_a_few_normalisations_of_it():
     # A value of 3 MB in the name column (left out of the profiling sample) made of the companies'
     # own words and numbers: the spans of these sentences make it a candidate that passes the
     # conflict tests, so its evidence, ranking score, rerank and ambiguity group read it too. After
-    # one call has read it for the field, a call costs at most five normalisations of it
-    # (velkorin.normalize, timed in the same run); each of those steps used to read it whole for
-    # each span, some thirty normalisations a call.
+    # one call has read it for the field, a call costs about three normalisations of it at most
+    # (velkorin.normalize, timed in the same run; 3.8 on a busy machine); each of those steps used
+    # to read it whole for each span: 38, 27 and 49 normalisations a call.
     cities = ["Lyon", "Paris", "Marseille", "Nice", "Lille", "Nantes"]
     rows = [{"name": name, "city": cities[i % 6]}
             for i, name in enumerate(company_names()) for _ in range(2)]
@@ -164,4 +173,4 @@ def test_a_long_value_that_sentences_meet_costs_a_few_normalisations_of_it():
         # the conflict tests reads it.
         assert huge in [c["value"] for c in call()], name
         ratio = _time_ratio(call, lambda: velkorin.normalize(huge), rounds=5)
-        assert ratio <= 5.0, f"{name!r}: {ratio:.1f} normalisations of the value"
+        assert ratio <= 10, f"{name!r}: {ratio:.1f} normalisations of the value"
