@@ -17,7 +17,13 @@ value) and against one of 2,000 values 'Unit 1B' to 'Unit 2000B' (a part names a
 2000b). Each size runs in a process of its own, three times: the best CPU time of the call and
 the peak memory of the process (the interpreter and the catalog included).
 
-    python benchmarks/long_query_bench.py [resolve] [anywhere] [parts]   # all when none is named
+shared: DatasetCatalog.resolve_anywhere (top_n 10) over sentences of parts that share one number:
+random words of three to six letters each before '4b' ('abc 4b def 4b ...'), of 500 to 4,000
+words, beside the same words before numbers 1 to 120 and letters a to d; against a catalog of
+2,000 records of a unit ('Unit 1B' ...), an address ('Building 1 Unit 1B' ...) and a suite
+('Suite 1' ...). CPU time of one call, best of three up to 1,000 words, one run beyond.
+
+    python benchmarks/long_query_bench.py [resolve] [anywhere] [parts] [shared]   # all when none
 """
 import random
 import resource
@@ -127,13 +133,42 @@ def parts_benchmark():
             sys.stdout.flush()
 
 
+def shared_benchmark():
+    catalog = velkorin.index_records([
+        {"unit": f"Unit {i + 1}B", "address": f"Building {1 + i % 10} Unit {1 + i // 10 % 20}B",
+         "suite": f"Suite {1 + i % 500}"} for i in range(2000)])
+    print("resolve_anywhere: parts that share one number, and parts of numbers 1 to 120")
+    print(f"{'words':>8} {'shared':>10} {'spread':>10}")
+    for words in (500, 1_000, 2_000, 4_000):
+        times = []
+        for spread in (False, True):
+            rng = random.Random(20261216)
+            parts = []
+            for _ in range(words // 2):
+                word = "".join(rng.choice("abcdefghijklmnopqrstuvwxyz")
+                               for _ in range(rng.randint(3, 6)))
+                number = f"{rng.randint(1, 120)}{rng.choice('abcd')}" if spread else "4b"
+                parts.append(f"{word} {number}")
+            text = " ".join(parts)
+            best = float("inf")
+            for _ in range(3 if words <= 1_000 else 1):
+                start = time.process_time()
+                catalog.resolve_anywhere(text, top_n=10)
+                best = min(best, time.process_time() - start)
+            times.append(best)
+        print(f"{words:>8,} {times[0]:>8.2f} s {times[1]:>8.2f} s")
+        sys.stdout.flush()
+
+
 def main():
     if sys.argv[1:2] == ["--parts-run"]:
         parts_run(sys.argv[2], int(sys.argv[3]))
         return
-    parts = sys.argv[1:] or ["resolve", "anywhere", "parts"]
+    parts = sys.argv[1:] or ["resolve", "anywhere", "parts", "shared"]
+    benchmarks = {"resolve": resolve_benchmark, "anywhere": anywhere_benchmark,
+                  "parts": parts_benchmark, "shared": shared_benchmark}
     for part in parts:
-        {"resolve": resolve_benchmark, "anywhere": anywhere_benchmark, "parts": parts_benchmark}[part]()
+        benchmarks[part]()
 
 
 if __name__ == "__main__":
