@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -161,44 +163,99 @@ void sort_distinct(Items& items) {
   items.erase(std::unique(items.begin(), items.end()), items.end());
 }
 
-// The prefixes of an EndingParts up to which they are read one by one; more are looked up.
-constexpr std::size_t kFewPrefixes = 8;
+// The readings of an EndingParts up to which they are read one by one; more are looked up.
+constexpr std::size_t kFewReadings = 8;
 
-// Builds `parts`' groups and letters from the designators of one number led by words.
-void arrange_parts(const std::vector<SentenceDesignator>& designators, std::vector<std::size_t> led,
-                   detail::NumberParts& parts) {
-  const auto key = [&](std::size_t i) {
-    const SentenceDesignator& d = designators[i];
-    return std::tie(d.group, d.suffix(), d.word());
+using detail::PartsTable;
+
+// The prefix of a reading.
+const std::string& prefix_of(const std::vector<SentenceDesignator>& designators,
+                             const detail::ReadingOf& r) {
+  return designators[r.designator].readings[r.reading].prefix;
+}
+
+// Adds to `table` the parts of the designators `of` one number (`parts`), which come by group
+// (those led by no word last), then by letters, then by word.
+void arrange_number(const std::vector<SentenceDesignator>& designators,
+                    std::span<const std::size_t> of, PartsTable& table,
+                    detail::NumberParts& parts) {
+  // Every index and count here is below the designators' or the readings' count, which
+  // SentenceParts holds to 32 bits.
+  const auto ix = [](std::size_t n) { return static_cast<detail::PartIndex>(n); };
+  const auto group_of = [&](std::size_t at) { return designators[of[at]].group; };
+  const auto suffix_of = [&](std::size_t at) -> const std::string& {
+    return designators[of[at]].suffix();
   };
-  std::sort(led.begin(), led.end(), [&](std::size_t x, std::size_t y) { return key(x) < key(y); });
-  std::vector<std::pair<std::string_view, std::size_t>> suffix_groups;
-  for (std::size_t at = 0; at < led.size();) {
-    detail::GroupParts& group = parts.groups.emplace_back();
-    group.group = designators[led[at]].group;
-    while (at < led.size() && designators[led[at]].group == group.group) {
-      detail::EndingParts& ending = group.endings.emplace_back();
-      ending.suffix = designators[led[at]].suffix();
-      suffix_groups.emplace_back(ending.suffix, group.group);
-      for (; at < led.size() && designators[led[at]].group == group.group &&
-             designators[led[at]].suffix() == ending.suffix;
-           ++at) {
-        const SentenceDesignator& d = designators[led[at]];
-        if (ending.leads.empty() || designators[ending.leads.back()].word() != d.word())
-          ending.leads.push_back(led[at]);
-        for (const NumberDesignator& r : d.readings) ending.prefixes.push_back(r.prefix);
+  const auto prefix = [&](const detail::ReadingOf& r) -> const std::string& {
+    return prefix_of(designators, r);
+  };
+  std::size_t at = 0;
+  parts.groups.begin = ix(table.groups.size());
+  // Each ending's letters, group and a designator of it.
+  std::vector<std::tuple<std::string_view, detail::PartIndex, detail::PartIndex>> letters;
+  while (at < of.size() && group_of(at) != SentenceDesignator::kEveryGroup) {
+    const std::size_t group = group_of(at);
+    detail::GroupParts& parts_of_group = table.groups.emplace_back();
+    parts_of_group.group = ix(group);
+    parts_of_group.endings.begin = ix(table.endings.size());
+    while (at < of.size() && group_of(at) == group) {
+      detail::EndingParts& ending = table.endings.emplace_back();
+      ending.suffix_of = ix(of[at]);
+      letters.emplace_back(suffix_of(at), ix(group), ix(of[at]));
+      ending.leads.begin = ix(table.leads.size());
+      ending.readings.begin = ix(table.readings.size());
+      const std::string& suffix = suffix_of(at);
+      for (; at < of.size() && group_of(at) == group && suffix_of(at) == suffix; ++at) {
+        const SentenceDesignator& d = designators[of[at]];
+        if (table.leads.size() == ending.leads.begin ||
+            designators[table.leads.back()].word() != d.word()) {
+          table.leads.push_back(ix(of[at]));
+        }
+        for (std::size_t r = 0; r < d.readings.size(); ++r)
+          table.readings.push_back({ix(of[at]), ix(r)});
       }
-      sort_distinct(ending.prefixes);
-      for (const std::string& p : ending.prefixes) ending.prefix_sizes.push_back(p.size());
-      sort_distinct(ending.prefix_sizes);
+      ending.leads.end = ix(table.leads.size());
+      // One reading of each prefix, by prefix.
+      const auto first = table.readings.begin() + ending.readings.begin;
+      std::sort(first, table.readings.end(),
+                [&](const auto& x, const auto& y) { return prefix(x) < prefix(y); });
+      table.readings.erase(
+          std::unique(first, table.readings.end(),
+                      [&](const auto& x, const auto& y) { return prefix(x) == prefix(y); }),
+          table.readings.end());
+      ending.readings.end = ix(table.readings.size());
+      for (const detail::ReadingOf& r : PartsTable::at(table.readings, ending.readings))
+        ending.longest_prefix = std::max(ending.longest_prefix, prefix(r).size());
     }
+    parts_of_group.endings.end = ix(table.endings.size());
   }
-  std::sort(suffix_groups.begin(), suffix_groups.end());
-  for (const auto& [suffix, group] : suffix_groups) {
-    if (parts.groups_by_suffix.empty() || parts.groups_by_suffix.back().first != suffix)
-      parts.groups_by_suffix.emplace_back(std::string(suffix), std::vector<std::size_t>());
-    parts.groups_by_suffix.back().second.push_back(group);
+  parts.groups.end = ix(table.groups.size());
+  // Those led by no word come last (kEveryGroup).
+  parts.unled.begin = ix(table.unled.size());
+  for (; at < of.size(); ++at) table.unled.push_back(ix(of[at]));
+  parts.unled.end = ix(table.unled.size());
+  std::sort(letters.begin(), letters.end());
+  parts.letters.begin = ix(table.letters.size());
+  for (std::size_t k = 0; k < letters.size(); ++k) {
+    const auto& [suffix, group, designator] = letters[k];
+    if (k == 0 || suffix != std::get<0>(letters[k - 1])) {
+      detail::LetterGroups& same = table.letters.emplace_back();
+      same.suffix_of = designator;
+      same.groups.begin = ix(table.letter_groups.size());
+    }
+    table.letter_groups.push_back(group);
+    table.letters.back().groups.end = ix(table.letter_groups.size());
   }
+  parts.letters.end = ix(table.letters.size());
+}
+
+// The parts of `group` among a number's, if it writes the number.
+const detail::GroupParts* find_group(const PartsTable& table, const detail::NumberParts& number,
+                                     std::size_t group) {
+  const std::span<const detail::GroupParts> groups = PartsTable::at(table.groups, number.groups);
+  const auto it = std::partition_point(
+      groups.begin(), groups.end(), [&](const detail::GroupParts& g) { return g.group < group; });
+  return it != groups.end() && it->group == group ? &*it : nullptr;
 }
 
 // A number of b with the sentence's designators of it.
@@ -209,13 +266,19 @@ struct NumberOf {
 
 // Whether a run of words that leads one of `ending`'s designators of `number` leads b's: it is a
 // letter word of b, the start of b's letters, or the prefix of one of b's designators of the
-// number and letters (the rest of meaningful_token_conflict's match; b ends the number as they do).
-bool reads_a_prefix(const detail::EndingParts& ending, std::string_view number,
+// number and letters (the rest of meaningful_token_conflict's match, b ending the number as they
+// do).
+bool reads_a_prefix(const std::vector<SentenceDesignator>& designators, const PartsTable& table,
+                    const detail::EndingParts& ending, std::string_view number,
                     const EvidenceText& b, std::size_t& reads) {
-  const std::span<const NumberDesignator> own = b.designators_ending(number, ending.suffix);
-  if (ending.prefixes.size() <= kFewPrefixes) {
-    reads += ending.prefixes.size();
-    return std::any_of(ending.prefixes.begin(), ending.prefixes.end(), [&](std::string_view p) {
+  const std::span<const detail::ReadingOf> readings =
+      PartsTable::at(table.readings, ending.readings);
+  const std::span<const NumberDesignator> own =
+      b.designators_ending(number, designators[ending.suffix_of].suffix());
+  if (readings.size() <= kFewReadings) {
+    reads += readings.size();
+    return std::any_of(readings.begin(), readings.end(), [&](const detail::ReadingOf& r) {
+      const std::string& p = prefix_of(designators, r);
       return b.has_letter_word(p) || b.letters_start_with(p) ||
              std::any_of(own.begin(), own.end(),
                          [&](const NumberDesignator& d) { return d.prefix == p; });
@@ -225,50 +288,54 @@ bool reads_a_prefix(const detail::EndingParts& ending, std::string_view number,
   // ...'): b's letter words, the heads of its letters and its prefixes are looked up among them.
   const auto among = [&](std::string_view p) {
     ++reads;
-    return std::binary_search(ending.prefixes.begin(), ending.prefixes.end(), p,
-                              std::less<std::string_view>());
+    const auto it =
+        std::partition_point(readings.begin(), readings.end(), [&](const detail::ReadingOf& r) {
+          return std::string_view(prefix_of(designators, r)) < p;
+        });
+    return it != readings.end() && prefix_of(designators, *it) == p;
   };
   const std::span<const std::string_view> words = b.letter_words();
   if (std::any_of(words.begin(), words.end(), among)) return true;
-  const std::string head = b.letters_head(ending.prefix_sizes.back());
-  for (const std::size_t size : ending.prefix_sizes) {
-    if (size > head.size()) break;
+  const std::string head = b.letters_head(ending.longest_prefix);
+  for (std::size_t size = 1; size <= head.size(); ++size)
     if (among(std::string_view(head).substr(0, size))) return true;
-  }
   return std::any_of(own.begin(), own.end(),
                      [&](const NumberDesignator& d) { return among(d.prefix); });
 }
 
 // Whether b matches one of `ending`'s designators of `number`, as matches_sentence_designator.
-bool matches_ending(const std::vector<SentenceDesignator>& designators,
+bool matches_ending(const std::vector<SentenceDesignator>& designators, const PartsTable& table,
                     const detail::EndingParts& ending, std::string_view number,
                     const EvidenceText& b, std::size_t& reads) {
-  if (b.has_unled_designator(number, ending.suffix)) return true;
+  const std::string& suffix = designators[ending.suffix_of].suffix();
+  if (b.has_unled_designator(number, suffix)) return true;
   // Every other way needs b to end the number as they do (a designator of b does).
-  if (!suffix_matches(number, ending.suffix, b)) return false;
-  return std::any_of(ending.leads.begin(), ending.leads.end(),
+  if (!suffix_matches(number, suffix, b)) return false;
+  const std::span<const detail::PartIndex> leads = PartsTable::at(table.leads, ending.leads);
+  return std::any_of(leads.begin(), leads.end(),
                      [&](std::size_t i) { return names_designator_word(designators[i], b); }) ||
-         reads_a_prefix(ending, number, b, reads);
+         reads_a_prefix(designators, table, ending, number, b, reads);
 }
 
-// The groups of the sentence read for one candidate b: what b says to each of them, from the
-// group's designators of b's numbers.
+// The sentence's groups, as one candidate b reads them: what b says to each, from the group's
+// designators of b's numbers.
 class GroupReader {
  public:
-  GroupReader(const std::vector<SentenceDesignator>& designators, std::span<const NumberOf> numbers,
-              const EvidenceText& b, std::size_t& reads)
-      : designators_(designators), numbers_(numbers), b_(b), reads_(reads) {}
+  GroupReader(const std::vector<SentenceDesignator>& designators, const PartsTable& table,
+              std::span<const NumberOf> numbers, const EvidenceText& b, std::size_t& reads)
+      : designators_(designators), table_(table), numbers_(numbers), b_(b), reads_(reads) {}
 
   // Whether b matches one of the group's designators.
   bool matches(std::size_t group) const {
-    return any_part(group, [&](std::string_view number, const detail::EndingParts& ending) {
-      return matches_ending(designators_, ending, number, b_, reads_);
+    return any_ending(group, [&](std::string_view number, const detail::EndingParts& ending) {
+      return matches_ending(designators_, table_, ending, number, b_, reads_);
     });
   }
   // Whether one of the group's designators judges b by its number under another word.
   bool judges(std::size_t group) const {
-    return any_part(group, [&](std::string_view, const detail::EndingParts& ending) {
-      return std::any_of(ending.leads.begin(), ending.leads.end(), [&](std::size_t i) {
+    return any_ending(group, [&](std::string_view, const detail::EndingParts& ending) {
+      const std::span<const detail::PartIndex> leads = PartsTable::at(table_.leads, ending.leads);
+      return std::any_of(leads.begin(), leads.end(), [&](std::size_t i) {
         return judges_unheld(designators_[i], SpanOn::kNothing, b_);
       });
     });
@@ -276,21 +343,19 @@ class GroupReader {
 
  private:
   template <class Test>
-  bool any_part(std::size_t group, Test test) const {
+  bool any_ending(std::size_t group, Test test) const {
     ++reads_;
     for (const NumberOf& n : numbers_) {
-      const std::vector<detail::GroupParts>& groups = n.parts->groups;
-      const auto it =
-          std::partition_point(groups.begin(), groups.end(),
-                               [&](const detail::GroupParts& g) { return g.group < group; });
-      if (it == groups.end() || it->group != group) continue;
-      for (const detail::EndingParts& ending : it->endings)
+      const detail::GroupParts* parts = find_group(table_, *n.parts, group);
+      if (parts == nullptr) continue;
+      for (const detail::EndingParts& ending : PartsTable::at(table_.endings, parts->endings))
         if (test(n.number, ending)) return true;
     }
     return false;
   }
 
   const std::vector<SentenceDesignator>& designators_;
+  const PartsTable& table_;
   std::span<const NumberOf> numbers_;
   const EvidenceText& b_;
   std::size_t& reads_;
@@ -331,37 +396,41 @@ absl::InlinedVector<std::size_t, 8> held_groups(
 }
 
 // Whether some group of the sentence (of `groups`) writes none of b's numbers.
-bool some_group_lacks(std::span<const NumberOf> numbers, std::size_t groups, std::size_t& reads) {
+bool some_group_lacks(const PartsTable& table, std::span<const NumberOf> numbers,
+                      std::size_t groups, std::size_t& reads) {
+  const auto groups_of = [&](const NumberOf& n) {
+    return PartsTable::at(table.groups, n.parts->groups);
+  };
   std::size_t largest = 0;
   std::size_t total = 0;
   for (std::size_t k = 0; k < numbers.size(); ++k) {
-    total += numbers[k].parts->groups.size();
-    if (numbers[k].parts->groups.size() > numbers[largest].parts->groups.size()) largest = k;
+    total += groups_of(numbers[k]).size();
+    if (groups_of(numbers[k]).size() > groups_of(numbers[largest]).size()) largest = k;
   }
   if (total < groups || numbers.size() <= 1) return total < groups;
   // The groups of the largest list and those of the others that it lacks, each once.
-  const std::vector<detail::GroupParts>& most = numbers[largest].parts->groups;
   HashSet<std::size_t> beyond;
   for (std::size_t k = 0; k < numbers.size(); ++k) {
     if (k == largest) continue;
-    for (const detail::GroupParts& g : numbers[k].parts->groups) {
+    for (const detail::GroupParts& g : groups_of(numbers[k])) {
       ++reads;
-      const auto it = std::partition_point(
-          most.begin(), most.end(), [&](const detail::GroupParts& m) { return m.group < g.group; });
-      if (it == most.end() || it->group != g.group) beyond.insert(g.group);
+      if (find_group(table, *numbers[largest].parts, g.group) == nullptr) beyond.insert(g.group);
     }
   }
-  return most.size() + beyond.size() < groups;
+  return groups_of(numbers[largest]).size() + beyond.size() < groups;
 }
 
 // Whether `fails` holds for a group that writes one of b's numbers with letters that b does not
 // write led by no word; every group that writes it with such letters matches b.
 template <class Fails>
-bool any_group_of_other_letters(std::span<const NumberOf> numbers, const EvidenceText& b,
-                                Fails fails) {
+bool any_group_of_other_letters(const std::vector<SentenceDesignator>& designators,
+                                const PartsTable& table, std::span<const NumberOf> numbers,
+                                const EvidenceText& b, Fails fails) {
   for (const NumberOf& n : numbers) {
-    for (const auto& [suffix, groups] : n.parts->groups_by_suffix) {
-      if (b.has_unled_designator(n.number, suffix)) continue;
+    for (const detail::LetterGroups& same : PartsTable::at(table.letters, n.parts->letters)) {
+      if (b.has_unled_designator(n.number, designators[same.suffix_of].suffix())) continue;
+      const std::span<const detail::PartIndex> groups =
+          PartsTable::at(table.letter_groups, same.groups);
       if (std::any_of(groups.begin(), groups.end(), fails)) return true;
     }
   }
@@ -490,22 +559,46 @@ std::vector<DesignatorOn> DesignatorPlaces::under_span(std::span<const std::size
 
 SentenceParts::SentenceParts(std::vector<SentenceDesignator> designators)
     : designators_(std::move(designators)), places_(designators_) {
-  HashMap<std::string, std::vector<std::size_t>> led_by_number;
-  for (std::size_t i = 0; i < designators_.size(); ++i) {
-    const SentenceDesignator& d = designators_[i];
-    if (d.group == SentenceDesignator::kEveryGroup) {
-      by_number_[d.number()].unled.push_back(i);
-      continue;
-    }
-    led_by_number[d.number()].push_back(i);
+  std::size_t readings = 0;
+  for (const SentenceDesignator& d : designators_) {
+    readings += d.readings.size();
+    if (d.group == SentenceDesignator::kEveryGroup) continue;
     groups_ = std::max(groups_, d.group + 1);
     // A word names one group: designators that name a word alike share one.
     for (const std::string_view w : d.named_words())
       if (!w.empty()) by_name_.try_emplace(std::string(w), d.group);
     if (d.word().size() >= kLeastMisspeltWord) by_long_word_.try_emplace(d.word(), d.group);
   }
-  for (auto& [number, led] : led_by_number)
-    arrange_parts(designators_, std::move(led), by_number_[number]);
+  // The table counts in 32 bits. A sentence of 2^32 designators or readings would take hundreds
+  // of gigabytes before it came here.
+  if (designators_.size() > std::numeric_limits<detail::PartIndex>::max() ||
+      readings > std::numeric_limits<detail::PartIndex>::max()) {
+    throw std::length_error("a sentence of more designators than SentenceParts counts");
+  }
+  // Each of the table's arrays holds at most one entry a designator (a reading, for readings).
+  for (std::vector<detail::PartIndex>* v : {&table_.unled, &table_.leads, &table_.letter_groups})
+    v->reserve(designators_.size());
+  table_.groups.reserve(designators_.size());
+  table_.endings.reserve(designators_.size());
+  table_.letters.reserve(designators_.size());
+  table_.readings.reserve(readings);
+  // The designators by number, then as arrange_number takes them.
+  std::vector<std::size_t> order(designators_.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  const auto key = [&](std::size_t i) {
+    const SentenceDesignator& d = designators_[i];
+    return std::tie(d.number(), d.group, d.suffix(), d.word());
+  };
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t x, std::size_t y) { return key(x) < key(y); });
+  for (std::size_t from = 0; from < order.size();) {
+    const std::string& number = designators_[order[from]].number();
+    std::size_t to = from;
+    while (to < order.size() && designators_[order[to]].number() == number) ++to;
+    arrange_number(designators_, std::span(order).subspan(from, to - from), table_,
+                   by_number_[number]);
+    from = to;
+  }
 }
 
 namespace detail {
@@ -524,7 +617,7 @@ bool span_designator_conflict(const SentenceParts& sentence,
   bool every_judged = false;
   bool every_matched = false;
   for (const NumberOf& number : numbers) {
-    for (const std::size_t i : number.parts->unled) {
+    for (const detail::PartIndex i : PartsTable::at(sentence.table_.unled, number.parts->unled)) {
       every_judged = every_judged || judges_unheld(designators[i], SpanOn::kNothing, b);
       every_matched = every_matched || matches_sentence_designator(designators[i], b);
     }
@@ -543,7 +636,8 @@ bool span_designator_conflict(const SentenceParts& sentence,
   if (sentence.groups_ == 0) return every_judged && !every_matched;
   if (every_matched) return false;  // it matches in every group
 
-  const GroupReader group(designators, numbers, b, reads);
+  const PartsTable& table = sentence.table_;
+  const GroupReader group(designators, table, numbers, b, reads);
   // b is held to the groups it holds, else to those that judge it: all of them where one led
   // by no word does.
   const absl::InlinedVector<std::size_t, 8> held =
@@ -552,13 +646,15 @@ bool span_designator_conflict(const SentenceParts& sentence,
     return std::any_of(held.begin(), held.end(), [&](std::size_t g) { return !group.matches(g); });
   }
   if (every_judged) {
-    return some_group_lacks(numbers, sentence.groups_, reads) ||
-           any_group_of_other_letters(numbers, b, [&](std::size_t g) { return !group.matches(g); });
+    return some_group_lacks(table, numbers, sentence.groups_, reads) ||
+           any_group_of_other_letters(designators, table, numbers, b,
+                                      [&](std::size_t g) { return !group.matches(g); });
   }
   return std::any_of(judged_by_span.begin(), judged_by_span.end(),
                      [&](std::size_t g) { return !group.matches(g); }) ||
-         any_group_of_other_letters(
-             numbers, b, [&](std::size_t g) { return group.judges(g) && !group.matches(g); });
+         any_group_of_other_letters(designators, table, numbers, b, [&](std::size_t g) {
+           return group.judges(g) && !group.matches(g);
+         });
 }
 
 }  // namespace detail

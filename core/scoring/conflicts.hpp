@@ -98,28 +98,68 @@ class SentenceParts;
 
 namespace detail {
 
+// An index into a sentence's designators, its groups or PartsTable's arrays, in 32 bits to keep
+// a sentence of many parts small: a sentence never holds as many designators (each takes a
+// hundred bytes or more; SentenceParts checks).
+using PartIndex = std::uint32_t;
+
+// Positions [begin, end) in one of PartsTable's arrays.
+struct Positions {
+  PartIndex begin = 0;
+  PartIndex end = 0;
+};
+
+// One reading of a sentence's designator: designators[designator].readings[reading].
+struct ReadingOf {
+  PartIndex designator = 0;
+  PartIndex reading = 0;
+};
+
 // The designators of one group of a sentence with one number and the same letters after it: one
-// of them for each distinct word that leads them, and the prefixes of all their readings
-// (ascending, distinct) with the distinct byte lengths of those prefixes (ascending).
+// of them for each distinct word that leads them (leads), and one reading for each distinct
+// prefix of their readings, ascending by prefix (readings), the longest `longest_prefix` bytes.
 struct EndingParts {
-  std::string suffix;
-  std::vector<std::size_t> leads;
-  std::vector<std::string> prefixes;
-  std::vector<std::size_t> prefix_sizes;
+  PartIndex suffix_of = 0;  // one of them, for the letters
+  Positions leads;
+  Positions readings;
+  std::size_t longest_prefix = 0;
 };
 
 // The designators of one group with one number, by the letters after it.
 struct GroupParts {
-  std::size_t group = 0;
-  std::vector<EndingParts> endings;  // ascending by suffix
+  PartIndex group = 0;
+  Positions endings;  // ascending by letters
 };
 
-// What a sentence's designators say of one number.
+// The groups that write one number with the same letters after it (ascending).
+struct LetterGroups {
+  PartIndex suffix_of = 0;  // a designator with the letters
+  Positions groups;
+};
+
+// What a sentence's designators say of one number: those led by no word (of every group), each
+// group that writes it (ascending by group), and each letters after it with the groups that write
+// them.
 struct NumberParts {
-  std::vector<std::size_t> unled;  // those led by no word (of every group)
-  std::vector<GroupParts> groups;  // one for each group that writes the number, by group
-  // The letters written after the number, each with the groups that write them (ascending).
-  std::vector<std::pair<std::string, std::vector<std::size_t>>> groups_by_suffix;
+  Positions unled;
+  Positions groups;
+  Positions letters;
+};
+
+// The arrays that the positions above index, each number's entries side by side.
+struct PartsTable {
+  std::vector<PartIndex> unled;  // designators
+  std::vector<GroupParts> groups;
+  std::vector<EndingParts> endings;
+  std::vector<PartIndex> leads;  // designators
+  std::vector<ReadingOf> readings;
+  std::vector<LetterGroups> letters;
+  std::vector<PartIndex> letter_groups;  // groups
+
+  template <class T>
+  static std::span<const T> at(const std::vector<T>& items, Positions p) {
+    return std::span<const T>(items).subspan(p.begin, p.end - p.begin);
+  }
 };
 
 // span_designator_conflict (below), adding to `reads` one for each group of designators whose
@@ -155,7 +195,8 @@ class SentenceParts {
 
   std::vector<SentenceDesignator> designators_;
   DesignatorPlaces places_;
-  HashMap<std::string, detail::NumberParts> by_number_;  // by number
+  HashMap<std::string, detail::NumberParts> by_number_;  // by number, into table_
+  detail::PartsTable table_;
   // The group of each word that the words leading designators name (named_words), and of each
   // such leading word of four bytes or more (for swaps and letters left out).
   HashMap<std::string, std::size_t> by_name_;
