@@ -19,9 +19,10 @@ the peak memory of the process (the interpreter and the catalog included).
 
 shared: DatasetCatalog.resolve_anywhere (top_n 10) over sentences of parts that share one number:
 random words of three to six letters each before '4b' ('abc 4b def 4b ...'), of 500 to 4,000
-words, beside the same words before numbers 1 to 120 and letters a to d; against a catalog of
-2,000 records of a unit ('Unit 1B' ...), an address ('Building 1 Unit 1B' ...) and a suite
-('Suite 1' ...). CPU time of one call, best of three up to 1,000 words, one run beyond.
+words, beside the same words before 'unit 4b' (one part after many words: 'abc unit 4b def unit
+4b ...') and before numbers 1 to 120 and letters a to d; against a catalog of 2,000 records of a
+unit ('Unit 1B' ...), an address ('Building 1 Unit 1B' ...) and a suite ('Suite 1' ...). CPU
+time of one call, best of three up to 1,000 words, one run beyond.
 
     python benchmarks/long_query_bench.py [resolve] [anywhere] [parts] [shared]   # all when none
 """
@@ -137,18 +138,20 @@ def shared_benchmark():
     catalog = velkorin.index_records([
         {"unit": f"Unit {i + 1}B", "address": f"Building {1 + i % 10} Unit {1 + i // 10 % 20}B",
          "suite": f"Suite {1 + i % 500}"} for i in range(2000)])
-    print("resolve_anywhere: parts that share one number, and parts of numbers 1 to 120")
-    print(f"{'words':>8} {'shared':>10} {'spread':>10}")
+    print("resolve_anywhere: parts that share one number, one part after many words, and parts "
+          "of numbers 1 to 120")
+    print(f"{'words':>8} {'shared':>10} {'one part':>10} {'spread':>10}")
+    shapes = {"shared": (2, lambda rng: "4b"), "one part": (3, lambda rng: "unit 4b"),
+              "spread": (2, lambda rng: f"{rng.randint(1, 120)}{rng.choice('abcd')}")}
     for words in (500, 1_000, 2_000, 4_000):
         times = []
-        for spread in (False, True):
+        for part_words, number in shapes.values():
             rng = random.Random(20261216)
             parts = []
-            for _ in range(words // 2):
+            for _ in range(words // part_words):
                 word = "".join(rng.choice("abcdefghijklmnopqrstuvwxyz")
                                for _ in range(rng.randint(3, 6)))
-                number = f"{rng.randint(1, 120)}{rng.choice('abcd')}" if spread else "4b"
-                parts.append(f"{word} {number}")
+                parts.append(f"{word} {number(rng)}")
             text = " ".join(parts)
             best = float("inf")
             for _ in range(3 if words <= 1_000 else 1):
@@ -156,7 +159,7 @@ def shared_benchmark():
                 catalog.resolve_anywhere(text, top_n=10)
                 best = min(best, time.process_time() - start)
             times.append(best)
-        print(f"{words:>8,} {times[0]:>8.2f} s {times[1]:>8.2f} s")
+        print(f"{words:>8,}" + "".join(f" {t:>8.2f} s" for t in times))
         sys.stdout.flush()
 
 

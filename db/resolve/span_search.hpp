@@ -48,7 +48,8 @@
 // more than the tokens its places cover, so at most the words of the windows, O(n x M), however
 // many parts the text has. The time is that of the spans resolved: at most n x M windows and the
 // cores, far fewer after an early stop; each span is told the parts under its own words, read
-// from its places, and each candidate's designator test reads the parts about it.
+// from its places, and each candidate's designator test reads what its own numbers, words and
+// span name, however many parts share its numbers (span_designator_conflict).
 //
 // Failures: resolve_catalog's (top_n of 0, a field's refused prior context), which end the
 // call with no partial list. A text without words, or a max_span_tokens of 0, gives an empty
