@@ -174,8 +174,8 @@ bool span_designator_conflict(const SentenceParts& sentence,
 // candidates of its spans: where they stand (DesignatorPlaces), the group of each word their words
 // name (named_words), and, for each number, the groups that write it, each with its parts by the
 // letters after the number (every word leading them, every run of words a reading takes), and
-// the groups that write it with each such letters. Built once per sentence, in time and memory
-// linear in its designators.
+// the groups that write it with each such letters. Built once per sentence, in memory linear in
+// its designators and in the time of sorting them.
 class SentenceParts {
  public:
   SentenceParts() = default;  // a sentence without designators
