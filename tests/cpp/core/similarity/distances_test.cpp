@@ -331,64 +331,63 @@ TEST(DamerauQueryTest, MatchesReference) {
   EXPECT_EQ(DamerauQuery("abc").similarity("ca"), 1.0 - 2.0 / 3.0);
 }
 
-// A swap of two neighbours, against its plain definition on every pair of texts of up to four
-// characters over a few letters of one, two and four bytes: equal, or equal after one swap.
-TEST(Distances, OneSwapApartOnEveryShortText) {
+// Compares a test of two words with its plain definition on every pair of texts of up to four
+// characters over a few letters of one, two and four bytes; returns how many pairs of two
+// different texts it holds for.
+template <class Fast, class Plain>
+int differing_pairs_held_as_plain(Fast fast, Plain plain) {
   static const char* const kPieces[] = {"a", "b", "\xC3\xA9", "\xF0\x9D\x84\x9E"};
   std::vector<std::string> texts = {""};
   for (std::size_t from = 0; from < texts.size(); ++from) {
     if (utf8_length(texts[from]) == 4) continue;
     for (const char* p : kPieces) texts.push_back(texts[from] + p);
   }
-  const auto plain = [](const std::string& x, const std::string& y) {
-    const std::u32string a = decode_utf8(x);
-    if (a == decode_utf8(y)) return true;
+  int held = 0;
+  for (const std::string& x : texts) {
+    for (const std::string& y : texts) {
+      const bool expected = plain(decode_utf8(x), decode_utf8(y));
+      if (fast(x, y) != expected) {
+        ADD_FAILURE() << "'" << x << "' / '" << y << "': expected " << expected;
+        return -1;
+      }
+      held += x != y && expected;
+    }
+  }
+  return held;
+}
+
+// A swap of two neighbours: equal, or equal after one swap.
+TEST(Distances, OneSwapApartOnEveryShortText) {
+  const auto plain = [](const std::u32string& a, const std::u32string& b) {
+    if (a == b) return true;
     for (std::size_t i = 0; i + 1 < a.size(); ++i) {
       std::u32string swapped = a;
       std::swap(swapped[i], swapped[i + 1]);
-      if (swapped == decode_utf8(y)) return true;
+      if (swapped == b) return true;
     }
     return false;
   };
-  int swaps = 0;
-  for (const std::string& x : texts) {
-    for (const std::string& y : texts) {
-      ASSERT_EQ(one_swap_apart(x, y), plain(x, y)) << x << " / " << y;
-      swaps += x != y && plain(x, y);
-    }
-  }
-  EXPECT_GT(swaps, 300);
+  const auto fast = [](const std::string& x, const std::string& y) { return one_swap_apart(x, y); };
+  EXPECT_GT(differing_pairs_held_as_plain(fast, plain), 300);
   EXPECT_TRUE(one_swap_apart("uint", "unit"));
   EXPECT_FALSE(one_swap_apart("knit", "unit"));
   EXPECT_FALSE(one_swap_apart("units", "unit"));
 }
 
-// One character left out after the first, against its plain definition on every pair of texts
-// of up to four characters over a few letters of one, two and four bytes.
+// One character of the second left out after its first gives the first.
 TEST(Distances, OneLetterShortOnEveryShortText) {
-  static const char* const kPieces[] = {"a", "b", "\xC3\xA9", "\xF0\x9D\x84\x9E"};
-  std::vector<std::string> texts = {""};
-  for (std::size_t from = 0; from < texts.size(); ++from) {
-    if (utf8_length(texts[from]) == 4) continue;
-    for (const char* p : kPieces) texts.push_back(texts[from] + p);
-  }
-  const auto plain = [](const std::string& x, const std::string& y) {
-    const std::u32string word = decode_utf8(y);
+  const auto plain = [](const std::u32string& x, const std::u32string& word) {
     for (std::size_t i = 1; i < word.size(); ++i) {
       std::u32string left = word;
       left.erase(i, 1);
-      if (left == decode_utf8(x)) return true;
+      if (left == x) return true;
     }
     return false;
   };
-  int shorts = 0;
-  for (const std::string& x : texts) {
-    for (const std::string& y : texts) {
-      ASSERT_EQ(one_letter_short(x, y), plain(x, y)) << x << " / " << y;
-      shorts += plain(x, y);
-    }
-  }
-  EXPECT_GT(shorts, 300);
+  const auto fast = [](const std::string& x, const std::string& y) {
+    return one_letter_short(x, y);
+  };
+  EXPECT_GT(differing_pairs_held_as_plain(fast, plain), 300);
   EXPECT_TRUE(one_letter_short("apartmnt", "apartment"));
   EXPECT_FALSE(one_letter_short("partment", "apartment"));
   EXPECT_FALSE(one_letter_short("unit", "unit"));
