@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -81,20 +82,6 @@ bool names_designator_word(const SentenceDesignator& d, const EvidenceText& b) {
          (word.size() >= kLeastWordShortOfALetter && b.has_letter_word_one_longer(word));
 }
 
-// Whether b matches a sentence's designator d: by one of its readings; by its number and letters
-// where no word leads them in b ('4B', '3D Printer' for 'cheap 3d printer'); or by its word read
-// as a plural or misspelt (names_designator_word) with its number and letters ('Unit 4 B' for
-// 'units 4b').
-bool matches_sentence_designator(const SentenceDesignator& d, const EvidenceText& b) {
-  if (!b.has_number(d.number())) return false;
-  if (b.has_unled_designator(d.number(), d.suffix())) return true;
-  if (std::any_of(d.readings.begin(), d.readings.end(),
-                  [&](const NumberDesignator& r) { return matches_designator(r, b); })) {
-    return true;
-  }
-  return names_designator_word(d, b) && suffix_matches(d.readings.front(), b);
-}
-
 // Whether `part` is made of letters of `word` in order and holds no vowel (a, e, i, o, u), but
 // for a last 'e' where `last_e` allows it.
 bool consonants_in_order(std::string_view part, std::string_view word, bool last_e) {
@@ -113,8 +100,11 @@ bool consonants_in_order(std::string_view part, std::string_view word, bool last
 // in order with no vowel but a last 'e' ('bldg' of 'building', 'blk' of 'block', 'ste' of 'suite',
 // 'apt' of 'apartment'); or keeps the word's first three letters or more and then one or more of
 // its consonants in order ('dept' of 'department', 'govt', 'intl', 'flor' of 'floor', 'levl'
-// of 'level'). So a real short word is not read as one: 'set' is no 'street' nor 'section', 'bin'
-// no 'building', 'sit' and 'site' no 'suite', 'hose' no 'house' ('unit' never was).
+// of 'level'). A real short word of another head is not read as one: 'set' is no 'street' nor
+// 'section', 'bin' no 'building', 'sit' and 'site' no 'suite', 'hose' no 'house'. But the second
+// reading takes a real word that is the whole head of a longer one ('unit' of 'united' and of
+// 'university', 'hall' of 'hallway', 'port' of 'portugal'), which is why a part that writes one
+// letter after its number still holds such a value to that letter (judges_unheld).
 bool abbreviates(std::string_view shorter, std::string_view word) {
   if (shorter.empty() || shorter.size() >= word.size() || shorter[0] != word[0]) return false;
   if (consonants_in_order(shorter.substr(1), word.substr(1), true)) return true;
@@ -125,16 +115,45 @@ bool abbreviates(std::string_view shorter, std::string_view word) {
   return head >= 3 && consonants_in_order(shorter.substr(head), word.substr(head), false);
 }
 
+// Whether b writes the word that leads d as a value may: as names_designator_word reads it, or as
+// a longer word that d's word abbreviates and that leads d's number in b ('Floor 3C' for 'flor
+// 3c', 'Building 2' for 'bldg 2').
+bool names_value_word(const SentenceDesignator& d, const EvidenceText& b) {
+  if (names_designator_word(d, b)) return true;
+  const std::span<const EvidenceText::LedNumber> led = b.led_numbers(d.number());
+  return std::any_of(led.begin(), led.end(), [&](const EvidenceText::LedNumber& n) {
+    return abbreviates(d.word(), n.word);
+  });
+}
+
+// Whether b matches a sentence's designator d: by one of its readings; by its number and letters
+// where no word leads them in b ('4B', '3D Printer' for 'cheap 3d printer'); or by its word read
+// as a plural, misspelt or abbreviated (names_value_word) with its number and letters ('Unit 4 B'
+// for 'units 4b', 'Floor 3C' for 'flor 3c').
+bool matches_sentence_designator(const SentenceDesignator& d, const EvidenceText& b) {
+  if (!b.has_number(d.number())) return false;
+  if (b.has_unled_designator(d.number(), d.suffix())) return true;
+  if (std::any_of(d.readings.begin(), d.readings.end(),
+                  [&](const NumberDesignator& r) { return matches_designator(r, b); })) {
+    return true;
+  }
+  return names_value_word(d, b) && suffix_matches(d.readings.front(), b);
+}
+
 // Whether d judges b, a value that holds no group of the sentence: b holds d's number under
-// another word, one that d's word does not abbreviate (or under none), or lacks the number and the
-// span that found b stands on d's word or number, or on its lone letter where b has that letter.
+// another word, one that d's word does not abbreviate (or under none), or under any word where d
+// writes one letter after its number; or b lacks the number and the span that found b stands on
+// d's word or number, or on its lone letter where b has that letter. So 'unit 4b' judges 'United
+// 4' and 'flor 3c' 'Floor 3B', while in 'bldg 2 apt 4b' the letters after 2 are the next word,
+// and 'bldg 2 apt' does not judge 'Building 2 Apartment 4B'.
 bool judges_unheld(const SentenceDesignator& d, SpanOn on, const EvidenceText& b) {
   if (!b.has_number(d.number())) {
     return on == SpanOn::kWordOrNumber || (on == SpanOn::kLetter && b.has_letter_word(d.suffix()));
   }
+  const bool one_letter = d.suffix().size() == 1;
   const std::span<const EvidenceText::LedNumber> led = b.led_numbers(d.number());
   return std::any_of(led.begin(), led.end(), [&](const EvidenceText::LedNumber& n) {
-    return !abbreviates(d.word(), n.word);
+    return one_letter || !abbreviates(d.word(), n.word);
   });
 }
 
@@ -189,19 +208,25 @@ void arrange_number(const std::vector<SentenceDesignator>& designators,
   const auto prefix = [&](const detail::ReadingOf& r) -> const std::string& {
     return prefix_of(designators, r);
   };
+  for (const std::size_t i : of)
+    parts.longest_suffix = std::max(parts.longest_suffix, designators[i].suffix().size());
   std::size_t at = 0;
   parts.groups.begin = ix(table.groups.size());
-  // Each ending's letters, group and a designator of it.
+  // Each ending's letters, the place of its group in table.groups and a designator of it.
   std::vector<std::tuple<std::string_view, detail::PartIndex, detail::PartIndex>> letters;
+  // A group's designators by word, those with one letter after the number first.
+  std::vector<std::tuple<std::string_view, bool, detail::PartIndex>> words;
   while (at < of.size() && group_of(at) != SentenceDesignator::kEveryGroup) {
     const std::size_t group = group_of(at);
+    const detail::PartIndex place = ix(table.groups.size());
     detail::GroupParts& parts_of_group = table.groups.emplace_back();
     parts_of_group.group = ix(group);
     parts_of_group.endings.begin = ix(table.endings.size());
+    words.clear();
     while (at < of.size() && group_of(at) == group) {
       detail::EndingParts& ending = table.endings.emplace_back();
       ending.suffix_of = ix(of[at]);
-      letters.emplace_back(suffix_of(at), ix(group), ix(of[at]));
+      letters.emplace_back(suffix_of(at), place, ix(of[at]));
       ending.leads.begin = ix(table.leads.size());
       ending.readings.begin = ix(table.readings.size());
       const std::string& suffix = suffix_of(at);
@@ -210,6 +235,7 @@ void arrange_number(const std::vector<SentenceDesignator>& designators,
         if (table.leads.size() == ending.leads.begin ||
             designators[table.leads.back()].word() != d.word()) {
           table.leads.push_back(ix(of[at]));
+          words.emplace_back(d.word(), suffix.size() != 1, ix(of[at]));
         }
         for (std::size_t r = 0; r < d.readings.size(); ++r)
           table.readings.push_back({ix(of[at]), ix(r)});
@@ -228,22 +254,30 @@ void arrange_number(const std::vector<SentenceDesignator>& designators,
         ending.longest_prefix = std::max(ending.longest_prefix, prefix(r).size());
     }
     parts_of_group.endings.end = ix(table.endings.size());
+    // One designator of each word, one with one letter after the number where there is one.
+    std::sort(words.begin(), words.end());
+    parts_of_group.words.begin = ix(table.group_words.size());
+    for (std::size_t k = 0; k < words.size(); ++k) {
+      if (k == 0 || std::get<0>(words[k]) != std::get<0>(words[k - 1]))
+        table.group_words.push_back(std::get<2>(words[k]));
+    }
+    parts_of_group.words.end = ix(table.group_words.size());
   }
   parts.groups.end = ix(table.groups.size());
-  // Those led by no word come last (kEveryGroup).
+  // Those led by no word come last (kEveryGroup), by letters.
   parts.unled.begin = ix(table.unled.size());
   for (; at < of.size(); ++at) table.unled.push_back(ix(of[at]));
   parts.unled.end = ix(table.unled.size());
   std::sort(letters.begin(), letters.end());
   parts.letters.begin = ix(table.letters.size());
   for (std::size_t k = 0; k < letters.size(); ++k) {
-    const auto& [suffix, group, designator] = letters[k];
+    const auto& [suffix, place, designator] = letters[k];
     if (k == 0 || suffix != std::get<0>(letters[k - 1])) {
       detail::LetterGroups& same = table.letters.emplace_back();
       same.suffix_of = designator;
       same.groups.begin = ix(table.letter_groups.size());
     }
-    table.letter_groups.push_back(group);
+    table.letter_groups.push_back(place);
     table.letters.back().groups.end = ix(table.letter_groups.size());
   }
   parts.letters.end = ix(table.letters.size());
@@ -258,10 +292,74 @@ const detail::GroupParts* find_group(const PartsTable& table, const detail::Numb
   return it != groups.end() && it->group == group ? &*it : nullptr;
 }
 
-// A number of b with the sentence's designators of it.
+// The item of `items` (ascending by key_of) whose key is `key`, if there is one.
+template <class Item, class KeyOf>
+const Item* find_by_key(std::span<const Item> items, KeyOf key_of, std::string_view key) {
+  const auto it = std::partition_point(items.begin(), items.end(), [&](const Item& item) {
+    return std::string_view(key_of(item)) < key;
+  });
+  return it != items.end() && key_of(*it) == key ? &*it : nullptr;
+}
+
+// The letters b may write after one of its numbers, as a designator's letters that b matches
+// must be (suffix_matches; a designator's letters are never empty): its letter words, the letters
+// of its designators of the number, led by a word or by none, and the ends of its letter words
+// joined, up to the longest letters the sentence writes after the number. Repeats are possible.
+class WrittenLetters {
+ public:
+  WrittenLetters(const EvidenceText& b, std::string_view number, std::size_t longest)
+      : words_(b.letter_words()),
+        led_(b.designators_of(number)),
+        unled_(b.unled_designators_of(number)),
+        tail_(b.letters_tail(longest)) {}
+
+  std::size_t size() const noexcept {
+    return words_.size() + led_.size() + unled_.size() + tail_.size();
+  }
+
+  // Whether `test` holds for one of them.
+  template <class Test>
+  bool any(Test test) const {
+    const auto suffix = [&](const NumberDesignator& d) { return test(d.suffix); };
+    const std::string_view tail = tail_;
+    for (std::size_t n = 1; n <= tail.size(); ++n)
+      if (test(tail.substr(tail.size() - n))) return true;
+    return std::any_of(words_.begin(), words_.end(), test) ||
+           std::any_of(led_.begin(), led_.end(), suffix) ||
+           std::any_of(unled_.begin(), unled_.end(), suffix);
+  }
+
+ private:
+  std::span<const std::string_view> words_;
+  std::span<const NumberDesignator> led_;
+  std::span<const NumberDesignator> unled_;
+  std::string tail_;
+};
+
+// Whether `test` holds for one of `items`, ascending by their letters (letters_of) and each
+// letters once, of which `test` can pass only those whose letters b may write (`written`). It
+// walks the items or looks those letters up among them, whichever are fewer, adding one to
+// `reads` for each item walked or letters looked up: a group that writes a number with a
+// thousand letters costs a value's test its own few letters.
+template <class Item, class LettersOf, class Test>
+bool any_written(std::span<const Item> items, LettersOf letters_of, const WrittenLetters& written,
+                 std::size_t& reads, Test test) {
+  if (items.size() <= written.size()) {
+    reads += items.size();
+    return std::any_of(items.begin(), items.end(), test);
+  }
+  return written.any([&](std::string_view letters) {
+    ++reads;
+    const Item* found = find_by_key(items, letters_of, letters);
+    return found != nullptr && test(*found);
+  });
+}
+
+// A number of b with the sentence's designators of it and the letters b may write after it.
 struct NumberOf {
   std::string_view number;
   const detail::NumberParts* parts;
+  WrittenLetters written;
 };
 
 // Whether a run of words that leads one of `ending`'s designators of `number` leads b's: it is a
@@ -288,11 +386,12 @@ bool reads_a_prefix(const std::vector<SentenceDesignator>& designators, const Pa
   // ...'): b's letter words, the heads of its letters and its prefixes are looked up among them.
   const auto among = [&](std::string_view p) {
     ++reads;
-    const auto it =
-        std::partition_point(readings.begin(), readings.end(), [&](const detail::ReadingOf& r) {
-          return std::string_view(prefix_of(designators, r)) < p;
-        });
-    return it != readings.end() && prefix_of(designators, *it) == p;
+    return find_by_key(
+               readings,
+               [&](const detail::ReadingOf& r) -> const std::string& {
+                 return prefix_of(designators, r);
+               },
+               p) != nullptr;
   };
   const std::span<const std::string_view> words = b.letter_words();
   if (std::any_of(words.begin(), words.end(), among)) return true;
@@ -313,45 +412,68 @@ bool matches_ending(const std::vector<SentenceDesignator>& designators, const Pa
   if (!suffix_matches(number, suffix, b)) return false;
   const std::span<const detail::PartIndex> leads = PartsTable::at(table.leads, ending.leads);
   return std::any_of(leads.begin(), leads.end(),
-                     [&](std::size_t i) { return names_designator_word(designators[i], b); }) ||
+                     [&](std::size_t i) { return names_value_word(designators[i], b); }) ||
          reads_a_prefix(designators, table, ending, number, b, reads);
 }
 
 // The sentence's groups, as one candidate b reads them: what b says to each, from the group's
-// designators of b's numbers.
+// designators of b's numbers. Each group is read once, however many ways lead to it.
 class GroupReader {
  public:
   GroupReader(const std::vector<SentenceDesignator>& designators, const PartsTable& table,
               std::span<const NumberOf> numbers, const EvidenceText& b, std::size_t& reads)
       : designators_(designators), table_(table), numbers_(numbers), b_(b), reads_(reads) {}
 
-  // Whether b matches one of the group's designators.
-  bool matches(std::size_t group) const {
-    return any_ending(group, [&](std::string_view number, const detail::EndingParts& ending) {
-      return matches_ending(designators_, table_, ending, number, b_, reads_);
-    });
-  }
-  // Whether one of the group's designators judges b by its number under another word.
-  bool judges(std::size_t group) const {
-    return any_ending(group, [&](std::string_view, const detail::EndingParts& ending) {
-      const std::span<const detail::PartIndex> leads = PartsTable::at(table_.leads, ending.leads);
-      return std::any_of(leads.begin(), leads.end(), [&](std::size_t i) {
-        return judges_unheld(designators_[i], SpanOn::kNothing, b_);
+  // Whether b matches one of the group's designators: of its letters, only those b may write
+  // are read.
+  bool matches(std::size_t group) {
+    std::optional<bool>& known = known_[group].matches;
+    if (!known) {
+      known = any_parts(group, [&](const NumberOf& n, const detail::GroupParts& parts) {
+        return any_written(
+            PartsTable::at(table_.endings, parts.endings),
+            [&](const detail::EndingParts& e) -> const std::string& {
+              return designators_[e.suffix_of].suffix();
+            },
+            n.written, reads_,
+            [&](const detail::EndingParts& e) {
+              return matches_ending(designators_, table_, e, n.number, b_, reads_);
+            });
       });
-    });
+    }
+    return *known;
+  }
+  // Whether one of the group's designators judges b by its number under another word: read by
+  // its words, each with one letter after the number where it writes one.
+  bool judges(std::size_t group) {
+    std::optional<bool>& known = known_[group].judges;
+    if (!known) {
+      known = any_parts(group, [&](const NumberOf&, const detail::GroupParts& parts) {
+        const std::span<const detail::PartIndex> words =
+            PartsTable::at(table_.group_words, parts.words);
+        reads_ += words.size();
+        return std::any_of(words.begin(), words.end(), [&](std::size_t i) {
+          return judges_unheld(designators_[i], SpanOn::kNothing, b_);
+        });
+      });
+    }
+    return *known;
   }
 
  private:
+  struct Known {
+    std::optional<bool> matches;
+    std::optional<bool> judges;
+  };
+
+  // Whether `test` holds for the group's parts of one of b's numbers.
   template <class Test>
-  bool any_ending(std::size_t group, Test test) const {
+  bool any_parts(std::size_t group, Test test) const {
     ++reads_;
-    for (const NumberOf& n : numbers_) {
+    return std::any_of(numbers_.begin(), numbers_.end(), [&](const NumberOf& n) {
       const detail::GroupParts* parts = find_group(table_, *n.parts, group);
-      if (parts == nullptr) continue;
-      for (const detail::EndingParts& ending : PartsTable::at(table_.endings, parts->endings))
-        if (test(n.number, ending)) return true;
-    }
-    return false;
+      return parts != nullptr && test(n, *parts);
+    });
   }
 
   const std::vector<SentenceDesignator>& designators_;
@@ -359,37 +481,51 @@ class GroupReader {
   std::span<const NumberOf> numbers_;
   const EvidenceText& b_;
   std::size_t& reads_;
+  HashMap<std::size_t, Known> known_;
 };
 
-// The groups whose lead words b holds: a lead word of b is a word that a designator's word names,
-// that word with two neighbouring letters swapped, or that word with one letter put in after its
-// first (lead words are ASCII letters, so a swap or a left-out byte is one of letters). Distinct.
-absl::InlinedVector<std::size_t, 8> held_groups(
-    const HashMap<std::string, std::size_t>& by_name,
-    const HashMap<std::string, std::size_t>& by_long_word, const EvidenceText& b) {
-  absl::InlinedVector<std::size_t, 8> held;
-  const auto hold = [&](const HashMap<std::string, std::size_t>& groups, std::string_view word) {
-    const auto found = groups.find(lookup_key(word));
-    if (found != groups.end()) held.push_back(found->second);
-  };
+// A group of the sentence that a lead word of b holds (the word's place in b.lead_words()).
+struct HeldGroup {
+  std::size_t word = 0;
+  std::size_t group = 0;
+  friend auto operator<=>(const HeldGroup&, const HeldGroup&) = default;
+};
+
+// The groups that each lead word of b holds: the word or its singular is a word that a
+// designator's word names, that word with two neighbouring letters swapped, or that word with one
+// letter put in after its first (lead words are ASCII letters, so a swap or a left-out byte is one
+// of letters). Distinct, by word and then group.
+absl::InlinedVector<HeldGroup, 8> held_groups(const HashMap<std::string, std::size_t>& by_name,
+                                              const HashMap<std::string, std::size_t>& by_long_word,
+                                              const EvidenceText& b) {
+  absl::InlinedVector<HeldGroup, 8> held;
+  const std::span<const EvidenceText::LeadWord> leads = b.lead_words();
   std::string near;
-  for (const std::string_view w : b.lead_words()) {
-    hold(by_name, w);
-    if (w.size() < kLeastMisspeltWord) continue;
-    near.assign(w);
-    for (std::size_t k = 0; k + 1 < near.size(); ++k) {
-      if (near[k] == near[k + 1]) continue;
-      std::swap(near[k], near[k + 1]);
-      hold(by_long_word, near);
-      std::swap(near[k], near[k + 1]);
-    }
-    if (w.size() <= kLeastWordShortOfALetter) continue;
-    for (std::size_t k = 1; k < w.size(); ++k) {
-      if (k > 1 && w[k] == w[k - 1]) continue;  // the same word as leaving out the one before
-      near.assign(w.substr(0, k));
-      near.append(w.substr(k + 1));
-      hold(by_long_word, near);
-    }
+  for (std::size_t k = 0; k < leads.size(); ++k) {
+    const auto hold = [&](const HashMap<std::string, std::size_t>& groups, std::string_view word) {
+      const auto found = groups.find(lookup_key(word));
+      if (found != groups.end()) held.push_back({k, found->second});
+    };
+    const auto hold_form = [&](std::string_view w) {
+      hold(by_name, w);
+      if (w.size() < kLeastMisspeltWord) return;
+      near.assign(w);
+      for (std::size_t i = 0; i + 1 < near.size(); ++i) {
+        if (near[i] == near[i + 1]) continue;
+        std::swap(near[i], near[i + 1]);
+        hold(by_long_word, near);
+        std::swap(near[i], near[i + 1]);
+      }
+      if (w.size() <= kLeastWordShortOfALetter) return;
+      for (std::size_t i = 1; i < w.size(); ++i) {
+        if (i > 1 && w[i] == w[i - 1]) continue;  // the same word as leaving out the one before
+        near.assign(w.substr(0, i));
+        near.append(w.substr(i + 1));
+        hold(by_long_word, near);
+      }
+    };
+    hold_form(leads[k].word);
+    if (!leads[k].singular.empty()) hold_form(leads[k].singular);
   }
   sort_distinct(held);
   return held;
@@ -408,6 +544,7 @@ bool some_group_lacks(const PartsTable& table, std::span<const NumberOf> numbers
     if (groups_of(numbers[k]).size() > groups_of(numbers[largest]).size()) largest = k;
   }
   if (total < groups || numbers.size() <= 1) return total < groups;
+  if (groups_of(numbers[largest]).size() == groups) return false;
   // The groups of the largest list and those of the others that it lacks, each once.
   HashSet<std::size_t> beyond;
   for (std::size_t k = 0; k < numbers.size(); ++k) {
@@ -420,18 +557,59 @@ bool some_group_lacks(const PartsTable& table, std::span<const NumberOf> numbers
   return groups_of(numbers[largest]).size() + beyond.size() < groups;
 }
 
-// Whether `fails` holds for a group that writes one of b's numbers with letters that b does not
-// write led by no word; every group that writes it with such letters matches b.
+// Whether `fails` holds for a group that writes one of b's numbers with none of the letters that
+// b writes after it led by no word (a group that writes one of those matches b). The groups of a
+// number are taken in order; a run of them that all write one such letters is passed over by a
+// lookup (one read), so a value's test reads the groups it can fail, not those it matches.
 template <class Fails>
-bool any_group_of_other_letters(const std::vector<SentenceDesignator>& designators,
-                                const PartsTable& table, std::span<const NumberOf> numbers,
-                                const EvidenceText& b, Fails fails) {
+bool any_open_group(const std::vector<SentenceDesignator>& designators, const PartsTable& table,
+                    std::span<const NumberOf> numbers, const EvidenceText& b, std::size_t& reads,
+                    Fails fails) {
   for (const NumberOf& n : numbers) {
-    for (const detail::LetterGroups& same : PartsTable::at(table.letters, n.parts->letters)) {
-      if (b.has_unled_designator(n.number, designators[same.suffix_of].suffix())) continue;
-      const std::span<const detail::PartIndex> groups =
-          PartsTable::at(table.letter_groups, same.groups);
-      if (std::any_of(groups.begin(), groups.end(), fails)) return true;
+    // For each letters that b writes after the number led by no word, the places in table.groups
+    // of the groups that write them: ascending and distinct.
+    absl::InlinedVector<std::span<const detail::PartIndex>, 4> matched;
+    const std::span<const detail::LetterGroups> letters =
+        PartsTable::at(table.letters, n.parts->letters);
+    for (const NumberDesignator& own : b.unled_designators_of(n.number)) {
+      ++reads;
+      const detail::LetterGroups* same = find_by_key(
+          letters,
+          [&](const detail::LetterGroups& l) -> const std::string& {
+            return designators[l.suffix_of].suffix();
+          },
+          own.suffix);
+      if (same != nullptr) matched.push_back(PartsTable::at(table.letter_groups, same->groups));
+    }
+    // The place just past the run of places from `at` that one list holds; `at` where none does.
+    const auto past_matched = [&](std::size_t at) {
+      for (const std::span<const detail::PartIndex> places : matched) {
+        const auto from = std::lower_bound(places.begin(), places.end(), at);
+        if (from == places.end() || *from != at) continue;
+        ++reads;
+        // from[k] == at + k holds for k up to the run's last and fails after it.
+        std::size_t last = 0;
+        std::size_t beyond = static_cast<std::size_t>(places.end() - from);
+        while (beyond - last > 1) {
+          const std::size_t mid = last + (beyond - last) / 2;
+          if (from[mid] == at + mid) {
+            last = mid;
+          } else {
+            beyond = mid;
+          }
+        }
+        return at + last + 1;
+      }
+      return at;
+    };
+    for (std::size_t at = n.parts->groups.begin; at < n.parts->groups.end;) {
+      const std::size_t past = past_matched(at);
+      if (past != at) {
+        at = past;
+        continue;
+      }
+      if (fails(table.groups[at].group)) return true;
+      ++at;
     }
   }
   return false;
@@ -576,7 +754,8 @@ SentenceParts::SentenceParts(std::vector<SentenceDesignator> designators)
     throw std::length_error("a sentence of more designators than SentenceParts counts");
   }
   // Each of the table's arrays holds at most one entry a designator (a reading, for readings).
-  for (std::vector<detail::PartIndex>* v : {&table_.unled, &table_.leads, &table_.letter_groups})
+  for (std::vector<detail::PartIndex>* v :
+       {&table_.unled, &table_.leads, &table_.group_words, &table_.letter_groups})
     v->reserve(designators_.size());
   table_.groups.reserve(designators_.size());
   table_.endings.reserve(designators_.size());
@@ -607,20 +786,29 @@ bool span_designator_conflict(const SentenceParts& sentence,
                               std::span<const DesignatorOn> under_span, const EvidenceText& b,
                               std::size_t& reads) {
   const std::vector<SentenceDesignator>& designators = sentence.designators_;
+  const PartsTable& table = sentence.table_;
   // The sentence's designators of b's numbers: no other can match b, nor judge it by its number.
   absl::InlinedVector<NumberOf, 4> numbers;
   for (const std::string_view n : b.numbers()) {
     const auto found = sentence.by_number_.find(lookup_key(n));
-    if (found != sentence.by_number_.end()) numbers.push_back({n, &found->second});
+    if (found == sentence.by_number_.end()) continue;
+    const detail::NumberParts& parts = found->second;
+    numbers.push_back({n, &parts, WrittenLetters(b, n, parts.longest_suffix)});
   }
-  // Those led by no word stand in every group, as a reason to judge and as an alternative.
+  // Those led by no word stand in every group, as a reason to judge and as an alternative. Each
+  // judges b, which holds its number (under no word or another); b matches one only by its
+  // letters, so only those b may write are read.
   bool every_judged = false;
   bool every_matched = false;
-  for (const NumberOf& number : numbers) {
-    for (const detail::PartIndex i : PartsTable::at(sentence.table_.unled, number.parts->unled)) {
-      every_judged = every_judged || judges_unheld(designators[i], SpanOn::kNothing, b);
-      every_matched = every_matched || matches_sentence_designator(designators[i], b);
-    }
+  for (const NumberOf& n : numbers) {
+    const std::span<const detail::PartIndex> unled = PartsTable::at(table.unled, n.parts->unled);
+    every_judged = every_judged || !unled.empty();
+    every_matched =
+        every_matched ||
+        any_written(
+            unled, [&](std::size_t i) -> const std::string& { return designators[i].suffix(); },
+            n.written, reads,
+            [&](std::size_t i) { return matches_sentence_designator(designators[i], b); });
   }
   // Judged by where the span stands: those it stands on whose number b lacks.
   absl::InlinedVector<std::size_t, 8> judged_by_span;
@@ -636,25 +824,30 @@ bool span_designator_conflict(const SentenceParts& sentence,
   if (sentence.groups_ == 0) return every_judged && !every_matched;
   if (every_matched) return false;  // it matches in every group
 
-  const PartsTable& table = sentence.table_;
-  const GroupReader group(designators, table, numbers, b, reads);
+  GroupReader group(designators, table, numbers, b, reads);
+  const auto fails = [&](std::size_t g) { return !group.matches(g); };
   // b is held to the groups it holds, else to those that judge it: all of them where one led
-  // by no word does.
-  const absl::InlinedVector<std::size_t, 8> held =
+  // by no word does. The groups that one word of b holds (as itself, its singular, with two
+  // letters swapped or one put in) are one: 'Unit 4B' holds the groups of 'uint 4b and unit 7c'
+  // through its word 'unit' and matches the first.
+  const absl::InlinedVector<HeldGroup, 8> held =
       held_groups(sentence.by_name_, sentence.by_long_word_, b);
   if (!held.empty()) {
-    return std::any_of(held.begin(), held.end(), [&](std::size_t g) { return !group.matches(g); });
+    for (auto first = held.begin(); first != held.end();) {
+      const auto last = std::find_if(first, held.end(),
+                                     [&](const HeldGroup& h) { return h.word != first->word; });
+      if (std::all_of(first, last, [&](const HeldGroup& h) { return fails(h.group); })) return true;
+      first = last;
+    }
+    return false;
   }
   if (every_judged) {
     return some_group_lacks(table, numbers, sentence.groups_, reads) ||
-           any_group_of_other_letters(designators, table, numbers, b,
-                                      [&](std::size_t g) { return !group.matches(g); });
+           any_open_group(designators, table, numbers, b, reads, fails);
   }
-  return std::any_of(judged_by_span.begin(), judged_by_span.end(),
-                     [&](std::size_t g) { return !group.matches(g); }) ||
-         any_group_of_other_letters(designators, table, numbers, b, [&](std::size_t g) {
-           return group.judges(g) && !group.matches(g);
-         });
+  return std::any_of(judged_by_span.begin(), judged_by_span.end(), fails) ||
+         any_open_group(designators, table, numbers, b, reads,
+                        [&](std::size_t g) { return group.judges(g) && fails(g); });
 }
 
 }  // namespace detail

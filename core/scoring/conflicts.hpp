@@ -125,10 +125,12 @@ struct EndingParts {
   std::size_t longest_prefix = 0;
 };
 
-// The designators of one group with one number, by the letters after it.
+// The designators of one group with one number, by the letters after it, and one of them for each
+// distinct word that leads them (one with one letter after the number where the word leads one).
 struct GroupParts {
   PartIndex group = 0;
   Positions endings;  // ascending by letters
+  Positions words;
 };
 
 // The groups that write one number with the same letters after it (ascending).
@@ -137,13 +139,14 @@ struct LetterGroups {
   Positions groups;
 };
 
-// What a sentence's designators say of one number: those led by no word (of every group), each
-// group that writes it (ascending by group), and each letters after it with the groups that write
-// them.
+// What a sentence's designators say of one number: those led by no word (of every group,
+// ascending by letters), each group that writes it (ascending by group), each letters after it
+// with the groups that write them, and the bytes of its longest letters.
 struct NumberParts {
   Positions unled;
   Positions groups;
   Positions letters;
+  std::size_t longest_suffix = 0;
 };
 
 // The arrays that the positions above index, each number's entries side by side.
@@ -151,10 +154,11 @@ struct PartsTable {
   std::vector<PartIndex> unled;  // designators
   std::vector<GroupParts> groups;
   std::vector<EndingParts> endings;
-  std::vector<PartIndex> leads;  // designators
+  std::vector<PartIndex> leads;        // designators
+  std::vector<PartIndex> group_words;  // designators
   std::vector<ReadingOf> readings;
   std::vector<LetterGroups> letters;
-  std::vector<PartIndex> letter_groups;  // groups
+  std::vector<PartIndex> letter_groups;  // places in `groups`, ascending
 
   template <class T>
   static std::span<const T> at(const std::vector<T>& items, Positions p) {
@@ -163,8 +167,8 @@ struct PartsTable {
 };
 
 // span_designator_conflict (below), adding to `reads` one for each group of designators whose
-// parts it reads and for each reading of a part it compares b with or looks up, so that tests can
-// hold its cost.
+// parts it reads, for each of their words, letters and readings that it compares b with or looks
+// up, and for each run of groups it passes over, so that tests can hold its cost.
 bool span_designator_conflict(const SentenceParts& sentence,
                               std::span<const DesignatorOn> under_span, const EvidenceText& b,
                               std::size_t& reads);
@@ -216,40 +220,48 @@ class SentenceParts {
 //     'uint 4b', 'House 4B' 'houses 4b', 'Apartment 4B' 'apartmnt 4b'; 'Halle' holds no 'hall 2
 //     b', 'Building 2' no 'bldg 2', 'Suite 4B' no 'sute 4b'). b is then held to exactly the
 //     groups it holds: 'Gate 2 B' to the gate group of 'show gate 2 b or unit 2 c', not to its
-//     unit group;
+//     unit group. The groups that one word of b holds count as one, which b matches by matching
+//     any of them: 'Unit 4B' holds both groups of 'uint 4b and unit 7c' through 'unit', and
+//     matches the first;
 //   - b that holds none is held to a group where it holds one of the group's numbers under
 //     another word, one that the group's word is no abbreviation of (abbreviates: the word's first
 //     letter and others of it in order, with no vowel after the first but a last 'e', as 'bldg'
 //     and 'ste'; or its first three letters or more and then consonants of it in order, as 'dept'
-//     and 'flor'): 'Suite 4B' for 'unit 4b', 'Tenant 5' for 'terminal 5 a', 'Street 4B' for 'set
-//     4b'; not 'Building 2' for 'bldg 2'. Or b lacks the number and the span stands on the
-//     designator's word or number, or on its lone letter where that letter is a word of b
+//     and 'flor'), or under any word where the designator writes one letter after its number:
+//     'Suite 4B' for 'unit 4b', 'Tenant 5' for 'terminal 5 a', 'Street 4B' for 'set 4b', 'United
+//     4' for 'unit 4b' and 'Floor 3B' for 'flor 3c'; not 'Building 2 Apartment 4B' for 'bldg 2
+//     apt 4b', whose letters after 2 are the next word. Or b lacks the number and the span stands
+//     on the designator's word or number, or on its lone letter where that letter is a word of b
 //     ('Gate' found through 'gate' of 'gate 14 a', 'Flat B' through 'b and' of 'gate 12 b and bay
 //     12 b'; not 'Day' through 'a day' of 'eat 5 a day', 'C Wing' through 'c wing' of 'room 4c, c
 //     wing', nor 'Perth' through 'perth' of 'berth 4 b in perth').
 // b must match one designator of every group it is held to: by one of its readings as
 // meaningful_token_conflict matches one ('visit unit 4 b' finds 'Unit 4 B'), by such a word of
 // its own with the number and letters ('Unit 4 B' for 'units 4b', 'Unit 4B' for 'uint 4b',
-// 'Apartment 4B' for 'apartmnt 4b'), or by its number and letters where no word leads them in b
-// ('4B', '3D Printer' and '4 B' for 'unit 4b' and for 'cheap 3d printer'; not 'Suite 4B'). A
-// designator led by no word ('101b' of 'room 101a and 101b') stands in every group, as an
-// alternative and as a reason to judge. So 'sold 20 cars' in 'we sold 20 cars in germany' says
-// nothing of 'Germany'; 'building 2 unit 4 b' keeps 'Building 2 Unit 4B' and neither 'Building 2
-// Unit 7C' nor 'Building 3 Unit 4B'; and a value without the number is never kept for a
-// designator it holds or stands under: not 'Unit B' for 'where is unit 4 b', nor for 'at suite 12
-// b' through the span '12 b' or 'b' (docs/design.md, items 24, 27 and 32).
+// 'Apartment 4B' for 'apartmnt 4b'), by a longer word that the designator's word abbreviates
+// before the number, with the letters ('Floor 3C' for 'flor 3c'), or by its number and letters
+// where no word leads them in b ('4B', '3D Printer' and '4 B' for 'unit 4b' and for 'cheap 3d
+// printer'; not 'Suite 4B'). A designator led by no word ('101b' of 'room 101a and 101b') stands
+// in every group, as an alternative and as a reason to judge. So 'sold 20 cars' in 'we sold 20
+// cars in germany' says nothing of 'Germany'; 'building 2 unit 4 b' keeps 'Building 2 Unit 4B'
+// and neither 'Building 2 Unit 7C' nor 'Building 3 Unit 4B'; and a value without the number is
+// never kept for a designator it holds or stands under: not 'Unit B' for 'where is unit 4 b', nor
+// for 'at suite 12 b' through the span '12 b' or 'b' (docs/design.md, items 24, 27 and 32).
 //
 // The answer is defined over every designator of the sentence, but a test reads only what b's
-// own numbers, words and span name: the groups b's lead words hold, the designators the span
-// stands on, and, of the designators with a number of b, those led by no word and the groups
-// that write the number with letters that b does not write unled (those that b does are all
-// matched), each of these until the first that judges b and that b does not match. So a
-// sentence of a thousand parts sharing a number, each of another word ('abc 4b, def 4b, ...'),
-// tests 'Unit 4B' at one group and '4B' at none. A group is read by its own parts of b's numbers:
-// one for each distinct word that leads them and distinct letters after them, and the runs of
-// words before those words looked up among b's words when there are many ('see unit 4b, call
-// unit 4b, ...'). tests/cpp compares the answers with a walk over every designator and counts
-// the groups read (detail::span_designator_conflict).
+// own numbers, words and span name, and each group at most once: the groups b's lead words hold,
+// the designators the span stands on, and, of the designators with a number of b, those led by
+// no word and the groups that write the number with none of the letters that b writes after it
+// led by no word (those that do are all matched), until the first that judges b and that b does
+// not match. A run of groups that write such letters is passed over by a lookup, and a group's
+// letters, or those led by no word, are looked up from b's own when they are more: a sentence of
+// a thousand parts sharing a number, each of another word ('abc 4b, def 4b, ...'), tests 'Unit
+// 4B' at one group and '4B' at none, and one that writes a number with a thousand letters ('unit
+// 4a unit 4qx ...') tests '4C' by its own few letters. A group is read by its parts of b's
+// numbers: its distinct words, its letters, and the runs of words before those words, looked up
+// among b's words when there are many ('see unit 4b, call unit 4b, ...'). tests/cpp compares the
+// answers with a walk over every designator and counts what a test reads
+// (detail::span_designator_conflict).
 bool span_designator_conflict(const SentenceParts& sentence,
                               std::span<const DesignatorOn> under_span, const EvidenceText& b);
 bool span_designator_conflict(const SentenceParts& sentence,

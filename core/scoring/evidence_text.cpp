@@ -82,6 +82,17 @@ std::span<const NumberDesignator> with_ending(const std::vector<NumberDesignator
   return {first, last};
 }
 
+// The designators of `number` among designators sorted by number first.
+std::span<const NumberDesignator> with_number(const std::vector<NumberDesignator>& designators,
+                                              std::string_view number) {
+  const auto first =
+      std::partition_point(designators.begin(), designators.end(),
+                           [&](const NumberDesignator& d) { return d.number < number; });
+  const auto last = std::partition_point(
+      first, designators.end(), [&](const NumberDesignator& d) { return d.number == number; });
+  return {first, last};
+}
+
 bool has_ending(const std::vector<NumberDesignator>& designators, std::string_view number,
                 std::string_view suffix) {
   return !with_ending(designators, number, suffix).empty();
@@ -382,9 +393,8 @@ void EvidenceText::read_designators() {
 
 void EvidenceText::read_led_numbers(const std::vector<std::string_view>& tokens) {
   const auto add_lead_word = [&](std::string_view word) {
-    lead_words_.emplace_back(word);
-    if (std::optional<std::string> singular = english_singular(word))
-      lead_words_.push_back(std::move(*singular));
+    std::optional<std::string> singular = english_singular(word);
+    lead_words_.push_back({std::string(word), singular ? std::move(*singular) : std::string()});
   };
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const std::string_view token = tokens[i];
@@ -465,6 +475,15 @@ std::span<const NumberDesignator> EvidenceText::designators_ending(std::string_v
   return with_ending(designators_, number, suffix);
 }
 
+std::span<const NumberDesignator> EvidenceText::designators_of(std::string_view number) const {
+  return with_number(designators_, number);
+}
+
+std::span<const NumberDesignator> EvidenceText::unled_designators_of(
+    std::string_view number) const {
+  return with_number(unled_, number);
+}
+
 std::span<const EvidenceText::LedNumber> EvidenceText::led_numbers(std::string_view number) const {
   const auto [first, last] =
       std::equal_range(led_numbers_.begin(), led_numbers_.end(), LedNumber{number, {}},
@@ -483,6 +502,13 @@ std::string EvidenceText::letters_head(std::size_t bytes) const {
   if (bytes <= letters_head_.size() || letters_head_.size() == letters_size_)
     return letters_head_.substr(0, bytes);
   return joined_letters().substr(0, bytes);
+}
+
+std::string EvidenceText::letters_tail(std::size_t bytes) const {
+  if (bytes <= letters_tail_.size() || letters_tail_.size() == letters_size_)
+    return letters_tail_.substr(letters_tail_.size() - std::min(bytes, letters_tail_.size()));
+  const std::string joined = joined_letters();
+  return joined.substr(joined.size() - std::min(bytes, joined.size()));
 }
 
 bool EvidenceText::letters_start_with(std::string_view part) const {

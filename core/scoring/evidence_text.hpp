@@ -125,10 +125,20 @@ class EvidenceText {
   // Its designators of `number` (canonical) and `suffix`, ascending by prefix.
   std::span<const NumberDesignator> designators_ending(std::string_view number,
                                                        std::string_view suffix) const;
-  // The words of the text that a number or one or two letters of their own follow ('unit' of
-  // 'unit 4b', 'unit b' and 'unit4b'; not of 'unit of measure' nor of 'unit'), with the singular
-  // of each ('unit' of 'units 4-7'): ASCII letters, distinct and ascending.
-  std::span<const std::string> lead_words() const noexcept { return lead_words_; }
+  // Its designators of `number` (canonical), ascending by suffix and then by prefix.
+  std::span<const NumberDesignator> designators_of(std::string_view number) const;
+  // Its designators of `number` (canonical) that no word leads, ascending by suffix.
+  std::span<const NumberDesignator> unled_designators_of(std::string_view number) const;
+  // A word of the text that a number or one or two letters of its own follow ('unit' of 'unit
+  // 4b', 'unit b' and 'unit4b'; not of 'unit of measure' nor of 'unit'), with its singular
+  // ('unit' of 'units 4-7'; empty when english_singular gives none).
+  struct LeadWord {
+    std::string word;
+    std::string singular;
+    friend auto operator<=>(const LeadWord&, const LeadWord&) = default;
+  };
+  // Its lead words, ASCII letters, distinct and ascending by word.
+  std::span<const LeadWord> lead_words() const noexcept { return lead_words_; }
   // A number of the text with the letter word right before it: its own letters ('unit' of
   // 'unit4b'), the token before it when that is made of ASCII letters ('unit' of 'unit 4b'),
   // or nothing ('4b', 'no. 4b').
@@ -142,8 +152,12 @@ class EvidenceText {
   // Whether the letter words joined with no separator start or end with `part`.
   bool letters_start_with(std::string_view part) const;
   bool letters_end_with(std::string_view part) const;
-  // The first `bytes` bytes of the letter words joined (all of them when they are fewer).
+  // The first or the last `bytes` bytes of the letter words joined (all of them when they are
+  // fewer).
   std::string letters_head(std::size_t bytes) const;
+  std::string letters_tail(std::size_t bytes) const;
+  // The byte length of the letter words joined.
+  std::size_t letters_size() const noexcept { return letters_size_; }
 
   // -- initials
   // Whether `key` is one of the text's initialism keys (a prefix of its initials of at least
@@ -193,7 +207,7 @@ class EvidenceText {
   std::vector<NumberDesignator> designators_;   // distinct, by number, suffix, prefix
   std::vector<NumberDesignator> unled_;         // unled_designators, distinct, sorted
   std::vector<std::string_view> letter_words_;  // distinct, ascending
-  std::vector<std::string> lead_words_;         // lead_words(): distinct, ascending
+  std::vector<LeadWord> lead_words_;            // distinct, ascending
   std::vector<LedNumber> led_numbers_;          // distinct, ascending
   std::string letters_head_;                    // the joined letter words' first bytes ...
   std::string letters_tail_;                    // ... and last bytes

@@ -465,6 +465,62 @@ def test_a_part_word_a_letter_short_holds_the_value_to_its_number():
         "Terminal 2 Gate 14A"]
 
 
+@pytest.mark.parametrize("values, text, found", [
+    # A part that writes one letter after its number holds a value whose word it abbreviates (or
+    # whose word it is the head of) to that letter, and matches it through that word.
+    (("United 4", "Unit 7C"), "unit 4b", []),
+    (("University 4", "Unit 4B", "Paris"), "where is unit 4 b", ["Unit 4B"]),
+    (("Hallway 2", "Hall 2B"), "hall 2c", []),
+    (("Portugal 4", "Port 4B"), "port 4c", []),
+    (("House 4A", "House 4B", "House 7C"), "hous 4a", ["House 4A"]),
+    (("Department 4B", "Department 4D"), "depart 4d", ["Department 4D"]),
+    (("Floor 3B", "Floor 3C", "Level 3B"), "flor 3c", ["Floor 3C"]),
+    (("Floor 3B", "Floor 3C", "Level 3B"), "flor 3a", []),
+    (("Floor 3B", "Floor 3C", "Level 3B"), "flor 3b or flor 3c", ["Floor 3B", "Floor 3C"]),
+    (("Station 4B", "Unit 4C"), "stat 4c", []),
+    # The cost: a shortened word with a letter after its number keeps no value without it, as
+    # the whole word does not.
+    (("Terminal 2", "International Terminal 2"), "term 2 b", []),
+    (("Terminal 2", "International Terminal 2"), "terminal 2 b", []),
+])
+def test_an_abbreviated_part_holds_its_value_to_its_letter(values, text, found):
+    catalog = velkorin.index_records([{"place": v} for v in values])
+    assert [c["value"] for c in catalog.resolve_anywhere(text)] == found
+
+
+@pytest.mark.parametrize("text, first", [
+    # Where the letters after a part's number are more than one, they are the next word, and
+    # the part holds no value to them.
+    ("bldg 2 apt 4b", "Building 2 Apartment 4B"), ("fl 2 rm 101a", "Floor 2 Room 101A"),
+    ("twr 2 ofc 4b", "Tower 2 Office 4B"), ("bldg 2 unit 4b", "Building 2 Unit 4B"),
+    # Abbreviations with one letter after the number keep their values.
+    ("dept 4b", "Department 4B"), ("govt 2a", "Government 2A"), ("shef 7c", "Shelf 7C"),
+    ("st 4b", "Street 4B"), ("levl 3b", "Level 3B"),
+])
+def test_an_abbreviated_part_keeps_the_value_it_names(text, first):
+    catalog = velkorin.index_records([{"place": v} for v in (
+        "Building 2 Unit 4B", "Building 3 Unit 4B", "Building 2 Suite 12B",
+        "Building 2 Apartment 4B", "Building 3 Apartment 4B", "Tower 2 Office 4B",
+        "Tower 3 Office 4B", "Floor 2 Room 101A", "Floor 3 Room 101A", "Department 4B",
+        "Government 2A", "Shelf 7C", "Street 4B", "Level 3B")])
+    assert [c["value"] for c in catalog.resolve_anywhere(text)][:1] == [first]
+
+
+@pytest.mark.parametrize("values, text, named", [
+    # Two spellings of one word in one sentence name the values of both parts: a value's word
+    # holds both parts' groups, and the value matches one of them.
+    (("Apartment 4B", "Apartment 7C", "Apartment 9D"), "apartmnt 4b and apartment 7c",
+     {"Apartment 4B", "Apartment 7C"}),
+    (("Unit 4B", "Unit 7C", "Unit 9D"), "uint 4b and unit 7c", {"Unit 4B", "Unit 7C"}),
+    (("Office 4B", "Office 7C", "Office 9D"), "ofice 4b or office 7c", {"Office 4B", "Office 7C"}),
+    (("Building 2 Unit 4B", "Building 3 Unit 4B", "Building 2 Unit 7C"),
+     "building 2 unit 4b and buildng 3 unit 4b", {"Building 2 Unit 4B", "Building 3 Unit 4B"}),
+])
+def test_two_spellings_of_one_word_name_both_parts(values, text, named):
+    catalog = velkorin.index_records([{"place": v} for v in values])
+    assert {c["value"] for c in catalog.resolve_anywhere(text)} == named
+
+
 def test_a_plural_in_es_names_each_of_its_parts(numbered_places):
     for text in ("the houses 4b and 7c", "house 4b and houses 7c"):
         assert {c["value"] for c in numbered_places.resolve_anywhere(text)} == {"House 4B", "House 7C"}

@@ -150,8 +150,9 @@ inline std::vector<std::pair<std::string, std::string>> led_numbers(std::string_
   return out;
 }
 
-// The words of b that lead a number or one or two letters of their own, with their singulars.
-inline std::vector<std::string> lead_words(std::string_view b) {
+// The words of b that lead a number or one or two letters of their own, each with its singular
+// where it has one.
+inline std::vector<std::vector<std::string>> lead_words(std::string_view b) {
   const std::vector<std::string_view> tokens = unicode::whitespace_tokens(b);
   std::vector<std::string> words;
   for (const auto& [number, word] : led_numbers(b))
@@ -163,10 +164,12 @@ inline std::vector<std::string> lead_words(std::string_view b) {
       words.emplace_back(tokens[i]);
     }
   }
-  const std::size_t own = words.size();
-  for (std::size_t i = 0; i < own; ++i)
-    if (std::optional<std::string> s = english_singular(words[i])) words.push_back(*s);
-  return words;
+  std::vector<std::vector<std::string>> forms;
+  for (const std::string& w : words) {
+    forms.push_back({w});
+    if (std::optional<std::string> s = english_singular(w)) forms.back().push_back(*s);
+  }
+  return forms;
 }
 
 // Whether `shorter` is shorter than `word` and is its first k letters followed by letters of the
@@ -203,22 +206,24 @@ inline bool abbreviates(const std::string& shorter, const std::string& word) {
 // The designators of `sentence` in groups: those whose words name a word alike (the word, its
 // singular and, for a word in -es, it less its 's'), joined as far as that goes, each group with
 // the designators led by no word (those alone when no word leads any). b, a value found for
-// `span`, holds a group when a word one of its designators names, or (from four letters on) its
-// word with two neighbours swapped, or (from five letters on) its word with one letter put in
-// after the first, is one of b's words that lead a number or letters; it is then held to the
-// groups it holds. Holding none, it is held to a group one of whose designators' numbers it
-// holds under a word that the designator's word does not abbreviate, or whose number it lacks
-// where the span, at one of the places it stands in the sentence, covers the word or number of
-// one of the designator's places, or its letter where that letter is a word of b. b conflicts
-// when it matches none of the designators of a group it is held to: by some head, by a word its
-// word names (or it with two neighbours swapped, or with a letter put in) as a letter word with
-// the designator's letters, or by a designator of b that no word leads with its number and
-// letters.
+// `span`, holds a group through one of its words that lead a number or letters when that word or
+// its singular is a word one of the group's designators names, or (from four letters on) its word
+// with two neighbours swapped, or (from five letters on) its word with one letter put in after
+// the first. Holding some, b conflicts when the groups that one of its words holds all fail.
+// Holding none, it is held to a group one of whose designators' numbers it holds under any word
+// where the designator writes one letter after its number, and otherwise under a word that the
+// designator's word does not abbreviate, or whose number it lacks where the span, at one of the
+// places it stands in the sentence, covers the word or number of one of the designator's places,
+// or its letter where that letter is a word of b; it conflicts when a group it is held to fails.
+// A group fails when b matches none of its designators: by some head, by a word its word names
+// (or it with two neighbours swapped, or with a letter put in), or a longer word that it
+// abbreviates and that leads the number in b, as a letter word with the designator's letters, or
+// by a designator of b that no word leads with its number and letters.
 inline bool span_designator_conflict(std::string_view sentence, std::string_view span,
                                      std::string_view b) {
   const DesignatorSide side(b);
   const std::vector<NumberDesignator> unled = unled_designators(b);
-  const std::vector<std::string> leads = lead_words(b);
+  const std::vector<std::vector<std::string>> leads = lead_words(b);
   const std::vector<std::pair<std::string, std::string>> numbers = led_numbers(b);
   const std::vector<SentenceDesignator> all = sentence_designators(sentence);
   const std::vector<std::size_t> starts = span_starts(sentence, span);
@@ -274,8 +279,10 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
       }
       return false;
     }
-    for (const auto& [number, word] : numbers)
-      if (number == d.number() && !abbreviates(d.word(), word)) return true;
+    for (const auto& [number, word] : numbers) {
+      if (number == d.number() && (d.suffix().size() == 1 || !abbreviates(d.word(), word)))
+        return true;
+    }
     return false;
   };
   const auto matches = [&](const SentenceDesignator& d) {
@@ -283,7 +290,11 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
       if (side.matches(r)) return true;
     for (const NumberDesignator& u : unled)
       if (u.number == d.number() && u.suffix == d.suffix()) return true;
-    if (!side.has_number(d.number()) || !names_in(d, side.words)) return false;
+    if (!side.has_number(d.number())) return false;
+    bool named = names_in(d, side.words);
+    for (const auto& [number, word] : numbers)
+      named = named || (number == d.number() && abbreviates(d.word(), word));
+    if (!named) return false;
     NumberDesignator r = d.readings.front();
     r.prefix.clear();
     return side.matches(r);  // its number and letters, led by anything
@@ -297,7 +308,8 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
     return false;
   };
   std::vector<std::vector<const SentenceDesignator*>> groups;  // members
-  std::vector<bool> held;
+  std::vector<std::vector<bool>> held;                         // by b's word, then group
+  held.resize(leads.size());
   for (const SentenceDesignator& d : all) {
     if (d.word().empty()) continue;
     std::vector<const SentenceDesignator*> joined = {&d};
@@ -313,12 +325,14 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
       }
     }
     std::vector<const SentenceDesignator*> group = joined;
-    bool holds = false;
-    for (const SentenceDesignator* e : joined) holds = holds || names_in(*e, leads);
+    for (std::size_t w = 0; w < leads.size(); ++w) {
+      bool holds = false;
+      for (const SentenceDesignator* e : joined) holds = holds || names_in(*e, leads[w]);
+      held[w].push_back(holds);
+    }
     for (const SentenceDesignator& e : all)
       if (e.word().empty()) group.push_back(&e);
     groups.push_back(group);
-    held.push_back(holds);
   }
   const auto fails = [&](const std::vector<const SentenceDesignator*>& group) {
     return std::none_of(group.begin(), group.end(), [&](auto* d) { return matches(*d); });
@@ -331,11 +345,18 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
     for (const SentenceDesignator& e : all) every.push_back(&e);
     return judged(every) && fails(every);
   }
-  const bool holds_any = std::find(held.begin(), held.end(), true) != held.end();
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    if (holds_any ? held[g] && fails(groups[g]) : judged(groups[g]) && fails(groups[g]))
-      return true;
+  bool holds_any = false;
+  for (const std::vector<bool>& by_word : held) {
+    if (std::find(by_word.begin(), by_word.end(), true) == by_word.end()) continue;
+    holds_any = true;
+    bool matched = false;
+    for (std::size_t g = 0; g < groups.size(); ++g)
+      matched = matched || (by_word[g] && !fails(groups[g]));
+    if (!matched) return true;
   }
+  if (holds_any) return false;
+  for (const auto& group : groups)
+    if (judged(group) && fails(group)) return true;
   return false;
 }
 

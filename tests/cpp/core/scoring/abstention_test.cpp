@@ -448,12 +448,14 @@ TEST(EvidenceQueryTest, AnswersAsThePlainTest) {
 // 'department'), against the plain test, for every span of the sentence.
 TEST(EvidenceQueryTest, NumberedPartsAnswerAsThePlainTest) {
   static const char* const kPartWords[] = {
-      "set",        "ste",      "site",     "sit",     "street",   "suite", "suites",
-      "houses",     "hous",     "house",    "rm",      "rom",      "room",  "rooms",
-      "bldg",       "bin",      "building", "boxes",   "box",      "boxe",  "niches",
-      "niche",      "uint",     "unit",     "units",   "art",      "apt",   "apartmnt",
-      "apartment",  "aprtment", "partment", "termnal", "terminal", "sute",  "dept",
-      "department", "flor",     "floor",    "mint",    "ministry", "hall",  "hallway"};
+      "set",        "ste",      "site",     "sit",      "street",   "suite", "suites",
+      "houses",     "hous",     "house",    "rm",       "rom",      "room",  "rooms",
+      "bldg",       "bin",      "building", "boxes",    "box",      "boxe",  "niches",
+      "niche",      "uint",     "unit",     "units",    "art",      "apt",   "apartmnt",
+      "apartment",  "aprtment", "partment", "termnal",  "terminal", "sute",  "dept",
+      "department", "flor",     "floor",    "mint",     "ministry", "hall",  "hallway",
+      "united",     "univ",     "port",     "portugal", "depart",   "stat",  "station",
+      "level",      "levl",     "ofice",    "office",   "buildng"};
   static const char* const kNumbers[] = {"2", "4", "12"};
   static const char* const kLetters[] = {"a", "b"};
   static const char* const kJoiners[] = {" and ", " or ", ", ", " to "};
@@ -499,8 +501,9 @@ TEST(EvidenceQueryTest, NumberedPartsAnswerAsThePlainTest) {
 // or of none, alone or after other words. Against the plain test, over spans of one to three
 // words and a few others.
 TEST(EvidenceQueryTest, ManyPartsSharingNumbersAnswerAsThePlainTest) {
-  static const char* const kWords[] = {"unit", "units",    "uint",      "suite", "ste", "building",
-                                       "bldg", "apartmnt", "apartment", "dept",  "see", "call"};
+  static const char* const kWords[] = {
+      "unit",     "units",     "uint", "suite", "ste",  "building", "bldg", "buildng",
+      "apartmnt", "apartment", "dept", "see",   "call", "united",   "flor", "floor"};
   static const char* const kLetters[] = {"a", "b", "c"};
   std::mt19937 rng(20261217);
   const auto pick = [&](const auto& from) { return std::string(from[rng() % std::size(from)]); };
@@ -513,11 +516,20 @@ TEST(EvidenceQueryTest, ManyPartsSharingNumbersAnswerAsThePlainTest) {
     const unsigned n = rng() % 8;
     return std::string(n < 2 ? "2" : n < 3 ? "7" : "4");
   };
+  // In a third of the sentences, one number is written with many letters ('4c', '4fa', '4 e',
+  // ...), so that a group's letters and those led by no word are many and a value's own are
+  // looked up among them.
+  bool many_letters = false;
   const auto letters = [&](const std::string& n) {
-    const std::string x = pick(kLetters);
+    std::string x = pick(kLetters);
+    if (many_letters) {
+      x = std::string(1, static_cast<char>('a' + rng() % 6));
+      if (rng() % 2 == 0) x += static_cast<char>('a' + rng() % 6);
+    }
     return rng() % 3 == 0 ? n + " " + x : n + x;
   };
   for (int round = 0; round < 600; ++round) {
+    many_letters = rng() % 3 == 0;
     // A few words of this sentence's own, each written before many parts.
     std::vector<std::string> own = {invented(), invented(), invented()};
     const std::string repeated = rng() % 2 == 0 ? "unit" : pick(kWords);

@@ -181,7 +181,7 @@ TEST(ConflictTests, SpanDesignatorsAboutTheCandidate) {
       // One that holds none is held where it holds the number under a word the group's word
       // does not abbreviate, or lacks it where the span stands on the designator.
       {"terminal 5 a", "terminal 5", "tenant 5", true, true},
-      {"bldg 2 a", "bldg 2", "building 2", true, false},
+      {"bldg 2 a", "bldg 2", "building 2", true, true},  // held to its letter (below)
       // An abbreviation drops vowels: a real short word is none, so a value with the number
       // under the longer word is judged by it.
       {"the set 4b was cut", "set 4b", "street 4b", false, true},
@@ -211,6 +211,40 @@ TEST(ConflictTests, SpanDesignatorsAboutTheCandidate) {
       {"mint 4b", "mint 4b", "ministry 4b", false, false},  // the cost: a real word passes
       {"hose 4b", "hose 4b", "house 4b", false, true},
       {"sec 2b", "sec 2b", "main sector 2b", false, true},  // no consonant after the head
+      // A part that writes one letter after its number holds a value whose word it abbreviates
+      // to that letter, and the value matches it through that word; a part with longer letters
+      // after its number ('bldg 2 apt': they are the next word) does not.
+      {"unit 4b", "unit 4b", "united 4", true, true},
+      {"where is unit 4 b", "unit 4 b", "university 4", true, true},
+      {"hall 2c", "hall 2c", "hallway 2", true, true},
+      {"port 4c", "port 4c", "portugal 4", true, true},
+      {"hous 4a", "hous 4a", "house 4a", false, false},
+      {"hous 4a", "hous 4a", "house 4b", true, true},
+      {"depart 4d", "depart 4d", "department 4b", true, true},
+      {"flor 3c", "flor 3c", "floor 3c", false, false},
+      {"flor 3c", "flor 3c", "floor 3b", true, true},
+      {"flor 3b or flor 3c", "flor 3b", "floor 3c", true, false},
+      {"flor 3a", "flor 3a", "level 3b", true, true},
+      {"stat 4c", "stat 4c", "station 4b", true, true},
+      {"apt 4b", "apt 4b", "apartment 4b", false, false},
+      {"apt 4b", "apt 4b", "apartment 4c", true, true},
+      {"st 4b", "st 4b", "street 4b", false, false},
+      {"term 2 b", "term 2 b", "terminal 2", true, true},  // the cost, as for 'terminal 2 b'
+      {"bldg 2 apt 4b", "bldg 2 apt 4b", "building 2 apartment 4b", true, false},
+      {"fl 2 rm 101a", "fl 2 rm 101a", "floor 2 room 101a", true, false},
+      {"twr 2 ofc 4b", "twr 2 ofc 4b", "tower 2 office 4b", true, false},
+      // The groups that one word of a value holds (itself, its singular, with two letters
+      // swapped or one put in) are one: the value matches a part of any of them.
+      {"apartmnt 4b and apartment 7c", "apartmnt 4b", "apartment 4b", true, false},
+      {"apartmnt 4b and apartment 7c", "apartment 7c", "apartment 7c", true, false},
+      {"apartmnt 4b and apartment 7c", "apartment 7c", "apartment 9d", true, true},
+      {"uint 4b and unit 7c", "uint 4b", "unit 4b", true, false},
+      {"uint 4b and unit 7c", "uint 4b", "unit 9d", true, true},
+      {"ofice 4b or office 7c", "ofice 4b", "office 4b", true, false},
+      {"building 2 unit 4b and buildng 3 unit 4b", "buildng 3 unit 4b", "building 3 unit 4b", true,
+       false},
+      {"building 2 unit 4b and buildng 3 unit 4b", "building 2 unit 4b", "building 2 unit 7c", true,
+       true},
       {"show gate 2 b or unit 2 c", "b", "bay b", true, true},
       {"show gate 2 b or unit 2 c", "b or", "room b", true, true},
       {"gate 12 b and bay 12 b", "b and", "flat b", true, true},
@@ -314,16 +348,28 @@ TEST(ConflictTests, ACandidateReadsWhatItNamesOfPartsSharingItsNumber) {
     const char* what;
     std::string sentence;
   };
-  std::vector<Shape> shapes(4);
+  // Distinct letters: 'a' to 'z', then 'aa' to 'zz', then 'aaa' ...
+  const auto letters = [](std::size_t k) {
+    std::size_t length = 1;
+    for (std::size_t count = 26; k >= count; count *= 26, ++length) k -= count;
+    std::string l(length, 'a');
+    for (std::size_t i = length; i > 0; --i, k /= 26) l[i - 1] = static_cast<char>('a' + k % 26);
+    return l;
+  };
+  std::vector<Shape> shapes(6);
   shapes[0].what = "parts of words of their own";
   shapes[1].what = "one word after others";
   shapes[2].what = "numbers 1 to 120, letters a to d";
   shapes[3].what = "parts of their own words, and parts led by none";
+  shapes[4].what = "one word, one number with many letters";
+  shapes[5].what = "parts of words of their own, each with 'c' and letters of its own";
   for (std::size_t k = 0; k < kParts; ++k) {
     shapes[0].sentence += word(k) + " 4b and ";
     shapes[1].sentence += word(k) + " unit 4b and ";
     shapes[2].sentence += word(k) + " " + std::to_string(1 + k % 120) + "abcd"[k % 4] + " ";
     shapes[3].sentence += word(k) + (k % 2 == 0 ? " 4b and " : " 7 and 4c and ");
+    shapes[4].sentence += "unit 4" + letters(k) + " ";
+    shapes[5].sentence += word(k) + " 4c and " + word(k) + " 4" + letters(k) + " ";
   }
   struct Case {
     std::size_t shape;
@@ -339,8 +385,9 @@ TEST(ConflictTests, ACandidateReadsWhatItNamesOfPartsSharingItsNumber) {
       {0, "aaaq 4c", true},
       {1, "unit 4b", false},  // the one group, held and matched
       {1, "unit 4c", true},
-      {1, "block units 4b", true},  // holds the group by its plural, matches none of it
-      {1, "aaaqunit4b", false},     // matches one reading of 3,000 ('aaaq unit 4b')
+      {1, "block units 4b", false},   // its plural leads 4b: 'unit' abbreviates 'units'
+      {1, "block units b 4b", true},  // holds the group by its plural, matches none of it
+      {1, "aaaqunit4b", false},       // matches one reading of 3,000 ('aaaq unit 4b')
       {1, "suite 4b", true},
       {1, "4b", false},
       {2, "unit 4b", true},
@@ -349,6 +396,17 @@ TEST(ConflictTests, ACandidateReadsWhatItNamesOfPartsSharingItsNumber) {
       {3, "4b", false},  // '4c', led by no word, judges it in every group, and each matches
       {3, "4c", false},  // matches '4c' in every group
       {3, "unit 4b", true},
+      // One group that writes 4 with 3,000 letters: a value's own letters are looked up.
+      {4, "4c", false},
+      {4, "4zz", false},
+      {4, "unit 4zz", false},
+      {4, "suite 4c", true},
+      {4, "unit 4b 4zz", false},
+      // 3,000 groups that each write '4c' and letters of their own: one run of groups matched
+      // through '4c' is passed over whole.
+      {5, "4c", false},
+      {5, "4zz", true},
+      {5, "unit 4c", true},
   };
   for (const Case& c : cases) {
     const Shape& shape = shapes[c.shape];
