@@ -24,8 +24,17 @@ words, beside the same words before 'unit 4b' (one part after many words: 'abc u
 unit ('Unit 1B' ...), an address ('Building 1 Unit 1B' ...) and a suite ('Suite 1' ...). CPU
 time of one call, best of three up to 1,000 words, one run beyond.
 
-    python benchmarks/long_query_bench.py [resolve] [anywhere] [parts] [shared]   # all when none
+letters: DatasetCatalog.resolve_anywhere (top_n 10) over 'unit 4' followed by one to four random
+letters, again and again ('unit 4qx unit 4b unit 4kfa ...': one number written with many
+letters), of 500 to 8,000 words, against a catalog of the 702 codes '4A' to '4ZZ' and against a
+mixed one of the same codes as units, addresses, suites and bare codes ('Unit 4QX', 'Building 3
+Unit 4QX', 'Suite 12', '4QX'). CPU time of one call, best of three up to 1,000 words, one run
+beyond.
+
+    python benchmarks/long_query_bench.py [resolve] [anywhere] [parts] [shared] [letters]
+    (all when none)
 """
+import string
 import random
 import resource
 import subprocess
@@ -163,13 +172,42 @@ def shared_benchmark():
         sys.stdout.flush()
 
 
+def letters_benchmark():
+    codes = [a for a in string.ascii_uppercase] + [a + b for a in string.ascii_uppercase
+                                                   for b in string.ascii_uppercase]
+    catalogs = {
+        "codes": velkorin.index_records([{"code": f"4{x}"} for x in codes]),
+        "mixed": velkorin.index_records([
+            {"unit": f"Unit 4{x}", "address": f"Building {1 + i % 10} Unit 4{x}",
+             "suite": f"Suite {1 + i % 50}", "code": f"4{x}"} for i, x in enumerate(codes)]),
+    }
+    print("resolve_anywhere: 'unit 4' with one to four random letters, again and again")
+    print(f"{'words':>8}" + "".join(f" {name:>10}" for name in catalogs))
+    for words in (500, 1_000, 2_000, 4_000, 8_000):
+        rng = random.Random(20261216)
+        text = " ".join("unit 4" + "".join(rng.choice(string.ascii_lowercase)
+                                           for _ in range(rng.randint(1, 4)))
+                        for _ in range(words // 2))
+        times = []
+        for catalog in catalogs.values():
+            best = float("inf")
+            for _ in range(3 if words <= 1_000 else 1):
+                start = time.process_time()
+                catalog.resolve_anywhere(text, top_n=10)
+                best = min(best, time.process_time() - start)
+            times.append(best)
+        print(f"{words:>8,}" + "".join(f" {t:>8.2f} s" for t in times))
+        sys.stdout.flush()
+
+
 def main():
     if sys.argv[1:2] == ["--parts-run"]:
         parts_run(sys.argv[2], int(sys.argv[3]))
         return
-    parts = sys.argv[1:] or ["resolve", "anywhere", "parts", "shared"]
     benchmarks = {"resolve": resolve_benchmark, "anywhere": anywhere_benchmark,
-                  "parts": parts_benchmark, "shared": shared_benchmark}
+                  "parts": parts_benchmark, "shared": shared_benchmark,
+                  "letters": letters_benchmark}
+    parts = sys.argv[1:] or list(benchmarks)
     for part in parts:
         benchmarks[part]()
 
