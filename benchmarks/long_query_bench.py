@@ -77,6 +77,16 @@ def resolve_benchmark():
         sys.stdout.flush()
 
 
+def best_cpu(call, runs):
+    """The least CPU time of the process over `runs` calls of call()."""
+    best = float("inf")
+    for _ in range(runs):
+        start = time.process_time()
+        call()
+        best = min(best, time.process_time() - start)
+    return best
+
+
 def random_text(rng, shared, words=None, size=None):
     """Short random words, one in twenty `shared`: `words` of them, or `size` bytes of them."""
     out = []
@@ -100,12 +110,7 @@ def anywhere_benchmark():
               for label, size in (("100 KB", 100_000), ("1 MB", 1_000_000), ("3 MB", 3_000_000))]
     for label, length, shared in cases:
         text = random_text(random.Random(7), shared, **length)
-        runs = 3 if len(text) <= 100_000 else 1
-        best = float("inf")
-        for _ in range(runs):
-            start = time.process_time()
-            catalog.resolve_anywhere(text)
-            best = min(best, time.process_time() - start)
+        best = best_cpu(lambda: catalog.resolve_anywhere(text), 3 if len(text) <= 100_000 else 1)
         words = len(text.split())
         print(f"{label:>10} {words:>8,} {shared:>7} {best:>8.2f} s {best * 1e6 / words:>13.1f} ms")
         sys.stdout.flush()
@@ -162,12 +167,8 @@ def shared_benchmark():
                                for _ in range(rng.randint(3, 6)))
                 parts.append(f"{word} {number(rng)}")
             text = " ".join(parts)
-            best = float("inf")
-            for _ in range(3 if words <= 1_000 else 1):
-                start = time.process_time()
-                catalog.resolve_anywhere(text, top_n=10)
-                best = min(best, time.process_time() - start)
-            times.append(best)
+            times.append(best_cpu(lambda: catalog.resolve_anywhere(text, top_n=10),
+                                  3 if words <= 1_000 else 1))
         print(f"{words:>8,}" + "".join(f" {t:>8.2f} s" for t in times))
         sys.stdout.flush()
 
@@ -188,14 +189,8 @@ def letters_benchmark():
         text = " ".join("unit 4" + "".join(rng.choice(string.ascii_lowercase)
                                            for _ in range(rng.randint(1, 4)))
                         for _ in range(words // 2))
-        times = []
-        for catalog in catalogs.values():
-            best = float("inf")
-            for _ in range(3 if words <= 1_000 else 1):
-                start = time.process_time()
-                catalog.resolve_anywhere(text, top_n=10)
-                best = min(best, time.process_time() - start)
-            times.append(best)
+        times = [best_cpu(lambda: catalog.resolve_anywhere(text, top_n=10),
+                          3 if words <= 1_000 else 1) for catalog in catalogs.values()]
         print(f"{words:>8,}" + "".join(f" {t:>8.2f} s" for t in times))
         sys.stdout.flush()
 
