@@ -420,7 +420,8 @@ def numbered_places():
     ("rm 101a", "Room 101A"), ("gt 14a", "Gate 14A"), ("apt 4b", "Apartment 4B"),
     ("blk 5", "Block 5"), ("ste 4b", "Suite 4B"),
     # What that costs: a word that begins with a vowel and has none after it still passes, and
-    # a short misspelt word with a letter missing names nothing (as a real word must not).
+    # a short misspelt word with a letter missing that reads as no abbreviation names nothing
+    # (as a real word must not).
     ("art 4b", "Apartment 4B"), ("rom 101a", None), ("sute 4b", None), ("hose 4b", None),
     # A plural in -es names the word less its 's' as well as its singular.
     ("houses 4b", "House 4B"), ("niches 4b", "Niche 4B"), ("the houses 4b and 7c", "House 4B"),

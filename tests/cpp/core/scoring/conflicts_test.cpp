@@ -182,8 +182,8 @@ TEST(ConflictTests, SpanDesignatorsAboutTheCandidate) {
       // does not abbreviate, or lacks it where the span stands on the designator.
       {"terminal 5 a", "terminal 5", "tenant 5", true, true},
       {"bldg 2 a", "bldg 2", "building 2", true, true},  // held to its letter (below)
-      // An abbreviation drops vowels: a real short word is none, so a value with the number
-      // under the longer word is judged by it.
+      // An abbreviation drops vowels: a real short word of another head is none, so a value
+      // with the number under the longer word is judged by it.
       {"the set 4b was cut", "set 4b", "street 4b", false, true},
       {"sit 4b", "sit 4b", "suite 4b", false, true},
       {"site 4b", "site 4b", "suite 4b", false, true},
