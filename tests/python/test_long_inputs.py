@@ -72,26 +72,37 @@ def test_long_query_answers_like_its_parts():
     assert set(names) <= {"Acme River", "Stone Delta 12", "Harbor Zenith"}
 
 
+def _batch_size(call, batch_seconds):
+    """How many calls of call() take about `batch_seconds` (1 to 1,000), so that a call of a few
+    microseconds is not measured against the clock's own noise."""
+    start = time.process_time()
+    call()
+    return max(1, min(1000, int(batch_seconds / max(time.process_time() - start, 1e-7))))
+
+
+def _batch(call, calls):
+    start = time.process_time()
+    for _ in range(calls):
+        call()
+    return time.process_time() - start
+
+
 def _time_ratio(slow, fast, rounds=7, batch_seconds=0.005):
     """The fastest of `rounds` batches of slow() over the fastest batch of fast(), run in turn,
     in CPU time of the process (time a busy machine gives to others is not counted). A batch
-    repeats a call enough times for fast() to take about `batch_seconds`, so a call of a few
-    microseconds is not measured against the clock's own noise."""
-    start = time.process_time()
-    fast()
-    calls = max(1, min(1000, int(batch_seconds / max(time.process_time() - start, 1e-7))))
-
-    def batch(call):
-        start = time.process_time()
-        for _ in range(calls):
-            call()
-        return time.process_time() - start
-
+    repeats a call as often as fast() takes about `batch_seconds`."""
+    calls = _batch_size(fast, batch_seconds)
     best_slow = best_fast = float("inf")
     for _ in range(rounds):
-        best_slow = min(best_slow, batch(slow))
-        best_fast = min(best_fast, batch(fast))
+        best_slow = min(best_slow, _batch(slow, calls))
+        best_fast = min(best_fast, _batch(fast, calls))
     return best_slow / best_fast
+
+
+def _call_time(call, rounds=5, batch_seconds=0.005):
+    """The CPU time of one call of call(): the fastest of `rounds` batches, over their calls."""
+    calls = _batch_size(call, batch_seconds)
+    return min(_batch(call, calls) for _ in range(rounds)) / calls
 
 
 def _named(answer):
@@ -100,14 +111,18 @@ def _named(answer):
 
 
 def test_a_huge_value_costs_a_query_what_a_short_one_does():
-    # A name column of 1,201 companies on two rows each, and a value of 1 MB on one row, which the
+    # A name column of 1,201 companies on two rows each, and a value of 3 MB on one row, which the
     # profiling sample (the 1,000 most frequent values) leaves out, so that only the field's
     # resolver holds it. Every query below reaches it (a phonetic hit) and turns it away; it
     # used to be scored on every metric first: ratios of 2,823 (resolve), 123 (resolve_anywhere)
-    # and 17,523 (EntityResolver.resolve, whose own cost is a few microseconds). Now 1.0 to 2.0,
-    # and at most 2.2 on a busy machine (the EntityResolver's: the value still costs it a
-    # microsecond or two).
-    huge = invented_words(1_000_000)
+    # and 17,523 (EntityResolver.resolve). Now 1.0 to 2.0, and at most 2.2 on a busy machine (the
+    # EntityResolver's: the value still costs it a microsecond or two).
+    # A subtler fault, one read of the value a call, must cross the bound too: each call is short
+    # beside a read (one normalisation of the value, timed here: about 7 ms against 0.02 ms for
+    # resolve, 0.03 ms for resolve_anywhere of two words and 0.006 ms for the EntityResolver, so
+    # such a fault gives ratios of about 400, 250 and 1,200). The sentence 'invoices of Wayne inc
+    # 5 in Lyon' costs resolve_anywhere 1 ms, and a read of a value of 1 MB gave it only 2.9.
+    huge = invented_words(3_000_000)
     cities = ["Lyon", "Paris", "Marseille", "Nice", "Lille", "Nantes"]
     rows = [{"name": name, "city": cities[i % 6]}
             for i, name in enumerate(company_names()) for _ in range(2)]
@@ -116,18 +131,20 @@ def test_a_huge_value_costs_a_query_what_a_short_one_does():
     assert taxed.field("records", "name")["resolver_value_count"] == 1202
     plain_resolver = EntityResolver(company_names())
     taxed_resolver = EntityResolver(company_names() + [huge])
-    text = "invoices of Wayne inc 5 in Lyon"
     cases = {  # the call with the huge value, the same call without
         "resolve": (lambda: taxed.resolve("Lyon"), lambda: plain.resolve("Lyon")),
-        "resolve_anywhere": (lambda: taxed.resolve_anywhere(text),
-                             lambda: plain.resolve_anywhere(text)),
+        "resolve_anywhere": (lambda: taxed.resolve_anywhere("in Lyon"),
+                             lambda: plain.resolve_anywhere("in Lyon")),
         "EntityResolver.resolve": (lambda: taxed_resolver.resolve("Wayne Lyon"),
                                    lambda: plain_resolver.resolve("Wayne Lyon")),
     }
+    bound = 20
     for name, (with_huge, without) in cases.items():
         assert _named(with_huge()) == _named(without()), name  # the huge value is no answer
         ratio = _time_ratio(with_huge, without)
-        assert ratio <= 20, f"{name}: {ratio:.1f} times as long with the huge value"
+        assert ratio <= bound, f"{name}: {ratio:.1f} times as long with the huge value"
+        one_read = 1 + _call_time(lambda: velkorin.normalize(huge)) / _call_time(without)
+        assert one_read >= 3 * bound, f"{name}: one read of the value a call gives only {one_read:.1f}"
 
 
 def test_a_huge_document_value_costs_a_span_search_what_its_absence_does():
