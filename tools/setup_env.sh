@@ -11,9 +11,10 @@ base_python=${PYTHON:-python3}
 
 need_apt=()
 # clang-14 and libclang-rt-14-dev (its sanitizer and libFuzzer runtimes) build the fuzz targets;
-# libbenchmark-dev (Google Benchmark) the C++ benchmarks.
+# libbenchmark-dev (Google Benchmark) the C++ benchmarks; ccache lets one build reuse what another
+# compiled alike (tools/test.sh).
 for pkg in build-essential cmake ninja-build libabsl-dev libgtest-dev libsqlite3-dev clang-format-14 \
-  clang-14 libclang-rt-14-dev libbenchmark-dev; do
+  clang-14 libclang-rt-14-dev libbenchmark-dev ccache; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need_apt+=("$pkg")
 done
 # Debian's own interpreter needs its venv module and headers from packages of their own.

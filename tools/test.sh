@@ -18,6 +18,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/setup_env.sh
 jobs=$(nproc)
+# Every build tree made here compiles through ccache: the module that step 6 installs is compiled
+# as the plain build of step 3 compiled its libraries, and takes them from the cache.
+export CMAKE_CXX_COMPILER_LAUNCHER=ccache
 
 echo "== Layers and formatting"
 bash tools/check_layers.sh
