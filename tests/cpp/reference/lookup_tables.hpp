@@ -26,7 +26,9 @@ inline LookupTables plain_lookup_tables(const MappingPipeline& pipeline) {
     LookupList& pairs = map[key];
     if (std::find(pairs.begin(), pairs.end(), pair) == pairs.end()) pairs.push_back(pair);
   };
-  for (const auto& [n, values] : pipeline.exact_match_table) {
+  for (const auto& entry : pipeline.exact_match_table) {
+    const std::string& n = entry.first;  // a plain name: clang 14 lets no lambda capture a binding
+    const auto& values = entry.second;
     insert_lookup_keys(tables, n, n, std::nullopt);
     for (const std::string& v : values) {
       const auto file_all = [&](LookupMap& map, const std::vector<std::string>& variants) {

@@ -121,8 +121,7 @@ class MetricInputs {
         "schmidt",
         "caf\xC3\xA9",
         "m\xC3\xBCller",
-        "stra\xC3\x9F"
-        "e",
+        "stra\xC3\x9F\x65",
         "\xD0\xBC\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0",
         "66",
         "route",

@@ -158,8 +158,13 @@ TEST(CandidateEvaluation, PreparedRoadEqualsPlainDefinitions) {
   int dropped = 0;
   for (int round = 0; round < 4000; ++round) {
     std::string matched = draw.text(4);
-    std::string context =
-        draw.chance(50) ? matched : draw.text(2) + " " + matched + " " + draw.text(3);
+    std::string context = matched;
+    if (!draw.chance(50)) {
+      // Drawn one after the other: the operands of + are evaluated in no set order, and each
+      // compiler would test other texts.
+      const std::string after = draw.text(3);
+      context = draw.text(2) + " " + matched + " " + after;
+    }
     // One context serves several matched texts, as in a span search: the round's own, and a
     // span of the context's normal form.
     const CatalogContextTexts prepared_context(context);
