@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds every libFuzzer target with clang, AddressSanitizer and UndefinedBehaviorSanitizer
-# (build/fuzz) and runs each for a bounded time from its seed corpus: the seeds committed beside
-# it (tests/cpp/**/seeds/<target>/) and those it writes itself when VELKORIN_FUZZ_SEEDS names a
-# folder. Any crash, sanitizer report, failed check, leak or input slower than the time-out fails
-# the run; the failing input is left in build/fuzz/findings/.
+# (build/fuzz, or the clang build tree that FUZZ_BUILD names, configured with
+# VELKORIN_BUILD_FUZZERS) and runs each for a bounded time from its seed corpus: the seeds
+# committed beside it (tests/cpp/**/seeds/<target>/) and those it writes itself when
+# VELKORIN_FUZZ_SEEDS names a folder. Any crash, sanitizer report, failed check, leak or input
+# slower than the time-out fails the run; the failing input is left in <build>/findings/.
 #
-#   bash tools/fuzz.sh              # as tools/test.sh runs it: 15 s per target, nproc at once
+#   bash tools/fuzz.sh              # 15 s per target, nproc at once
 #   FUZZ_SECONDS=600 bash tools/fuzz.sh
+#   FUZZ_BUILD=build/sanitize bash tools/fuzz.sh   # as tools/test.sh runs it
 #
 # Expects the tools of tools/setup_env.sh (clang-14 and its libFuzzer runtime).
 set -euo pipefail
@@ -14,11 +16,13 @@ cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-15}
 jobs=${JOBS:-$(nproc)}
-build=build/fuzz
+build=${FUZZ_BUILD:-build/fuzz}
 
-CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DVELKORIN_BUILD_TESTS=ON \
-  -DVELKORIN_BUILD_FUZZERS=ON -DVELKORIN_BUILD_MODULE=OFF -DVELKORIN_WERROR=ON \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" >/dev/null
+if [ -z "${FUZZ_BUILD:-}" ]; then
+  CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DVELKORIN_BUILD_TESTS=ON \
+    -DVELKORIN_BUILD_FUZZERS=ON -DVELKORIN_BUILD_MODULE=OFF -DVELKORIN_WERROR=ON \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" >/dev/null
+fi
 cmake --build "$build" -j "$jobs" --target fuzzers
 
 rm -rf "$build/corpus" "$build/findings" "$build"/*.verdict
