@@ -156,8 +156,6 @@ class EvidenceText {
   // fewer).
   std::string letters_head(std::size_t bytes) const;
   std::string letters_tail(std::size_t bytes) const;
-  // The byte length of the letter words joined.
-  std::size_t letters_size() const noexcept { return letters_size_; }
 
   // -- initials
   // Whether `key` is one of the text's initialism keys (a prefix of its initials of at least
