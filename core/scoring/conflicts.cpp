@@ -117,7 +117,7 @@ bool abbreviates(std::string_view shorter, std::string_view word) {
 
 // Whether b writes the word that leads d as a value may: as names_designator_word reads it, or as
 // a longer word that d's word abbreviates and that leads d's number in b ('Floor 3C' for 'flor
-// 3c', 'Building 2' for 'bldg 2').
+// 3c', 'Department 4D' for 'depart 4d').
 bool names_value_word(const SentenceDesignator& d, const EvidenceText& b) {
   if (names_designator_word(d, b)) return true;
   const std::span<const EvidenceText::LedNumber> led = b.led_numbers(d.number());
@@ -587,18 +587,11 @@ bool any_open_group(const std::vector<SentenceDesignator>& designators, const Pa
         const auto from = std::lower_bound(places.begin(), places.end(), at);
         if (from == places.end() || *from != at) continue;
         ++reads;
-        // from[k] == at + k holds for k up to the run's last and fails after it.
-        std::size_t last = 0;
-        std::size_t beyond = static_cast<std::size_t>(places.end() - from);
-        while (beyond - last > 1) {
-          const std::size_t mid = last + (beyond - last) / 2;
-          if (from[mid] == at + mid) {
-            last = mid;
-          } else {
-            beyond = mid;
-          }
-        }
-        return at + last + 1;
+        // The places of the run stand at their own distance from `at`, and none after it does.
+        const auto past = std::partition_point(from, places.end(), [&](const detail::PartIndex& p) {
+          return p - at == std::size_t(&p - &*from);
+        });
+        return at + std::size_t(past - from);
       }
       return at;
     };

@@ -69,19 +69,6 @@ bool designator_less(const NumberDesignator& a, const NumberDesignator& b) {
   return designator_key(a) < designator_key(b);
 }
 
-// The designators of `number` and `suffix` among designators sorted by number and suffix first.
-std::span<const NumberDesignator> with_ending(const std::vector<NumberDesignator>& designators,
-                                              std::string_view number, std::string_view suffix) {
-  const auto before = [&](const NumberDesignator& d) {
-    return d.number < number || (d.number == number && d.suffix < suffix);
-  };
-  const auto first = std::partition_point(designators.begin(), designators.end(), before);
-  const auto last = std::partition_point(first, designators.end(), [&](const NumberDesignator& d) {
-    return d.number == number && d.suffix == suffix;
-  });
-  return {first, last};
-}
-
 // The designators of `number` among designators sorted by number first.
 std::span<const NumberDesignator> with_number(const std::vector<NumberDesignator>& designators,
                                               std::string_view number) {
@@ -90,6 +77,17 @@ std::span<const NumberDesignator> with_number(const std::vector<NumberDesignator
                            [&](const NumberDesignator& d) { return d.number < number; });
   const auto last = std::partition_point(
       first, designators.end(), [&](const NumberDesignator& d) { return d.number == number; });
+  return {first, last};
+}
+
+// The designators of `number` and `suffix` among designators sorted by number and suffix first.
+std::span<const NumberDesignator> with_ending(const std::vector<NumberDesignator>& designators,
+                                              std::string_view number, std::string_view suffix) {
+  const std::span<const NumberDesignator> of = with_number(designators, number);
+  const auto first = std::partition_point(
+      of.begin(), of.end(), [&](const NumberDesignator& d) { return d.suffix < suffix; });
+  const auto last = std::partition_point(
+      first, of.end(), [&](const NumberDesignator& d) { return d.suffix == suffix; });
   return {first, last};
 }
 
