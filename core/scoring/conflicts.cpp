@@ -82,39 +82,6 @@ bool names_designator_word(const SentenceDesignator& d, const EvidenceText& b) {
          (word.size() >= kLeastWordShortOfALetter && b.has_letter_word_one_longer(word));
 }
 
-// Whether `part` is made of letters of `word` in order and holds no vowel (a, e, i, o, u), but
-// for a last 'e' where `last_e` allows it.
-bool consonants_in_order(std::string_view part, std::string_view word, bool last_e) {
-  const std::string_view checked =
-      last_e && part.ends_with('e') ? part.substr(0, part.size() - 1) : part;
-  if (checked.find_first_of("aeiou") != std::string_view::npos) return false;
-  std::size_t at = 0;
-  for (std::size_t i = 0; i < word.size() && at < part.size(); ++i) {
-    if (word[i] == part[at]) ++at;
-  }
-  return at == part.size();
-}
-
-// Whether `shorter` is written as an abbreviation of `word`. It has fewer letters and the same
-// first one, and either drops the others that are mostly vowels: the rest are letters of the word
-// in order with no vowel but a last 'e' ('bldg' of 'building', 'blk' of 'block', 'ste' of 'suite',
-// 'apt' of 'apartment'); or keeps the word's first three letters or more and then one or more of
-// its consonants in order ('dept' of 'department', 'govt', 'intl', 'flor' of 'floor', 'levl'
-// of 'level'). A real short word of another head is not read as one: 'set' is no 'street' nor
-// 'section', 'bin' no 'building', 'sit' and 'site' no 'suite', 'hose' no 'house'. But the second
-// reading takes a real word that is the whole head of a longer one ('unit' of 'united' and of
-// 'university', 'hall' of 'hallway', 'port' of 'portugal'), which is why a part that writes one
-// letter after its number still holds such a value to that letter (judges_unheld).
-bool abbreviates(std::string_view shorter, std::string_view word) {
-  if (shorter.empty() || shorter.size() >= word.size() || shorter[0] != word[0]) return false;
-  if (consonants_in_order(shorter.substr(1), word.substr(1), true)) return true;
-  // The kept head is as long as the two agree, less the last letter where the whole is a head.
-  std::size_t head = 0;
-  while (head < shorter.size() && shorter[head] == word[head]) ++head;
-  if (head == shorter.size()) --head;
-  return head >= 3 && consonants_in_order(shorter.substr(head), word.substr(head), false);
-}
-
 // Whether b writes the word that leads d as a value may: as names_designator_word reads it, or as
 // a longer word that d's word abbreviates and that leads d's number in b ('Floor 3C' for 'flor
 // 3c', 'Department 4D' for 'depart 4d').
@@ -129,9 +96,11 @@ bool names_value_word(const SentenceDesignator& d, const EvidenceText& b) {
 // Whether b matches a sentence's designator d: by one of its readings; by its number and letters
 // where no word leads them in b ('4B', '3D Printer' for 'cheap 3d printer'); or by its word read
 // as a plural, misspelt or abbreviated (names_value_word) with its number and letters ('Unit 4 B'
-// for 'units 4b', 'Floor 3C' for 'flor 3c').
+// for 'units 4b', 'Floor 3C' for 'flor 3c'). A part without letters matches a value that writes
+// its number without letters ('unit 4' matches 'Unit 4', not 'Unit 4B').
 bool matches_sentence_designator(const SentenceDesignator& d, const EvidenceText& b) {
   if (!b.has_number(d.number())) return false;
+  if (d.suffix().empty() && !b.writes_bare(d.number())) return false;
   if (b.has_unled_designator(d.number(), d.suffix())) return true;
   if (std::any_of(d.readings.begin(), d.readings.end(),
                   [&](const NumberDesignator& r) { return matches_designator(r, b); })) {
@@ -140,21 +109,13 @@ bool matches_sentence_designator(const SentenceDesignator& d, const EvidenceText
   return names_value_word(d, b) && suffix_matches(d.readings.front(), b);
 }
 
-// Whether d judges b, a value that holds no group of the sentence: b holds d's number under
-// another word, one that d's word does not abbreviate (or under none), or under any word where d
-// writes one letter after its number; or b lacks the number and the span that found b stands on
-// d's word or number, or on its lone letter where b has that letter. So 'unit 4b' judges 'United
-// 4' and 'flor 3c' 'Floor 3B', while in 'bldg 2 apt 4b' the letters after 2 are the next word,
-// and 'bldg 2 apt' does not judge 'Building 2 Apartment 4B'.
+// Whether d judges b, a value that holds no group of the sentence: b holds d's number (under
+// another word, one that d's word does not abbreviate, since b would hold d's group through that
+// one, or under none); or b lacks the number and the span that found b stands on d's word or
+// number, or on its lone letter where b has that letter.
 bool judges_unheld(const SentenceDesignator& d, SpanOn on, const EvidenceText& b) {
-  if (!b.has_number(d.number())) {
-    return on == SpanOn::kWordOrNumber || (on == SpanOn::kLetter && b.has_letter_word(d.suffix()));
-  }
-  const bool one_letter = d.suffix().size() == 1;
-  const std::span<const EvidenceText::LedNumber> led = b.led_numbers(d.number());
-  return std::any_of(led.begin(), led.end(), [&](const EvidenceText::LedNumber& n) {
-    return one_letter || !abbreviates(d.word(), n.word);
-  });
+  if (b.has_number(d.number())) return true;
+  return on == SpanOn::kWordOrNumber || (on == SpanOn::kLetter && b.has_letter_word(d.suffix()));
 }
 
 bool designator_conflict(const std::vector<NumberDesignator>& wanted, const EvidenceText& b) {
@@ -214,33 +175,37 @@ void arrange_number(const std::vector<SentenceDesignator>& designators,
   parts.groups.begin = ix(table.groups.size());
   // Each ending's letters, the place of its group in table.groups and a designator of it.
   std::vector<std::tuple<std::string_view, detail::PartIndex, detail::PartIndex>> letters;
-  // A group's designators by word, those with one letter after the number first.
-  std::vector<std::tuple<std::string_view, bool, detail::PartIndex>> words;
   while (at < of.size() && group_of(at) != SentenceDesignator::kEveryGroup) {
     const std::size_t group = group_of(at);
     const detail::PartIndex place = ix(table.groups.size());
     detail::GroupParts& parts_of_group = table.groups.emplace_back();
     parts_of_group.group = ix(group);
     parts_of_group.endings.begin = ix(table.endings.size());
-    words.clear();
     while (at < of.size() && group_of(at) == group) {
       detail::EndingParts& ending = table.endings.emplace_back();
       ending.suffix_of = ix(of[at]);
       letters.emplace_back(suffix_of(at), place, ix(of[at]));
       ending.leads.begin = ix(table.leads.size());
       ending.readings.begin = ix(table.readings.size());
+      ending.followers.begin = ix(table.followers.size());
       const std::string& suffix = suffix_of(at);
+      ending.maybe_letters = suffix.empty();
       for (; at < of.size() && group_of(at) == group && suffix_of(at) == suffix; ++at) {
         const SentenceDesignator& d = designators[of[at]];
         if (table.leads.size() == ending.leads.begin ||
             designators[table.leads.back()].word() != d.word()) {
           table.leads.push_back(ix(of[at]));
-          words.emplace_back(d.word(), suffix.size() != 1, ix(of[at]));
         }
         for (std::size_t r = 0; r < d.readings.size(); ++r)
           table.readings.push_back({ix(of[at]), ix(r)});
+        for (const std::size_t f : d.followers) table.followers.push_back(ix(designators[f].group));
+        ending.maybe_letters = ending.maybe_letters && !d.maybe_letters.empty();
       }
       ending.leads.end = ix(table.leads.size());
+      const auto followers = table.followers.begin() + ending.followers.begin;
+      std::sort(followers, table.followers.end());
+      table.followers.erase(std::unique(followers, table.followers.end()), table.followers.end());
+      ending.followers.end = ix(table.followers.size());
       // One reading of each prefix, by prefix.
       const auto first = table.readings.begin() + ending.readings.begin;
       std::sort(first, table.readings.end(),
@@ -254,14 +219,6 @@ void arrange_number(const std::vector<SentenceDesignator>& designators,
         ending.longest_prefix = std::max(ending.longest_prefix, prefix(r).size());
     }
     parts_of_group.endings.end = ix(table.endings.size());
-    // One designator of each word, one with one letter after the number where there is one.
-    std::sort(words.begin(), words.end());
-    parts_of_group.words.begin = ix(table.group_words.size());
-    for (std::size_t k = 0; k < words.size(); ++k) {
-      if (k == 0 || std::get<0>(words[k]) != std::get<0>(words[k - 1]))
-        table.group_words.push_back(std::get<2>(words[k]));
-    }
-    parts_of_group.words.end = ix(table.group_words.size());
   }
   parts.groups.end = ix(table.groups.size());
   // Those led by no word come last (kEveryGroup), by letters.
@@ -356,11 +313,18 @@ bool any_written(std::span<const Item> items, LettersOf letters_of, const Writte
 }
 
 // A number of b with the sentence's designators of it and the letters b may write after it.
+// A number of b with the sentence's designators of it (of the groups that judge values, with those
+// led by no word; and of the groups of parts without letters alone) and the letters b may write
+// after it.
 struct NumberOf {
   std::string_view number;
   const detail::NumberParts* parts;
+  const detail::NumberParts* bare_parts;
   WrittenLetters written;
 };
+
+// What a sentence says of a number it does not write.
+const detail::NumberParts kNoParts{};
 
 // Whether a run of words that leads one of `ending`'s designators of `number` leads b's: it is a
 // letter word of b, the start of b's letters, or the prefix of one of b's designators of the
@@ -402,14 +366,27 @@ bool reads_a_prefix(const std::vector<SentenceDesignator>& designators, const Pa
                      [&](const NumberDesignator& d) { return among(d.prefix); });
 }
 
+// The ending without letters among the endings of one group and number (ascending by letters, so
+// the first), if there is one.
+const detail::EndingParts* without_letters(const std::vector<SentenceDesignator>& designators,
+                                           std::span<const detail::EndingParts> endings) {
+  return !endings.empty() && designators[endings.front().suffix_of].suffix().empty()
+             ? &endings.front()
+             : nullptr;
+}
+
 // Whether b matches one of `ending`'s designators of `number`, as matches_sentence_designator.
 bool matches_ending(const std::vector<SentenceDesignator>& designators, const PartsTable& table,
                     const detail::EndingParts& ending, std::string_view number,
                     const EvidenceText& b, std::size_t& reads) {
   const std::string& suffix = designators[ending.suffix_of].suffix();
-  if (b.has_unled_designator(number, suffix)) return true;
-  // Every other way needs b to end the number as they do (a designator of b does).
-  if (!suffix_matches(number, suffix, b)) return false;
+  if (suffix.empty()) {
+    if (!b.writes_bare(number)) return false;
+  } else {
+    if (b.has_unled_designator(number, suffix)) return true;
+    // Every other way needs b to end the number as they do (a designator of b does).
+    if (!suffix_matches(number, suffix, b)) return false;
+  }
   const std::span<const detail::PartIndex> leads = PartsTable::at(table.leads, ending.leads);
   return std::any_of(leads.begin(), leads.end(),
                      [&](std::size_t i) { return names_value_word(designators[i], b); }) ||
@@ -420,68 +397,61 @@ bool matches_ending(const std::vector<SentenceDesignator>& designators, const Pa
 // designators of b's numbers. Each group is read once, however many ways lead to it.
 class GroupReader {
  public:
+  // The groups [0, judging) judge values (SentenceDesignator::judges_values).
+  // `strict`: no part without letters where the word after its number may be its letters
+  // matches (letters_read).
   GroupReader(const std::vector<SentenceDesignator>& designators, const PartsTable& table,
-              std::span<const NumberOf> numbers, const EvidenceText& b, std::size_t& reads)
-      : designators_(designators), table_(table), numbers_(numbers), b_(b), reads_(reads) {}
+              std::size_t judging, std::span<const NumberOf> numbers, const EvidenceText& b,
+              std::size_t& reads, bool strict)
+      : designators_(designators),
+        table_(table),
+        judging_(judging),
+        numbers_(numbers),
+        b_(b),
+        reads_(reads),
+        strict_(strict) {}
 
-  // Whether b matches one of the group's designators: of its letters, only those b may write
-  // are read.
+  // Whether b matches one of the group's designators: those without letters, and of its
+  // letters only those b may write, are read.
   bool matches(std::size_t group) {
-    std::optional<bool>& known = known_[group].matches;
-    if (!known) {
-      known = any_parts(group, [&](const NumberOf& n, const detail::GroupParts& parts) {
-        return any_written(
-            PartsTable::at(table_.endings, parts.endings),
-            [&](const detail::EndingParts& e) -> const std::string& {
-              return designators_[e.suffix_of].suffix();
-            },
-            n.written, reads_,
-            [&](const detail::EndingParts& e) {
-              return matches_ending(designators_, table_, e, n.number, b_, reads_);
-            });
-      });
-    }
-    return *known;
-  }
-  // Whether one of the group's designators judges b by its number under another word: read by
-  // its words, each with one letter after the number where it writes one.
-  bool judges(std::size_t group) {
-    std::optional<bool>& known = known_[group].judges;
-    if (!known) {
-      known = any_parts(group, [&](const NumberOf&, const detail::GroupParts& parts) {
-        const std::span<const detail::PartIndex> words =
-            PartsTable::at(table_.group_words, parts.words);
-        reads_ += words.size();
-        return std::any_of(words.begin(), words.end(), [&](std::size_t i) {
-          return judges_unheld(designators_[i], SpanOn::kNothing, b_);
-        });
-      });
-    }
-    return *known;
+    if (const auto known = matched_.find(group); known != matched_.end()) return known->second;
+    ++reads_;
+    const bool matched = std::any_of(numbers_.begin(), numbers_.end(), [&](const NumberOf& n) {
+      const detail::GroupParts* parts =
+          find_group(table_, group < judging_ ? *n.parts : *n.bare_parts, group);
+      if (parts == nullptr) return false;
+      std::span<const detail::EndingParts> endings = PartsTable::at(table_.endings, parts->endings);
+      if (const detail::EndingParts* bare = without_letters(designators_, endings)) {
+        ++reads_;
+        if (!(strict_ && bare->maybe_letters) &&
+            matches_ending(designators_, table_, *bare, n.number, b_, reads_)) {
+          return true;
+        }
+        endings = endings.subspan(1);
+      }
+      return any_written(
+          endings,
+          [&](const detail::EndingParts& e) -> const std::string& {
+            return designators_[e.suffix_of].suffix();
+          },
+          n.written, reads_,
+          [&](const detail::EndingParts& e) {
+            return matches_ending(designators_, table_, e, n.number, b_, reads_);
+          });
+    });
+    matched_.emplace(group, matched);
+    return matched;
   }
 
  private:
-  struct Known {
-    std::optional<bool> matches;
-    std::optional<bool> judges;
-  };
-
-  // Whether `test` holds for the group's parts of one of b's numbers.
-  template <class Test>
-  bool any_parts(std::size_t group, Test test) const {
-    ++reads_;
-    return std::any_of(numbers_.begin(), numbers_.end(), [&](const NumberOf& n) {
-      const detail::GroupParts* parts = find_group(table_, *n.parts, group);
-      return parts != nullptr && test(n, *parts);
-    });
-  }
-
   const std::vector<SentenceDesignator>& designators_;
   const PartsTable& table_;
+  std::size_t judging_;
   std::span<const NumberOf> numbers_;
   const EvidenceText& b_;
   std::size_t& reads_;
-  HashMap<std::size_t, Known> known_;
+  bool strict_;
+  HashMap<std::size_t, bool> matched_;
 };
 
 // A group of the sentence that a lead word of b holds (the word's place in b.lead_words()).
@@ -494,9 +464,10 @@ struct HeldGroup {
 // The groups that each lead word of b holds: the word or its singular is a word that a
 // designator's word names, that word with two neighbouring letters swapped, or that word with one
 // letter put in after its first (lead words are ASCII letters, so a swap or a left-out byte is one
-// of letters). Distinct, by word and then group.
+// of letters), or a designator's word abbreviates it. Distinct, by word and then group.
 absl::InlinedVector<HeldGroup, 8> held_groups(const HashMap<std::string, std::size_t>& by_name,
                                               const HashMap<std::string, std::size_t>& by_long_word,
+                                              const AbbreviationIndex& abbreviations,
                                               const EvidenceText& b) {
   absl::InlinedVector<HeldGroup, 8> held;
   const std::span<const EvidenceText::LeadWord> leads = b.lead_words();
@@ -508,6 +479,7 @@ absl::InlinedVector<HeldGroup, 8> held_groups(const HashMap<std::string, std::si
     };
     const auto hold_form = [&](std::string_view w) {
       hold(by_name, w);
+      abbreviations.for_each_abbreviation(w, [&](std::size_t g) { held.push_back({k, g}); });
       if (w.size() < kLeastMisspeltWord) return;
       near.assign(w);
       for (std::size_t i = 0; i + 1 < near.size(); ++i) {
@@ -603,6 +575,37 @@ bool any_open_group(const std::vector<SentenceDesignator>& designators, const Pa
       }
       if (fails(table.groups[at].group)) return true;
       ++at;
+    }
+  }
+  return false;
+}
+
+// Whether b leaves a run of parts that it enters: holding the groups `holds` (ascending), it
+// matches a part without letters after whose number the next part's word stands ('building 2' of
+// 'building 2 apt 7c') and has another number, yet holds and matches none of the groups of the
+// parts that follow it. So 'Building 2 Suite 4B' is not kept for 'building 2 apt 7c', while
+// 'Building 2 Apartment 7C' and 'Building 2' are.
+template <class Fails>
+bool leaves_a_run(const std::vector<SentenceDesignator>& designators, const PartsTable& table,
+                  std::span<const NumberOf> numbers, std::span<const std::size_t> holds,
+                  const EvidenceText& b, std::size_t& reads, Fails fails) {
+  if (b.numbers().size() < 2) return false;
+  for (const NumberOf& n : numbers) {
+    for (const std::size_t h : holds) {
+      const detail::GroupParts* parts = find_group(table, *n.parts, h);
+      if (parts == nullptr) continue;
+      const detail::EndingParts* bare =
+          without_letters(designators, PartsTable::at(table.endings, parts->endings));
+      if (bare == nullptr || bare->followers.begin == bare->followers.end) continue;
+      ++reads;
+      if (!matches_ending(designators, table, *bare, n.number, b, reads)) continue;
+      const std::span<const detail::PartIndex> followers =
+          PartsTable::at(table.followers, bare->followers);
+      if (std::none_of(holds.begin(), holds.end(), [&](std::size_t f) {
+            return std::binary_search(followers.begin(), followers.end(), f) && !fails(f);
+          })) {
+        return true;
+      }
     }
   }
   return false;
@@ -731,30 +734,40 @@ std::vector<DesignatorOn> DesignatorPlaces::under_span(std::span<const std::size
 SentenceParts::SentenceParts(std::vector<SentenceDesignator> designators)
     : designators_(std::move(designators)), places_(designators_) {
   std::size_t readings = 0;
+  std::size_t followers = 0;
   for (const SentenceDesignator& d : designators_) {
     readings += d.readings.size();
+    followers += d.followers.size();
     if (d.group == SentenceDesignator::kEveryGroup) continue;
-    groups_ = std::max(groups_, d.group + 1);
+    if (d.judges_values()) groups_ = std::max(groups_, d.group + 1);
     // A word names one group: designators that name a word alike share one.
     for (const std::string_view w : d.named_words())
       if (!w.empty()) by_name_.try_emplace(std::string(w), d.group);
     if (d.word().size() >= kLeastMisspeltWord) by_long_word_.try_emplace(d.word(), d.group);
+    abbreviations_.add(d.word(), d.group);
+    if (!d.maybe_letters.empty()) {
+      std::vector<std::string_view>& words = maybe_letters_[d.number()];
+      words.insert(words.end(), d.maybe_letters.begin(), d.maybe_letters.end());
+    }
   }
+  for (auto& [number, words] : maybe_letters_) sort_distinct(words);
   // The table counts in 32 bits. A sentence of 2^32 designators or readings would take hundreds
   // of gigabytes before it came here.
   if (designators_.size() > std::numeric_limits<detail::PartIndex>::max() ||
       readings > std::numeric_limits<detail::PartIndex>::max()) {
     throw std::length_error("a sentence of more designators than SentenceParts counts");
   }
-  // Each of the table's arrays holds at most one entry a designator (a reading, for readings).
-  for (std::vector<detail::PartIndex>* v :
-       {&table_.unled, &table_.leads, &table_.group_words, &table_.letter_groups})
+  // Each of the table's arrays holds at most one entry a designator (a reading, for readings; a
+  // follower, for followers).
+  for (std::vector<detail::PartIndex>* v : {&table_.unled, &table_.leads, &table_.letter_groups})
     v->reserve(designators_.size());
   table_.groups.reserve(designators_.size());
   table_.endings.reserve(designators_.size());
   table_.letters.reserve(designators_.size());
   table_.readings.reserve(readings);
-  // The designators by number, then as arrange_number takes them.
+  table_.followers.reserve(followers);
+  // The designators by number, then as arrange_number takes them; those of the groups of parts
+  // without letters alone apart.
   std::vector<std::size_t> order(designators_.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   const auto key = [&](std::size_t i) {
@@ -763,30 +776,42 @@ SentenceParts::SentenceParts(std::vector<SentenceDesignator> designators)
   };
   std::sort(order.begin(), order.end(),
             [&](std::size_t x, std::size_t y) { return key(x) < key(y); });
-  for (std::size_t from = 0; from < order.size();) {
-    const std::string& number = designators_[order[from]].number();
-    std::size_t to = from;
-    while (to < order.size() && designators_[order[to]].number() == number) ++to;
-    arrange_number(designators_, std::span(order).subspan(from, to - from), table_,
-                   by_number_[number]);
-    from = to;
-  }
+  const auto judging_end = std::stable_partition(order.begin(), order.end(), [&](std::size_t i) {
+    const std::size_t group = designators_[i].group;
+    return group == SentenceDesignator::kEveryGroup || group < groups_;
+  });
+  const auto arrange = [&](auto first, auto last, HashMap<std::string, detail::NumberParts>& into) {
+    const std::span<const std::size_t> of(first, last);
+    for (std::size_t from = 0; from < of.size();) {
+      const std::string& number = designators_[of[from]].number();
+      std::size_t to = from;
+      while (to < of.size() && designators_[of[to]].number() == number) ++to;
+      arrange_number(designators_, of.subspan(from, to - from), table_, into[number]);
+      from = to;
+    }
+  };
+  arrange(order.begin(), judging_end, by_number_);
+  arrange(judging_end, order.end(), bare_by_number_);
 }
 
 namespace detail {
 
 bool span_designator_conflict(const SentenceParts& sentence,
                               std::span<const DesignatorOn> under_span, const EvidenceText& b,
-                              std::size_t& reads) {
+                              std::size_t& reads, bool strict) {
   const std::vector<SentenceDesignator>& designators = sentence.designators_;
   const PartsTable& table = sentence.table_;
   // The sentence's designators of b's numbers: no other can match b, nor judge it by its number.
   absl::InlinedVector<NumberOf, 4> numbers;
   for (const std::string_view n : b.numbers()) {
     const auto found = sentence.by_number_.find(lookup_key(n));
-    if (found == sentence.by_number_.end()) continue;
-    const detail::NumberParts& parts = found->second;
-    numbers.push_back({n, &parts, WrittenLetters(b, n, parts.longest_suffix)});
+    const auto bare = sentence.bare_by_number_.find(lookup_key(n));
+    if (found == sentence.by_number_.end() && bare == sentence.bare_by_number_.end()) continue;
+    const detail::NumberParts& parts =
+        found != sentence.by_number_.end() ? found->second : kNoParts;
+    numbers.push_back({n, &parts,
+                       bare != sentence.bare_by_number_.end() ? &bare->second : &kNoParts,
+                       WrittenLetters(b, n, parts.longest_suffix)});
   }
   // Those led by no word stand in every group, as a reason to judge and as an alternative. Each
   // judges b, which holds its number (under no word or another); b matches one only by its
@@ -807,6 +832,7 @@ bool span_designator_conflict(const SentenceParts& sentence,
   absl::InlinedVector<std::size_t, 8> judged_by_span;
   for (const DesignatorOn& e : under_span) {
     const SentenceDesignator& d = designators[e.designator];
+    if (d.group != SentenceDesignator::kEveryGroup && d.group >= sentence.groups_) continue;
     if (b.has_number(d.number()) || !judges_unheld(d, e.on, b)) continue;
     if (d.group == SentenceDesignator::kEveryGroup) {
       every_judged = true;
@@ -817,30 +843,38 @@ bool span_designator_conflict(const SentenceParts& sentence,
   if (sentence.groups_ == 0) return every_judged && !every_matched;
   if (every_matched) return false;  // it matches in every group
 
-  GroupReader group(designators, table, numbers, b, reads);
+  GroupReader group(designators, table, sentence.groups_, numbers, b, reads, strict);
   const auto fails = [&](std::size_t g) { return !group.matches(g); };
   // b is held to the groups it holds, else to those that judge it: all of them where one led
   // by no word does. The groups that one word of b holds (as itself, its singular, with two
-  // letters swapped or one put in) are one: 'Unit 4B' holds the groups of 'uint 4b and unit 7c'
-  // through its word 'unit' and matches the first.
+  // letters swapped or one put in, or abbreviated) are one: 'Unit 4B' holds the groups of 'uint
+  // 4b and unit 7c' through its word 'unit' and matches the first, and 'University 4B' those of
+  // 'univ 4b and university 4'. A group of parts without letters alone judges nothing: it is one
+  // more that a word may match beside a group that judges.
   const absl::InlinedVector<HeldGroup, 8> held =
-      held_groups(sentence.by_name_, sentence.by_long_word_, b);
-  if (!held.empty()) {
-    for (auto first = held.begin(); first != held.end();) {
-      const auto last = std::find_if(first, held.end(),
-                                     [&](const HeldGroup& h) { return h.word != first->word; });
+      held_groups(sentence.by_name_, sentence.by_long_word_, sentence.abbreviations_, b);
+  const auto judges = [&](const HeldGroup& h) { return h.group < sentence.groups_; };
+  absl::InlinedVector<std::size_t, 8> holds;  // the groups that judge, which b holds
+  for (auto first = held.begin(); first != held.end();) {
+    const auto last =
+        std::find_if(first, held.end(), [&](const HeldGroup& h) { return h.word != first->word; });
+    if (std::any_of(first, last, judges)) {
       if (std::all_of(first, last, [&](const HeldGroup& h) { return fails(h.group); })) return true;
-      first = last;
+      for (auto h = first; h != last; ++h)
+        if (judges(*h)) holds.push_back(h->group);
     }
-    return false;
+    first = last;
+  }
+  if (!holds.empty()) {
+    sort_distinct(holds);
+    return leaves_a_run(designators, table, numbers, holds, b, reads, fails);
   }
   if (every_judged) {
     return some_group_lacks(table, numbers, sentence.groups_, reads) ||
            any_open_group(designators, table, numbers, b, reads, fails);
   }
   return std::any_of(judged_by_span.begin(), judged_by_span.end(), fails) ||
-         any_open_group(designators, table, numbers, b, reads,
-                        [&](std::size_t g) { return group.judges(g) && fails(g); });
+         any_open_group(designators, table, numbers, b, reads, fails);
 }
 
 }  // namespace detail
@@ -849,6 +883,28 @@ bool span_designator_conflict(const SentenceParts& sentence,
                               std::span<const DesignatorOn> under_span, const EvidenceText& b) {
   std::size_t reads = 0;
   return detail::span_designator_conflict(sentence, under_span, b, reads);
+}
+
+LettersRead letters_read(const SentenceParts& sentence, std::span<const DesignatorOn> under_span,
+                         const EvidenceText& b) {
+  if (sentence.maybe_letters_.empty()) return LettersRead::kOther;
+  std::size_t reads = 0;
+  if (detail::span_designator_conflict(sentence, under_span, b, reads, true))
+    return LettersRead::kWithoutLetters;
+  // Whether b writes one of those words after its number, as a designator's letters are matched.
+  for (const std::string_view n : b.numbers()) {
+    const auto found = sentence.maybe_letters_.find(lookup_key(n));
+    if (found == sentence.maybe_letters_.end()) continue;
+    // Those words have at most four letters; b's own are looked up among many.
+    const WrittenLetters written(b, n, 4);
+    const std::span<const std::string_view> words = found->second;
+    if (any_written(
+            words, [](std::string_view w) { return w; }, written, reads,
+            [&](std::string_view letters) { return suffix_matches(n, letters, b); })) {
+      return LettersRead::kWritesLetters;
+    }
+  }
+  return LettersRead::kOther;
 }
 
 bool span_designator_conflict(const SentenceParts& sentence,

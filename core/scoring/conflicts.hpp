@@ -17,6 +17,7 @@
 
 #include "core/base/hash_table.hpp"
 #include "core/normalize/qualifier_numbers.hpp"
+#include "core/scoring/abbreviations.hpp"
 #include "core/scoring/evidence_text.hpp"
 #include "core/scoring/evidence_words.hpp"
 
@@ -96,6 +97,16 @@ class DesignatorPlaces {
 
 class SentenceParts;
 
+// How a value that passes the designator test of a span (span_designator_conflict) reads the
+// words after numbers of the sentence that may be their letters or none ('free' of 'is unit 4
+// free', 'abc' of 'where is unit 4 abc'): it passes only through such a number read without
+// letters (kWithoutLetters: 'Unit 4'); it writes such a word after its number as letters
+// (kWritesLetters: 'Unit 4ABC'); or neither (kOther). A span search ranks the first after the
+// second (catalog_rerank.hpp, rule G).
+enum class LettersRead : std::uint8_t { kOther, kWithoutLetters, kWritesLetters };
+LettersRead letters_read(const SentenceParts& sentence, std::span<const DesignatorOn> under_span,
+                         const EvidenceText& b);
+
 namespace detail {
 
 // An index into a sentence's designators, its groups or PartsTable's arrays, in 32 bits to keep
@@ -118,19 +129,23 @@ struct ReadingOf {
 // The designators of one group of a sentence with one number and the same letters after it: one
 // of them for each distinct word that leads them (leads), and one reading for each distinct
 // prefix of their readings, ascending by prefix (readings), the longest `longest_prefix` bytes.
+// Without letters, the groups of the parts that follow them in runs of parts (followers).
 struct EndingParts {
   PartIndex suffix_of = 0;  // one of them, for the letters
   Positions leads;
   Positions readings;
+  Positions followers;  // groups, ascending
   std::size_t longest_prefix = 0;
+  // Without letters, each of them read so only where the word after the number may be its
+  // letters (SentenceDesignator::maybe_letters).
+  bool maybe_letters = false;
 };
 
-// The designators of one group with one number, by the letters after it, and one of them for each
-// distinct word that leads them (one with one letter after the number where the word leads one).
+// The designators of one group with one number, by the letters after it (those without letters
+// first).
 struct GroupParts {
   PartIndex group = 0;
   Positions endings;  // ascending by letters
-  Positions words;
 };
 
 // The groups that write one number with the same letters after it (ascending).
@@ -154,8 +169,8 @@ struct PartsTable {
   std::vector<PartIndex> unled;  // designators
   std::vector<GroupParts> groups;
   std::vector<EndingParts> endings;
-  std::vector<PartIndex> leads;        // designators
-  std::vector<PartIndex> group_words;  // designators
+  std::vector<PartIndex> leads;      // designators
+  std::vector<PartIndex> followers;  // groups
   std::vector<ReadingOf> readings;
   std::vector<LetterGroups> letters;
   std::vector<PartIndex> letter_groups;  // places in `groups`, ascending
@@ -168,10 +183,11 @@ struct PartsTable {
 
 // span_designator_conflict (below), adding to `reads` one for each group of designators whose
 // parts it reads, for each of their words, letters and readings that it compares b with or looks
-// up, and for each run of groups it passes over, so that tests can hold its cost.
+// up, and for each run of groups it passes over, so that tests can hold its cost. `strict` reads
+// no part without letters where the word after its number may be its letters (letters_read).
 bool span_designator_conflict(const SentenceParts& sentence,
                               std::span<const DesignatorOn> under_span, const EvidenceText& b,
-                              std::size_t& reads);
+                              std::size_t& reads, bool strict = false);
 }  // namespace detail
 
 // A sentence's designators (sentence_designators) prepared for the designator test of the
@@ -195,17 +211,27 @@ class SentenceParts {
 
  private:
   friend bool detail::span_designator_conflict(const SentenceParts&, std::span<const DesignatorOn>,
-                                               const EvidenceText&, std::size_t&);
+                                               const EvidenceText&, std::size_t&, bool);
+  friend LettersRead letters_read(const SentenceParts&, std::span<const DesignatorOn>,
+                                  const EvidenceText&);
 
   std::vector<SentenceDesignator> designators_;
   DesignatorPlaces places_;
-  HashMap<std::string, detail::NumberParts> by_number_;  // by number, into table_
+  // The groups that judge values (SentenceDesignator::judges_values) are [0, groups_): their
+  // designators, with those led by no word, are in table_ by number through by_number_. The
+  // groups of parts without letters alone follow, theirs through bare_by_number_.
+  HashMap<std::string, detail::NumberParts> by_number_;
+  HashMap<std::string, detail::NumberParts> bare_by_number_;
   detail::PartsTable table_;
+  std::size_t groups_ = 0;
   // The group of each word that the words leading designators name (named_words), and of each
-  // such leading word of four bytes or more (for swaps and letters left out).
+  // such leading word of four bytes or more (for swaps and letters left out), and the leading
+  // words searched for abbreviations.
   HashMap<std::string, std::size_t> by_name_;
   HashMap<std::string, std::size_t> by_long_word_;
-  std::size_t groups_ = 0;
+  AbbreviationIndex abbreviations_;
+  // The words after each number that may be its letters or none (maybe_letters), ascending.
+  HashMap<std::string, std::vector<std::string_view>> maybe_letters_;
 };
 
 // The designator test of a candidate b found for one span of a sentence whose designators are

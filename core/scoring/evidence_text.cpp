@@ -406,8 +406,14 @@ void EvidenceText::read_led_numbers(const std::vector<std::string_view>& tokens)
       while (end < token.size() && is_ascii_digit(token[end])) ++end;
       if (leading_ascii_letters(token.substr(end)) == token.size() - end) {
         const std::string_view word = letters > 0 ? token.substr(0, letters) : before;
-        led_numbers_.push_back(
-            {detail::without_leading_zeros(token.substr(letters, end - letters)), word});
+        const std::string_view number =
+            detail::without_leading_zeros(token.substr(letters, end - letters));
+        led_numbers_.push_back({number, word});
+        if (end == token.size()) {
+          const WordAfterNumber next = read_word_after_number(tokens, i);
+          if (next == WordAfterNumber::kNone || next == WordAfterNumber::kNextPart)
+            bare_numbers_.push_back(number);
+        }
         if (!word.empty()) add_lead_word(word);
         continue;
       }
@@ -430,6 +436,7 @@ void EvidenceText::read_led_numbers(const std::vector<std::string_view>& tokens)
   }
   sort_distinct(led_numbers_);
   sort_distinct(lead_words_);
+  sort_distinct(bare_numbers_);
 }
 
 bool EvidenceText::has_number(std::string_view number) const {
@@ -451,6 +458,10 @@ bool EvidenceText::has_designator_ending(std::string_view number, std::string_vi
 
 bool EvidenceText::has_unled_designator(std::string_view number, std::string_view suffix) const {
   return has_ending(unled_, number, suffix);  // every prefix is empty
+}
+
+bool EvidenceText::writes_bare(std::string_view number) const {
+  return std::binary_search(bare_numbers_.begin(), bare_numbers_.end(), number);
 }
 
 bool EvidenceText::has_letter_word(std::string_view word) const {

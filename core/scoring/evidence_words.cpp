@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 #include "core/base/ascii.hpp"
 #include "core/base/hash_table.hpp"
@@ -56,11 +57,99 @@ static_assert([] {
   return true;
 }());
 
+template <class Items>
+void sort_distinct(Items& items) {
+  std::sort(items.begin(), items.end());
+  items.erase(std::unique(items.begin(), items.end()), items.end());
+}
+
 // Whether tokens[i] is a number and tokens[i + 1] the letters of a split designator.
 bool splits_designator(const std::vector<std::string_view>& tokens, std::size_t i) noexcept {
   const std::string_view next = tokens[i + 1];
   return is_ascii_digits(tokens[i]) && is_ascii_letters(next) && next.size() <= 4 &&
          !is_common_word_after_number(next);
+}
+
+// Marks the parts without letters of `out` that stand in a run of parts (next_to_part) and
+// gives each the parts that follow it (followers), from how the word after each number reads.
+void link_runs_of_parts(const std::vector<WordAfterNumber>& after,
+                        std::vector<SentenceDesignator>& out) {
+  // The designators by the token of their number, at each of their places.
+  std::vector<std::pair<std::size_t, std::size_t>> at_number;
+  for (std::size_t i = 0; i < out.size(); ++i)
+    for (const SentenceDesignator::Place& p : out[i].places) at_number.emplace_back(p.last, i);
+  std::sort(at_number.begin(), at_number.end());
+  for (SentenceDesignator& d : out) {
+    if (!d.suffix().empty()) continue;
+    for (const SentenceDesignator::Place& p : d.places) {
+      // Its word stands right after a number whose word after it leads this one.
+      if (p.first > 0 && after[p.first - 1] == WordAfterNumber::kNextPart) d.next_to_part = true;
+      if (after[p.last] != WordAfterNumber::kNextPart) continue;
+      d.next_to_part = true;
+      const auto first = std::lower_bound(at_number.begin(), at_number.end(),
+                                          std::pair<std::size_t, std::size_t>(p.last + 2, 0));
+      for (auto it = first; it != at_number.end() && it->first == p.last + 2; ++it)
+        d.followers.push_back(it->second);
+    }
+    sort_distinct(d.followers);
+  }
+}
+
+// Gives each part without letters of `out` read so only where the word after its number may be
+// its letters or none the words after its number (maybe_letters).
+void note_letters_or_none(const std::vector<std::string_view>& tokens,
+                          const std::vector<WordAfterNumber>& after,
+                          std::vector<SentenceDesignator>& out) {
+  for (SentenceDesignator& d : out) {
+    if (!d.suffix().empty()) continue;
+    for (const SentenceDesignator::Place& p : d.places) {
+      if (after[p.last] != WordAfterNumber::kLettersOrNone) {
+        d.maybe_letters.clear();
+        break;
+      }
+      d.maybe_letters.emplace_back(tokens[p.last + 1]);
+    }
+    sort_distinct(d.maybe_letters);
+  }
+}
+
+// Numbers the groups of `out` by the words each designator names (named_words): designators
+// naming one word are joined, each set of joined ones under its first designator, and the groups
+// are numbered in the order of their first designators, those holding a designator that judges
+// values first; those led by no word keep kEveryGroup.
+void number_groups(std::vector<SentenceDesignator>& out) {
+  std::vector<std::size_t> first(out.size());
+  for (std::size_t i = 0; i < out.size(); ++i) first[i] = i;
+  const auto find = [&](std::size_t i) {
+    while (first[i] != i) i = first[i] = first[first[i]];
+    return i;
+  };
+  HashMap<std::string_view, std::size_t> named_by;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const SentenceDesignator& d = out[i];
+    if (d.word().empty()) continue;
+    for (const std::string_view w : d.named_words()) {
+      if (w.empty()) continue;
+      const auto [at, fresh] = named_by.try_emplace(w, i);
+      if (fresh) continue;
+      const std::size_t a = find(at->second);
+      const std::size_t b = find(i);
+      first[std::max(a, b)] = std::min(a, b);
+    }
+  }
+  std::vector<char> judges(out.size(), 0);
+  for (std::size_t i = 0; i < out.size(); ++i)
+    if (!out[i].word().empty() && out[i].judges_values()) judges[find(i)] = 1;
+  std::vector<std::size_t> number(out.size(), SentenceDesignator::kEveryGroup);
+  std::size_t groups = 0;
+  for (const bool judging : {true, false}) {
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      if (out[i].word().empty() || (judges[find(i)] != 0) != judging) continue;
+      std::size_t& n = number[find(i)];
+      if (n == SentenceDesignator::kEveryGroup) n = groups++;
+      out[i].group = n;
+    }
+  }
 }
 
 }  // namespace
@@ -163,8 +252,28 @@ std::vector<NumberDesignator> unled_designators(const std::vector<std::string_vi
   return out;
 }
 
+WordAfterNumber read_word_after_number(const std::vector<std::string_view>& tokens,
+                                       std::size_t at) {
+  if (at + 1 >= tokens.size() || !is_ascii_letters(tokens[at + 1])) return WordAfterNumber::kNone;
+  const std::string_view word = tokens[at + 1];
+  if (is_common_word_after_number(word)) return WordAfterNumber::kNone;
+  const bool then_digit = at + 2 < tokens.size() && is_ascii_digit(tokens[at + 2][0]);
+  if (word.size() >= 2 && then_digit) return WordAfterNumber::kNextPart;
+  if (word.size() > 4) return WordAfterNumber::kNone;
+  if (word.size() >= 3) return WordAfterNumber::kLettersOrNone;
+  if (word == "a" && at + 2 < tokens.size() && is_ascii_letters(tokens[at + 2]) &&
+      !is_function_word(tokens[at + 2])) {
+    return WordAfterNumber::kLettersOrNone;
+  }
+  return WordAfterNumber::kLetters;
+}
+
 std::vector<SentenceDesignator> sentence_designators(std::string_view text) {
   const std::vector<std::string_view> tokens = unicode::whitespace_tokens(text);
+  // How the word after each split number reads (kNone at tokens that are no number).
+  std::vector<WordAfterNumber> after(tokens.size(), WordAfterNumber::kNone);
+  for (std::size_t i = 0; i < tokens.size(); ++i)
+    if (is_ascii_digits(tokens[i])) after[i] = read_word_after_number(tokens, i);
   std::vector<SentenceDesignator> out;
   // The designator of `number` and `suffix` whose number stands in tokens[at], led by `own`
   // (the letters joined to the number, if any) and the letter words before tokens[at], placed
@@ -190,14 +299,23 @@ std::vector<SentenceDesignator> sentence_designators(std::string_view text) {
       // Joined to its number and led by nothing, its letters still designate ('12b').
       if (d.readings.empty()) d.readings.push_back(std::move(*fused));
       out.push_back(std::move(d));
-    } else if (i + 1 < tokens.size() && splits_designator(tokens, i)) {
-      SentenceDesignator d = read(i, {}, canonical_number(tokens[i]), tokens[i + 1]);
+      continue;
+    }
+    if (!is_ascii_digits(tokens[i])) continue;
+    const std::string number = canonical_number(tokens[i]);
+    if (after[i] == WordAfterNumber::kLetters || after[i] == WordAfterNumber::kLettersOrNone) {
+      const std::string_view letters = tokens[i + 1];
+      SentenceDesignator d = read(i, {}, number, letters);
       // Led by no word, one letter still designates, as when joined ('and 7 c'); a longer word
       // may be what the number counts ('show 100 rows').
-      if (d.readings.empty() && tokens[i + 1].size() == 1) {
-        d.readings.push_back({{}, canonical_number(tokens[i]), std::string(tokens[i + 1])});
-      }
-      if (tokens[i + 1].size() == 1) d.places.front().letter = i + 1;
+      if (d.readings.empty() && letters.size() == 1)
+        d.readings.push_back({{}, number, std::string(letters)});
+      if (letters.size() == 1) d.places.front().letter = i + 1;
+      if (!d.readings.empty()) out.push_back(std::move(d));
+    }
+    if (after[i] != WordAfterNumber::kLetters) {
+      // Without letters, only a number that a word leads names a part ('unit 4'; not 'show 100').
+      SentenceDesignator d = read(i, {}, number, {});
       if (!d.readings.empty()) out.push_back(std::move(d));
     }
   }
@@ -218,36 +336,9 @@ std::vector<SentenceDesignator> sentence_designators(std::string_view text) {
     }
   }
   out.resize(kept);
-  // Groups by the words each names (named_words): designators naming one word are joined, each
-  // set of joined ones under its first designator, and the groups are numbered in the order of
-  // their first designators.
-  std::vector<std::size_t> first(out.size());
-  for (std::size_t i = 0; i < out.size(); ++i) first[i] = i;
-  const auto find = [&](std::size_t i) {
-    while (first[i] != i) i = first[i] = first[first[i]];
-    return i;
-  };
-  HashMap<std::string_view, std::size_t> named_by;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const SentenceDesignator& d = out[i];
-    if (d.word().empty()) continue;
-    for (const std::string_view w : d.named_words()) {
-      if (w.empty()) continue;
-      const auto [at, fresh] = named_by.try_emplace(w, i);
-      if (fresh) continue;
-      const std::size_t a = find(at->second);
-      const std::size_t b = find(i);
-      first[std::max(a, b)] = std::min(a, b);
-    }
-  }
-  std::vector<std::size_t> number(out.size(), SentenceDesignator::kEveryGroup);
-  std::size_t groups = 0;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    if (out[i].word().empty()) continue;
-    std::size_t& n = number[find(i)];
-    if (n == SentenceDesignator::kEveryGroup) n = groups++;
-    out[i].group = n;
-  }
+  link_runs_of_parts(after, out);
+  note_letters_or_none(tokens, after, out);
+  number_groups(out);
   return out;
 }
 

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -98,13 +99,23 @@ std::vector<NumberDesignator> unled_designators(const std::vector<std::string_vi
 // ('and 7 c'); a split one led by no word with a longer word after its number ('show 100 rows')
 // is none.
 //
+// The word after a split number is its letters only where it reads as letters
+// (read_word_after_number): not where it leads a number of its own ('apt' of 'building 2 apt
+// 7c', which is the next part's word), nor where it is a common word or longer than four
+// letters. A word of three or four letters, and 'a' before another word, read both ways ('is
+// unit 4 free', 'hwy 1 a lot'). A number led by a word and written without letters so is a
+// part without letters: its suffix is empty ('building 2', 'unit 4', 'apartment 4' of
+// 'apartment 4b and apartment 4').
+//
 // The nearest head is the word that leads the number; its english_singular, when it has one,
 // is the word it names as a plural ('units 4b': "unit"), and a word in -es also names the word
 // less its final 's' (named_words: "house" of 'houses', whose english_singular is "hous", beside
 // "box" and "boxe" of 'boxes'). The sentence's designators fall into groups by those words: two
 // share a group when one of the words each names is the same ('unit 4 b and units 7 c', 'house
 // 4 b and houses 7 c' make one group); one led by no word ('101b' in 'room 101a and 101b') stands
-// in every group (kEveryGroup).
+// in every group (kEveryGroup). A group judges values when it holds a designator with letters
+// or a part of a run (next_to_part); a group of parts without letters alone judges nothing, and
+// its groups are numbered after all the others (judges_values).
 //
 // Its places are where it stands in the sentence, by token position: the word that leads its
 // number (its own letters, or the token before it) and its number, and apart from those the
@@ -115,7 +126,7 @@ struct SentenceDesignator {
   static constexpr std::size_t kNoLetter = static_cast<std::size_t>(-1);
 
   // The tokens [first, last] of the word and the number of one place, and its letter token
-  // (kNoLetter when the letter is joined to the number or longer than one).
+  // (kNoLetter when the letter is joined to the number, longer than one, or none).
   struct Place {
     std::size_t first = 0;
     std::size_t last = 0;
@@ -127,11 +138,26 @@ struct SentenceDesignator {
   std::optional<std::string> singular;
   std::size_t group = kEveryGroup;
   std::vector<Place> places;  // ascending
+  // A part without letters that stands in a run of parts: at one of its places the word after
+  // its number leads the next part ('building 2' of 'building 2 apt 7c'), or its word stands
+  // right after such a number ('apt 7' of 'building 2 apt 7').
+  bool next_to_part = false;
+  // The designators (indices in the sentence's) of the parts whose words stand right after its
+  // number where it is written without letters: 'apt 7c' for 'building 2' of 'building 2 apt
+  // 7c'. Ascending.
+  std::vector<std::size_t> followers;
+  // A part without letters read so only where the word after its number may be its letters or
+  // none, at every place ('unit 4' of 'is unit 4 free'): those words (its twins with letters are
+  // designators too). Empty for any other.
+  std::vector<std::string> maybe_letters;
 
   const std::string& number() const noexcept { return readings.front().number; }
   const std::string& suffix() const noexcept { return readings.front().suffix; }
   // The word that leads the number; empty when none does.
   const std::string& word() const noexcept { return readings.front().prefix; }
+  // Whether the designator holds the values of its group to itself: it writes letters after
+  // its number, or it is a part of a run.
+  bool judges_values() const noexcept { return !suffix().empty() || next_to_part; }
   // The words that the word leading the number names: itself, its singular, and, for a word in
   // "es", the word less its final 's' ("house" of "houses", whose singular reads "hous"). Empty
   // views stand for those it lacks; all are empty when no word leads the number.
@@ -144,9 +170,19 @@ struct SentenceDesignator {
   friend auto operator<=>(const SentenceDesignator&, const SentenceDesignator&) = default;
 };
 
+// How a sentence reads the word after a split number (tokens[at], ASCII digits): as the
+// number's letters, as its letters or none, or as none. None where there is no such word (the
+// end, or a token that is not ASCII letters), where it is a common word (function words and
+// kWordsAfterNumbers, of two letters or more), where it leads a number of its own (two letters
+// or more, and the token after it starts with a digit: kNextPart), or where it is longer than
+// four letters; both ways for a word of three or four letters and for 'a' before a word of
+// ASCII letters that is no function word ('route 66 a day'); otherwise its letters ('unit 4 b',
+// 'suite 12 ab', 'route 66 a').
+enum class WordAfterNumber : std::uint8_t { kNone, kNextPart, kLettersOrNone, kLetters };
+WordAfterNumber read_word_after_number(const std::vector<std::string_view>& tokens, std::size_t at);
+
 // The designators of a sentence read so, distinct and sorted (each with every place it stands),
-// with their groups numbered from 0 in that order; a number followed by a common word makes
-// none, as in number_designators.
+// with their groups numbered from 0 in that order, those that judge values first.
 std::vector<SentenceDesignator> sentence_designators(std::string_view text);
 
 // Advances pos over tokens and returns the next token made only of ASCII letters, or nothing

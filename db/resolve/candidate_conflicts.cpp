@@ -346,6 +346,19 @@ bool has_uncovered_query_token(const ConflictText& text, const ConflictField& fi
   return !std::all_of(field.must_cover.begin(), field.must_cover.end(), covered);
 }
 
+LettersRead letters_read(const ConflictText& text, std::string_view value_norm,
+                         bool has_matched_alias, const LongValue* long_value) {
+  if (text.scope != TextScope::kSpan || (has_matched_alias && text.matched_short_code_shape))
+    return LettersRead::kOther;
+  const SentenceParts& sentence = text.context->span_parts;
+  if (sentence.empty()) return LettersRead::kOther;
+  return long_value != nullptr
+             ? vk::letters_read(sentence, text.under_span, long_value->evidence)
+             : vk::letters_read(
+                   sentence, text.under_span,
+                   EvidenceText(value_norm, EvidenceParts::kDesignators | EvidenceParts::kNumbers));
+}
+
 bool candidate_conflicts_with_query(std::string_view matched_text, std::string_view context_text,
                                     std::string_view value, bool has_matched_alias,
                                     SemanticType type, std::string_view field_name) {

@@ -173,6 +173,12 @@ bool has_uncovered_query_token(const ConflictText& text, const ConflictField& fi
                                std::optional<std::string_view> alias_norm,
                                const LongValue* long_value = nullptr);
 
+// In a span search, how a candidate that the tests keep reads the sentence's words after numbers
+// that may be their letters or none (letters_read, core/scoring/conflicts.hpp); kOther for a
+// whole text, and for a short code's alias hit, which the designator test does not read.
+LettersRead letters_read(const ConflictText& text, std::string_view value_norm,
+                         bool has_matched_alias, const LongValue* long_value = nullptr);
+
 // The same tests over unnormalised texts, preparing everything for one candidate.
 bool candidate_conflicts_with_query(std::string_view matched_text, std::string_view context_text,
                                     std::string_view value, bool has_matched_alias,

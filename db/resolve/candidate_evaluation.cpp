@@ -101,6 +101,9 @@ CandidateEvidence FieldCandidateEvaluator::evidence(const CatalogMatchedTexts& t
       candidate_texts.alias ? std::string_view(*candidate_texts.alias) : std::string_view(), boosts,
       candidate_texts.long_value.get());
   ev.long_value = candidate_texts.long_value;
+  ev.letters_read =
+      letters_read(texts.conflicts, candidate_texts.value, candidate.matched_alias.has_value(),
+                   candidate_texts.long_value.get());
   return ev;
 }
 
@@ -129,6 +132,7 @@ CatalogCandidate build_catalog_candidate(const FieldIndexEntry& entry,
   c.alias_evidence_boost = evidence.alias_evidence_boost;
   c.matched_alias_evidence = std::move(evidence.matched_alias_evidence);
   c.long_value = std::move(evidence.long_value);
+  c.letters_read = evidence.letters_read;
   return c;
 }
 

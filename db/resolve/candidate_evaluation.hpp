@@ -53,7 +53,8 @@ struct CandidateEvidence {
   std::vector<FieldAlias> matched_alias_evidence;
   double alias_evidence_boost = 0.0;
   double ranking_score = 0.0;
-  std::shared_ptr<const LongValue> long_value;  // CatalogCandidate::long_value
+  std::shared_ptr<const LongValue> long_value;     // CatalogCandidate::long_value
+  LettersRead letters_read = LettersRead::kOther;  // CatalogCandidate::letters_read
 };
 
 // The context text of one call, prepared once.

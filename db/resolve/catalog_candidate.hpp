@@ -17,6 +17,7 @@
 #include "core/base/argument_error.hpp"
 #include "core/pipeline/prior_context.hpp"
 #include "core/pipeline/priors.hpp"
+#include "core/scoring/conflicts.hpp"
 #include "core/scoring/finish.hpp"
 #include "db/catalog/field_index_entry.hpp"
 #include "db/model/catalog_model.hpp"
@@ -77,6 +78,9 @@ struct CatalogCandidate {
   // What the field keeps of the value when it is a long one, for the steps after its evidence
   // (the rerank, the ambiguity group), which read it in place of the value; null otherwise.
   std::shared_ptr<const LongValue> long_value;
+  // In a span search, how the value reads the sentence's words after numbers that may be their
+  // letters or none (letters_read, core/scoring/conflicts.hpp), which rule G of the rerank reads.
+  LettersRead letters_read = LettersRead::kOther;
 };
 
 // The normal form of the candidate's value: the one its field keeps of a long value, else made

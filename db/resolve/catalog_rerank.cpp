@@ -330,6 +330,26 @@ void lower_partial_hits(std::vector<CatalogCandidate>& candidates,
   }
 }
 
+// Rule G, last: in a span search, a value kept only through a number read without the word after
+// it, which may be its letters ('Unit 4' for 'where is unit 4 abc'), goes kPartialHitGap below
+// the lowest value that writes such a word after its number as letters ('Unit 4ABC'), which a
+// whole match of the shorter span would otherwise put after it. A value whose score is not a
+// number places nothing.
+void lower_values_without_letters(std::vector<CatalogCandidate>& candidates) {
+  std::optional<double> lowest;
+  for (const CatalogCandidate& c : candidates) {
+    if (c.letters_read != LettersRead::kWritesLetters || std::isnan(c.ranking_score)) continue;
+    lowest = lowest ? std::min(*lowest, c.ranking_score) : c.ranking_score;
+  }
+  if (!lowest) return;
+  const double cap = *lowest - kPartialHitGap;
+  for (CatalogCandidate& c : candidates) {
+    // Also a score that is not a number: it would let the raw score decide the order.
+    if (c.letters_read == LettersRead::kWithoutLetters && !(c.ranking_score <= cap))
+      c.ranking_score = cap;
+  }
+}
+
 using NamedByValue = HashMap<std::string_view, std::vector<std::size_t>>;
 
 // Rule E through the matched text: the alias hit i yields to j, a name field's candidate whose
@@ -497,6 +517,7 @@ void apply_penalties(std::vector<CatalogCandidate>& candidates) {
   }
   place_below_named_values(candidates, facts, related, named_by_value);
   lower_partial_hits(candidates, facts);
+  lower_values_without_letters(candidates);
 }
 
 // The key of the de-duplication; a long value is not hashed whole.

@@ -25,7 +25,11 @@
 //        F  a partial hit (is_partial_hit) beside a whole hit (is_whole_hit) of the same
 //                  normalised text is lowered to kPartialHitGap below the lowest whole hit of
 //                  that text, whatever its field's evidence added (docs/design.md, item 22).
-//                  E's placement and then F come last and are the only steps that read
+//        G  in a span search, a value kept only through a number read without the word after
+//                  it, which may be its letters (LettersRead::kWithoutLetters: 'Unit 4' for
+//                  'where is unit 4 abc'), is lowered to kPartialHitGap below the lowest value
+//                  that writes such a word as letters (kWritesLetters: 'Unit 4ABC').
+//                  E's placement, F and then G come last and are the only steps that read
 //                  ranking scores: those the steps before them left;
 //   2. sorts stably by compare_catalog_candidates: ranking score, raw score, confidence
 //      descending (an equal or incomparable pair falls through to the next key, so a NaN

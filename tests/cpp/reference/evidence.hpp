@@ -172,6 +172,29 @@ inline std::vector<std::vector<std::string>> lead_words(std::string_view b) {
   return forms;
 }
 
+// Whether b writes `number` (canonical) without letters after it: a token of b of its digits, after
+// letters or none, and after it no word, a token not of ASCII letters, a common word after
+// numbers, a word of two letters or more before a token that starts with a digit (it leads a
+// number of its own), or a word longer than four letters.
+inline bool writes_bare(std::string_view b, const std::string& number) {
+  const std::vector<std::string_view> tokens = unicode::whitespace_tokens(b);
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const std::string token(tokens[i]);
+    const std::size_t letters = token.find_first_of("0123456789");
+    if (letters == std::string::npos ||
+        (letters > 0 && !is_ascii_letters(token.substr(0, letters))) ||
+        !is_ascii_digits(token.substr(letters)) ||
+        detail::without_leading_zeros(token.substr(letters)) != number) {
+      continue;
+    }
+    if (i + 1 == tokens.size() || !is_ascii_letters(tokens[i + 1])) return true;
+    const std::string_view next = tokens[i + 1];
+    if (is_common_word_after_number(next) || next.size() > 4) return true;
+    if (next.size() >= 2 && i + 2 < tokens.size() && is_ascii_digit(tokens[i + 2][0])) return true;
+  }
+  return false;
+}
+
 // Whether `shorter` is shorter than `word` and is its first k letters followed by letters of the
 // rest of it in order: with k = 1 and no vowel after the first letter unless as its last letter
 // 'e', or with some k of three or more and one or more letters after them, none a vowel.
@@ -205,20 +228,26 @@ inline bool abbreviates(const std::string& shorter, const std::string& word) {
 
 // The designators of `sentence` in groups: those whose words name a word alike (the word, its
 // singular and, for a word in -es, it less its 's'), joined as far as that goes, each group with
-// the designators led by no word (those alone when no word leads any). b, a value found for
-// `span`, holds a group through one of its words that lead a number or letters when that word or
-// its singular is a word one of the group's designators names, or (from four letters on) its word
-// with two neighbours swapped, or (from five letters on) its word with one letter put in after
-// the first. Holding some, b conflicts when the groups that one of its words holds all fail.
-// Holding none, it is held to a group one of whose designators' numbers it holds under any word
-// where the designator writes one letter after its number, and otherwise under a word that the
-// designator's word does not abbreviate, or whose number it lacks where the span, at one of the
-// places it stands in the sentence, covers the word or number of one of the designator's places,
-// or its letter where that letter is a word of b; it conflicts when a group it is held to fails.
-// A group fails when b matches none of its designators: by some head, by a word its word names
-// (or it with two neighbours swapped, or with a letter put in), or a longer word that it
-// abbreviates and that leads the number in b, as a letter word with the designator's letters, or
-// by a designator of b that no word leads with its number and letters.
+// the designators led by no word. A group judges values when one of its designators with a word
+// writes letters after its number or is a part of a run (next_to_part); the others, of parts
+// without letters alone, judge nothing. b, a value found for `span`, holds a group through one
+// of its words that lead a number or letters when that word or its singular is a word one of
+// the group's designators names, or (from four letters on) its word with two neighbours swapped,
+// or (from five letters on) its word with one letter put in after the first, or when the word of
+// one of the group's designators abbreviates it. A word of b that holds a group that judges
+// holds all its groups as one: b conflicts when it matches none of them. Holding some such,
+// b also conflicts where it matches a designator of a part without letters that other parts
+// follow in a run, has another number, and holds and matches the group of none of those that
+// follow it. Holding none, it is held to a group that judges one of whose designators' numbers
+// it holds, or whose number it lacks where the span, at one of the places it stands in the
+// sentence, covers the word or number of one of the designator's places, or its letter where
+// that letter is a word of b; it conflicts when a group it is held to fails. Without groups
+// that judge, it is held so to the designators led by no word. A group fails when b matches none
+// of its designators: by some head, by a word its word names (or it with two neighbours swapped,
+// or with a letter put in), or a longer word that it abbreviates and that leads the number in
+// b, as a letter word with the designator's letters, or by a designator of b that no word leads
+// with its number and letters; a designator without letters only where b writes its number
+// without letters.
 inline bool span_designator_conflict(std::string_view sentence, std::string_view span,
                                      std::string_view b) {
   const DesignatorSide side(b);
@@ -263,29 +292,30 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
     }
     return false;
   };
+  const auto holds_in = [&](const SentenceDesignator& d, const std::vector<std::string>& words) {
+    if (names_in(d, words)) return true;
+    for (const std::string& w : words)
+      if (abbreviates(d.word(), w)) return true;
+    return false;
+  };
   const auto covers = [&](std::size_t first, std::size_t last) {
     for (std::size_t p : starts)
       if (p <= last && first < p + length) return true;
     return false;
   };
   const auto judges = [&](const SentenceDesignator& d) {
-    if (!side.has_number(d.number())) {
-      for (const SentenceDesignator::Place& place : d.places) {
-        if (covers(place.first, place.last)) return true;
-        if (place.letter != SentenceDesignator::kNoLetter && covers(place.letter, place.letter) &&
-            side.is_word(d.suffix())) {
-          return true;
-        }
-      }
-      return false;
-    }
-    for (const auto& [number, word] : numbers) {
-      if (number == d.number() && (d.suffix().size() == 1 || !abbreviates(d.word(), word)))
+    if (side.has_number(d.number())) return true;
+    for (const SentenceDesignator::Place& place : d.places) {
+      if (covers(place.first, place.last)) return true;
+      if (place.letter != SentenceDesignator::kNoLetter && covers(place.letter, place.letter) &&
+          side.is_word(d.suffix())) {
         return true;
+      }
     }
     return false;
   };
   const auto matches = [&](const SentenceDesignator& d) {
+    if (d.suffix().empty() && !writes_bare(b, d.number())) return false;
     for (const NumberDesignator& r : d.readings)
       if (side.matches(r)) return true;
     for (const NumberDesignator& u : unled)
@@ -300,17 +330,19 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
     return side.matches(r);  // its number and letters, led by anything
   };
   // Designators with words are joined when they name a word alike, and so on until nothing
-  // more joins: a group is what is joined to one, with those led by no word.
+  // more joins: the group of each designator with a word is what is joined to it, with those
+  // led by no word (kept under the designator's index).
   const auto share = [&](const SentenceDesignator& d, const SentenceDesignator& e) {
     for (const std::string& x : named(d))
       for (const std::string& y : named(e))
         if (x == y) return true;
     return false;
   };
-  std::vector<std::vector<const SentenceDesignator*>> groups;  // members
-  std::vector<std::vector<bool>> held;                         // by b's word, then group
-  held.resize(leads.size());
-  for (const SentenceDesignator& d : all) {
+  std::vector<std::vector<const SentenceDesignator*>> groups(all.size());  // members
+  std::vector<bool> judging(all.size(), false);
+  std::vector<std::vector<bool>> held(leads.size(), std::vector<bool>(all.size(), false));
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const SentenceDesignator& d = all[i];
     if (d.word().empty()) continue;
     std::vector<const SentenceDesignator*> joined = {&d};
     for (bool more = true; more;) {
@@ -324,15 +356,14 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
         }
       }
     }
-    std::vector<const SentenceDesignator*> group = joined;
-    for (std::size_t w = 0; w < leads.size(); ++w) {
-      bool holds = false;
-      for (const SentenceDesignator* e : joined) holds = holds || names_in(*e, leads[w]);
-      held[w].push_back(holds);
+    for (const SentenceDesignator* e : joined) {
+      judging[i] = judging[i] || !e->suffix().empty() || e->next_to_part;
+      for (std::size_t w = 0; w < leads.size(); ++w)
+        held[w][i] = held[w][i] || holds_in(*e, leads[w]);
     }
+    groups[i] = joined;
     for (const SentenceDesignator& e : all)
-      if (e.word().empty()) group.push_back(&e);
-    groups.push_back(group);
+      if (e.word().empty()) groups[i].push_back(&e);
   }
   const auto fails = [&](const std::vector<const SentenceDesignator*>& group) {
     return std::none_of(group.begin(), group.end(), [&](auto* d) { return matches(*d); });
@@ -340,23 +371,53 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
   const auto judged = [&](const std::vector<const SentenceDesignator*>& group) {
     return std::any_of(group.begin(), group.end(), [&](auto* d) { return judges(*d); });
   };
-  if (groups.empty()) {
+  if (std::find(judging.begin(), judging.end(), true) == judging.end()) {
     std::vector<const SentenceDesignator*> every;
-    for (const SentenceDesignator& e : all) every.push_back(&e);
+    for (const SentenceDesignator& e : all)
+      if (e.word().empty()) every.push_back(&e);
     return judged(every) && fails(every);
   }
-  bool holds_any = false;
+  // Whether some word of b that holds a group that judges holds group g.
+  std::vector<bool> holds(all.size(), false);
   for (const std::vector<bool>& by_word : held) {
-    if (std::find(by_word.begin(), by_word.end(), true) == by_word.end()) continue;
-    holds_any = true;
+    bool judging_held = false;
+    for (std::size_t g = 0; g < all.size(); ++g)
+      judging_held = judging_held || (by_word[g] && judging[g]);
+    if (!judging_held) continue;
     bool matched = false;
-    for (std::size_t g = 0; g < groups.size(); ++g)
+    for (std::size_t g = 0; g < all.size(); ++g) {
       matched = matched || (by_word[g] && !fails(groups[g]));
+      holds[g] = holds[g] || (by_word[g] && judging[g]);
+    }
     if (!matched) return true;
   }
-  if (holds_any) return false;
-  for (const auto& group : groups)
-    if (judged(group) && fails(group)) return true;
+  if (std::find(holds.begin(), holds.end(), true) != holds.end()) {
+    std::vector<std::string> distinct = side.numbers;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    if (distinct.size() < 2) return false;
+    // The parts without letters of one group and number are one part, which the parts that
+    // follow any of them follow.
+    for (std::size_t g = 0; g < all.size(); ++g) {
+      if (!holds[g]) continue;
+      for (const std::string& number : distinct) {
+        bool matched = false;
+        std::vector<std::size_t> followers;
+        for (const SentenceDesignator* d : groups[g]) {
+          if (d->word().empty() || !d->suffix().empty() || d->number() != number) continue;
+          matched = matched || matches(*d);
+          followers.insert(followers.end(), d->followers.begin(), d->followers.end());
+        }
+        if (!matched || followers.empty()) continue;
+        bool goes_on = false;
+        for (const std::size_t f : followers) goes_on = goes_on || (holds[f] && !fails(groups[f]));
+        if (!goes_on) return true;
+      }
+    }
+    return false;
+  }
+  for (std::size_t g = 0; g < all.size(); ++g)
+    if (judging[g] && judged(groups[g]) && fails(groups[g])) return true;
   return false;
 }
 

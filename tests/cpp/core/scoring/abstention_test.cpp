@@ -186,7 +186,17 @@ TEST(NumberDesignators, ReadByTheWordsThatLeadTheNumber) {
   constexpr std::size_t kEvery = S::kEveryGroup;
   const auto led = [](std::vector<D> readings, std::size_t group,
                       std::optional<std::string> singular = std::nullopt) {
-    return S{std::move(readings), std::move(singular), group, {}};
+    return S{std::move(readings), std::move(singular), group, {}, false, {}, {}};
+  };
+  // A part without letters in a run of parts, and the parts that follow it.
+  const auto in_run = [](std::vector<D> readings, std::size_t group,
+                         std::vector<std::size_t> followers = {}) {
+    return S{std::move(readings), std::nullopt, group, {}, true, std::move(followers), {}};
+  };
+  // A part without letters where the words after its number may be its letters.
+  const auto or_letters = [](std::vector<D> readings, std::size_t group,
+                             std::vector<std::string> letters) {
+    return S{std::move(readings), std::nullopt, group, {}, false, {}, std::move(letters)};
   };
   struct Case {
     const char* text;
@@ -211,7 +221,7 @@ TEST(NumberDesignators, ReadByTheWordsThatLeadTheNumber) {
       {"unit 4 b and unit 7 c", {led({D{"unit", "4", "b"}}, 0), led({D{"unit", "7", "c"}}, 0)}},
       // Groups by word: a plural with its singular; one led by no word stands in every group.
       {"building 2 unit 4 b",
-       {led({D{"building", "2", "unit"}}, 0), led({D{"unit", "4", "b"}}, 1)}},
+       {in_run({D{"building", "2", ""}}, 0, {1}), led({D{"unit", "4", "b"}}, 1)}},
       {"units 4b and 7c", {led({D{"", "7", "c"}}, kEvery), led({D{"units", "4", "b"}}, 0, "unit")}},
       {"unit 4 b and units 7 c",
        {led({D{"unit", "4", "b"}}, 0), led({D{"units", "7", "c"}}, 0, "unit")}},
@@ -233,8 +243,34 @@ TEST(NumberDesignators, ReadByTheWordsThatLeadTheNumber) {
       {"4 b", {led({D{"", "4", "b"}}, kEvery)}},
       // Nothing leads the number and a longer word follows it, or a common word follows it.
       {"show 100 rows", {}},
-      {"iphone 15 in stock", {}},
       {"the 66 in", {}},
+      // A number led by a word and no letters: a part without letters, after which a common
+      // word, a longer word or nothing may stand. Alone, its group judges nothing and comes last.
+      {"iphone 15 in stock", {led({D{"iphone", "15", ""}}, 0)}},
+      {"apartment 4b and apartment 4",
+       {led({D{"apartment", "4", ""}}, 0), led({D{"apartment", "4", "b"}}, 0)}},
+      {"floor 3 or unit 4b", {led({D{"floor", "3", ""}}, 1), led({D{"unit", "4", "b"}}, 0)}},
+      // A word that leads a number of its own is that part's word: the number before it is a
+      // part without letters in a run of parts, which the next part follows.
+      {"building 2 apt 7c",
+       {led({D{"apt", "7", "c"}}, 0), in_run({D{"building", "2", ""}}, 1, {0})}},
+      {"fl 2 rm 101 a", {in_run({D{"fl", "2", ""}}, 0, {1}), led({D{"rm", "101", "a"}}, 1)}},
+      {"building 2 apt 7",
+       {in_run({D{"apt", "7", ""}}, 0), in_run({D{"building", "2", ""}}, 1, {0})}},
+      {"building 2 apartment 7c",
+       {led({D{"apartment", "7", "c"}}, 0), in_run({D{"building", "2", ""}}, 1, {0})}},
+      // A word of three or four letters, or 'a' before another word, is the number's letters
+      // or none.
+      {"is unit 4 free",
+       {or_letters({D{"unit", "4", ""}}, 0, {"free"}), led({D{"unit", "4", "free"}}, 0)}},
+      {"route 66 a day",
+       {or_letters({D{"route", "66", ""}}, 0, {"a"}), led({D{"route", "66", "a"}}, 0)}},
+      {"unit 4 abc or unit 4 def",
+       {or_letters({D{"unit", "4", ""}}, 0, {"abc", "def"}), led({D{"unit", "4", "abc"}}, 0),
+        led({D{"unit", "4", "def"}}, 0)}},
+      {"unit 4 abc or unit 4", {led({D{"unit", "4", ""}}, 0), led({D{"unit", "4", "abc"}}, 0)}},
+      {"route 66 a and b", {led({D{"route", "66", "a"}}, 0)}},
+      {"unit 4 ab", {led({D{"unit", "4", "ab"}}, 0)}},
       // Distinct and sorted.
       {"unit 4 b or suite 2 a or unit 4 b",
        {led({D{"suite", "2", "a"}}, 0), led({D{"unit", "4", "b"}}, 1)}},
@@ -262,7 +298,9 @@ TEST(NumberDesignators, Places) {
       {"visit unit4b", {{P{1, 1, kNo}}}},
       {"12b", {{P{0, 0, kNo}}}},
       {"and 7 c", {{P{1, 1, 2}}}},
-      {"top 10 van rentals", {{P{0, 1, kNo}}}},  // 'van' may be what the number counts
+      // 'van' may be what the number counts, or no letters of it.
+      {"top 10 van rentals", {{P{0, 1, kNo}}, {P{0, 1, kNo}}}},
+      {"route 66 a day", {{P{0, 1, kNo}}, {P{0, 1, 2}}}},
       {"unit 4b or unit 4 b and unit 4b", {{P{0, 1, kNo}, P{3, 4, 5}, P{7, 8, kNo}}}},
       {"building 2 unit 4 b", {{P{0, 1, kNo}}, {P{2, 3, 4}}}},
   };

@@ -176,7 +176,7 @@ TEST(ConflictTests, SpanDesignatorsAboutTheCandidate) {
       {"move stock from shelf 3 a to bin 3 b", "bin 3 b", "bin 3 b", true, false},
       {"move stock from shelf 3 a to bin 3 b", "shelf 3 a", "shelf 4 a", true, true},
       {"bldg 2 unit 4b", "bldg 2 unit 4b", "building 2 unit 4b", true, false},
-      {"bldg 2 unit 4b", "bldg 2 unit 4b", "building 3 unit 4b", true, false},  // unit alone
+      {"bldg 2 unit 4b", "bldg 2 unit 4b", "building 3 unit 4b", true, true},
       {"blk 5 flat 12a", "blk 5 flat 12a", "block 5 flat 12a", true, false},
       // One that holds none is held where it holds the number under a word the group's word
       // does not abbreviate, or lacks it where the span stands on the designator.
