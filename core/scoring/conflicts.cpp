@@ -16,6 +16,7 @@
 #include "core/normalize/normalize.hpp"
 #include "core/normalize/qualifier_numbers.hpp"
 #include "core/scoring/evidence_words.hpp"
+#include "core/similarity/distances.hpp"
 #include "core/unicode/unicode.hpp"
 
 namespace vk {
@@ -82,6 +83,26 @@ bool names_designator_word(const SentenceDesignator& d, const EvidenceText& b) {
          (word.size() >= kLeastWordShortOfALetter && b.has_letter_word_one_longer(word));
 }
 
+// Whether `word`, which leads a number in b, is the word that leads d as a value may write it: a
+// word d's word names, the word with two neighbouring letters swapped (four letters on) or one
+// letter put in (five on), or a longer word d's word abbreviates.
+bool names_leading_word(const SentenceDesignator& d, std::string_view word) {
+  if (word.empty() || d.word().empty()) return false;
+  for (const std::string_view w : d.named_words())
+    if (w == word) return true;
+  return (d.word().size() >= kLeastMisspeltWord && one_swap_apart(d.word(), word)) ||
+         (d.word().size() >= kLeastWordShortOfALetter && one_letter_short(d.word(), word)) ||
+         abbreviates(d.word(), word);
+}
+
+// Whether b writes d's number without letters after it, led by d's word (names_leading_word).
+bool writes_bare(const SentenceDesignator& d, const EvidenceText& b) {
+  const std::span<const EvidenceText::LedNumber> bare = b.bare_numbers(d.number());
+  return std::any_of(bare.begin(), bare.end(), [&](const EvidenceText::LedNumber& n) {
+    return names_leading_word(d, n.word);
+  });
+}
+
 // Whether b writes the word that leads d as a value may: as names_designator_word reads it, or as
 // a longer word that d's word abbreviates and that leads d's number in b ('Floor 3C' for 'flor
 // 3c', 'Department 4D' for 'depart 4d').
@@ -96,11 +117,11 @@ bool names_value_word(const SentenceDesignator& d, const EvidenceText& b) {
 // Whether b matches a sentence's designator d: by one of its readings; by its number and letters
 // where no word leads them in b ('4B', '3D Printer' for 'cheap 3d printer'); or by its word read
 // as a plural, misspelt or abbreviated (names_value_word) with its number and letters ('Unit 4 B'
-// for 'units 4b', 'Floor 3C' for 'flor 3c'). A part without letters matches a value that writes
-// its number without letters ('unit 4' matches 'Unit 4', not 'Unit 4B').
+// for 'units 4b', 'Floor 3C' for 'flor 3c'). A part without letters ('unit 4') is matched so by
+// its number, whatever letters b writes after it (matches_ending holds it to none where its group
+// writes the number with letters too).
 bool matches_sentence_designator(const SentenceDesignator& d, const EvidenceText& b) {
   if (!b.has_number(d.number())) return false;
-  if (d.suffix().empty() && !b.writes_bare(d.number())) return false;
   if (b.has_unled_designator(d.number(), d.suffix())) return true;
   if (std::any_of(d.readings.begin(), d.readings.end(),
                   [&](const NumberDesignator& r) { return matches_designator(r, b); })) {
@@ -330,9 +351,11 @@ const detail::NumberParts kNoParts{};
 // letter word of b, the start of b's letters, or the prefix of one of b's designators of the
 // number and letters (the rest of meaningful_token_conflict's match, b ending the number as they
 // do).
+// A part without letters is read by whole words only (`whole_words`): a run that starts b's
+// letters ('par' of 'Parkway 3') leads none of b's.
 bool reads_a_prefix(const std::vector<SentenceDesignator>& designators, const PartsTable& table,
                     const detail::EndingParts& ending, std::string_view number,
-                    const EvidenceText& b, std::size_t& reads) {
+                    const EvidenceText& b, std::size_t& reads, bool whole_words) {
   const std::span<const detail::ReadingOf> readings =
       PartsTable::at(table.readings, ending.readings);
   const std::span<const NumberDesignator> own =
@@ -341,7 +364,7 @@ bool reads_a_prefix(const std::vector<SentenceDesignator>& designators, const Pa
     reads += readings.size();
     return std::any_of(readings.begin(), readings.end(), [&](const detail::ReadingOf& r) {
       const std::string& p = prefix_of(designators, r);
-      return b.has_letter_word(p) || b.letters_start_with(p) ||
+      return b.has_letter_word(p) || (!whole_words && b.letters_start_with(p)) ||
              std::any_of(own.begin(), own.end(),
                          [&](const NumberDesignator& d) { return d.prefix == p; });
     });
@@ -359,6 +382,7 @@ bool reads_a_prefix(const std::vector<SentenceDesignator>& designators, const Pa
   };
   const std::span<const std::string_view> words = b.letter_words();
   if (std::any_of(words.begin(), words.end(), among)) return true;
+  if (whole_words) return false;
   const std::string head = b.letters_head(ending.longest_prefix);
   for (std::size_t size = 1; size <= head.size(); ++size)
     if (among(std::string_view(head).substr(0, size))) return true;
@@ -376,21 +400,30 @@ const detail::EndingParts* without_letters(const std::vector<SentenceDesignator>
 }
 
 // Whether b matches one of `ending`'s designators of `number`, as matches_sentence_designator.
+// Without letters, it is read by whole words; and where the sentence says the number has none,
+// b must write it without letters under the part's word: where the group writes the number with
+// letters too (`beside_letters`: 'apartment 4' of 'apartment 4b and apartment 4' names
+// 'Apartment 4', not 'Apartment 4C' nor 'Building 4 Apartment 4B'), and where the next part's
+// word follows the number ('block 5' of 'block 5 flat 12a' names no 'Block 5A').
 bool matches_ending(const std::vector<SentenceDesignator>& designators, const PartsTable& table,
                     const detail::EndingParts& ending, std::string_view number,
-                    const EvidenceText& b, std::size_t& reads) {
+                    const EvidenceText& b, std::size_t& reads, bool beside_letters = false) {
   const std::string& suffix = designators[ending.suffix_of].suffix();
-  if (suffix.empty()) {
-    if (!b.writes_bare(number)) return false;
-  } else {
+  const std::span<const detail::PartIndex> leads = PartsTable::at(table.leads, ending.leads);
+  const bool bare = suffix.empty();
+  if (bare && (beside_letters || ending.followers.begin != ending.followers.end)) {
+    reads += leads.size();
+    return std::any_of(leads.begin(), leads.end(),
+                       [&](std::size_t i) { return writes_bare(designators[i], b); });
+  }
+  if (!bare) {
     if (b.has_unled_designator(number, suffix)) return true;
     // Every other way needs b to end the number as they do (a designator of b does).
     if (!suffix_matches(number, suffix, b)) return false;
   }
-  const std::span<const detail::PartIndex> leads = PartsTable::at(table.leads, ending.leads);
   return std::any_of(leads.begin(), leads.end(),
                      [&](std::size_t i) { return names_value_word(designators[i], b); }) ||
-         reads_a_prefix(designators, table, ending, number, b, reads);
+         reads_a_prefix(designators, table, ending, number, b, reads, bare);
 }
 
 // The sentence's groups, as one candidate b reads them: what b says to each, from the group's
@@ -424,7 +457,7 @@ class GroupReader {
       if (const detail::EndingParts* bare = without_letters(designators_, endings)) {
         ++reads_;
         if (!(strict_ && bare->maybe_letters) &&
-            matches_ending(designators_, table_, *bare, n.number, b_, reads_)) {
+            matches_ending(designators_, table_, *bare, n.number, b_, reads_, endings.size() > 1)) {
           return true;
         }
         endings = endings.subspan(1);
@@ -594,11 +627,13 @@ bool leaves_a_run(const std::vector<SentenceDesignator>& designators, const Part
     for (const std::size_t h : holds) {
       const detail::GroupParts* parts = find_group(table, *n.parts, h);
       if (parts == nullptr) continue;
-      const detail::EndingParts* bare =
-          without_letters(designators, PartsTable::at(table.endings, parts->endings));
+      const std::span<const detail::EndingParts> endings =
+          PartsTable::at(table.endings, parts->endings);
+      const detail::EndingParts* bare = without_letters(designators, endings);
       if (bare == nullptr || bare->followers.begin == bare->followers.end) continue;
       ++reads;
-      if (!matches_ending(designators, table, *bare, n.number, b, reads)) continue;
+      if (!matches_ending(designators, table, *bare, n.number, b, reads, endings.size() > 1))
+        continue;
       const std::span<const detail::PartIndex> followers =
           PartsTable::at(table.followers, bare->followers);
       if (std::none_of(holds.begin(), holds.end(), [&](std::size_t f) {
@@ -681,9 +716,19 @@ bool meaningful_token_conflict(const ConflictQuery& a, const EvidenceText& b) {
 }
 
 DesignatorPlaces::DesignatorPlaces(std::span<const SentenceDesignator> sentence) {
+  // The groups that judge values are numbered first.
+  std::size_t judging = 0;
+  for (const SentenceDesignator& d : sentence)
+    if (d.group != SentenceDesignator::kEveryGroup && d.judges_values())
+      judging = std::max(judging, d.group + 1);
+  const auto stands = [&](const SentenceDesignator& d) {
+    return d.group == SentenceDesignator::kEveryGroup || d.group < judging;
+  };
+  placed_ = static_cast<std::size_t>(std::count_if(sentence.begin(), sentence.end(), stands));
   // Every token of every place with what it is of its designator: counted, then filled.
   const auto for_each_token = [&](auto&& visit) {
     for (std::size_t i = 0; i < sentence.size(); ++i) {
+      if (!stands(sentence[i])) continue;
       for (const SentenceDesignator::Place& p : sentence[i].places) {
         for (std::size_t t = p.first; t <= p.last; ++t)
           visit(t, DesignatorOn{i, SpanOn::kWordOrNumber});
@@ -832,7 +877,6 @@ bool span_designator_conflict(const SentenceParts& sentence,
   absl::InlinedVector<std::size_t, 8> judged_by_span;
   for (const DesignatorOn& e : under_span) {
     const SentenceDesignator& d = designators[e.designator];
-    if (d.group != SentenceDesignator::kEveryGroup && d.group >= sentence.groups_) continue;
     if (b.has_number(d.number()) || !judges_unheld(d, e.on, b)) continue;
     if (d.group == SentenceDesignator::kEveryGroup) {
       every_judged = true;

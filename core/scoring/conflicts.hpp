@@ -75,11 +75,15 @@ struct DesignatorOn {
 };
 
 // Which of a sentence's designators (sentence_designators) a span stands on, and by what
-// (SpanOn), read from the tokens of the designators' places.
+// (SpanOn), read from the tokens of the designators' places. Those of the groups of parts without
+// letters alone, which judge nothing, stand nowhere.
 class DesignatorPlaces {
  public:
   DesignatorPlaces() = default;  // a sentence without designators
   explicit DesignatorPlaces(std::span<const SentenceDesignator> sentence);
+
+  // The designators that stand somewhere.
+  std::size_t placed() const noexcept { return placed_; }
 
   // The designators that a span of `length` tokens stands on, its words starting at the token
   // positions `starts` (ascending): ascending by designator, each once with the most it stands
@@ -93,6 +97,7 @@ class DesignatorPlaces {
   // The designators with a place at token position p are entries_[begin_[p], begin_[p + 1]).
   std::vector<std::size_t> begin_;
   std::vector<DesignatorOn> entries_;
+  std::size_t placed_ = 0;
 };
 
 class SentenceParts;
@@ -208,6 +213,8 @@ class SentenceParts {
                                        std::size_t length) const {
     return places_.under_span(starts, length);
   }
+  // The designators a span may stand on (DesignatorPlaces::placed).
+  std::size_t placed() const noexcept { return places_.placed(); }
 
  private:
   friend bool detail::span_designator_conflict(const SentenceParts&, std::span<const DesignatorOn>,

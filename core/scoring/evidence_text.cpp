@@ -412,7 +412,7 @@ void EvidenceText::read_led_numbers(const std::vector<std::string_view>& tokens)
         if (end == token.size()) {
           const WordAfterNumber next = read_word_after_number(tokens, i);
           if (next == WordAfterNumber::kNone || next == WordAfterNumber::kNextPart)
-            bare_numbers_.push_back(number);
+            bare_numbers_.push_back({number, word});
         }
         if (!word.empty()) add_lead_word(word);
         continue;
@@ -460,10 +460,6 @@ bool EvidenceText::has_unled_designator(std::string_view number, std::string_vie
   return has_ending(unled_, number, suffix);  // every prefix is empty
 }
 
-bool EvidenceText::writes_bare(std::string_view number) const {
-  return std::binary_search(bare_numbers_.begin(), bare_numbers_.end(), number);
-}
-
 bool EvidenceText::has_letter_word(std::string_view word) const {
   return std::binary_search(letter_words_.begin(), letter_words_.end(), word);
 }
@@ -493,11 +489,24 @@ std::span<const NumberDesignator> EvidenceText::unled_designators_of(
   return with_number(unled_, number);
 }
 
-std::span<const EvidenceText::LedNumber> EvidenceText::led_numbers(std::string_view number) const {
+namespace {
+std::span<const EvidenceText::LedNumber> of_number(const std::vector<EvidenceText::LedNumber>& led,
+                                                   std::string_view number) {
   const auto [first, last] =
-      std::equal_range(led_numbers_.begin(), led_numbers_.end(), LedNumber{number, {}},
-                       [](const LedNumber& a, const LedNumber& b) { return a.number < b.number; });
+      std::equal_range(led.begin(), led.end(), EvidenceText::LedNumber{number, {}},
+                       [](const EvidenceText::LedNumber& a, const EvidenceText::LedNumber& b) {
+                         return a.number < b.number;
+                       });
   return {first, last};
+}
+}  // namespace
+
+std::span<const EvidenceText::LedNumber> EvidenceText::led_numbers(std::string_view number) const {
+  return of_number(led_numbers_, number);
+}
+
+std::span<const EvidenceText::LedNumber> EvidenceText::bare_numbers(std::string_view number) const {
+  return of_number(bare_numbers_, number);
 }
 
 std::string EvidenceText::joined_letters() const {

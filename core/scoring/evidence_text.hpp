@@ -113,12 +113,6 @@ class EvidenceText {
   // Whether the text has a designator of `number` (canonical) and `suffix` that no word leads
   // (unled_designators): "4b", "3d printer", "4 b", not "suite 4b".
   bool has_unled_designator(std::string_view number, std::string_view suffix) const;
-  // Whether the text writes `number` (canonical) without letters after it: a token of its
-  // digits, alone or after letters ('4', 'unit4'), after which the word, if any, reads as no
-  // letters (read_word_after_number) or as the letters of a joined designator never does: 'unit
-  // 4', 'unit 4 of 9', 'building 2 apt 7c' write 4 and 2 so; 'unit 4b', 'unit 4 b', 'unit 4 abc'
-  // do not.
-  bool writes_bare(std::string_view number) const;
   bool has_letter_word(std::string_view word) const;
   // Whether some letter word of the text is `word` or `word` with two neighbouring letters
   // swapped (one_swap_apart, core/similarity/distances.hpp): a scan of the letter words.
@@ -155,6 +149,11 @@ class EvidenceText {
   };
   // Every reading of `number` (canonical) in the text, each word once.
   std::span<const LedNumber> led_numbers(std::string_view number) const;
+  // Those where the text writes the number without letters after it: a token of its digits,
+  // alone or after letters ('4', 'unit4'), after which the word, if any, reads as no letters
+  // (read_word_after_number: none, or the next part's): 'unit 4', 'unit 4 of 9', 'building 2
+  // apt 7c' write 4 and 2 so; 'unit 4b', 'unit 4 b' and 'unit 4 abc' do not.
+  std::span<const LedNumber> bare_numbers(std::string_view number) const;
   // Whether the letter words joined with no separator start or end with `part`.
   bool letters_start_with(std::string_view part) const;
   bool letters_end_with(std::string_view part) const;
@@ -213,7 +212,7 @@ class EvidenceText {
   std::vector<std::string_view> letter_words_;  // distinct, ascending
   std::vector<LeadWord> lead_words_;            // distinct, ascending
   std::vector<LedNumber> led_numbers_;          // distinct, ascending
-  std::vector<std::string_view> bare_numbers_;  // writes_bare, distinct, ascending
+  std::vector<LedNumber> bare_numbers_;         // distinct, ascending
   std::string letters_head_;                    // the joined letter words' first bytes ...
   std::string letters_tail_;                    // ... and last bytes
   std::size_t letters_size_ = 0;                // byte length of the joined letter words

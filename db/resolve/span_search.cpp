@@ -383,7 +383,7 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   // (dropped_for_common_words; docs/design.md, items 17 and 29).
   const HashSet<std::string> capitalised = common_words_in_capitals(text);
   const bool sentence = schedule.words().size() > 1;
-  const bool has_designators = !call->context().conflicts.span_parts.empty();
+  const bool has_designators = call->context().conflicts.span_parts.placed() > 0;
 
   // Where each word that looks like a code stands, for the code-mention road.
   HashMap<std::string_view, std::vector<std::size_t>> code_positions;
@@ -439,7 +439,8 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   // 'unit 7 b', to 'gate 4b'). What each such span that found something stands on (under_span,
   // which holds what the span covers, not every part of the text), and the parts the search still
   // reads spans for (empty: it reads every span).
-  const std::size_t part_count = call->context().conflicts.span_parts.designators().size();
+  const SentenceParts& parts = call->context().conflicts.span_parts;
+  const std::size_t part_count = parts.designators().size();
   HashMap<std::string_view, std::vector<DesignatorOn>> names_some_parts;
   std::vector<bool> parts_left;
   std::vector<std::string_view> batch;
@@ -464,7 +465,7 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
       }
       // Only a span that found something can give the leader.
       if (resolve_span(span, span_words, lone_or_not, matched) && !under.empty() &&
-          under.size() < part_count) {
+          under.size() < parts.placed()) {
         names_some_parts.emplace(span, under);
       }
     }

@@ -172,12 +172,14 @@ inline std::vector<std::vector<std::string>> lead_words(std::string_view b) {
   return forms;
 }
 
-// Whether b writes `number` (canonical) without letters after it: a token of b of its digits, after
-// letters or none, and after it no word, a token not of ASCII letters, a common word after
-// numbers, a word of two letters or more before a token that starts with a digit (it leads a
-// number of its own), or a word longer than four letters.
-inline bool writes_bare(std::string_view b, const std::string& number) {
+// The words under which b writes `number` (canonical) without letters after it: a token of b of
+// its digits, after letters or none, and after it no word, a token not of ASCII letters, a common
+// word after numbers, a word of two letters or more before a token that starts with a digit (it
+// leads a number of its own), or a word longer than four letters; the word is the token's
+// letters, or the token before when that is of ASCII letters, or none.
+inline std::vector<std::string> bare_words(std::string_view b, const std::string& number) {
   const std::vector<std::string_view> tokens = unicode::whitespace_tokens(b);
+  std::vector<std::string> words;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const std::string token(tokens[i]);
     const std::size_t letters = token.find_first_of("0123456789");
@@ -187,12 +189,16 @@ inline bool writes_bare(std::string_view b, const std::string& number) {
         detail::without_leading_zeros(token.substr(letters)) != number) {
       continue;
     }
-    if (i + 1 == tokens.size() || !is_ascii_letters(tokens[i + 1])) return true;
-    const std::string_view next = tokens[i + 1];
-    if (is_common_word_after_number(next) || next.size() > 4) return true;
-    if (next.size() >= 2 && i + 2 < tokens.size() && is_ascii_digit(tokens[i + 2][0])) return true;
+    const std::string_view next = i + 1 < tokens.size() ? tokens[i + 1] : std::string_view();
+    const bool bare =
+        !is_ascii_letters(next) || is_common_word_after_number(next) || next.size() > 4 ||
+        (next.size() >= 2 && i + 2 < tokens.size() && is_ascii_digit(tokens[i + 2][0]));
+    if (!bare) continue;
+    std::string word = token.substr(0, letters);
+    if (word.empty() && i > 0 && is_ascii_letters(tokens[i - 1])) word = tokens[i - 1];
+    words.push_back(word);
   }
-  return false;
+  return words;
 }
 
 // Whether `shorter` is shorter than `word` and is its first k letters followed by letters of the
@@ -314,8 +320,34 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
     }
     return false;
   };
+  // The group of each designator with a word: its members, then those led by no word.
+  std::vector<std::vector<const SentenceDesignator*>> groups(all.size());
+  // Without letters, beside a designator of its group with its number and letters, or where
+  // one of its group with its number and without letters has parts that follow it, b must write
+  // the number without letters; and a head leads b's number only as a word of b.
+  const auto says_no_letters = [&](const SentenceDesignator& d) {
+    const std::vector<const SentenceDesignator*>& group = groups[&d - all.data()];
+    return std::any_of(group.begin(), group.end(), [&](const SentenceDesignator* e) {
+      return !e->word().empty() && e->number() == d.number() &&
+             (!e->suffix().empty() || !e->followers.empty());
+    });
+  };
   const auto matches = [&](const SentenceDesignator& d) {
-    if (d.suffix().empty() && !writes_bare(b, d.number())) return false;
+    if (d.suffix().empty()) {
+      if (!side.has_number(d.number())) return false;
+      if (says_no_letters(d)) {
+        for (const std::string& w : bare_words(b, d.number())) {
+          if (!w.empty() && (names_in(d, {w}) || abbreviates(d.word(), w))) return true;
+        }
+        return false;
+      }
+      for (const NumberDesignator& r : d.readings)
+        if (side.is_word(r.prefix)) return true;
+      if (names_in(d, side.words)) return true;
+      for (const auto& [number, word] : numbers)
+        if (number == d.number() && abbreviates(d.word(), word)) return true;
+      return false;
+    }
     for (const NumberDesignator& r : d.readings)
       if (side.matches(r)) return true;
     for (const NumberDesignator& u : unled)
@@ -338,7 +370,6 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
         if (x == y) return true;
     return false;
   };
-  std::vector<std::vector<const SentenceDesignator*>> groups(all.size());  // members
   std::vector<bool> judging(all.size(), false);
   std::vector<std::vector<bool>> held(leads.size(), std::vector<bool>(all.size(), false));
   for (std::size_t i = 0; i < all.size(); ++i) {
