@@ -12,6 +12,7 @@
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/normalize/qualifier_numbers.hpp"
+#include "core/scoring/abbreviations.hpp"
 #include "core/scoring/evidence_words.hpp"
 #include "core/unicode/unicode.hpp"
 #include "db/profile/word_lists.hpp"
@@ -325,6 +326,14 @@ bool has_uncovered_query_token(const ConflictText& text, const ConflictField& fi
     }
     return false;
   };
+  // In a sentence a word of three letters or more stands for the value's longer word it
+  // abbreviates ('bldg' of 'building'), as it does before a number (docs/design.md, item 32).
+  const auto abbreviates_a_value_word = [&](std::string_view t) {
+    if (t.size() < 3 || !is_ascii_letters(t)) return false;
+    if (long_value != nullptr) return long_value->content.abbreviated_by(t);
+    return std::any_of(value_tokens.begin(), value_tokens.end(),
+                       [&](std::string_view v) { return abbreviates(t, v); });
+  };
   const auto covered = [&](const std::string& t) {
     if (long_value == nullptr) {
       if (query_token_covered(t, value_tokens, alias_tokens)) return true;
@@ -334,6 +343,7 @@ bool has_uncovered_query_token(const ConflictText& text, const ConflictField& fi
                             [&](std::string_view a) { return names_similar(t, a); }))) {
       return true;
     }
+    if (span_scope && abbreviates_a_value_word(t)) return true;
     return designator_letters_covered(t);
   };
   if (!std::any_of(text.matched_significant.begin(), text.matched_significant.end(), covered)) {

@@ -8,10 +8,27 @@
 #include "core/index/postings.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/normalize/qualifier_numbers.hpp"
+#include "core/scoring/abbreviations.hpp"
 #include "core/scoring/evidence_words.hpp"
 #include "core/unicode/unicode.hpp"
 
 namespace vk::db {
+bool TokenCover::abbreviated_by(std::string_view shorter) const {
+  // The first reading of an abbreviation keeps no vowel after the first letter but a last 'e';
+  // the second keeps the word's first three letters or more, and is longer than them.
+  if (shorter.empty()) return false;
+  std::string_view rest = shorter.substr(1);
+  if (rest.ends_with('e')) rest.remove_suffix(1);
+  const bool drops_vowels = rest.find_first_of("aeiou") == std::string_view::npos;
+  if (!drops_vowels && shorter.size() < 4) return false;
+  const std::string_view head = shorter.substr(0, drops_vowels ? 1 : 3);
+  for (auto it = std::lower_bound(tokens_->begin(), tokens_->end(), head);
+       it != tokens_->end() && it->starts_with(head); ++it) {
+    if (abbreviates(shorter, *it)) return true;
+  }
+  return false;
+}
+
 namespace {
 
 // 1 - (longer - shorter) / longer >= 0.8, as names_similar computes it: the length bound of its

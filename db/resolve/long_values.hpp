@@ -73,6 +73,10 @@ class TokenCover {
   // query_token_covered of `token` with the content tokens as the value's and no alias: for a
   // token of fewer than three characters contains, else covers.
   bool covers_query_token(std::string_view token) const;
+  // Some content token is a longer word that `shorter` abbreviates (abbreviates,
+  // core/scoring/abbreviations.hpp): read among the tokens that share its first letter, or its
+  // first three where it keeps a vowel after its first letter.
+  bool abbreviated_by(std::string_view shorter) const;
 
  private:
   struct Sized {

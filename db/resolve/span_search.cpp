@@ -14,6 +14,7 @@
 #include "core/normalize/function_words.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
+#include "core/scoring/abbreviations.hpp"
 #include "core/unicode/unicode.hpp"
 #include "db/resolve/catalog_rerank.hpp"
 #include "db/resolve/catalog_resolve.hpp"
@@ -164,6 +165,18 @@ std::size_t floor_log2(std::size_t x) {
   return static_cast<std::size_t>(std::bit_width(x)) - 1;
 }
 
+// Whether the words of `span` are those of `value` one for one, each the value's word or a
+// shortened one that abbreviates it ('bldg 2 apt 4b' of 'building 2 apartment 4b'): the span is
+// the value with its words shortened, as the spelt-out span would be the value itself.
+bool spells_with_abbreviations(std::string_view span, std::string_view value) {
+  const std::vector<std::string_view> shortened = normal_form_tokens(span);
+  const std::vector<std::string_view> words = normal_form_tokens(value);
+  if (shortened.size() != words.size()) return false;
+  for (std::size_t i = 0; i < words.size(); ++i)
+    if (shortened[i] != words[i] && !abbreviates(shortened[i], words[i])) return false;
+  return true;
+}
+
 // The early stop after a batch of `batch_words` words, on the reranked result.
 bool convincing(const std::vector<CatalogCandidate>& result, std::size_t batch_words) {
   if (batch_words < 2 || result.empty()) return false;
@@ -171,7 +184,8 @@ bool convincing(const std::vector<CatalogCandidate>& result, std::size_t batch_w
   const ResolverCandidate& r = top.resolver_candidate;
   if (normal_form_tokens(top.matched_text).size() < 2) return false;
   std::string value_storage;
-  if (value_normal_form(top, value_storage) == top.matched_text) return true;
+  const std::string_view value = value_normal_form(top, value_storage);
+  if (value == top.matched_text || spells_with_abbreviations(top.matched_text, value)) return true;
   if (r.matched_alias && normalize_text(*r.matched_alias) == top.matched_text) return true;
   if (r.features.exact >= 1.0) return true;
   return batch_words != 2 && r.raw_score >= 12.0;
