@@ -581,3 +581,87 @@ def test_every_numbered_part_of_a_random_sentence_is_found(joined):
         if named - found or strays:
             failures.append((text, sorted(named - found), sorted(strays)))
     assert failures == []
+
+
+# Everyday addresses and parts: each row's values are one column with a sibling or two beside
+# them; `named` is the whole answer, or, where `first` is set, its first value.
+@pytest.mark.parametrize("values, text, named, first", [
+    # A word that leads a number of its own is the next part's word, not the letters of the
+    # number before it, and a value that writes a part and another must match the next one too.
+    (("Building 2 Apartment 7C", "Building 3 Apartment 7C"), "building 2 apt 7c",
+     ["Building 2 Apartment 7C"], None),
+    (("Building 2 Apartment 7C", "Building 3 Apartment 7C"), "Building 2, Apt. 7C",
+     ["Building 2 Apartment 7C"], None),
+    (("Building 2 Apartment 7C", "Building 2 Suite 4B"), "building 2 apt 7c",
+     ["Building 2 Apartment 7C"], None),
+    (("Building 2 Apartment 4B", "Apartment 4B"), "building 2 apt 4b", None,
+     "Building 2 Apartment 4B"),
+    (("Tower 3 Office 4B", "Tower 2 Office 4B"), "tower 3 ofc 4b", ["Tower 3 Office 4B"], None),
+    (("Floor 3 Room 101A", "Floor 2 Room 101A"), "floor 3 rm 101a", ["Floor 3 Room 101A"], None),
+    (("Block 5 Flat 12A", "Block 5A", "Blocks 5"), "block 5 flat 12a", ["Block 5 Flat 12A"], None),
+    # An ordinary word after a number leaves the value without letters named, and a value that
+    # writes those letters comes first.
+    (("Unit 4", "Unit 5"), "is unit 4 free", ["Unit 4"], None),
+    (("Hangar 4", "Hangar 5"), "hangar 4 open", ["Hangar 4"], None),
+    (("Hangar 4", "Hangar 5"), "the hangar 4 door", ["Hangar 4"], None),
+    (("Suite 12", "Suite 14", "Gate 22", "Gate 21"), "suite 12 went dark", ["Suite 12"], None),
+    (("Suite 12", "Suite 14", "Gate 22", "Gate 21"), "gate 22 shut", ["Gate 22"], None),
+    (("Highway 1", "Route 66", "Highway 2"), "we drive hwy 1 a lot", ["Highway 1"], None),
+    (("Highway 1", "Route 66", "Highway 2"), "take route 66 a day", ["Route 66"], None),
+    (("Unit 4ABC", "Unit 4"), "where is unit 4 abc", None, "Unit 4ABC"),
+    (("Unit 4", "Unit 4B", "Unit 5"), "is unit 4 free", ["Unit 4"], None),
+    # An abbreviated part holds its own values.
+    (("Apartment 4B", "Suite 4B", "Apartment 4C"), "apt 4b and ste 4b",
+     ["Suite 4B", "Apartment 4B"], None),
+    (("Department 4B", "Unit 4B"), "dept 4b and unit 4b", ["Unit 4B", "Department 4B"], None),
+    (("Department 4B", "Department 4C"), "dept 4b and department 4c",
+     ["Department 4C", "Department 4B"], None),
+    (("University 4", "University 4B"), "univ 4b and university 4",
+     ["University 4", "University 4B"], None),
+    # A part without letters names its word's value without letters beside a part with them.
+    (("Apartment 4", "Apartment 4B", "Apartment 4C"), "apartment 4b and apartment 4",
+     ["Apartment 4", "Apartment 4B"], None),
+    (("Floor 3", "Floor 3B", "Floor 3C"), "floor 3 and floor 3b", ["Floor 3", "Floor 3B"], None),
+    # A value is judged by every word of a group that holds it: 'United 4' has no 4ab.
+    (("United 4", "Unit 4C", "Units 4C", "University 4"), "unit 4ab and units 4c",
+     ["Units 4C", "Unit 4C"], None),
+])
+def test_everyday_parts_name_their_values(values, text, named, first):
+    catalog = velkorin.index_records([{"place": v} for v in values])
+    found = [c["value"] for c in catalog.resolve_anywhere(text, top_n=6)]
+    if named is not None:
+        assert found == named
+    else:
+        assert found[:1] == [first]
+
+
+# Where each abbreviation of a column fits one of its words only, a sentence answers as with its
+# abbreviations spelt out.
+SPELT_OUT = (
+    "Building 2 Apartment 7C", "Building 3 Apartment 7C", "Building 2 Suite 4B", "Suite 9A",
+    "Tower 3 Office 4B", "Tower 2 Office 4B", "Floor 3 Room 101A", "Floor 2 Room 101A",
+    "Department 4B", "Department 4C", "Highway 1", "Highway 2", "Route 66", "Apartment 4B",
+    "Suite 4B")
+
+
+@pytest.mark.parametrize("shortened, spelt", [
+    ("bldg 2 apt 7c", "building 2 apartment 7c"),
+    ("Bldg. 3, Apt. 7C", "building 3 apartment 7c"),
+    ("deliver to bldg 2 apt 7c please", "deliver to building 2 apartment 7c please"),
+    ("apt 4b and ste 4b", "apartment 4b and suite 4b"),
+    ("ste 4b and apt 4b", "suite 4b and apartment 4b"),
+    ("twr 3 ofc 4b", "tower 3 office 4b"),
+    ("twr 2 ofc 4b and twr 3 ofc 4b", "tower 2 office 4b and tower 3 office 4b"),
+    ("fl 3 rm 101a", "floor 3 room 101a"),
+    ("fl 2 rm 101a", "floor 2 room 101a"),
+    ("dept 4b and dept 4c", "department 4b and department 4c"),
+    ("we drive hwy 1 a lot", "we drive highway 1 a lot"),
+    ("rte 66 and hwy 2", "route 66 and highway 2"),
+    ("apt 7c in bldg 3", "apartment 7c in building 3"),
+    ("is apt 4b free", "is apartment 4b free"),
+])
+def test_an_abbreviation_reads_as_its_word(shortened, spelt):
+    catalog = velkorin.index_records([{"place": v} for v in SPELT_OUT])
+    answers = [{c["value"] for c in catalog.resolve_anywhere(text, top_n=10)}
+               for text in (shortened, spelt)]
+    assert answers[0] == answers[1] and answers[0]
