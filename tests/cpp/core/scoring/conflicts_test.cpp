@@ -255,6 +255,45 @@ TEST(ConflictTests, SpanDesignatorsAboutTheCandidate) {
       {"eat 5 a day", "a day", "day", true, false},  // 'a', a word of no value here
       {"eat 5 a day", "a day", "a day", true, true},
       {"where is suite 4b", "suite", "suita", true, true},
+      // A word that leads a number of its own is the next part's word: the number before it is
+      // a part without letters, which a value writes without letters under its word; a value
+      // that writes it and another numbered part must match the part that follows too.
+      {"building 2 apt 7c", "building 2 apt 7c", "building 2 apartment 7c", true, false},
+      {"building 2 apt 7c", "building 2 apt 7c", "building 3 apartment 7c", true, true},
+      {"building 2 apt 7c", "building 2", "building 2 suite 4b", true, true},
+      {"building 2 apt 7c", "building 2", "building 2", true, false},
+      {"building 2 apt 7c", "building 2 apt", "building 2a apartment 7c", true, true},
+      {"block 5 flat 12a", "block 5", "block 5a", true, true},
+      {"floor 3 rm 101a", "floor 3", "floor 3 room 101a", true, false},
+      {"floor 3 rm 101a", "floor 3", "floor 2 room 101a", true, true},
+      {"building 2 floor 3 room 101a", "floor 3", "building 2 floor 3 suite 9", true, true},
+      {"building 2 apartment 7", "building 2", "building 2 apartment 7c", false, false},
+      {"building 2 apartment 7", "building 2", "building 2 apartment 8", false, true},
+      // An ordinary word after a number is its letters or none; 'a' before another word too.
+      {"is unit 4 free", "unit 4", "unit 4", true, false},
+      {"is unit 4 free", "unit 4", "unit 4b", true, true},
+      {"is unit 4 free", "unit 4", "unit 5", true, true},
+      {"where is unit 4 abc", "unit 4 abc", "unit 4abc", true, false},
+      {"take route 66 a day", "route 66", "route 66", true, false},
+      {"route 66 a and b", "route 66", "route 66", true, true},
+      {"we drive hwy 1 a lot", "hwy 1", "highway 1", true, false},
+      // Alone, a part without letters judges nothing; beside one with letters, it names its
+      // word's value without letters.
+      {"iphone 15 in stock", "iphone 15", "iphone 15 pro", false, false},
+      {"apartment 4b and apartment 4", "apartment 4", "apartment 4", true, false},
+      {"apartment 4b and apartment 4", "apartment 4", "apartment 4c", true, true},
+      {"apartment 4b and apartment 4", "apartment 4", "building 4 apartment 4b", false, false},
+      {"apartment 4b and apartment 4", "apartment 4", "building 4 apartment 4c", true, true},
+      // A value's word holds the parts whose word abbreviates it, as one spelling more.
+      {"apt 4b and ste 4b", "apt 4b", "apartment 4b", false, false},
+      {"apt 4b and ste 4b", "ste 4b", "suite 4b", false, false},
+      {"apt 4b and ste 4b", "apt 4b", "apartment 4c", true, true},
+      {"dept 4b and department 4c", "dept 4b", "department 4b", true, false},
+      {"univ 4b and university 4", "univ 4b", "university 4b", false, false},
+      {"univ 4b and university 4", "university 4", "university 4", true, false},
+      {"unit 4ab and units 4c", "unit 4ab", "united 4", true, true},
+      {"unit 4ab and units 4c", "units 4c", "units 4c", true, false},
+      {"unit 4ab and units 4c", "units 4c", "unit 4c", true, false},
       // A place one edit from the group's word, found through its own name, carries no number.
       {"ship docked at berth 4 b in perth", "perth", "perth", true, false},
       {"concert at hall 2 b in hull", "hull", "hull", true, false},
