@@ -199,8 +199,10 @@ bool span_designator_conflict(const SentenceParts& sentence,
 // candidates of its spans: where they stand (DesignatorPlaces), the group of each word their words
 // name (named_words), and, for each number, the groups that write it, each with its parts by the
 // letters after the number (every word leading them, every run of words a reading takes), and
-// the groups that write it with each such letters. Built once per sentence, in memory linear in
-// its designators and in the time of sorting them.
+// the groups that write it with each such letters; the groups of the parts that follow each part
+// without letters in a run; the words leading designators, searched for abbreviations; and the
+// words after numbers read as letters or none. Built once per sentence, in memory linear in its
+// designators and places and in the time of sorting them.
 class SentenceParts {
  public:
   SentenceParts() = default;  // a sentence without designators
@@ -248,33 +250,39 @@ class SentenceParts {
 // are about it:
 //   - b holds a group when the group's word leads a number or one or two letters of its own in
 //     b: the same word, its singular or plural, a word in -es less its final 's', from four
-//     letters on the word with two neighbouring letters swapped, or, from five letters on, the
-//     word with one letter left out after its first ('Unit 4B' and 'Unit B' hold 'unit 4b' and
-//     'uint 4b', 'House 4B' 'houses 4b', 'Apartment 4B' 'apartmnt 4b'; 'Halle' holds no 'hall 2
-//     b', 'Building 2' no 'bldg 2', 'Suite 4B' no 'sute 4b'). b is then held to exactly the
+//     letters on the word with two neighbouring letters swapped, from five letters on the word
+//     with one letter left out after its first, or a word of b that the group's word abbreviates
+//     (abbreviates, abbreviations.hpp) ('Unit 4B' and 'Unit B' hold 'unit 4b' and 'uint 4b',
+//     'House 4B' 'houses 4b', 'Apartment 4B' 'apartmnt 4b' and 'apt 4b', 'Building 2' 'bldg 2';
+//     'Halle' holds no 'hall 2 b', 'Suite 4B' no 'sute 4b'). b is then held to exactly the
 //     groups it holds: 'Gate 2 B' to the gate group of 'show gate 2 b or unit 2 c', not to its
 //     unit group. The groups that one word of b holds count as one, which b matches by matching
 //     any of them: 'Unit 4B' holds both groups of 'uint 4b and unit 7c' through 'unit', and
-//     matches the first;
-//   - b that holds none is held to a group where it holds one of the group's numbers under
-//     another word, one that the group's word is no abbreviation of (abbreviates: the word's first
-//     letter and others of it in order, with no vowel after the first but a last 'e', as 'bldg'
-//     and 'ste'; or its first three letters or more and then consonants of it in order, as 'dept'
-//     and 'flor'), or under any word where the designator writes one letter after its number:
-//     'Suite 4B' for 'unit 4b', 'Tenant 5' for 'terminal 5 a', 'Street 4B' for 'set 4b', 'United
-//     4' for 'unit 4b' and 'Floor 3B' for 'flor 3c'; not 'Building 2 Apartment 4B' for 'bldg 2
-//     apt 4b', whose letters after 2 are the next word. Or b lacks the number and the span stands
-//     on the designator's word or number, or on its lone letter where that letter is a word of b
-//     ('Gate' found through 'gate' of 'gate 14 a', 'Flat B' through 'b and' of 'gate 12 b and bay
-//     12 b'; not 'Day' through 'a day' of 'eat 5 a day', 'C Wing' through 'c wing' of 'room 4c, c
-//     wing', nor 'Perth' through 'perth' of 'berth 4 b in perth').
+//     matches the first; 'University 4B' both of 'univ 4b and university 4'. A group of parts
+//     without letters alone (SentenceDesignator::judges_values) is held only beside a group
+//     that judges, as one more to match. Holding a part without letters after whose number the
+//     next part's word stands ('building 2' of 'building 2 apt 7c'), and matching it, b that has
+//     another number must also hold and match the group of a part that follows it: not
+//     'Building 2 Suite 4B';
+//   - b that holds none is held to a group that judges where it holds one of the group's
+//     numbers (under another word, or none: under a word that the group's word abbreviates, b
+//     holds the group): 'Suite 4B' for 'unit 4b', 'Tenant 5' for 'terminal 5 a', 'Street 4B' for
+//     'set 4b'. Or b lacks the number and the span stands on the designator's word or number, or
+//     on its lone letter where that letter is a word of b ('Gate' found through 'gate' of 'gate
+//     14 a', 'Flat B' through 'b and' of 'gate 12 b and bay 12 b'; not 'Day' through 'a day' of
+//     'eat 5 a day', 'C Wing' through 'c wing' of 'room 4c, c wing', nor 'Perth' through 'perth'
+//     of 'berth 4 b in perth').
 // b must match one designator of every group it is held to: by one of its readings as
 // meaningful_token_conflict matches one ('visit unit 4 b' finds 'Unit 4 B'), by such a word of
 // its own with the number and letters ('Unit 4 B' for 'units 4b', 'Unit 4B' for 'uint 4b',
 // 'Apartment 4B' for 'apartmnt 4b'), by a longer word that the designator's word abbreviates
 // before the number, with the letters ('Floor 3C' for 'flor 3c'), or by its number and letters
 // where no word leads them in b ('4B', '3D Printer' and '4 B' for 'unit 4b' and for 'cheap 3d
-// printer'; not 'Suite 4B'). A designator led by no word ('101b' of 'room 101a and 101b') stands
+// printer'; not 'Suite 4B'). A part without letters is matched by its number under its word (or
+// a run of its heads, as whole words), whatever letters b writes after it; but where its group
+// writes the number with letters too, or the next part's word follows it, only where b writes
+// the number without letters under its word ('apartment 4' of 'apartment 4b and apartment 4'
+// names no 'Apartment 4C'). A designator led by no word ('101b' of 'room 101a and 101b') stands
 // in every group, as an alternative and as a reason to judge. So 'sold 20 cars' in 'we sold 20
 // cars in germany' says nothing of 'Germany'; 'building 2 unit 4 b' keeps 'Building 2 Unit 4B'
 // and neither 'Building 2 Unit 7C' nor 'Building 3 Unit 4B'; and a value without the number is
@@ -291,9 +299,10 @@ class SentenceParts {
 // a thousand parts sharing a number, each of another word ('abc 4b, def 4b, ...'), tests 'Unit
 // 4B' at one group and '4B' at none, and one that writes a number with a thousand letters ('unit
 // 4a unit 4qx ...') tests '4C' by its own few letters. A group is read by its parts of b's
-// numbers: its distinct words, its letters, and the runs of words before those words, looked up
-// among b's words when there are many ('see unit 4b, call unit 4b, ...'). tests/cpp compares the
-// answers with a walk over every designator and counts what a test reads
+// numbers: its letters, and the runs of words before those words, looked up among b's words when
+// there are many ('see unit 4b, call unit 4b, ...'). The groups an abbreviated part holds are
+// found through the sentence's words (AbbreviationIndex), as far as the words of b reach. tests/cpp
+// compares the answers with a walk over every designator and counts what a test reads
 // (detail::span_designator_conflict).
 bool span_designator_conflict(const SentenceParts& sentence,
                               std::span<const DesignatorOn> under_span, const EvidenceText& b);
