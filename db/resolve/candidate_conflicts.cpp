@@ -168,6 +168,24 @@ bool query_token_covered(std::string_view token, const std::vector<std::string_v
   return false;
 }
 
+std::vector<PlacedToken> placed_significant_tokens(std::string_view normal_form) {
+  const std::vector<std::string_view> tokens = normal_form_tokens(normal_form);
+  std::vector<PlacedToken> out;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const std::string_view t = tokens[i];
+    if (is_one_of(t, kArticles) || !is_significant(t)) continue;
+    PlacedToken& placed = out.emplace_back();
+    placed.text = std::string(t);
+    // A value's designators end in ASCII letters, so no other token is covered by one.
+    if (i > 0 && is_ascii_digits(tokens[i - 1]) && is_ascii_letters(t)) {
+      placed.numbers_before.emplace_back(detail::without_leading_zeros(tokens[i - 1]));
+    } else {
+      placed.elsewhere = true;
+    }
+  }
+  return out;
+}
+
 ConflictContext::ConflictContext(std::string_view context_text)
     : text(normalize_text(context_text)), query(text) {
   // The designator test asks whether the candidate matches every designator of the context, so
@@ -198,7 +216,7 @@ ConflictContext::ConflictContext(std::string_view context_text)
     std::vector<std::string>& runs = zero_runs[std::string(detail::without_leading_zeros(run))];
     if (std::find(runs.begin(), runs.end(), run) == runs.end()) runs.push_back(std::move(run));
   }
-  significant = owned(significant_tokens(text));
+  significant = placed_significant_tokens(text);
 }
 
 ConflictText::ConflictText(std::string_view span, const ConflictContext& context,
@@ -226,7 +244,7 @@ ConflictText::ConflictText(std::string_view matched_text, const ConflictContext&
     matched_short_code_shape = has_ascii_digit(matched) || chars < 6;
   }
   pair_test_live = !matched_query.pairs.empty() || !matched_query.numbers.empty();
-  matched_significant = owned(significant_tokens(matched));
+  matched_significant = placed_significant_tokens(matched);
 }
 
 ConflictField::ConflictField(const ConflictContext& context, SemanticType type,
@@ -239,10 +257,22 @@ ConflictField::ConflictField(const ConflictContext& context, SemanticType type,
                                       [](auto& t) { return is_one_of(t, kCategoryClassWords); });
   }
   if (context.significant.size() < 2) return;
-  HashSet<std::string_view> seen;
-  for (const std::string& token : context.significant) {
-    if (exempt(token)) continue;
-    if (seen.insert(token).second) must_cover.push_back(token);
+  HashMap<std::string_view, std::size_t> seen;  // positions in must_cover
+  for (const PlacedToken& token : context.significant) {
+    if (exempt(token.text)) continue;
+    const auto [it, first] = seen.try_emplace(token.text, must_cover.size());
+    if (first) {
+      must_cover.push_back(token);
+      continue;
+    }
+    PlacedToken& gathered = must_cover[it->second];
+    gathered.elsewhere = gathered.elsewhere || token.elsewhere;
+    for (const std::string& number : token.numbers_before) {
+      if (std::find(gathered.numbers_before.begin(), gathered.numbers_before.end(), number) ==
+          gathered.numbers_before.end()) {
+        gathered.numbers_before.push_back(number);
+      }
+    }
   }
 }
 
@@ -309,22 +339,14 @@ bool has_uncovered_query_token(const ConflictText& text, const ConflictField& fi
   const bool no_value_tokens =
       long_value != nullptr ? long_value->content.empty() : value_tokens.empty();
   if (no_value_tokens && alias_tokens.empty()) return false;
-  // The letters of the text's designator ('b' of 'unit 4 b') are covered by a designator of the
-  // value with its number and letters, in either spelling ('Unit 4B'; docs/design.md, item 32).
-  const std::vector<NumberDesignator>& designators =
-      span_scope ? text.matched_query.designators : text.context->query.designators;
   // What the field keeps of a long value; a short one's designators are read when first asked.
   const EvidenceText* value_designators = long_value != nullptr ? &long_value->evidence : nullptr;
   std::optional<EvidenceText> read_designators;
-  const auto designator_letters_covered = [&](const std::string& t) {
-    for (const NumberDesignator& d : designators) {
-      if (d.suffix != t) continue;
-      if (value_designators == nullptr) {
-        value_designators = &read_designators.emplace(value_norm, EvidenceParts::kDesignators);
-      }
-      if (value_designators->has_designator_ending(d.number, t)) return true;
+  const auto designator_covers = [&](const std::string& letters, const std::string& number) {
+    if (value_designators == nullptr) {
+      value_designators = &read_designators.emplace(value_norm, EvidenceParts::kDesignators);
     }
-    return false;
+    return value_designators->has_designator_ending(number, letters);
   };
   // In a sentence a word of three letters or more stands for the value's longer word it
   // abbreviates ('bldg' of 'building'), as it does before a number (docs/design.md, item 32).
@@ -334,7 +356,8 @@ bool has_uncovered_query_token(const ConflictText& text, const ConflictField& fi
     return std::any_of(value_tokens.begin(), value_tokens.end(),
                        [&](std::string_view v) { return abbreviates(t, v); });
   };
-  const auto covered = [&](const std::string& t) {
+  const auto covered = [&](const PlacedToken& p) {
+    const std::string& t = p.text;
     if (long_value == nullptr) {
       if (query_token_covered(t, value_tokens, alias_tokens)) return true;
     } else if (long_value->content.covers_query_token(t) ||
@@ -344,14 +367,17 @@ bool has_uncovered_query_token(const ConflictText& text, const ConflictField& fi
       return true;
     }
     if (span_scope && abbreviates_a_value_word(t)) return true;
-    return designator_letters_covered(t);
+    // Letters written apart from their number, at every place they stand (PlacedToken).
+    return !p.elsewhere &&
+           std::all_of(p.numbers_before.begin(), p.numbers_before.end(),
+                       [&](const std::string& n) { return designator_covers(t, n); });
   };
   if (!std::any_of(text.matched_significant.begin(), text.matched_significant.end(), covered)) {
     return false;
   }
   if (span_scope) {
     return std::any_of(text.matched_significant.begin(), text.matched_significant.end(),
-                       [&](const std::string& t) { return !field.exempt(t) && !covered(t); });
+                       [&](const PlacedToken& p) { return !field.exempt(p.text) && !covered(p); });
   }
   return !std::all_of(field.must_cover.begin(), field.must_cover.end(), covered);
 }

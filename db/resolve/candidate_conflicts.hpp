@@ -86,6 +86,24 @@ std::vector<std::string_view> significant_tokens(std::string_view normal_form);
 bool query_token_covered(std::string_view token, const std::vector<std::string_view>& value_tokens,
                          const std::vector<std::string_view>& alias_tokens);
 
+// A significant token of a text with the numbers that stand right before it. A letter token
+// right after a number ('b' of 'unit 4 b', after "4") is also covered by a value that holds the
+// designator of that number and letters, joined or split ('Unit 4B', 'Unit 4 B'): the text wrote
+// the designator apart. The same letters elsewhere are a word of their own ('c' of 'seat 12c row
+// c', which '12C' does not explain; docs/design.md, item 32). Gathered over every place the token
+// stands, it is covered so only where each place is.
+struct PlacedToken {
+  std::string text;
+  // The numbers (without leading zeros) of the tokens right before its places where it is ASCII
+  // letters and that token ASCII digits, distinct, in order of first appearance.
+  std::vector<std::string> numbers_before;
+  bool elsewhere = false;  // some place of it has no such number before it
+};
+
+// The significant tokens of a normal form (significant_tokens), in text order, repeats kept, each
+// with the one place it stands.
+std::vector<PlacedToken> placed_significant_tokens(std::string_view normal_form);
+
 // The context text of one call (the whole text the caller passed), prepared once for every
 // candidate of every field and, in a span search, of every span: its normal form, the sides of
 // the number tests it takes part in, and its significant tokens. The number tests of a candidate
@@ -110,7 +128,7 @@ struct ConflictContext {
   // The context's distinct digit runs of at least 2 digits that begin with "0", by their form
   // without leading zeros.
   HashMap<std::string, std::vector<std::string>> zero_runs;
-  std::vector<std::string> significant;
+  std::vector<PlacedToken> significant;  // placed_significant_tokens
 };
 
 // What the matched text is: the whole text of the call, or one span of a span search, whose
@@ -135,9 +153,9 @@ struct ConflictText {
   std::string matched;  // normal form of the matched text
   // One or two tokens whose concatenation holds an ASCII digit or has fewer than 6 characters.
   bool matched_short_code_shape = false;
-  ConflictQuery matched_query;  // the qualifier-pair test's side
-  bool pair_test_live = false;  // the matched text has qualifier pairs or digits
-  std::vector<std::string> matched_significant;
+  ConflictQuery matched_query;                   // the qualifier-pair test's side
+  bool pair_test_live = false;                   // the matched text has qualifier pairs or digits
+  std::vector<PlacedToken> matched_significant;  // placed_significant_tokens
 };
 
 // What the tests read of one field under one call's context; the same for every matched text.
@@ -147,10 +165,11 @@ struct ConflictField {
   bool code_field = false;
   bool bare_qualifier_test = false;  // a Category field whose name holds a category word
   // The context's distinct significant tokens that are neither words of the field's name nor
-  // kind words of its type, in order of first appearance: the ones a candidate must cover (the
-  // test's answer does not depend on their order or repeats). Empty when the context has fewer
-  // than two significant tokens, since then nothing is held against a candidate.
-  std::vector<std::string> must_cover;
+  // kind words of its type, in order of first appearance, each gathered over all its places: the
+  // ones a candidate must cover (the test's answer does not depend on their order or repeats).
+  // Empty when the context has fewer than two significant tokens, since then nothing is held
+  // against a candidate.
+  std::vector<PlacedToken> must_cover;
   // Whether a significant token is never held against the field's candidates: a word of the
   // field's name or a kind word of its type.
   bool exempt(std::string_view token) const;

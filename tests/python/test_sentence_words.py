@@ -115,6 +115,18 @@ def test_a_whole_query_reads_both_spellings(text):
     assert [c["value"] for c in split.resolve(text)][:1] == ["Unit 4 B"]
 
 
+def test_a_whole_query_covers_a_letter_only_after_its_number():
+    # 'c' of 'row c' is a word of its own, which '12C' does not explain: only 'Row C Seat 12C'
+    # holds it.
+    seats = velkorin.index_records(
+        [{"place": v} for v in ["Seat 12C", "Row C Seat 12C", "Row D Seat 12C", "Seat 12D"]])
+    values = [c["value"] for c in seats.resolve("seat 12c row c")]
+    assert values[:1] == ["Row C Seat 12C"] and "Row D Seat 12C" not in values
+    # Written apart from its number, the letter is the value's designator's own.
+    units = velkorin.index_records([{"place": v} for v in ["Unit 4B", "Unit 4C"]])
+    assert [c["value"] for c in units.resolve("unit 4 b")][:1] == ["Unit 4B"]
+
+
 @pytest.fixture(scope="module")
 def world(tmp_path_factory):
     return velkorin.index_sqlite(sqlite_db(tmp_path_factory.mktemp("world") / "world.db", """

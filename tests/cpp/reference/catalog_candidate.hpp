@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/base/utf8.hpp"
@@ -52,14 +53,10 @@ inline std::vector<std::string> content_tokens(std::string_view text) {
   return out;
 }
 
-inline std::vector<std::string> significant_tokens(std::string_view text) {
-  std::vector<std::string> out;
-  for (std::string& t : content_tokens(text)) {
-    if (utf8_length(t) < 3 && !in_list(db::kShortSignificantTokens, t)) continue;
-    if (in_list(db::kConflictStopWords, t)) continue;
-    out.push_back(std::move(t));
-  }
-  return out;
+inline bool significant(std::string_view t) {
+  if (t == "a" || t == "an" || t == "the") return false;
+  if (utf8_length(t) < 3 && !in_list(db::kShortSignificantTokens, t)) return false;
+  return !in_list(db::kConflictStopWords, t);
 }
 
 inline bool names_similar(std::string_view a, std::string_view b) {
@@ -130,6 +127,36 @@ inline bool candidate_conflicts_with_query(std::string_view matched, std::string
   return false;
 }
 
+// The significant tokens of a text, each with the token right before it ("" for the first).
+inline std::vector<std::pair<std::string, std::string>> significant_tokens_after(
+    std::string_view text) {
+  const std::vector<std::string> all = words(text);
+  std::vector<std::pair<std::string, std::string>> out;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (significant(all[i])) out.emplace_back(all[i], i > 0 ? all[i - 1] : std::string());
+  }
+  return out;
+}
+
+// A token of a text is covered as `covered` says, or, standing right after a number, by a
+// designator of the value with that number and the token as its letters ("unit 4 b" by "Unit
+// 4B").
+inline bool covered_at(const std::string& token, const std::string& before, std::string_view value,
+                       const std::vector<std::string>& value_tokens,
+                       const std::vector<std::string>& alias_tokens) {
+  if (covered(token, value_tokens, alias_tokens)) return true;
+  if (before.empty() ||
+      !std::all_of(before.begin(), before.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
+    return false;
+  }
+  std::string number = before;
+  while (number.size() > 1 && number[0] == '0') number.erase(0, 1);
+  for (const NumberDesignator& d : number_designators(value)) {
+    if (d.number == number && d.suffix == token) return true;
+  }
+  return false;
+}
+
 inline bool has_uncovered_query_token(std::string_view matched, std::string_view context,
                                       std::string_view value, SemanticType type,
                                       std::string_view field_name,
@@ -138,22 +165,23 @@ inline bool has_uncovered_query_token(std::string_view matched, std::string_view
   const std::string f = normalize_text(context);
   const std::string v = normalize_text(value);
   if (s.empty() || v.empty()) return false;
-  const std::vector<std::string> context_tokens = significant_tokens(f);
+  const std::vector<std::pair<std::string, std::string>> context_tokens =
+      significant_tokens_after(f);
   if (context_tokens.size() < 2) return false;
   const std::vector<std::string> value_tokens = content_tokens(v);
   const std::vector<std::string> alias_tokens =
       alias ? content_tokens(normalize_text(*alias)) : std::vector<std::string>{};
   if (value_tokens.empty() && alias_tokens.empty()) return false;
   bool explains = false;
-  for (const std::string& t : significant_tokens(s)) {
-    explains = explains || covered(t, value_tokens, alias_tokens);
+  for (const auto& [t, before] : significant_tokens_after(s)) {
+    explains = explains || covered_at(t, before, v, value_tokens, alias_tokens);
   }
   if (!explains) return false;
   const std::vector<std::string> name_tokens = words(normalize_identifier(field_name));
   const std::span<const std::string_view> kind_words = db::uncovered_kind_words(type);
-  for (const std::string& t : context_tokens) {
+  for (const auto& [t, before] : context_tokens) {
     if (has(name_tokens, t) || in_list(kind_words, t)) continue;
-    if (!covered(t, value_tokens, alias_tokens)) return true;
+    if (!covered_at(t, before, v, value_tokens, alias_tokens)) return true;
   }
   return false;
 }

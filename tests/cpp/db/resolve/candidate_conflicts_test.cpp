@@ -5,7 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "core/normalize/normalize.hpp"
 #include "core/scoring/evidence_words.hpp"
+#include "tests/cpp/reference/catalog_candidate.hpp"
 #include "tests/cpp/reference/evidence.hpp"
 
 namespace vk::db {
@@ -145,6 +147,57 @@ TEST(CandidateConflicts, LongContextHoldsEachDesignatorOnce) {
   const ConflictField field(prepared, T::kEntityName, "name");
   EXPECT_FALSE(candidate_conflicts_with_query(text, field, "unit 12b tower 7c", false));
   EXPECT_TRUE(candidate_conflicts_with_query(text, field, "unit 12b", false));  // 7c unmatched
+}
+
+// A letter of the text is covered by a designator of the value only at a place right after
+// that designator's number; elsewhere it is a word of its own. The places are the matched text's
+// for the words it explains and, in a span search, for those it must cover; the context's for
+// those a whole-text resolve must cover.
+TEST(CandidateConflicts, DesignatorLettersAreCoveredOnlyAfterTheirNumber) {
+  struct LetterCase {
+    const char* name;
+    const char* matched;  // a span of the context
+    const char* context;
+    const char* value;
+    bool whole_text;  // has_uncovered_query_token of the whole text
+    bool span;        // of the span
+  };
+  // clang-format off
+  const LetterCase cases[] = {
+      {"letters of their own", "seat 12c row c", "seat 12c row c", "Row C Seat 12C", false,
+       false},
+      {"other letters after a word", "seat 12c row c", "seat 12c row c", "Row D Seat 12C", true,
+       true},
+      {"a joined designator covers no lone letter", "seat 12c row c", "seat 12c row c",
+       "Seat 12C", true, true},
+      {"split letter after its number", "unit 4 b", "unit 4 b", "Unit 4B", false, false},
+      {"number with leading zeros", "unit 04 b", "unit 04 b", "Unit 4B", false, false},
+      {"letter after a word", "unit 4b row b", "unit 4b row b", "Unit 4B", true, true},
+      // Every place of the letter must be covered.
+      {"after two numbers, one held", "unit 4 b or 7 b", "unit 4 b or 7 b", "Unit 4B", true,
+       true},
+      {"after two numbers, both held", "unit 4 b or 7 b", "unit 4 b or 7 b", "Unit 4B, Unit 7B",
+       false, false},
+      // The context holds the letter elsewhere too; a span is held to its own words.
+      {"elsewhere in the context", "unit 4 b", "row b unit 4 b", "Unit 4B", true, false},
+      // The matched letter stands after no number, so the value explains no word of it.
+      {"matched text without the number", "b", "unit 4 b acme", "Unit 4B", false, false},
+  };
+  // clang-format on
+  for (const LetterCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(has_uncovered_query_token(c.matched, c.context, c.value, T::kEntityName, "name",
+                                        std::nullopt),
+              c.whole_text);
+    EXPECT_EQ(reference::has_uncovered_query_token(c.matched, c.context, c.value, T::kEntityName,
+                                                   "name", std::nullopt),
+              c.whole_text);
+    const ConflictContext context(c.context);
+    const ConflictField field(context, T::kEntityName, "name");
+    const ConflictText span(c.matched, context, reference::span_starts(c.context, c.matched));
+    EXPECT_EQ(has_uncovered_query_token(span, field, normalize_text(c.value), std::nullopt),
+              c.span);
+  }
 }
 
 // A span's candidate answers only to the sentence's designators about it; a whole-text resolve

@@ -26,14 +26,13 @@ namespace {
 constexpr auto kWords = std::to_array<std::string_view>({
     "acme", "Acme", "ACME", "corp", "Corp.", "widgets", "widgits", "wdigets", "the", "a", "of",
     "fc", "FC", "porto", "ny", "NY", "new", "york", "tier", "Tier", "2", "02", "two", "ii", "3",
-    "class", "type", "007", "7", "A7", "A007", "12b", "unit", "route", "66", "customer",
-    "customers", "vendor", "name", "team", "city", "springfield", "oregon", "ticker", "sku",
-    "code", "ABC", "abc", "holdings", "vs", "opponent", "home", "venue", "aka", "old", "fake",
-    "ghost", "retail", "industry", "stores", "find", "show", "caf\xC3\xA9", "Caf\xC3\xA9",
+    "class", "type", "007", "7", "A7", "A007", "12b", "12", "4", "4b", "unit", "route", "66",
+    "customer", "customers", "vendor", "name", "team", "city", "springfield", "oregon", "ticker",
+    "sku", "code", "ABC", "abc", "holdings", "vs", "opponent", "home", "venue", "aka", "old",
+    "fake", "ghost", "retail", "industry", "stores", "find", "show", "caf\xC3\xA9", "Caf\xC3\xA9",
     "\xE4\xB8\xAD\xE5\x9B\xBD", "ORD-004512", "004512", "4512", "Alpha", "Beta", "Gamma", "abg",
-    "us", "US", "United", "States", "#1", "x-y", "b", "c", "iv", "co", "inc", "jonson",
-    "johnson", "stret", "street", "st", "regi\xC3\xB3n", "orders", "holdngs", "custmer",
-    "oponent"});
+    "us", "US", "United", "States", "#1", "x-y", "b", "c", "iv", "co", "inc", "jonson", "johnson",
+    "stret", "street", "st", "regi\xC3\xB3n", "orders", "holdngs", "custmer", "oponent"});
 // clang-format on
 
 // Words and a near spelling of each.
