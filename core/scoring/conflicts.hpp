@@ -128,8 +128,8 @@ struct EndingParts {
 // The designators of one group with one number, by the letters after it, and one of them for each
 // distinct word that leads them (one with one letter after the number where the word leads one).
 struct GroupParts {
-  PartIndex group = 0;
-  Positions endings;  // ascending by letters
+  PartIndex group = 0;  // the group's place in the sentence's order of groups (SentenceParts)
+  Positions endings;    // ascending by letters
   Positions words;
 };
 
@@ -140,7 +140,7 @@ struct LetterGroups {
 };
 
 // What a sentence's designators say of one number: those led by no word (of every group,
-// ascending by letters), each group that writes it (ascending by group), each letters after it
+// ascending by letters), each group that writes it (ascending by place), each letters after it
 // with the groups that write them, and the bytes of its longest letters.
 struct NumberParts {
   Positions unled;
@@ -178,8 +178,11 @@ bool span_designator_conflict(const SentenceParts& sentence,
 // candidates of its spans: where they stand (DesignatorPlaces), the group of each word their words
 // name (named_words), and, for each number, the groups that write it, each with its parts by the
 // letters after the number (every word leading them, every run of words a reading takes), and
-// the groups that write it with each such letters. Built once per sentence, in memory linear in
-// its designators and in the time of sorting them.
+// the groups that write it with each such letters. The groups are kept in one order: by the
+// numbers and letters each writes, those ranked by how many groups write the number and then
+// the number and letters, so that the groups writing a common number, and among them its common
+// letters, stand side by side. Built once per sentence, in memory linear in its designators (and
+// 4 bytes a group for the order) and in the time of sorting them.
 class SentenceParts {
  public:
   SentenceParts() = default;  // a sentence without designators
@@ -206,6 +209,9 @@ class SentenceParts {
   HashMap<std::string, std::size_t> by_name_;
   HashMap<std::string, std::size_t> by_long_word_;
   std::size_t groups_ = 0;
+  // The place of each group (SentenceDesignator::group) in the order the table keeps them, by
+  // which every group is known here: GroupParts, by_name_ and by_long_word_ hold places.
+  std::vector<detail::PartIndex> place_;
 };
 
 // The designator test of a candidate b found for one span of a sentence whose designators are
@@ -251,17 +257,21 @@ class SentenceParts {
 // The answer is defined over every designator of the sentence, but a test reads only what b's
 // own numbers, words and span name, and each group at most once: the groups b's lead words hold,
 // the designators the span stands on, and, of the designators with a number of b, those led by
-// no word and the groups that write the number with none of the letters that b writes after it
-// led by no word (those that do are all matched), until the first that judges b and that b does
-// not match. A run of groups that write such letters is passed over by a lookup, and a group's
-// letters, or those led by no word, are looked up from b's own when they are more: a sentence of
-// a thousand parts sharing a number, each of another word ('abc 4b, def 4b, ...'), tests 'Unit
-// 4B' at one group and '4B' at none, and one that writes a number with a thousand letters ('unit
-// 4a unit 4qx ...') tests '4C' by its own few letters. A group is read by its parts of b's
-// numbers: its distinct words, its letters, and the runs of words before those words, looked up
-// among b's words when there are many ('see unit 4b, call unit 4b, ...'). tests/cpp compares the
-// answers with a walk over every designator and counts what a test reads
-// (detail::span_designator_conflict).
+// no word and the groups that write one of b's numbers with none of the numbers and letters that
+// b writes led by no word (those that do are all matched, through whichever number), in the
+// order of groups, until the first that judges b and that b does not match. A run of groups that
+// write one such number and letters is passed over by a lookup, and a group's letters, or those
+// led by no word, are looked up from b's own when they are more: a sentence of a thousand parts
+// sharing a number, each of another word ('abc 4b, def 4b, ...'), tests 'Unit 4B' at one group
+// and '4B' at none, one that writes a number with a thousand letters ('unit 4a unit 4qx ...')
+// tests '4C' by its own few letters, and one whose groups each write '2a' and 4 with letters of
+// their own ('abc 2a abc 4x def 2a def 4y ...') tests '2A 4Y' by one run of '2a'. Where a part
+// led by no word judges b in every group, a group that writes none of b's numbers fails unread:
+// the first place in the order that no group of b's numbers holds, not a count of each number's
+// groups against the others'. A group is read by its parts of b's numbers: its distinct words,
+// its letters, and the runs of words before those words, looked up among b's words when there
+// are many ('see unit 4b, call unit 4b, ...'). tests/cpp compares the answers with a walk over
+// every designator and counts what a test reads (detail::span_designator_conflict).
 bool span_designator_conflict(const SentenceParts& sentence,
                               std::span<const DesignatorOn> under_span, const EvidenceText& b);
 bool span_designator_conflict(const SentenceParts& sentence,
