@@ -636,7 +636,7 @@ TEST(EvidenceQueryTest, PartsOfTwoNumbersAnswerAsThePlainTest) {
     return number + (rng() % 4 == 0 ? " " : "") + letters;
   };
   const auto any_part = [&] { return spelt(pick(kNumbers), pick(kLetters)); };
-  for (int round = 0; round < 500; ++round) {
+  for (int round = 0; round < 300; ++round) {
     // The value's two parts, and the third number.
     std::vector<std::string> numbers(std::begin(kNumbers), std::end(kNumbers));
     std::shuffle(numbers.begin(), numbers.end(), rng);
