@@ -31,7 +31,16 @@ mixed one of the same codes as units, addresses, suites and bare codes ('Unit 4Q
 Unit 4QX', 'Suite 12', '4QX'). CPU time of one call, best of three up to 1,000 words, one run
 beyond.
 
-    python benchmarks/long_query_bench.py [resolve] [anywhere] [parts] [shared] [letters]
+pairs: DatasetCatalog.resolve_anywhere (top_n 10) over sentences of parts of two numbers. Codes:
+a random word before '2a' and again before 4 with a random letter ('qabc 2a qabc 4x qdef 2a qdef
+4k ...', every group matched only through '2a' by a value that writes both numbers led by no
+word), of 500 to 8,000 words, against the 104 codes '2A 4A' to '2D 4Z'. Addresses: random words
+of three to six letters before 2 or 4 with a random letter, one part in 25 followed by 4 with two
+letters led by no word ('abc 2k defg 4c 4qx ...'), of 2,000 to 16,000 words, against 1,248
+addresses of two numbers and two words ('Apartment 2 Pavilion 4K', 'Apartment 4 Pavilion 2K'
+...). CPU time of one call, best of three up to 1,000 words, one run beyond.
+
+    python benchmarks/long_query_bench.py [resolve] [anywhere] [parts] [shared] [letters] [pairs]
     (all when none)
 """
 import string
@@ -195,13 +204,60 @@ def letters_benchmark():
         sys.stdout.flush()
 
 
+PART_WORDS = ["apartment", "office", "building", "department", "government", "international",
+              "terminal", "platform", "section", "property", "level", "floor", "shelf", "course",
+              "station", "chamber", "pavilion", "corridor", "warehouse", "division", "quarter",
+              "cottage", "garden", "studio"]
+
+
+def pairs_benchmark():
+    letters = string.ascii_lowercase
+
+    def word(rng, shortest, longest):
+        return "".join(rng.choice(letters) for _ in range(rng.randint(shortest, longest)))
+
+    def codes_text(rng, words):
+        out = []
+        while len(out) < words:
+            w = "q" + word(rng, 2, 5)
+            out += [w, "2a", w, f"4{rng.choice(letters)}"]
+        return " ".join(out)
+
+    def addresses_text(rng, words):
+        out = []
+        while len(out) < words:
+            out += [word(rng, 3, 6), f"{rng.choice([2, 4])}{rng.choice(letters)}"]
+            if rng.random() < 0.04:
+                out.append(f"4{rng.choice(letters)}{rng.choice(letters)}")
+        return " ".join(out)
+
+    codes = velkorin.index_records([{"code": f"2{x} 4{y}"} for x in "ABCD"
+                                    for y in string.ascii_uppercase])
+    addresses = velkorin.index_records([
+        {"address": f"{a.title()} {m} {b.title()} {k}{x}"}
+        for a, b in zip(PART_WORDS, PART_WORDS[5:] + PART_WORDS[:5]) for m, k in [(2, 4), (4, 2)]
+        for x in string.ascii_uppercase])
+    print("resolve_anywhere: parts of two numbers, every group matched through '2a' (codes), and "
+          "groups of 2 or 4 beside parts of 4 led by no word (addresses)")
+    print(f"{'sentence':>10} {'words':>8} {'CPU':>10}")
+    for name, catalog, text, sizes in [("codes", codes, codes_text, (500, 2_000, 8_000)),
+                                       ("addresses", addresses, addresses_text,
+                                        (2_000, 8_000, 16_000))]:
+        for words in sizes:
+            sentence = text(random.Random(20261219), words)
+            best = best_cpu(lambda: catalog.resolve_anywhere(sentence, top_n=10),
+                            3 if words <= 1_000 else 1)
+            print(f"{name:>10} {words:>8,} {best:>8.2f} s")
+            sys.stdout.flush()
+
+
 def main():
     if sys.argv[1:2] == ["--parts-run"]:
         parts_run(sys.argv[2], int(sys.argv[3]))
         return
     benchmarks = {"resolve": resolve_benchmark, "anywhere": anywhere_benchmark,
                   "parts": parts_benchmark, "shared": shared_benchmark,
-                  "letters": letters_benchmark}
+                  "letters": letters_benchmark, "pairs": pairs_benchmark}
     parts = sys.argv[1:] or list(benchmarks)
     for part in parts:
         benchmarks[part]()

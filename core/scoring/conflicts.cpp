@@ -175,15 +175,100 @@ const std::string& prefix_of(const std::vector<SentenceDesignator>& designators,
   return designators[r.designator].readings[r.reading].prefix;
 }
 
+// The place of each group of `designators` (numbered below `groups`) in the order the sentence's
+// table keeps them. Each pair of a number and letters after it that a group writes is ranked by
+// how many groups write the number, most first, then by how many write the pair, and the groups
+// are ordered by their ranked pairs as words by their letters. So the groups that write the
+// number most groups write stand side by side, and among them those that write its commonest
+// letters, and so on down: 'abc 2a abc 4x def 2a def 4y ...' puts every group in one run of
+// '2a', and each letters after 4 in a run of its own. Ties keep the groups' own order. Linear in
+// the designators but for sorting them.
+std::vector<detail::PartIndex> group_order(const std::vector<SentenceDesignator>& designators,
+                                           std::size_t groups) {
+  const auto ix = [](std::size_t n) { return static_cast<detail::PartIndex>(n); };
+  // What each group writes: a number and the letters after it, each pair once a group.
+  struct Written {
+    std::string_view number;
+    std::string_view suffix;
+    detail::PartIndex group = 0;
+    auto operator<=>(const Written&) const = default;
+  };
+  std::vector<Written> written;
+  for (const SentenceDesignator& d : designators)
+    if (d.group < groups) written.push_back({d.number(), d.suffix(), ix(d.group)});
+  sort_distinct(written);
+  // How many groups write each number, by number.
+  std::vector<std::pair<std::string_view, detail::PartIndex>> number_group;
+  for (const Written& w : written) number_group.emplace_back(w.number, w.group);
+  sort_distinct(number_group);
+  std::vector<std::pair<std::string_view, std::size_t>> number_count;
+  for (const auto& [number, group] : number_group) {
+    if (number_count.empty() || number_count.back().first != number)
+      number_count.emplace_back(number, 0);
+    ++number_count.back().second;
+  }
+  // Each pair, the groups that write it being written[first, last), ranked.
+  struct Pair {
+    std::size_t number_groups = 0;
+    std::string_view number;
+    std::size_t groups = 0;
+    std::string_view suffix;
+    std::size_t first = 0;
+    std::size_t last = 0;
+  };
+  std::vector<Pair> pairs;
+  for (std::size_t at = 0, n = 0; at < written.size();) {
+    std::size_t to = at + 1;
+    while (to < written.size() && written[to].number == written[at].number &&
+           written[to].suffix == written[at].suffix)
+      ++to;
+    while (number_count[n].first != written[at].number) ++n;
+    pairs.push_back(
+        {number_count[n].second, written[at].number, to - at, written[at].suffix, at, to});
+    at = to;
+  }
+  std::sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) {
+    return std::tie(y.number_groups, x.number, y.groups, x.suffix) <
+           std::tie(x.number_groups, y.number, x.groups, y.suffix);
+  });
+  // Each group's pairs by rank, ascending: entries [begin[g], begin[g + 1]) of `ranks`.
+  std::vector<std::pair<detail::PartIndex, detail::PartIndex>> ranks;  // group, rank
+  ranks.reserve(written.size());
+  for (std::size_t r = 0; r < pairs.size(); ++r)
+    for (std::size_t k = pairs[r].first; k < pairs[r].last; ++k)
+      ranks.emplace_back(written[k].group, ix(r));
+  std::sort(ranks.begin(), ranks.end());
+  std::vector<std::size_t> begin(groups + 1, 0);
+  for (const auto& [group, rank] : ranks) ++begin[group + 1];
+  for (std::size_t g = 0; g < groups; ++g) begin[g + 1] += begin[g];
+  std::vector<detail::PartIndex> order(groups);
+  for (std::size_t g = 0; g < groups; ++g) order[g] = ix(g);
+  const auto at = [&](std::size_t k) { return ranks.begin() + static_cast<std::ptrdiff_t>(k); };
+  std::sort(order.begin(), order.end(), [&](detail::PartIndex x, detail::PartIndex y) {
+    const auto [xm, ym] =
+        std::mismatch(at(begin[x]), at(begin[x + 1]), at(begin[y]), at(begin[y + 1]),
+                      [](const auto& u, const auto& v) { return u.second == v.second; });
+    if (xm == at(begin[x + 1])) return ym != at(begin[y + 1]) || x < y;
+    return ym != at(begin[y + 1]) && xm->second < ym->second;
+  });
+  std::vector<detail::PartIndex> place(groups);
+  for (std::size_t k = 0; k < groups; ++k) place[order[k]] = ix(k);
+  return place;
+}
+
 // Adds to `table` the parts of the designators `of` one number (`parts`), which come by group
-// (those led by no word last), then by letters, then by word.
+// (those led by no word last), then by letters, then by word. A group stands as its place in the
+// table's order of groups, `place`; one beyond it (of parts without letters alone) as itself.
 void arrange_number(const std::vector<SentenceDesignator>& designators,
-                    std::span<const std::size_t> of, PartsTable& table,
-                    detail::NumberParts& parts) {
+                    std::span<const detail::PartIndex> place, std::span<const std::size_t> of,
+                    PartsTable& table, detail::NumberParts& parts) {
   // Every index and count here is below the designators' or the readings' count, which
   // SentenceParts holds to 32 bits.
   const auto ix = [](std::size_t n) { return static_cast<detail::PartIndex>(n); };
-  const auto group_of = [&](std::size_t at) { return designators[of[at]].group; };
+  const auto place_of = [&](std::size_t group) {
+    return group < place.size() ? std::size_t(place[group]) : group;
+  };
+  const auto group_of = [&](std::size_t at) { return place_of(designators[of[at]].group); };
   const auto suffix_of = [&](std::size_t at) -> const std::string& {
     return designators[of[at]].suffix();
   };
@@ -198,14 +283,14 @@ void arrange_number(const std::vector<SentenceDesignator>& designators,
   std::vector<std::tuple<std::string_view, detail::PartIndex, detail::PartIndex>> letters;
   while (at < of.size() && group_of(at) != SentenceDesignator::kEveryGroup) {
     const std::size_t group = group_of(at);
-    const detail::PartIndex place = ix(table.groups.size());
+    const detail::PartIndex in_table = ix(table.groups.size());
     detail::GroupParts& parts_of_group = table.groups.emplace_back();
     parts_of_group.group = ix(group);
     parts_of_group.endings.begin = ix(table.endings.size());
     while (at < of.size() && group_of(at) == group) {
       detail::EndingParts& ending = table.endings.emplace_back();
       ending.suffix_of = ix(of[at]);
-      letters.emplace_back(suffix_of(at), place, ix(of[at]));
+      letters.emplace_back(suffix_of(at), in_table, ix(of[at]));
       ending.leads.begin = ix(table.leads.size());
       ending.readings.begin = ix(table.readings.size());
       ending.followers.begin = ix(table.followers.size());
@@ -219,7 +304,8 @@ void arrange_number(const std::vector<SentenceDesignator>& designators,
         }
         for (std::size_t r = 0; r < d.readings.size(); ++r)
           table.readings.push_back({ix(of[at]), ix(r)});
-        for (const std::size_t f : d.followers) table.followers.push_back(ix(designators[f].group));
+        for (const std::size_t f : d.followers)
+          table.followers.push_back(ix(place_of(designators[f].group)));
         ending.maybe_letters = ending.maybe_letters && !d.maybe_letters.empty();
       }
       ending.leads.end = ix(table.leads.size());
@@ -536,44 +622,47 @@ absl::InlinedVector<HeldGroup, 8> held_groups(const HashMap<std::string, std::si
   return held;
 }
 
-// Whether some group of the sentence (of `groups`) writes none of b's numbers.
-bool some_group_lacks(const PartsTable& table, std::span<const NumberOf> numbers,
-                      std::size_t groups, std::size_t& reads) {
-  const auto groups_of = [&](const NumberOf& n) {
-    return PartsTable::at(table.groups, n.parts->groups);
-  };
-  std::size_t largest = 0;
-  std::size_t total = 0;
-  for (std::size_t k = 0; k < numbers.size(); ++k) {
-    total += groups_of(numbers[k]).size();
-    if (groups_of(numbers[k]).size() > groups_of(numbers[largest]).size()) largest = k;
-  }
-  if (total < groups || numbers.size() <= 1) return total < groups;
-  if (groups_of(numbers[largest]).size() == groups) return false;
-  // The groups of the largest list and those of the others that it lacks, each once.
-  HashSet<std::size_t> beyond;
-  for (std::size_t k = 0; k < numbers.size(); ++k) {
-    if (k == largest) continue;
-    for (const detail::GroupParts& g : groups_of(numbers[k])) {
-      ++reads;
-      if (find_group(table, *numbers[largest].parts, g.group) == nullptr) beyond.insert(g.group);
-    }
-  }
-  return groups_of(numbers[largest]).size() + beyond.size() < groups;
-}
-
-// Whether `fails` holds for a group that writes one of b's numbers with none of the letters that
-// b writes after it led by no word (a group that writes one of those matches b). The groups of a
-// number are taken in order; a run of them that all write one such letters is passed over by a
-// lookup (one read), so a value's test reads the groups it can fail, not those it matches.
+// Whether `fails` holds for a group open to b. The groups open to b are those that write one of
+// its numbers with none of the numbers and letters that b writes led by no word (a group that
+// writes one of those matches b), and with `every` (a designator led by no word judges b in every
+// group) also those that write none of b's numbers, which fail unread.
+//
+// The groups are taken in the table's order (group_order), the next group of b's numbers looked
+// up among each number's groups. A run of groups that the list of one such number and letters
+// holds is passed over by one lookup (one read): groups side by side in the order, all of them in
+// the list; or, without `every`, the number's own groups side by side among its groups, with no
+// group of b's other numbers between them (those between write none of b's numbers). So a value's
+// test reads the groups it can fail, not those it matches, whichever of its numbers matches them:
+// over 'abc 2a abc 4x def 2a def 4y ...', every group writing '2a' and 4 with letters of its own,
+// '2A 4Y' passes every group in one run, where walking the groups of each number read every group
+// of 4 to find it matched through '2a'.
 template <class Fails>
 bool any_open_group(const std::vector<SentenceDesignator>& designators, const PartsTable& table,
-                    std::span<const NumberOf> numbers, const EvidenceText& b, std::size_t& reads,
-                    Fails fails) {
+                    std::span<const NumberOf> numbers, std::size_t groups, bool every,
+                    const EvidenceText& b, std::size_t& reads, Fails fails) {
+  if (every) {
+    // Fewer groups of b's numbers than the sentence's groups: one of them writes none.
+    std::size_t total = 0;
+    for (const NumberOf& n : numbers) total += n.parts->groups.end - n.parts->groups.begin;
+    if (total < groups) return true;
+  }
+  const auto place_of = [&](detail::PartIndex p) -> std::size_t { return table.groups[p].group; };
+  // The place of n's first group at or after `place`; `groups` where none is.
+  const auto next_of = [&](const NumberOf& n, std::size_t place) {
+    const std::span<const detail::GroupParts> of = PartsTable::at(table.groups, n.parts->groups);
+    const auto it = std::partition_point(
+        of.begin(), of.end(), [&](const detail::GroupParts& g) { return g.group < place; });
+    return it == of.end() ? groups : std::size_t(it->group);
+  };
+  // For each letters that b writes after one of its numbers led by no word, the places in
+  // table.groups of the groups that write them (ascending, and so in the order of groups), and
+  // the number's parts.
+  struct Matched {
+    std::span<const detail::PartIndex> places;
+    const detail::NumberParts* number = nullptr;
+  };
+  absl::InlinedVector<Matched, 4> matched;
   for (const NumberOf& n : numbers) {
-    // For each letters that b writes after the number led by no word, the places in table.groups
-    // of the groups that write them: ascending and distinct.
-    absl::InlinedVector<std::span<const detail::PartIndex>, 4> matched;
     const std::span<const detail::LetterGroups> letters =
         PartsTable::at(table.letters, n.parts->letters);
     for (const NumberDesignator& own : b.unled_designators_of(n.number)) {
@@ -584,31 +673,50 @@ bool any_open_group(const std::vector<SentenceDesignator>& designators, const Pa
             return designators[l.suffix_of].suffix();
           },
           own.suffix);
-      if (same != nullptr) matched.push_back(PartsTable::at(table.letter_groups, same->groups));
+      if (same != nullptr)
+        matched.push_back({PartsTable::at(table.letter_groups, same->groups), n.parts});
     }
-    // The place just past the run of places from `at` that one list holds; `at` where none does.
-    const auto past_matched = [&](std::size_t at) {
-      for (const std::span<const detail::PartIndex> places : matched) {
-        const auto from = std::lower_bound(places.begin(), places.end(), at);
-        if (from == places.end() || *from != at) continue;
-        ++reads;
-        // The places of the run stand at their own distance from `at`, and none after it does.
-        const auto past = std::partition_point(from, places.end(), [&](const detail::PartIndex& p) {
-          return p - at == std::size_t(&p - &*from);
-        });
-        return at + std::size_t(past - from);
+  }
+  // The place just past the longest run from `place` that one list holds; `place` where none
+  // holds it.
+  const auto past_matched = [&](std::size_t place) {
+    std::size_t past = place;
+    for (const Matched& m : matched) {
+      const auto from =
+          std::partition_point(m.places.begin(), m.places.end(),
+                               [&](detail::PartIndex p) { return place_of(p) < place; });
+      if (from == m.places.end() || place_of(*from) != place) continue;
+      // Each entry of a run stands at its own distance from the first, and none after it does.
+      const auto at_distance = [&](const detail::PartIndex& p) { return std::size_t(&p - &*from); };
+      auto end = std::partition_point(from, m.places.end(), [&](const detail::PartIndex& p) {
+        return place_of(p) - place == at_distance(p);
+      });
+      if (!every) {
+        std::size_t other = groups;  // the next group of another of b's numbers
+        for (const NumberOf& n : numbers)
+          if (n.parts != m.number) other = std::min(other, next_of(n, place + 1));
+        end = std::max(end,
+                       std::partition_point(from, m.places.end(), [&](const detail::PartIndex& p) {
+                         return p - *from == at_distance(p) && place_of(p) < other;
+                       }));
       }
-      return at;
-    };
-    for (std::size_t at = n.parts->groups.begin; at < n.parts->groups.end;) {
-      const std::size_t past = past_matched(at);
-      if (past != at) {
-        at = past;
-        continue;
-      }
-      if (fails(table.groups[at].group)) return true;
-      ++at;
+      past = std::max(past, place_of(*(end - 1)) + 1);
     }
+    if (past != place) ++reads;
+    return past;
+  };
+  for (std::size_t at = 0; at < groups;) {
+    std::size_t next = groups;
+    for (const NumberOf& n : numbers) next = std::min(next, next_of(n, at));
+    if (every && next != at) return true;  // the groups at [at, next) write none of b's numbers
+    if (next == groups) return false;
+    const std::size_t past = past_matched(next);
+    if (past != next) {
+      at = past;
+      continue;
+    }
+    if (fails(next)) return true;
+    at = next + 1;
   }
   return false;
 }
@@ -785,11 +893,6 @@ SentenceParts::SentenceParts(std::vector<SentenceDesignator> designators)
     followers += d.followers.size();
     if (d.group == SentenceDesignator::kEveryGroup) continue;
     if (d.judges_values()) groups_ = std::max(groups_, d.group + 1);
-    // A word names one group: designators that name a word alike share one.
-    for (const std::string_view w : d.named_words())
-      if (!w.empty()) by_name_.try_emplace(std::string(w), d.group);
-    if (d.word().size() >= kLeastMisspeltWord) by_long_word_.try_emplace(d.word(), d.group);
-    abbreviations_.add(d.word(), d.group);
     if (!d.maybe_letters.empty()) {
       std::vector<std::string_view>& words = maybe_letters_[d.number()];
       words.insert(words.end(), d.maybe_letters.begin(), d.maybe_letters.end());
@@ -801,6 +904,17 @@ SentenceParts::SentenceParts(std::vector<SentenceDesignator> designators)
   if (designators_.size() > std::numeric_limits<detail::PartIndex>::max() ||
       readings > std::numeric_limits<detail::PartIndex>::max()) {
     throw std::length_error("a sentence of more designators than SentenceParts counts");
+  }
+  place_ = group_order(designators_, groups_);
+  // A group stands as its place from here on; those led by no word (kEveryGroup) after all.
+  const auto place = [&](const SentenceDesignator& d) { return place_of(d.group); };
+  for (const SentenceDesignator& d : designators_) {
+    if (d.group == SentenceDesignator::kEveryGroup) continue;
+    // A word names one group: designators that name a word alike share one.
+    for (const std::string_view w : d.named_words())
+      if (!w.empty()) by_name_.try_emplace(std::string(w), place(d));
+    if (d.word().size() >= kLeastMisspeltWord) by_long_word_.try_emplace(d.word(), place(d));
+    abbreviations_.add(d.word(), place(d));
   }
   // Each of the table's arrays holds at most one entry a designator (a reading, for readings; a
   // follower, for followers).
@@ -817,7 +931,8 @@ SentenceParts::SentenceParts(std::vector<SentenceDesignator> designators)
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   const auto key = [&](std::size_t i) {
     const SentenceDesignator& d = designators_[i];
-    return std::tie(d.number(), d.group, d.suffix(), d.word());
+    return std::tuple<const std::string&, std::size_t, const std::string&, const std::string&>(
+        d.number(), place(d), d.suffix(), d.word());
   };
   std::sort(order.begin(), order.end(),
             [&](std::size_t x, std::size_t y) { return key(x) < key(y); });
@@ -831,7 +946,7 @@ SentenceParts::SentenceParts(std::vector<SentenceDesignator> designators)
       const std::string& number = designators_[of[from]].number();
       std::size_t to = from;
       while (to < of.size() && designators_[of[to]].number() == number) ++to;
-      arrange_number(designators_, of.subspan(from, to - from), table_, into[number]);
+      arrange_number(designators_, place_, of.subspan(from, to - from), table_, into[number]);
       from = to;
     }
   };
@@ -881,7 +996,7 @@ bool span_designator_conflict(const SentenceParts& sentence,
     if (d.group == SentenceDesignator::kEveryGroup) {
       every_judged = true;
     } else {
-      judged_by_span.push_back(d.group);
+      judged_by_span.push_back(sentence.place_of(d.group));
     }
   }
   if (sentence.groups_ == 0) return every_judged && !every_matched;
@@ -913,12 +1028,10 @@ bool span_designator_conflict(const SentenceParts& sentence,
     sort_distinct(holds);
     return leaves_a_run(designators, table, numbers, holds, b, reads, fails);
   }
-  if (every_judged) {
-    return some_group_lacks(table, numbers, sentence.groups_, reads) ||
-           any_open_group(designators, table, numbers, b, reads, fails);
-  }
+  if (every_judged)
+    return any_open_group(designators, table, numbers, sentence.groups_, true, b, reads, fails);
   return std::any_of(judged_by_span.begin(), judged_by_span.end(), fails) ||
-         any_open_group(designators, table, numbers, b, reads, fails);
+         any_open_group(designators, table, numbers, sentence.groups_, false, b, reads, fails);
 }
 
 }  // namespace detail

@@ -149,8 +149,8 @@ struct EndingParts {
 // The designators of one group with one number, by the letters after it (those without letters
 // first).
 struct GroupParts {
-  PartIndex group = 0;
-  Positions endings;  // ascending by letters
+  PartIndex group = 0;  // the group's place in the sentence's order of groups (SentenceParts)
+  Positions endings;    // ascending by letters
 };
 
 // The groups that write one number with the same letters after it (ascending).
@@ -160,7 +160,7 @@ struct LetterGroups {
 };
 
 // What a sentence's designators say of one number: those led by no word (of every group,
-// ascending by letters), each group that writes it (ascending by group), each letters after it
+// ascending by letters), each group that writes it (ascending by place), each letters after it
 // with the groups that write them, and the bytes of its longest letters.
 struct NumberParts {
   Positions unled;
@@ -201,8 +201,11 @@ bool span_designator_conflict(const SentenceParts& sentence,
 // letters after the number (every word leading them, every run of words a reading takes), and
 // the groups that write it with each such letters; the groups of the parts that follow each part
 // without letters in a run; the words leading designators, searched for abbreviations; and the
-// words after numbers read as letters or none. Built once per sentence, in memory linear in its
-// designators and places and in the time of sorting them.
+// words after numbers read as letters or none. The groups that judge values are kept in one
+// order: by the numbers and letters each writes, those ranked by how many groups write the number
+// and then the number and letters, so that the groups writing a common number, and among them its
+// common letters, stand side by side. Built once per sentence, in memory linear in its designators
+// and places (and 4 bytes a group for the order) and in the time of sorting them.
 class SentenceParts {
  public:
   SentenceParts() = default;  // a sentence without designators
@@ -241,6 +244,14 @@ class SentenceParts {
   AbbreviationIndex abbreviations_;
   // The words after each number that may be its letters or none (maybe_letters), ascending.
   HashMap<std::string, std::vector<std::string_view>> maybe_letters_;
+  // The place of each group that judges values (SentenceDesignator::group) in the order the table
+  // keeps them, by which every group is known here: GroupParts, by_name_, by_long_word_,
+  // abbreviations_ and the followers hold places. A group of parts without letters alone keeps
+  // its own number as its place (place_of).
+  std::vector<detail::PartIndex> place_;
+  std::size_t place_of(std::size_t group) const noexcept {
+    return group < place_.size() ? std::size_t(place_[group]) : group;
+  }
 };
 
 // The designator test of a candidate b found for one span of a sentence whose designators are
@@ -292,18 +303,22 @@ class SentenceParts {
 // The answer is defined over every designator of the sentence, but a test reads only what b's
 // own numbers, words and span name, and each group at most once: the groups b's lead words hold,
 // the designators the span stands on, and, of the designators with a number of b, those led by
-// no word and the groups that write the number with none of the letters that b writes after it
-// led by no word (those that do are all matched), until the first that judges b and that b does
-// not match. A run of groups that write such letters is passed over by a lookup, and a group's
-// letters, or those led by no word, are looked up from b's own when they are more: a sentence of
-// a thousand parts sharing a number, each of another word ('abc 4b, def 4b, ...'), tests 'Unit
-// 4B' at one group and '4B' at none, and one that writes a number with a thousand letters ('unit
-// 4a unit 4qx ...') tests '4C' by its own few letters. A group is read by its parts of b's
-// numbers: its letters, and the runs of words before those words, looked up among b's words when
-// there are many ('see unit 4b, call unit 4b, ...'). The groups an abbreviated part holds are
-// found through the sentence's words (AbbreviationIndex), as far as the words of b reach. tests/cpp
-// compares the answers with a walk over every designator and counts what a test reads
-// (detail::span_designator_conflict).
+// no word and the groups that write one of b's numbers with none of the numbers and letters that
+// b writes led by no word (those that do are all matched, through whichever number), in the
+// order of groups, until the first that judges b and that b does not match. A run of groups that
+// write one such number and letters is passed over by a lookup, and a group's letters, or those
+// led by no word, are looked up from b's own when they are more: a sentence of a thousand parts
+// sharing a number, each of another word ('abc 4b, def 4b, ...'), tests 'Unit 4B' at one group
+// and '4B' at none, one that writes a number with a thousand letters ('unit 4a unit 4qx ...')
+// tests '4C' by its own few letters, and one whose groups each write '2a' and 4 with letters of
+// their own ('abc 2a abc 4x def 2a def 4y ...') tests '2A 4Y' by one run of '2a'. Where a part
+// led by no word judges b in every group, a group that writes none of b's numbers fails unread:
+// the first place in the order that no group of b's numbers holds, not a count of each number's
+// groups against the others'. A group is read by its parts of b's numbers: its letters, and the
+// runs of words before its words, looked up among b's words when there are many ('see unit 4b,
+// call unit 4b, ...'). The groups an abbreviated part holds are found through the sentence's
+// words (AbbreviationIndex), as far as the words of b reach. tests/cpp compares the answers with
+// a walk over every designator and counts what a test reads (detail::span_designator_conflict).
 bool span_designator_conflict(const SentenceParts& sentence,
                               std::span<const DesignatorOn> under_span, const EvidenceText& b);
 bool span_designator_conflict(const SentenceParts& sentence,

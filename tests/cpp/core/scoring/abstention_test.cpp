@@ -653,6 +653,93 @@ TEST(EvidenceQueryTest, ManyPartsSharingNumbersAnswerAsThePlainTest) {
   }
 }
 
+// Sentences made about a value of two parts led by no word ('2a 4c'): most groups write one of
+// its parts and another part of their own (so that the value matches them through either of its
+// numbers), some write a third number alone, some parts are led by no word ('and 7b', '2b 4a'),
+// over numbers and letters few enough that many groups write each; a group's word is one of few
+// or of many. The value in either order and spelling, with words before its parts, or other
+// parts. Against the plain test, over the value as a span and a few others.
+TEST(EvidenceQueryTest, PartsOfTwoNumbersAnswerAsThePlainTest) {
+  static const char* const kNumbers[] = {"2", "4", "7"};
+  static const char* const kLetters[] = {"a", "b", "c"};
+  static const char* const kOtherWords[] = {"unit", "pavilion", "see"};
+  std::mt19937 rng(20261219);
+  const auto pick = [&](const auto& from) { return std::string(from[rng() % std::size(from)]); };
+  const auto invented = [&] {
+    std::string w;
+    for (int n = 3 + rng() % 3; n > 0; --n) w += static_cast<char>('a' + rng() % 26);
+    return w;
+  };
+  const auto spelt = [&](const std::string& number, const std::string& letters) {
+    return number + (rng() % 4 == 0 ? " " : "") + letters;
+  };
+  const auto any_part = [&] { return spelt(pick(kNumbers), pick(kLetters)); };
+  for (int round = 0; round < 300; ++round) {
+    // The value's two parts, and the third number.
+    std::vector<std::string> numbers(std::begin(kNumbers), std::end(kNumbers));
+    std::shuffle(numbers.begin(), numbers.end(), rng);
+    const std::string first_letters = pick(kLetters);
+    const std::string second_letters = pick(kLetters);
+    const auto first = [&] { return spelt(numbers[0], first_letters); };
+    const auto second = [&] { return spelt(numbers[1], second_letters); };
+    std::vector<std::string> own;
+    for (int k = rng() % 2 == 0 ? 4 : 20; k > 0; --k) own.push_back(invented());
+    const auto word = [&] { return own[rng() % own.size()]; };
+    std::string sentence;
+    for (int k = 4 + rng() % 16; k > 0; --k) {
+      if (!sentence.empty()) sentence += ' ';
+      const std::string w = word();
+      const unsigned kind = rng() % 20;
+      if (kind < 8) {
+        sentence += w + " " + first() + " " + w + " " + any_part();
+      } else if (kind < 13) {
+        sentence += w + " " + any_part() + " " + w + " " + second();
+      } else if (kind < 16) {
+        sentence += w + " " + spelt(numbers[2], pick(kLetters));
+      } else if (kind < 18) {
+        sentence += w + " " + any_part();
+      } else {
+        sentence += (rng() % 2 == 0 ? "and " : w + " " + any_part() + " ") + any_part();
+      }
+    }
+    const SentenceParts parts(sentence_designators(sentence));
+    const std::vector<std::string_view> words = unicode::whitespace_tokens(sentence);
+    for (int c = 0; c < 6; ++c) {
+      std::string value;
+      switch (rng() % 5) {
+        case 0:
+        case 1:
+          value = first() + " " + second();
+          break;
+        case 2:
+          value = second() + " " + pick(kOtherWords) + " " + first();
+          break;
+        case 3:
+          value = (rng() % 2 == 0 ? word() : pick(kOtherWords)) + " " + first() + " " +
+                  pick(kOtherWords) + " " + second();
+          break;
+        default:
+          value = rng() % 2 == 0 ? first() : any_part() + " " + any_part();
+          break;
+      }
+      const EvidenceText read(value, EvidenceParts::kAll);
+      for (int t = 0; t < 4; ++t) {
+        const std::size_t from = rng() % words.size();
+        const std::size_t length = std::min<std::size_t>(1 + rng() % 3, words.size() - from);
+        std::string span;
+        for (std::size_t i = from; i < from + length; ++i)
+          span += (span.empty() ? "" : " ") + std::string(words[i]);
+        if (t == 0) span = value;
+        const std::vector<DesignatorOn> under = parts.under_span(
+            reference::span_starts(sentence, span), unicode::whitespace_tokens(span).size());
+        ASSERT_EQ(span_designator_conflict(parts, under, read),
+                  reference::span_designator_conflict(sentence, span, value))
+            << "sentence '" << sentence << "', span '" << span << "', value '" << value << "'";
+      }
+    }
+  }
+}
+
 // A compared text of many distinct tokens (over a thousand words from a small alphabet, a few
 // with accented letters), which an EvidenceText searches by halves of the query token when one
 // edit is all the threshold allows and by counts otherwise: query tokens one edit (insertion,

@@ -374,7 +374,11 @@ TEST(ConflictTests, DesignatorsUnderASpanCostWhatItCovers) {
 // shares its number: over sentences of 3,000 parts of one number, each test reads a group or
 // two and a few readings of their parts, whatever the parts. Reading every part with the
 // candidate's number, as the test once did, reads 3,000 or more here (a sentence of them took
-// time with the square of its words).
+// time with the square of its words). So did values of two numbers: walking every group of one
+// number that the value matches only through the other ('2A 4C' over groups that each write '2a'
+// and 4 with a letter of their own) read 11,540, and asking which groups write neither number
+// (over groups of 2 or of 4) 1,500; and passing the groups of '2a' in their own order, where
+// groups of '7b' stand between them, 3,000.
 TEST(ConflictTests, ACandidateReadsWhatItNamesOfPartsSharingItsNumber) {
   constexpr std::size_t kParts = 3000;
   // Invented words of three to five letters, distinct.
@@ -395,20 +399,28 @@ TEST(ConflictTests, ACandidateReadsWhatItNamesOfPartsSharingItsNumber) {
     for (std::size_t i = length; i > 0; --i, k /= 26) l[i - 1] = static_cast<char>('a' + k % 26);
     return l;
   };
-  std::vector<Shape> shapes(6);
+  std::vector<Shape> shapes(9);
   shapes[0].what = "parts of words of their own";
   shapes[1].what = "one word after others";
   shapes[2].what = "numbers 1 to 120, letters a to d";
   shapes[3].what = "parts of their own words, and parts led by none";
   shapes[4].what = "one word, one number with many letters";
   shapes[5].what = "parts of words of their own, each with 'c' and letters of its own";
+  shapes[6].what = "groups of their own words, each of '2a' and 4 with a letter";
+  shapes[7].what = "groups of 2 or 4 with a letter, and 4 with two letters led by no word";
+  shapes[8].what = "groups of '2a' and 4 with a letter, between groups of '7b'";
   for (std::size_t k = 0; k < kParts; ++k) {
+    const char letter = static_cast<char>('a' + k % 26);
     shapes[0].sentence += word(k) + " 4b and ";
     shapes[1].sentence += word(k) + " unit 4b and ";
     shapes[2].sentence += word(k) + " " + std::to_string(1 + k % 120) + "abcd"[k % 4] + " ";
     shapes[3].sentence += word(k) + (k % 2 == 0 ? " 4b and " : " 7 and 4c and ");
     shapes[4].sentence += "unit 4" + letters(k) + " ";
     shapes[5].sentence += word(k) + " 4c and " + word(k) + " 4" + letters(k) + " ";
+    shapes[6].sentence += word(k) + " 2a " + word(k) + " 4" + letter + " ";
+    shapes[7].sentence += word(k) + (k % 2 == 0 ? " 2" : " 4") + letters(k * 7 % 26) + " ";
+    if (k % 25 == 0) shapes[7].sentence += "4" + letters(26 + k % 676) + " ";
+    shapes[8].sentence += word(k) + " 2a " + word(k) + " 4" + letter + " " + word(k) + "z 7b ";
   }
   struct Case {
     std::size_t shape;
@@ -446,6 +458,24 @@ TEST(ConflictTests, ACandidateReadsWhatItNamesOfPartsSharingItsNumber) {
       {5, "4c", false},
       {5, "4zz", true},
       {5, "unit 4c", true},
+      // Every group matched through '2a' and judged through 4: passed over in one run.
+      {6, "2a 4c", false},
+      {6, "2 a 4c", false},
+      {6, "2a unit 4c", false},
+      {6, "2a 4c 7b", false},
+      {6, "2b 4c", true},
+      {6, "unit 2a 4c", true},
+      {6, "4c", true},
+      // Judged in every group by the parts led by no word; none that writes 2 or 4 matches.
+      {7, "apartment 2 pavilion 4k", true},
+      {7, "2h 4o", true},
+      {7, "2 4", true},
+      {7, "unit 4aa 2h", false},  // matches a part led by no word, and so every group
+      {7, "aaaq 2a", false},
+      // The groups of '2a' stand side by side in the order of groups, not between those of '7b'.
+      {8, "2a 4c", false},
+      {8, "2a 4c 7b", false},
+      {8, "2a 4c 7c", true},
   };
   for (const Case& c : cases) {
     const Shape& shape = shapes[c.shape];
