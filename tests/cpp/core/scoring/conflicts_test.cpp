@@ -399,7 +399,7 @@ TEST(ConflictTests, ACandidateReadsWhatItNamesOfPartsSharingItsNumber) {
     for (std::size_t i = length; i > 0; --i, k /= 26) l[i - 1] = static_cast<char>('a' + k % 26);
     return l;
   };
-  std::vector<Shape> shapes(9);
+  std::vector<Shape> shapes(13);
   shapes[0].what = "parts of words of their own";
   shapes[1].what = "one word after others";
   shapes[2].what = "numbers 1 to 120, letters a to d";
@@ -409,6 +409,13 @@ TEST(ConflictTests, ACandidateReadsWhatItNamesOfPartsSharingItsNumber) {
   shapes[6].what = "groups of their own words, each of '2a' and 4 with a letter";
   shapes[7].what = "groups of 2 or 4 with a letter, and 4 with two letters led by no word";
   shapes[8].what = "groups of '2a' and 4 with a letter, between groups of '7b'";
+  shapes[9].what = "one part without letters before parts of words of their own";
+  shapes[10].what = "one number, after it words of three letters read as letters or none";
+  shapes[11].what = "parts without letters alone, and one with letters";
+  shapes[12].what = "parts of six abbreviations of one word, one number with many letters";
+  // Six words that abbreviate 'apartment'.
+  const std::string kShortened[] = {"apt", "aprt", "apmt", "apartmnt", "aptmt", "apar"};
+  shapes[11].sentence = "gate 4b ";
   for (std::size_t k = 0; k < kParts; ++k) {
     const char letter = static_cast<char>('a' + k % 26);
     shapes[0].sentence += word(k) + " 4b and ";
@@ -421,6 +428,10 @@ TEST(ConflictTests, ACandidateReadsWhatItNamesOfPartsSharingItsNumber) {
     shapes[7].sentence += word(k) + (k % 2 == 0 ? " 2" : " 4") + letters(k * 7 % 26) + " ";
     if (k % 25 == 0) shapes[7].sentence += "4" + letters(26 + k % 676) + " ";
     shapes[8].sentence += word(k) + " 2a " + word(k) + " 4" + letter + " " + word(k) + "z 7b ";
+    shapes[9].sentence += "building 2 " + word(k) + " 4" + letter + " ";
+    shapes[10].sentence += "unit 4 " + letters(676 + k) + " ";
+    shapes[11].sentence += "unit " + std::to_string(k + 1) + " and ";
+    shapes[12].sentence += kShortened[k % 6] + " 4" + letters(k) + " ";
   }
   struct Case {
     std::size_t shape;
@@ -476,6 +487,26 @@ TEST(ConflictTests, ACandidateReadsWhatItNamesOfPartsSharingItsNumber) {
       {8, "2a 4c", false},
       {8, "2a 4c 7b", false},
       {8, "2a 4c 7c", true},
+      // One part without letters that 3,000 parts follow in runs: a value that writes it and
+      // another number must hold and match one of them, looked up among the groups it holds.
+      {9, "building 2", false},
+      {9, "building 2 suite 9", true},
+      {9, "building 2 aaaq 4a", false},
+      {9, "building 2 aaaq 4b", true},
+      {9, "building 3 aaaq 4a", true},
+      // Unit 4 written bare beside 3,000 words after it read as letters or none.
+      {10, "unit 4", false},
+      {10, "unit 4b", true},
+      {10, "unit 4abc", false},
+      {10, "unit 5", true},
+      // Parts without letters alone judge nothing and hold nothing.
+      {11, "unit 7", false},
+      {11, "unit 4b", true},  // judged by 'gate 4b' through its 4
+      {11, "gate 4b", false},
+      // A value's word holds the groups of six words that abbreviate it, as one.
+      {12, "apartment 4zz", false},
+      {12, "apartment 5c", true},
+      {12, "apartments 4c", false},
   };
   for (const Case& c : cases) {
     const Shape& shape = shapes[c.shape];
