@@ -40,7 +40,16 @@ letters led by no word ('abc 2k defg 4c 4qx ...'), of 2,000 to 16,000 words, aga
 addresses of two numbers and two words ('Apartment 2 Pavilion 4K', 'Apartment 4 Pavilion 2K'
 ...). CPU time of one call, best of three up to 1,000 words, one run beyond.
 
+readings: DatasetCatalog.resolve_anywhere (top_n 10) over sentences of the ways a word after a
+number reads, against a catalog of addresses ('Building 2 Apartment 17B'), units without letters
+('Unit 4') and with them ('Unit 4B'): parts in runs ('bldg 3 apt 17b bldg 1 apt 4a ...'), one part
+before thousands of others ('building 2 qxa 4a building 2 qyt 17c ...'), one number with
+thousands of words of three or four letters after it ('unit 4 qbc unit 4 qwer ...'), parts
+without letters ('unit 7b unit 12 and unit 4031 and ...') and parts led by words that abbreviate
+'apartment' ('apt 4a aprt 17c apmtq 2b ...'), of 2,000 and 8,000 words. CPU time of one call.
+
     python benchmarks/long_query_bench.py [resolve] [anywhere] [parts] [shared] [letters] [pairs]
+        [readings]
     (all when none)
 """
 import string
@@ -251,13 +260,71 @@ def pairs_benchmark():
             sys.stdout.flush()
 
 
+def readings_benchmark():
+    letters = string.ascii_lowercase
+
+    def word(rng, shortest, longest):
+        return "".join(rng.choice(letters) for _ in range(rng.randint(shortest, longest)))
+
+    def part(rng):
+        return f"{rng.randint(1, 29)}{rng.choice('abc')}"
+
+    def runs(rng, words):
+        out = []
+        while len(out) < words:
+            out += ["bldg", str(rng.randint(1, 5)), "apt", part(rng)]
+        return " ".join(out)
+
+    def one_before_many(rng, words):
+        out = []
+        while len(out) < words:
+            out += ["building", "2", "q" + word(rng, 2, 4), part(rng)]
+        return " ".join(out)
+
+    def letters_or_none(rng, words):
+        out = []
+        while len(out) < words:
+            out += ["unit", "4", "q" + word(rng, 2, 3)]
+        return " ".join(out)
+
+    def without_letters(rng, words):
+        out = ["unit", "7b"]
+        while len(out) < words:
+            out += ["unit", str(rng.randint(1, 5000)), "and"]
+        return " ".join(out)
+
+    def abbreviated(rng, words):
+        shortened = ["apt", "aprt", "apmt", "aptm", "aprtmt", "apartmnt", "apmnt", "artmt", "aptt",
+                     "apart", "apar", "aparm", "aparmt"]
+        out = []
+        while len(out) < words:
+            out += [rng.choice(shortened) + rng.choice(["", "q", "x"]), part(rng)]
+        return " ".join(out)
+
+    catalog = velkorin.index_records(
+        [{"place": f"Building {b} Apartment {n}{x}"} for b in range(1, 6) for n in range(1, 30)
+         for x in "ABC"] + [{"place": f"Unit {n}"} for n in range(1, 200)]
+        + [{"place": f"Unit {n}B"} for n in range(1, 200)])
+    print("resolve_anywhere: how the word after a number reads, over addresses and units")
+    print(f"{'sentence':>16} {'words':>8} {'CPU':>10}")
+    for name, text in [("runs", runs), ("one before many", one_before_many),
+                       ("letters or none", letters_or_none), ("without letters", without_letters),
+                       ("abbreviated", abbreviated)]:
+        for words in (2_000, 8_000):
+            sentence = text(random.Random(20261216), words)
+            best = best_cpu(lambda: catalog.resolve_anywhere(sentence, top_n=10), 1)
+            print(f"{name:>16} {words:>8,} {best:>8.2f} s")
+            sys.stdout.flush()
+
+
 def main():
     if sys.argv[1:2] == ["--parts-run"]:
         parts_run(sys.argv[2], int(sys.argv[3]))
         return
     benchmarks = {"resolve": resolve_benchmark, "anywhere": anywhere_benchmark,
                   "parts": parts_benchmark, "shared": shared_benchmark,
-                  "letters": letters_benchmark, "pairs": pairs_benchmark}
+                  "letters": letters_benchmark, "pairs": pairs_benchmark,
+                  "readings": readings_benchmark}
     parts = sys.argv[1:] or list(benchmarks)
     for part in parts:
         benchmarks[part]()
