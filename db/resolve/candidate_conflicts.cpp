@@ -168,21 +168,37 @@ bool query_token_covered(std::string_view token, const std::vector<std::string_v
   return false;
 }
 
+namespace {
+
+// Calls visit(token, number) for each significant token of a normal form, in text order, with
+// the number (without leading zeros) of the token right before it where it is ASCII letters and
+// that token ASCII digits, and an empty number elsewhere. A value's designators end in ASCII
+// letters, so no other token is covered by one.
+template <class Visit>
+void for_each_significant_token(std::string_view normal_form, Visit visit) {
+  std::string_view before;
+  for (const std::string_view t : normal_form_tokens(normal_form)) {
+    if (!is_one_of(t, kArticles) && is_significant(t)) {
+      const bool after_number = is_ascii_digits(before) && is_ascii_letters(t);
+      visit(t, after_number ? detail::without_leading_zeros(before) : std::string_view());
+    }
+    before = t;
+  }
+}
+
+}  // namespace
+
 std::vector<PlacedToken> placed_significant_tokens(std::string_view normal_form) {
-  const std::vector<std::string_view> tokens = normal_form_tokens(normal_form);
   std::vector<PlacedToken> out;
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    const std::string_view t = tokens[i];
-    if (is_one_of(t, kArticles) || !is_significant(t)) continue;
+  for_each_significant_token(normal_form, [&](std::string_view t, std::string_view number) {
     PlacedToken& placed = out.emplace_back();
     placed.text = std::string(t);
-    // A value's designators end in ASCII letters, so no other token is covered by one.
-    if (i > 0 && is_ascii_digits(tokens[i - 1]) && is_ascii_letters(t)) {
-      placed.numbers_before.emplace_back(detail::without_leading_zeros(tokens[i - 1]));
-    } else {
+    if (number.empty()) {
       placed.elsewhere = true;
+    } else {
+      placed.numbers_before.emplace_back(number);
     }
-  }
+  });
   return out;
 }
 
@@ -216,7 +232,21 @@ ConflictContext::ConflictContext(std::string_view context_text)
     std::vector<std::string>& runs = zero_runs[std::string(detail::without_leading_zeros(run))];
     if (std::find(runs.begin(), runs.end(), run) == runs.end()) runs.push_back(std::move(run));
   }
-  significant = placed_significant_tokens(text);
+  // Each significant token once, gathered over its places: a long text repeats a small
+  // vocabulary, and a number before a letter is read once however often it is written there.
+  HashMap<std::string_view, std::size_t> seen;  // positions in `significant`
+  HashSet<std::pair<std::size_t, std::string_view>> numbers_seen;
+  for_each_significant_token(text, [&](std::string_view t, std::string_view number) {
+    ++significant_places;
+    const auto [at, first] = seen.try_emplace(t, significant.size());
+    if (first) significant.emplace_back().text = std::string(t);
+    PlacedToken& gathered = significant[at->second];
+    if (number.empty()) {
+      gathered.elsewhere = true;
+    } else if (numbers_seen.emplace(at->second, number).second) {
+      gathered.numbers_before.emplace_back(number);
+    }
+  });
 }
 
 ConflictText::ConflictText(std::string_view span, const ConflictContext& context,
@@ -256,24 +286,9 @@ ConflictField::ConflictField(const ConflictContext& context, SemanticType type,
     bare_qualifier_test = std::any_of(name_tokens_.begin(), name_tokens_.end(),
                                       [](auto& t) { return is_one_of(t, kCategoryClassWords); });
   }
-  if (context.significant.size() < 2) return;
-  HashMap<std::string_view, std::size_t> seen;  // positions in must_cover
-  for (const PlacedToken& token : context.significant) {
-    if (exempt(token.text)) continue;
-    const auto [it, first] = seen.try_emplace(token.text, must_cover.size());
-    if (first) {
-      must_cover.push_back(token);
-      continue;
-    }
-    PlacedToken& gathered = must_cover[it->second];
-    gathered.elsewhere = gathered.elsewhere || token.elsewhere;
-    for (const std::string& number : token.numbers_before) {
-      if (std::find(gathered.numbers_before.begin(), gathered.numbers_before.end(), number) ==
-          gathered.numbers_before.end()) {
-        gathered.numbers_before.push_back(number);
-      }
-    }
-  }
+  if (context.significant_places < 2) return;
+  for (const PlacedToken& token : context.significant)
+    if (!exempt(token.text)) must_cover.push_back(&token);
 }
 
 bool ConflictField::exempt(std::string_view token) const {
@@ -379,7 +394,8 @@ bool has_uncovered_query_token(const ConflictText& text, const ConflictField& fi
     return std::any_of(text.matched_significant.begin(), text.matched_significant.end(),
                        [&](const PlacedToken& p) { return !field.exempt(p.text) && !covered(p); });
   }
-  return !std::all_of(field.must_cover.begin(), field.must_cover.end(), covered);
+  return !std::all_of(field.must_cover.begin(), field.must_cover.end(),
+                      [&](const PlacedToken* p) { return covered(*p); });
 }
 
 LettersRead letters_read(const ConflictText& text, std::string_view value_norm,

@@ -128,7 +128,10 @@ struct ConflictContext {
   // The context's distinct digit runs of at least 2 digits that begin with "0", by their form
   // without leading zeros.
   HashMap<std::string, std::vector<std::string>> zero_runs;
-  std::vector<PlacedToken> significant;  // placed_significant_tokens
+  // Its significant tokens (placed_significant_tokens), each once in order of first appearance,
+  // gathered over all its places, and how many places they have in all.
+  std::vector<PlacedToken> significant;
+  std::size_t significant_places = 0;
 };
 
 // What the matched text is: the whole text of the call, or one span of a span search, whose
@@ -159,6 +162,7 @@ struct ConflictText {
 };
 
 // What the tests read of one field under one call's context; the same for every matched text.
+// It views the context's tokens, so the context must outlive it.
 struct ConflictField {
   ConflictField(const ConflictContext& context, SemanticType type, std::string_view field_name);
 
@@ -169,7 +173,7 @@ struct ConflictField {
   // ones a candidate must cover (the test's answer does not depend on their order or repeats).
   // Empty when the context has fewer than two significant tokens, since then nothing is held
   // against a candidate.
-  std::vector<PlacedToken> must_cover;
+  std::vector<const PlacedToken*> must_cover;  // in the context's `significant`
   // Whether a significant token is never held against the field's candidates: a word of the
   // field's name or a kind word of its type.
   bool exempt(std::string_view token) const;

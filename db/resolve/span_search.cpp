@@ -166,14 +166,17 @@ std::size_t floor_log2(std::size_t x) {
 }
 
 // Whether the words of `span` are those of `value` one for one, each the value's word or a
-// shortened one that abbreviates it ('bldg 2 apt 4b' of 'building 2 apartment 4b'): the span is
-// the value with its words shortened, as the spelt-out span would be the value itself.
+// shortened word of letters that abbreviates it ('bldg 2 apt 4b' of 'building 2 apartment 4b'): the
+// span is the value with its words shortened, as the spelt-out span would be the value itself.
 bool spells_with_abbreviations(std::string_view span, std::string_view value) {
   const std::vector<std::string_view> shortened = normal_form_tokens(span);
   const std::vector<std::string_view> words = normal_form_tokens(value);
   if (shortened.size() != words.size()) return false;
   for (std::size_t i = 0; i < words.size(); ++i)
-    if (shortened[i] != words[i] && !abbreviates(shortened[i], words[i])) return false;
+    if (shortened[i] != words[i] &&
+        !(is_ascii_letters(shortened[i]) && abbreviates(shortened[i], words[i]))) {
+      return false;
+    }
   return true;
 }
 
