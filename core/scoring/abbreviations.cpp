@@ -59,7 +59,7 @@ void AbbreviationIndex::add(std::string_view word, std::size_t value) {
 
 void AbbreviationIndex::consonants_below(std::uint32_t node, std::size_t depth,
                                          std::string_view word, std::size_t from, bool last_e,
-                                         std::vector<std::size_t>& found) const {
+                                         absl::FunctionRef<void(std::size_t)> visit) const {
   for (std::uint32_t child = nodes_[node].first_child; child != kNone;
        child = nodes_[child].next_sibling) {
     const Node& c = nodes_[child];
@@ -68,27 +68,28 @@ void AbbreviationIndex::consonants_below(std::uint32_t node, std::size_t depth,
     const bool shorter = depth + 1 < word.size();
     if (is_vowel(c.letter)) {
       // Only a last 'e', and nothing after it.
-      if (last_e && c.letter == 'e' && c.ends_word && shorter) found.push_back(c.value);
+      if (last_e && c.letter == 'e' && c.ends_word && shorter) visit(c.value);
       continue;
     }
-    if (c.ends_word && shorter) found.push_back(c.value);
-    consonants_below(child, depth + 1, word, at + 1, last_e, found);
+    if (c.ends_word && shorter) visit(c.value);
+    consonants_below(child, depth + 1, word, at + 1, last_e, visit);
   }
 }
 
-void AbbreviationIndex::search(std::string_view word, std::vector<std::size_t>& found) const {
+void AbbreviationIndex::for_each_abbreviation(std::string_view word,
+                                              absl::FunctionRef<void(std::size_t)> visit) const {
   if (word.empty()) return;
   std::uint32_t node = nodes_[0].first_child;
   while (node != kNone && nodes_[node].letter != word[0]) node = nodes_[node].next_sibling;
   if (node == kNone) return;
   // Its first letter, then others of the word in order with no vowel but a last 'e'.
-  if (nodes_[node].ends_word && word.size() > 1) found.push_back(nodes_[node].value);
-  consonants_below(node, 1, word, 1, true, found);
+  if (nodes_[node].ends_word && word.size() > 1) visit(nodes_[node].value);
+  consonants_below(node, 1, word, 1, true, visit);
   // Its first k letters (k >= 3; a whole head less its last letter, which must be no vowel),
   // then consonants of the rest in order.
   for (std::size_t k = 1; node != kNone && k < word.size(); ++k) {
     const Node& at = nodes_[node];
-    if (at.ends_word && k - 1 >= 3 && !is_vowel(word[k - 1])) found.push_back(at.value);
+    if (at.ends_word && k - 1 >= 3 && !is_vowel(word[k - 1])) visit(at.value);
     std::uint32_t agreeing = kNone;
     for (std::uint32_t child = at.first_child; child != kNone; child = nodes_[child].next_sibling) {
       const Node& c = nodes_[child];
@@ -99,8 +100,8 @@ void AbbreviationIndex::search(std::string_view word, std::vector<std::size_t>& 
       if (k < 3 || is_vowel(c.letter)) continue;
       const std::size_t next = word.find(c.letter, k);
       if (next == std::string_view::npos) continue;
-      if (c.ends_word && k + 1 < word.size()) found.push_back(c.value);
-      consonants_below(child, k + 1, word, next + 1, false, found);
+      if (c.ends_word && k + 1 < word.size()) visit(c.value);
+      consonants_below(child, k + 1, word, next + 1, false, visit);
     }
     node = agreeing;
   }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "absl/functional/function_ref.h"
+
 namespace vk {
 
 // Whether `shorter` is written as an abbreviation of `word`. It has fewer letters and the same
@@ -36,12 +38,8 @@ class AbbreviationIndex {
   bool empty() const noexcept { return nodes_.size() <= 1; }
 
   // Calls visit(value) for each word of the set that abbreviates `word`, at most twice for one.
-  template <class Visit>
-  void for_each_abbreviation(std::string_view word, Visit&& visit) const {
-    std::vector<std::size_t> found;
-    search(word, found);
-    for (const std::size_t value : found) visit(value);
-  }
+  void for_each_abbreviation(std::string_view word,
+                             absl::FunctionRef<void(std::size_t)> visit) const;
 
  private:
   static constexpr std::uint32_t kNone = static_cast<std::uint32_t>(-1);
@@ -53,12 +51,12 @@ class AbbreviationIndex {
     bool ends_word = false;
   };
 
-  void search(std::string_view word, std::vector<std::size_t>& found) const;
   // The words below `node` whose letters after it are consonants of word[from...] in order,
   // but for a last 'e' where `last_e` allows it, and that are shorter than word (depth: the
   // letters down to node).
   void consonants_below(std::uint32_t node, std::size_t depth, std::string_view word,
-                        std::size_t from, bool last_e, std::vector<std::size_t>& found) const;
+                        std::size_t from, bool last_e,
+                        absl::FunctionRef<void(std::size_t)> visit) const;
 
   std::vector<Node> nodes_ = std::vector<Node>(1);  // the root, with no letter
 };

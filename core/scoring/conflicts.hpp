@@ -220,6 +220,8 @@ class SentenceParts {
   }
   // The designators a span may stand on (DesignatorPlaces::placed).
   std::size_t placed() const noexcept { return places_.placed(); }
+  // Whether a word after one of its numbers reads as its letters or none (letters_read).
+  bool has_letters_or_none() const noexcept { return !maybe_letters_.empty(); }
 
  private:
   friend bool detail::span_designator_conflict(const SentenceParts&, std::span<const DesignatorOn>,

@@ -209,7 +209,17 @@ std::optional<NumberDesignator> next_fused_designator(std::string_view token) {
 }
 
 bool is_common_word_after_number(std::string_view word) noexcept {
-  return word.size() >= 2 && (is_function_word(word) || is_one_of(word, kWordsAfterNumbers));
+  // Looked up by hash: the test runs for every number of every text the designator tests read.
+  static const HashSet<std::string_view> common = [] {
+    HashSet<std::string_view> words;
+    const auto add = [&](const auto& list) { words.insert(list.begin(), list.end()); };
+    add(kSpanStopWords);
+    add(kCodeContextStopWords);
+    add(kPronounsAndAuxiliaries);
+    add(kWordsAfterNumbers);
+    return words;
+  }();
+  return word.size() >= 2 && common.contains(word);
 }
 
 std::vector<NumberDesignator> number_designators(std::string_view text) {

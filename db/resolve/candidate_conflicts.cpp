@@ -403,7 +403,7 @@ LettersRead letters_read(const ConflictText& text, std::string_view value_norm,
   if (text.scope != TextScope::kSpan || (has_matched_alias && text.matched_short_code_shape))
     return LettersRead::kOther;
   const SentenceParts& sentence = text.context->span_parts;
-  if (sentence.empty()) return LettersRead::kOther;
+  if (!sentence.has_letters_or_none()) return LettersRead::kOther;
   return long_value != nullptr
              ? vk::letters_read(sentence, text.under_span, long_value->evidence)
              : vk::letters_read(

@@ -283,6 +283,35 @@ TEST(NumberDesignators, ReadByTheWordsThatLeadTheNumber) {
   }
 }
 
+// The common words after a number, looked up by hash, are the function words and the words after
+// numbers of two letters or more, and nothing else: every word of the lists, each a letter longer
+// or shorter, and every word of up to two letters.
+TEST(NumberDesignators, CommonWordsAfterNumbersAreThoseOfTheLists) {
+  const auto plain = [](std::string_view w) {
+    return w.size() >= 2 && (is_function_word(w) || is_one_of(w, kWordsAfterNumbers));
+  };
+  std::vector<std::string> words;
+  const auto add = [&](const auto& list) {
+    for (const std::string_view w : list) {
+      words.emplace_back(w);
+      words.push_back(std::string(w) + "s");
+      words.emplace_back(w.substr(0, w.size() - 1));
+    }
+  };
+  add(kSpanStopWords);
+  add(kCodeContextStopWords);
+  add(kPronounsAndAuxiliaries);
+  add(kWordsAfterNumbers);
+  for (char a = 'a'; a <= 'z'; ++a) {
+    words.emplace_back(1, a);
+    for (char b = 'a'; b <= 'z'; ++b) words.push_back(std::string{a, b});
+  }
+  for (const std::string& w : words) {
+    SCOPED_TRACE(w);
+    EXPECT_EQ(is_common_word_after_number(w), plain(w));
+  }
+}
+
 // Where each designator stands, by token: the word that leads its number and its number, and a
 // letter after a split number that stands alone; every place of one written several times.
 TEST(NumberDesignators, Places) {
