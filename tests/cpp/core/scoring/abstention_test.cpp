@@ -561,6 +561,27 @@ TEST(EvidenceQueryTest, NumberedPartsAnswerAsThePlainTest) {
   }
 }
 
+// The designator test of `value` (read) for `spans` spans of the sentence, the value itself the
+// first and then runs of one to three of its words drawn from `rng`, against the plain test.
+void spans_answer_as_the_plain_test(const std::string& sentence, const SentenceParts& parts,
+                                    const std::vector<std::string_view>& words,
+                                    const std::string& value, const EvidenceText& read,
+                                    std::mt19937& rng, int spans) {
+  for (int t = 0; t < spans; ++t) {
+    const std::size_t from = rng() % words.size();
+    const std::size_t length = std::min<std::size_t>(1 + rng() % 3, words.size() - from);
+    std::string span;
+    for (std::size_t i = from; i < from + length; ++i)
+      span += (span.empty() ? "" : " ") + std::string(words[i]);
+    if (t == 0) span = value;
+    const std::vector<DesignatorOn> under = parts.under_span(
+        reference::span_starts(sentence, span), unicode::whitespace_tokens(span).size());
+    ASSERT_EQ(span_designator_conflict(parts, under, read),
+              reference::span_designator_conflict(sentence, span, value))
+        << "sentence '" << sentence << "', span '" << span << "', value '" << value << "'";
+  }
+}
+
 // Sentences of many numbered parts that share a few numbers and letters: parts of a few words and
 // of words of their own, led by other words or by none, some groups writing one number with
 // several letters and some writing one part after many different words (so that a group's
@@ -665,19 +686,8 @@ TEST(EvidenceQueryTest, ManyPartsSharingNumbersAnswerAsThePlainTest) {
       }
       if (rng() % 4 == 0) value = invented() + " " + value;
       const EvidenceText read(value, EvidenceParts::kAll);
-      for (int t = 0; t < 6; ++t) {
-        const std::size_t from = rng() % words.size();
-        const std::size_t length = std::min<std::size_t>(1 + rng() % 3, words.size() - from);
-        std::string span;
-        for (std::size_t i = from; i < from + length; ++i)
-          span += (span.empty() ? "" : " ") + std::string(words[i]);
-        if (t == 0) span = value;
-        const std::vector<DesignatorOn> under = parts.under_span(
-            reference::span_starts(sentence, span), unicode::whitespace_tokens(span).size());
-        ASSERT_EQ(span_designator_conflict(parts, under, read),
-                  reference::span_designator_conflict(sentence, span, value))
-            << "sentence '" << sentence << "', span '" << span << "', value '" << value << "'";
-      }
+      ASSERT_NO_FATAL_FAILURE(
+          spans_answer_as_the_plain_test(sentence, parts, words, value, read, rng, 6));
     }
   }
 }
@@ -752,19 +762,8 @@ TEST(EvidenceQueryTest, PartsOfTwoNumbersAnswerAsThePlainTest) {
           break;
       }
       const EvidenceText read(value, EvidenceParts::kAll);
-      for (int t = 0; t < 4; ++t) {
-        const std::size_t from = rng() % words.size();
-        const std::size_t length = std::min<std::size_t>(1 + rng() % 3, words.size() - from);
-        std::string span;
-        for (std::size_t i = from; i < from + length; ++i)
-          span += (span.empty() ? "" : " ") + std::string(words[i]);
-        if (t == 0) span = value;
-        const std::vector<DesignatorOn> under = parts.under_span(
-            reference::span_starts(sentence, span), unicode::whitespace_tokens(span).size());
-        ASSERT_EQ(span_designator_conflict(parts, under, read),
-                  reference::span_designator_conflict(sentence, span, value))
-            << "sentence '" << sentence << "', span '" << span << "', value '" << value << "'";
-      }
+      ASSERT_NO_FATAL_FAILURE(
+          spans_answer_as_the_plain_test(sentence, parts, words, value, read, rng, 4));
     }
   }
 }
