@@ -275,6 +275,13 @@ ConflictText::ConflictText(std::string_view matched_text, const ConflictContext&
   }
   pair_test_live = !matched_query.pairs.empty() || !matched_query.numbers.empty();
   matched_significant = placed_significant_tokens(matched);
+  for (std::size_t i = 0; i + 1 < matched_tokens.size(); ++i) {
+    if (is_ascii_letters(matched_tokens[i]) && is_ascii_digit(matched_tokens[i + 1][0]))
+      matched_part_words.emplace_back(matched_tokens[i]);
+  }
+  std::sort(matched_part_words.begin(), matched_part_words.end());
+  matched_part_words.erase(std::unique(matched_part_words.begin(), matched_part_words.end()),
+                           matched_part_words.end());
 }
 
 ConflictField::ConflictField(const ConflictContext& context, SemanticType type,
@@ -363,10 +370,14 @@ bool has_uncovered_query_token(const ConflictText& text, const ConflictField& fi
     }
     return value_designators->has_designator_ending(number, letters);
   };
-  // In a sentence a word of three letters or more stands for the value's longer word it
-  // abbreviates ('bldg' of 'building'), as it does before a number (docs/design.md, item 32).
+  // In a sentence a word of three letters or more that leads a number stands for the value's
+  // longer word it abbreviates ('bldg' of 'building' in 'bldg 2 apt 7c'), as it does for the
+  // designator test (docs/design.md, item 32).
   const auto abbreviates_a_value_word = [&](std::string_view t) {
-    if (t.size() < 3 || !is_ascii_letters(t)) return false;
+    if (t.size() < 3 ||
+        !std::binary_search(text.matched_part_words.begin(), text.matched_part_words.end(), t)) {
+      return false;
+    }
     if (long_value != nullptr) return long_value->content.abbreviated_by(t);
     return std::any_of(value_tokens.begin(), value_tokens.end(),
                        [&](std::string_view v) { return abbreviates(t, v); });

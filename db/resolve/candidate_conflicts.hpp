@@ -159,6 +159,9 @@ struct ConflictText {
   ConflictQuery matched_query;                   // the qualifier-pair test's side
   bool pair_test_live = false;                   // the matched text has qualifier pairs or digits
   std::vector<PlacedToken> matched_significant;  // placed_significant_tokens
+  // The words of ASCII letters that lead a number of the matched text (the next token starts
+  // with a digit: 'bldg' and 'apt' of 'bldg 2 apt 7c'), distinct and ascending.
+  std::vector<std::string> matched_part_words;
 };
 
 // What the tests read of one field under one call's context; the same for every matched text.

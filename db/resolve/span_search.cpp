@@ -165,18 +165,22 @@ std::size_t floor_log2(std::size_t x) {
   return static_cast<std::size_t>(std::bit_width(x)) - 1;
 }
 
-// Whether the words of `span` are those of `value` one for one, each the value's word or a
-// shortened word of letters that abbreviates it ('bldg 2 apt 4b' of 'building 2 apartment 4b'): the
-// span is the value with its words shortened, as the spelt-out span would be the value itself.
+// Whether the words of `span` are those of `value` one for one, each the value's word or, where
+// it leads a number, a shortened word of two letters or more that abbreviates it ('bldg 2 apt 4b'
+// of 'building 2 apartment 4b'): the span is the value with the words of its parts shortened, as
+// the spelt-out span would be the value itself.
 bool spells_with_abbreviations(std::string_view span, std::string_view value) {
   const std::vector<std::string_view> shortened = normal_form_tokens(span);
   const std::vector<std::string_view> words = normal_form_tokens(value);
   if (shortened.size() != words.size()) return false;
-  for (std::size_t i = 0; i < words.size(); ++i)
-    if (shortened[i] != words[i] &&
-        !(is_ascii_letters(shortened[i]) && abbreviates(shortened[i], words[i]))) {
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (shortened[i] == words[i]) continue;
+    const bool leads_number = i + 1 < shortened.size() && is_ascii_digit(shortened[i + 1][0]);
+    if (!leads_number || shortened[i].size() < 2 || !is_ascii_letters(shortened[i]) ||
+        !abbreviates(shortened[i], words[i])) {
       return false;
     }
+  }
   return true;
 }
 

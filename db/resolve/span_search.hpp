@@ -30,10 +30,11 @@
 // sorted, de-duplicated and cut to the pool (reranking off), and the search stops once a batch
 // of 2 or more words leaves a leader whose matched text has 2 or more words and whose value or
 // matched alias has that normal form, or whose value it spells word for word with some words
-// abbreviated ('bldg 2 apt 4b' of 'Building 2 Apartment 4B': abbreviates, core/scoring), whose
-// exact metric is 1, or (batches other than 2 words) whose raw score is at least 12. The pool is
-// reranked (on) last, and only then cut to top_n, so the first answers do not depend on top_n
-// (docs/design.md, item 28). Every candidate's matched_text is its span, in normal form.
+// before its numbers abbreviated ('bldg 2 apt 4b' of 'Building 2 Apartment 4B': abbreviates,
+// core/scoring), whose exact metric is 1, or (batches other than 2 words) whose raw score is at
+// least 12. The pool is reranked (on) last, and only then cut to top_n, so the first answers do not
+// depend on top_n (docs/design.md, item 28). Every candidate's matched_text is its span, in normal
+// form.
 //
 // A role word is a role keyword ("customer", "vendor", "city", ...) or one with "s", "es" or
 // "ies" -> "y" as its plural ending.
