@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "absl/container/inlined_vector.h"
+#include "core/base/sort_distinct.hpp"
 #include "core/index/postings.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
@@ -156,12 +157,6 @@ EvidenceParts pair_parts(const ConflictQuery& a) {
 }
 EvidenceParts designator_parts(const ConflictQuery& a) {
   return a.designators.empty() ? EvidenceParts::kNone : kDesignatorParts;
-}
-
-template <class Items>
-void sort_distinct(Items& items) {
-  std::sort(items.begin(), items.end());
-  items.erase(std::unique(items.begin(), items.end()), items.end());
 }
 
 // The readings of an EndingParts up to which they are read one by one; more are looked up.
@@ -419,7 +414,6 @@ bool any_written(std::span<const Item> items, LettersOf letters_of, const Writte
   });
 }
 
-// A number of b with the sentence's designators of it and the letters b may write after it.
 // A number of b with the sentence's designators of it (of the groups that judge values, with those
 // led by no word; and of the groups of parts without letters alone) and the letters b may write
 // after it.

@@ -8,6 +8,7 @@
 #include "absl/strings/string_view.h"
 #include "core/base/ascii.hpp"
 #include "core/base/hash_table.hpp"
+#include "core/base/sort_distinct.hpp"
 #include "core/base/utf8.hpp"
 #include "core/normalize/initialism.hpp"
 #include "core/normalize/key_variants.hpp"
@@ -32,12 +33,6 @@ std::size_t leading_ascii_letters(std::string_view text) noexcept {
 
 bool is_meaningful(std::string_view token) {
   return !is_ascii_digits(token) && !is_filler_token(token) && !is_generic_token(token);
-}
-
-template <class Items>
-void sort_distinct(Items& items) {
-  std::sort(items.begin(), items.end());
-  items.erase(std::unique(items.begin(), items.end()), items.end());
 }
 
 // sort_distinct for the words of a text, which may repeat a small vocabulary many times over:

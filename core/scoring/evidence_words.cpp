@@ -6,6 +6,7 @@
 
 #include "core/base/ascii.hpp"
 #include "core/base/hash_table.hpp"
+#include "core/base/sort_distinct.hpp"
 #include "core/normalize/function_words.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/word_forms.hpp"
@@ -56,12 +57,6 @@ static_assert([] {
   }
   return true;
 }());
-
-template <class Items>
-void sort_distinct(Items& items) {
-  std::sort(items.begin(), items.end());
-  items.erase(std::unique(items.begin(), items.end()), items.end());
-}
 
 // Whether tokens[i] is a number and tokens[i + 1] the letters of a split designator.
 bool splits_designator(const std::vector<std::string_view>& tokens, std::size_t i) noexcept {

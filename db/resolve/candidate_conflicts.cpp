@@ -6,6 +6,7 @@
 
 #include "core/base/ascii.hpp"
 #include "core/base/hash_table.hpp"
+#include "core/base/sort_distinct.hpp"
 #include "core/base/utf8.hpp"
 #include "core/index/postings.hpp"
 #include "core/normalize/identifier.hpp"
@@ -279,9 +280,7 @@ ConflictText::ConflictText(std::string_view matched_text, const ConflictContext&
     if (is_ascii_letters(matched_tokens[i]) && is_ascii_digit(matched_tokens[i + 1][0]))
       matched_part_words.emplace_back(matched_tokens[i]);
   }
-  std::sort(matched_part_words.begin(), matched_part_words.end());
-  matched_part_words.erase(std::unique(matched_part_words.begin(), matched_part_words.end()),
-                           matched_part_words.end());
+  sort_distinct(matched_part_words);
 }
 
 ConflictField::ConflictField(const ConflictContext& context, SemanticType type,
