@@ -104,6 +104,14 @@ bool writes_bare(const SentenceDesignator& d, const EvidenceText& b) {
   });
 }
 
+// Whether b writes `number` without letters after it and led by no word ('66' of a code column),
+// which matches a part without letters of that number as '4B' matches 'unit 4b'.
+bool writes_alone(std::string_view number, const EvidenceText& b) {
+  const std::span<const EvidenceText::LedNumber> bare = b.bare_numbers(number);
+  return std::any_of(bare.begin(), bare.end(),
+                     [](const EvidenceText::LedNumber& n) { return n.word.empty(); });
+}
+
 // Whether b writes the word that leads d as a value may: as names_designator_word reads it, or as
 // a longer word that d's word abbreviates and that leads d's number in b ('Floor 3C' for 'flor
 // 3c', 'Department 4D' for 'depart 4d').
@@ -480,17 +488,19 @@ const detail::EndingParts* without_letters(const std::vector<SentenceDesignator>
 }
 
 // Whether b matches one of `ending`'s designators of `number`, as matches_sentence_designator.
-// Without letters, it is read by whole words; and where the sentence says the number has none,
-// b must write it without letters under the part's word: where the group writes the number with
-// letters too (`beside_letters`: 'apartment 4' of 'apartment 4b and apartment 4' names
-// 'Apartment 4', not 'Apartment 4C' nor 'Building 4 Apartment 4B'), and where the next part's
-// word follows the number ('block 5' of 'block 5 flat 12a' names no 'Block 5A').
+// Without letters, it is matched by b's number written alone ('66' for 'hwy 1 rte 66'), or read
+// by whole words; and where the sentence says the number has none, b must write it without
+// letters under the part's word: where the number is written with letters beside it
+// (`beside_letters`: 'apartment 4' of 'apartment 4b and apartment 4' names 'Apartment 4', not
+// 'Apartment 4C' nor 'Building 4 Apartment 4B'), and where the next part's word follows the
+// number ('block 5' of 'block 5 flat 12a' names no 'Block 5A').
 bool matches_ending(const std::vector<SentenceDesignator>& designators, const PartsTable& table,
                     const detail::EndingParts& ending, std::string_view number,
                     const EvidenceText& b, std::size_t& reads, bool beside_letters = false) {
   const std::string& suffix = designators[ending.suffix_of].suffix();
   const std::span<const detail::PartIndex> leads = PartsTable::at(table.leads, ending.leads);
   const bool bare = suffix.empty();
+  if (bare && writes_alone(number, b)) return true;
   if (bare && (beside_letters || ending.followers.begin != ending.followers.end)) {
     reads += leads.size();
     return std::any_of(leads.begin(), leads.end(),
@@ -536,8 +546,13 @@ class GroupReader {
       std::span<const detail::EndingParts> endings = PartsTable::at(table_.endings, parts->endings);
       if (const detail::EndingParts* bare = without_letters(designators_, endings)) {
         ++reads_;
+        // Beside letters: its group's, or, for a group of parts without letters alone, which
+        // a word of b holds with a group that judges, any that judges ('unit 4' of 'uint 4b and
+        // unit 4' names no 'Unit 4C').
+        const bool beside_letters =
+            endings.size() > 1 || (group >= judging_ && n.parts->longest_suffix > 0);
         if (!(strict_ && bare->maybe_letters) &&
-            matches_ending(designators_, table_, *bare, n.number, b_, reads_, endings.size() > 1)) {
+            matches_ending(designators_, table_, *bare, n.number, b_, reads_, beside_letters)) {
           return true;
         }
         endings = endings.subspan(1);

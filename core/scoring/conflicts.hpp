@@ -292,10 +292,12 @@ class SentenceParts {
 // before the number, with the letters ('Floor 3C' for 'flor 3c'), or by its number and letters
 // where no word leads them in b ('4B', '3D Printer' and '4 B' for 'unit 4b' and for 'cheap 3d
 // printer'; not 'Suite 4B'). A part without letters is matched by its number under its word (or
-// a run of its heads, as whole words), whatever letters b writes after it; but where its group
-// writes the number with letters too, or the next part's word follows it, only where b writes
-// the number without letters under its word ('apartment 4' of 'apartment 4b and apartment 4'
-// names no 'Apartment 4C'). A designator led by no word ('101b' of 'room 101a and 101b') stands
+// a run of its heads, as whole words), whatever letters b writes after it, or by the number
+// written alone ('66' for 'hwy 1 rte 66'); but where its group writes the number with letters
+// too, or the next part's word follows it, or, in a group of parts without letters alone, any
+// group that judges writes the number with letters, only where b writes the number without
+// letters under its word ('apartment 4' of 'apartment 4b and apartment 4' names no 'Apartment
+// 4C', nor 'unit 4' of 'uint 4b and unit 4' 'Unit 4C'). A designator led by no word ('101b' of 'room 101a and 101b') stands
 // in every group, as an alternative and as a reason to judge. So 'sold 20 cars' in 'we sold 20
 // cars in germany' says nothing of 'Germany'; 'building 2 unit 4 b' keeps 'Building 2 Unit 4B'
 // and neither 'Building 2 Unit 7C' nor 'Building 3 Unit 4B'; and a value without the number is

@@ -634,6 +634,12 @@ def test_every_numbered_part_of_a_random_sentence_is_found(joined):
     (("Apartment 4", "Apartment 4B", "Apartment 4C"), "apartment 4b and apartment 4",
      ["Apartment 4", "Apartment 4B"], None),
     (("Floor 3", "Floor 3B", "Floor 3C"), "floor 3 and floor 3b", ["Floor 3", "Floor 3B"], None),
+    (("Unit 4", "Unit 4B", "Unit 4C", "Unit 4ABC"), "uint 4b and unit 4", ["Unit 4", "Unit 4B"],
+     None),
+    (("Apartment 4", "Apartment 4B", "Apartment 4C"), "apartmnet 4b and apartment 4",
+     ["Apartment 4", "Apartment 4B"], None),
+    # A value that writes the number alone matches a part without letters, as '4B' 'unit 4b'.
+    (("66", "1", "4B", "22"), "hwy 1 rte 66", ["1", "66"], None),
     # A value is judged by every word of a group that holds it: 'United 4' has no 4ab.
     (("United 4", "Unit 4C", "Units 4C", "University 4"), "unit 4ab and units 4c",
      ["Units 4C", "Unit 4C"], None),

@@ -322,11 +322,19 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
   };
   // The group of each designator with a word: its members, then those led by no word.
   std::vector<std::vector<const SentenceDesignator*>> groups(all.size());
+  std::vector<bool> judging(all.size(), false);
   // Without letters, beside a designator of its group with its number and letters, or where
-  // one of its group with its number and without letters has parts that follow it, b must write
+  // one of its group with its number and without letters has parts that follow it, or, in a
+  // group that judges nothing, beside any designator with its number and letters, b must write
   // the number without letters; and a head leads b's number only as a word of b.
   const auto says_no_letters = [&](const SentenceDesignator& d) {
-    const std::vector<const SentenceDesignator*>& group = groups[&d - all.data()];
+    const std::size_t at = static_cast<std::size_t>(&d - all.data());
+    const std::vector<const SentenceDesignator*>& group = groups[at];
+    if (!judging[at] && std::any_of(all.begin(), all.end(), [&](const SentenceDesignator& e) {
+          return e.number() == d.number() && !e.suffix().empty();
+        })) {
+      return true;
+    }
     return std::any_of(group.begin(), group.end(), [&](const SentenceDesignator* e) {
       return !e->word().empty() && e->number() == d.number() &&
              (!e->suffix().empty() || !e->followers.empty());
@@ -335,6 +343,9 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
   const auto matches = [&](const SentenceDesignator& d) {
     if (d.suffix().empty()) {
       if (!side.has_number(d.number())) return false;
+      // Its number written alone, led by no word, as a number and letters led by none.
+      for (const std::string& w : bare_words(b, d.number()))
+        if (w.empty()) return true;
       if (says_no_letters(d)) {
         for (const std::string& w : bare_words(b, d.number())) {
           if (!w.empty() && (names_in(d, {w}) || abbreviates(d.word(), w))) return true;
@@ -370,7 +381,6 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
         if (x == y) return true;
     return false;
   };
-  std::vector<bool> judging(all.size(), false);
   std::vector<std::vector<bool>> held(leads.size(), std::vector<bool>(all.size(), false));
   for (std::size_t i = 0; i < all.size(); ++i) {
     const SentenceDesignator& d = all[i];

@@ -284,6 +284,15 @@ TEST(ConflictTests, SpanDesignatorsAboutTheCandidate) {
       {"apartment 4b and apartment 4", "apartment 4", "apartment 4c", true, true},
       {"apartment 4b and apartment 4", "apartment 4", "building 4 apartment 4b", false, false},
       {"apartment 4b and apartment 4", "apartment 4", "building 4 apartment 4c", true, true},
+      // Beside a part with letters of its number, a part without letters names the value without
+      // them whichever group it is in; a value that writes its number alone matches it.
+      {"uint 4b and unit 4", "unit 4", "unit 4", true, false},
+      {"uint 4b and unit 4", "unit 4", "unit 4c", true, true},
+      {"apartmnet 4b and apartment 4", "apartment 4", "apartment 4c", true, true},
+      {"apartment 4b and apartment 4", "apartment 4", "4", true, false},
+      {"hwy 1 rte 66", "rte 66", "66", true, false},
+      {"hwy 1 rte 66", "hwy 1", "1", true, false},
+      {"building 2 apt 7c", "building 2", "2", true, false},
       // A value's word holds the parts whose word abbreviates it, as one spelling more.
       {"apt 4b and ste 4b", "apt 4b", "apartment 4b", false, false},
       {"apt 4b and ste 4b", "ste 4b", "suite 4b", false, false},
