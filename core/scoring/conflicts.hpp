@@ -297,12 +297,13 @@ class SentenceParts {
 // too, or the next part's word follows it, or, in a group of parts without letters alone, any
 // group that judges writes the number with letters, only where b writes the number without
 // letters under its word ('apartment 4' of 'apartment 4b and apartment 4' names no 'Apartment
-// 4C', nor 'unit 4' of 'uint 4b and unit 4' 'Unit 4C'). A designator led by no word ('101b' of 'room 101a and 101b') stands
-// in every group, as an alternative and as a reason to judge. So 'sold 20 cars' in 'we sold 20
-// cars in germany' says nothing of 'Germany'; 'building 2 unit 4 b' keeps 'Building 2 Unit 4B'
-// and neither 'Building 2 Unit 7C' nor 'Building 3 Unit 4B'; and a value without the number is
-// never kept for a designator it holds or stands under: not 'Unit B' for 'where is unit 4 b', nor
-// for 'at suite 12 b' through the span '12 b' or 'b' (docs/design.md, items 24, 27 and 32).
+// 4C', nor 'unit 4' of 'uint 4b and unit 4' 'Unit 4C'). A designator led by no word ('101b' of
+// 'room 101a and 101b') stands in every group, as an alternative and as a reason to judge. So
+// 'sold 20 cars' in 'we sold 20 cars in germany' says nothing of 'Germany'; 'building 2 unit 4 b'
+// keeps 'Building 2 Unit 4B' and neither 'Building 2 Unit 7C' nor 'Building 3 Unit 4B'; and a
+// value without the number is never kept for a designator it holds or stands under: not 'Unit B'
+// for 'where is unit 4 b', nor for 'at suite 12 b' through the span '12 b' or 'b'
+// (docs/design.md, items 24, 27 and 32).
 //
 // The answer is defined over every designator of the sentence, but a test reads only what b's
 // own numbers, words and span name, and each group at most once: the groups b's lead words hold,
