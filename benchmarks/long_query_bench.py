@@ -46,7 +46,9 @@ number reads, against a catalog of addresses ('Building 2 Apartment 17B'), units
 before thousands of others ('building 2 qxa 4a building 2 qyt 17c ...'), one number with
 thousands of words of three or four letters after it ('unit 4 qbc unit 4 qwer ...'), parts
 without letters ('unit 7b unit 12 and unit 4031 and ...') and parts led by words that abbreviate
-'apartment' ('apt 4a aprt 17c apmtq 2b ...'), of 2,000 and 8,000 words. CPU time of one call.
+'apartment' ('apt 4a aprt 17c apmtq 2b ...'), of 2,000 and 8,000 words. Each sentence runs in a
+process of its own: the CPU time of the call and the peak memory of the process (the interpreter
+and the catalog included).
 
     python benchmarks/long_query_bench.py [resolve] [anywhere] [parts] [shared] [letters] [pairs]
         [readings]
@@ -260,66 +262,87 @@ def pairs_benchmark():
             sys.stdout.flush()
 
 
-def readings_benchmark():
-    letters = string.ascii_lowercase
+def _reading_word(rng, shortest, longest):
+    return "".join(rng.choice(string.ascii_lowercase) for _ in range(rng.randint(shortest, longest)))
 
-    def word(rng, shortest, longest):
-        return "".join(rng.choice(letters) for _ in range(rng.randint(shortest, longest)))
 
-    def part(rng):
-        return f"{rng.randint(1, 29)}{rng.choice('abc')}"
+def _reading_part(rng):
+    return f"{rng.randint(1, 29)}{rng.choice('abc')}"
 
-    def runs(rng, words):
-        out = []
-        while len(out) < words:
-            out += ["bldg", str(rng.randint(1, 5)), "apt", part(rng)]
-        return " ".join(out)
 
-    def one_before_many(rng, words):
-        out = []
-        while len(out) < words:
-            out += ["building", "2", "q" + word(rng, 2, 4), part(rng)]
-        return " ".join(out)
+def _runs(rng, words):
+    out = []
+    while len(out) < words:
+        out += ["bldg", str(rng.randint(1, 5)), "apt", _reading_part(rng)]
+    return " ".join(out)
 
-    def letters_or_none(rng, words):
-        out = []
-        while len(out) < words:
-            out += ["unit", "4", "q" + word(rng, 2, 3)]
-        return " ".join(out)
 
-    def without_letters(rng, words):
-        out = ["unit", "7b"]
-        while len(out) < words:
-            out += ["unit", str(rng.randint(1, 5000)), "and"]
-        return " ".join(out)
+def _one_before_many(rng, words):
+    out = []
+    while len(out) < words:
+        out += ["building", "2", "q" + _reading_word(rng, 2, 4), _reading_part(rng)]
+    return " ".join(out)
 
-    def abbreviated(rng, words):
-        shortened = ["apt", "aprt", "apmt", "aptm", "aprtmt", "apartmnt", "apmnt", "artmt", "aptt",
-                     "apart", "apar", "aparm", "aparmt"]
-        out = []
-        while len(out) < words:
-            out += [rng.choice(shortened) + rng.choice(["", "q", "x"]), part(rng)]
-        return " ".join(out)
 
+def _letters_or_none(rng, words):
+    out = []
+    while len(out) < words:
+        out += ["unit", "4", "q" + _reading_word(rng, 2, 3)]
+    return " ".join(out)
+
+
+def _without_letters(rng, words):
+    out = ["unit", "7b"]
+    while len(out) < words:
+        out += ["unit", str(rng.randint(1, 5000)), "and"]
+    return " ".join(out)
+
+
+def _abbreviated(rng, words):
+    shortened = ["apt", "aprt", "apmt", "aptm", "aprtmt", "apartmnt", "apmnt", "artmt", "aptt",
+                 "apart", "apar", "aparm", "aparmt"]
+    out = []
+    while len(out) < words:
+        out += [rng.choice(shortened) + rng.choice(["", "q", "x"]), _reading_part(rng)]
+    return " ".join(out)
+
+
+READINGS = {"runs": _runs, "one before many": _one_before_many,
+            "letters or none": _letters_or_none, "without letters": _without_letters,
+            "abbreviated": _abbreviated}
+
+
+def readings_run(name, words):
+    """One call in this process: prints its CPU seconds and the process's peak memory in KB."""
     catalog = velkorin.index_records(
         [{"place": f"Building {b} Apartment {n}{x}"} for b in range(1, 6) for n in range(1, 30)
          for x in "ABC"] + [{"place": f"Unit {n}"} for n in range(1, 200)]
         + [{"place": f"Unit {n}B"} for n in range(1, 200)])
-    print("resolve_anywhere: how the word after a number reads, over addresses and units")
-    print(f"{'sentence':>16} {'words':>8} {'CPU':>10}")
-    for name, text in [("runs", runs), ("one before many", one_before_many),
-                       ("letters or none", letters_or_none), ("without letters", without_letters),
-                       ("abbreviated", abbreviated)]:
+    sentence = READINGS[name](random.Random(20261216), words)
+    start = time.process_time()
+    catalog.resolve_anywhere(sentence, top_n=10)
+    cpu = time.process_time() - start
+    print(cpu, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)
+
+
+def readings_benchmark():
+    print("resolve_anywhere: how the word after a number reads, over addresses and units,")
+    print("each sentence in a process of its own")
+    print(f"{'sentence':>16} {'words':>8} {'CPU':>10} {'peak':>9}")
+    for name in READINGS:
         for words in (2_000, 8_000):
-            sentence = text(random.Random(20261216), words)
-            best = best_cpu(lambda: catalog.resolve_anywhere(sentence, top_n=10), 1)
-            print(f"{name:>16} {words:>8,} {best:>8.2f} s")
+            out = subprocess.run([sys.executable, __file__, "--readings-run", name, str(words)],
+                                 check=True, capture_output=True, text=True).stdout.split()
+            print(f"{name:>16} {words:>8,} {float(out[0]):>8.2f} s {int(out[1]) / 1024:>6.0f} MB")
             sys.stdout.flush()
 
 
 def main():
     if sys.argv[1:2] == ["--parts-run"]:
         parts_run(sys.argv[2], int(sys.argv[3]))
+        return
+    if sys.argv[1:2] == ["--readings-run"]:
+        readings_run(sys.argv[2], int(sys.argv[3]))
         return
     benchmarks = {"resolve": resolve_benchmark, "anywhere": anywhere_benchmark,
                   "parts": parts_benchmark, "shared": shared_benchmark,
