@@ -31,12 +31,12 @@ bool query_is_initialism_like(std::string_view query) {
 
 }  // namespace
 
-EvidenceQuery::EvidenceQuery(std::string_view query)
+EvidenceQuery::EvidenceQuery(std::string_view query, DesignatorReading reading)
     : text_(query),
       initialism_like_(query_is_initialism_like(query)),
       initialism_keys_(initialism_like_ ? query_initialism_keys(query)
                                         : std::vector<std::string>()),
-      conflicts_(query) {
+      conflicts_(query, reading) {
   for (std::string_view token : meaningful_tokens(query))
     meaningful_.push_back(counted_token(token));
 }

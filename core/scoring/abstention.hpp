@@ -38,11 +38,12 @@ bool shares_meaningful_token(std::string_view a, std::string_view b, double thre
 
 // The query side of the evidence test, prepared once for a query tested against many candidates:
 // its meaningful tokens with their character counts and sets, whether it reads as an
-// initialism, its initialism keys, and the query side of the conflict tests. Holds views into
-// the query, which must outlive it.
+// initialism, its initialism keys, and the query side of the conflict tests, whose designators
+// read as `reading` says. Holds views into the query, which must outlive it.
 class EvidenceQuery {
  public:
-  explicit EvidenceQuery(std::string_view query);
+  explicit EvidenceQuery(std::string_view query,
+                         DesignatorReading reading = DesignatorReading::kQuery);
 
   std::string_view text() const noexcept { return text_; }
 

@@ -42,7 +42,8 @@ ResolveResponse resolve_exact_match(const MappingPipeline& pipeline, std::string
 ResolveResponse resolve_token_lookup(const MappingPipeline& pipeline, std::string_view text,
                                      std::uint64_t top_n, ExplanationSetting include_explanations,
                                      std::optional<double> min_raw_score,
-                                     const PriorContext* prior_context, NameCopies copies) {
+                                     const PriorContext* prior_context, NameCopies copies,
+                                     DesignatorReading reading) {
   if (detail::value_count(pipeline) == 0) return empty_resolve_response(text);
   const std::string normalized = normalize_text(text);
   if (normalized.empty()) return empty_resolve_response(text);
@@ -58,7 +59,7 @@ ResolveResponse resolve_token_lookup(const MappingPipeline& pipeline, std::strin
                                      include_explanations, copies);
   ScoredHits hits = score_lookup_hits(pipeline, normalized, lookup.pairs, scoring.floor,
                                       scoring.weights, scoring.calibration(),
-                                      /*require_evidence=*/true, copies);
+                                      /*require_evidence=*/true, copies, reading);
   if (hits.candidates.empty()) return empty_resolve_response(text);
   return scoring.finish(text, top_n, std::move(hits), prior_context);
 }

@@ -13,7 +13,8 @@
 //                       explanations as the resolver's stored default.
 //
 // None of them fails; every answer carries the query text exactly as passed in. `copies` is what
-// the answer copies of long names (NameCopies).
+// the answer copies of long names (NameCopies); `reading`, how the evidence test reads the text's
+// designators (resolve_query).
 #pragma once
 
 #include <cstdint>
@@ -37,7 +38,8 @@ ResolveResponse resolve_token_lookup(const MappingPipeline& pipeline, std::strin
                                      std::uint64_t top_n, ExplanationSetting include_explanations,
                                      std::optional<double> min_raw_score,
                                      const PriorContext* prior_context,
-                                     NameCopies copies = NameCopies::kAll);
+                                     NameCopies copies = NameCopies::kAll,
+                                     DesignatorReading reading = DesignatorReading::kQuery);
 
 ResolveResponse resolve_anchor(const MappingPipeline& pipeline, std::string_view text,
                                std::uint64_t top_n, const PriorContext* prior_context,

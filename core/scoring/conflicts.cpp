@@ -765,10 +765,10 @@ bool leaves_a_run(const std::vector<SentenceDesignator>& designators, const Part
 
 }  // namespace
 
-ConflictQuery::ConflictQuery(std::string_view a)
+ConflictQuery::ConflictQuery(std::string_view a, DesignatorReading reading)
     : pairs(qualifier_number_pairs(a)),
       numbers(canonical_digit_runs(a)),
-      designators(number_designators(a)) {}
+      designators(number_designators(a, reading)) {}
 
 bool numeric_token_conflict(std::string_view a, std::string_view b) {
   const std::vector<std::string> left = canonical_digit_runs(a);

@@ -41,9 +41,10 @@ bool qualifier_number_mismatch(std::string_view a, std::string_view b);
 // Some number designator of a ("unit 12b", "route 66 a") is not matched in b.
 bool meaningful_token_conflict(std::string_view a, std::string_view b);
 
-// The query side of the tests, for a caller that tests one query against many candidates.
+// The query side of the tests, for a caller that tests one query against many candidates; its
+// designators read as `reading` says (number_designators).
 struct ConflictQuery {
-  explicit ConflictQuery(std::string_view a);
+  explicit ConflictQuery(std::string_view a, DesignatorReading reading = DesignatorReading::kQuery);
 
   // The parts of the candidate side that the two tests below read (none without pairs,
   // numbers and designators in a: then neither finds a conflict).
@@ -51,7 +52,7 @@ struct ConflictQuery {
 
   std::vector<QualifierNumber> pairs;         // qualifier_number_pairs of a
   std::vector<std::string> numbers;           // digit runs of a, without leading zeros
-  std::vector<NumberDesignator> designators;  // number_designators of a
+  std::vector<NumberDesignator> designators;  // number_designators of a, read so
 };
 
 // The same answers as the tests above with a prepared query side, and with the candidate side

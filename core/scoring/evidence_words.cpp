@@ -217,7 +217,7 @@ bool is_common_word_after_number(std::string_view word) noexcept {
   return word.size() >= 2 && common.contains(word);
 }
 
-std::vector<NumberDesignator> number_designators(std::string_view text) {
+std::vector<NumberDesignator> number_designators(std::string_view text, DesignatorReading reading) {
   const std::vector<std::string_view> tokens = unicode::whitespace_tokens(text);
   std::vector<NumberDesignator> out;
   for (std::string_view token : tokens) {
@@ -233,6 +233,11 @@ std::vector<NumberDesignator> number_designators(std::string_view text) {
       --first;
     }
     if (first == i) continue;
+    if (reading == DesignatorReading::kSentenceSpan &&
+        read_word_after_number(tokens, i) == WordAfterNumber::kNextPart) {
+      out.push_back({{}, canonical_number(tokens[i]), {}});  // the number, under whatever word
+      continue;
+    }
     std::string prefix;
     for (std::size_t k = first; k < i; ++k) prefix.append(tokens[k]);
     out.push_back({std::move(prefix), canonical_number(tokens[i]), std::string(tokens[i + 1])});

@@ -75,9 +75,19 @@ std::optional<NumberDesignator> next_fused_designator(std::string_view token);
 // designates ("suite 12 a", "route 66 a") (docs/design.md, item 24).
 bool is_common_word_after_number(std::string_view word) noexcept;
 
+// How the split designators of a text read a word that leads a number of its own after a
+// number: as that number's letters in a query ('building 2 apt 7c' reads "building" 2 "apt"), or,
+// in a span of a sentence, as the next part's word, as sentence_designators reads it
+// (read_word_after_number): the number before it, where a word leads it, is then a part without
+// letters, read as its number alone, whatever the word ("" 2 "": 'bldg' may stand for
+// 'Building').
+enum class DesignatorReading : std::uint8_t { kQuery, kSentenceSpan };
+
 // Fused designators in token order, then the split ones ("route 66 a"); a number followed by a
-// common word makes none.
-std::vector<NumberDesignator> number_designators(std::string_view text);
+// common word makes none, and in a span of a sentence one followed by a word that leads a number
+// of its own is the number alone.
+std::vector<NumberDesignator> number_designators(
+    std::string_view text, DesignatorReading reading = DesignatorReading::kQuery);
 
 // The designators of a text that no word leads, in token order, each with an empty prefix: a
 // number joined to letters ("4b", "16gb") or followed by the letters of a split designator ("4

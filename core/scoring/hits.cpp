@@ -186,8 +186,12 @@ bool below_floor(std::optional<double> floor, double raw_score) {
 // is never scored, so a long value the test turns away costs no metric vector.
 class HitEvidence {
  public:
-  HitEvidence(const MappingPipeline& pipeline, const detail::HitScorer& scorer)
-      : pipeline_(pipeline), config_(detail::abstention_config(pipeline)), scorer_(scorer) {}
+  HitEvidence(const MappingPipeline& pipeline, const detail::HitScorer& scorer,
+              DesignatorReading reading)
+      : pipeline_(pipeline),
+        config_(detail::abstention_config(pipeline)),
+        scorer_(scorer),
+        reading_(reading) {}
 
   // Whether some outcome of comparing the query with `normal_form` and `alias` passes; when it
   // returns true, accepts() gives the verdict for the outcome the comparison took.
@@ -214,7 +218,7 @@ class HitEvidence {
 
  private:
   bool passes(const LongText* known, std::string_view compared, bool matched_alias) {
-    if (!query_) query_.emplace(scorer_.query());
+    if (!query_) query_.emplace(scorer_.query(), reading_);
     if (known != nullptr) {
       return has_meaningful_evidence(*query_, known->evidence, matched_alias, config_);
     }
@@ -225,6 +229,7 @@ class HitEvidence {
   const MappingPipeline& pipeline_;
   const AbstentionConfig& config_;
   const detail::HitScorer& scorer_;
+  DesignatorReading reading_;
   std::optional<EvidenceQuery> query_;  // prepared when the first hit needs it
   bool value_ = false;
   bool alias_ = false;
@@ -238,7 +243,7 @@ ScoredHits score_compared_hits(const MappingPipeline& pipeline, std::string_view
                                const std::vector<Hit>& hits, std::optional<double> min_raw_score,
                                const MappingWeights& weights, const CalibrationBlock* calibration,
                                bool require_evidence, Text Hit::*text, Alias Hit::*alias,
-                               NameCopies copies) {
+                               NameCopies copies, DesignatorReading reading) {
   ScoredHits out;
   if (hits.empty() || detail::exact_table(pipeline).empty()) return out;
   // A hit on part of an alias never outranks a hit on the whole query (docs/design.md,
@@ -250,7 +255,7 @@ ScoredHits score_compared_hits(const MappingPipeline& pipeline, std::string_view
     return values != nullptr && !values->empty();
   });
   const detail::HitScorer scorer(query, weights, calibration, /*initialism_reading=*/!whole_hit);
-  HitEvidence evidence(pipeline, scorer);
+  HitEvidence evidence(pipeline, scorer, reading);
   detail::DistinctNames names;
   // A hit costs a few hundred nanoseconds, time enough to fetch the table slot of the one after.
   // Finding the slot hashes the text, so a long text (read through its own record, and costly to
@@ -332,19 +337,20 @@ ScoredHits score_lookup_hits(const MappingPipeline& pipeline, std::string_view q
                              const std::vector<LookupPair>& hits,
                              std::optional<double> min_raw_score, const MappingWeights& weights,
                              const CalibrationBlock* calibration, bool require_evidence,
-                             NameCopies copies) {
+                             NameCopies copies, DesignatorReading reading) {
   return score_compared_hits(pipeline, query, hits, min_raw_score, weights, calibration,
-                             require_evidence, &LookupPair::normal_form, &LookupPair::alias,
-                             copies);
+                             require_evidence, &LookupPair::normal_form, &LookupPair::alias, copies,
+                             reading);
 }
 
 ScoredHits score_fuzzy_hits(const MappingPipeline& pipeline, std::string_view query,
                             const std::vector<FuzzyCandidate>& hits,
                             std::optional<double> min_raw_score, const MappingWeights& weights,
-                            const CalibrationBlock* calibration, NameCopies copies) {
+                            const CalibrationBlock* calibration, NameCopies copies,
+                            DesignatorReading reading) {
   return score_compared_hits(pipeline, query, hits, min_raw_score, weights, calibration,
                              /*require_evidence=*/true, &FuzzyCandidate::text,
-                             &FuzzyCandidate::matched_alias, copies);
+                             &FuzzyCandidate::matched_alias, copies, reading);
 }
 
 std::optional<std::vector<LookupPair>> filed_pairs(const LookupMap& map, std::string_view key,

@@ -28,6 +28,7 @@ struct QueryRun {
   detail::QueryScoring scoring;
   const PriorContext* prior_context;
   std::uint64_t limit;
+  DesignatorReading reading;
 
   ResolveResponse finish(ScoredHits hits) const {
     return scoring.finish(text, top_n, std::move(hits), prior_context);
@@ -60,7 +61,7 @@ std::optional<ResolveResponse> evidence_pass(const QueryRun& q,
                                              const std::vector<LookupPair>& pairs) {
   ScoredHits hits = score_lookup_hits(q.pipeline, q.normalized, pairs, q.scoring.floor,
                                       q.scoring.weights, q.scoring.calibration(),
-                                      /*require_evidence=*/true, q.scoring.copies);
+                                      /*require_evidence=*/true, q.scoring.copies, q.reading);
   if (hits.candidates.empty()) return std::nullopt;
   return q.finish(std::move(hits));
 }
@@ -79,7 +80,8 @@ ResolveResponse fuzzy_pass(const QueryRun& q) {
   const std::vector<FuzzyCandidate> found =
       generate_candidates(detail::composite_index(q.pipeline), q.normalized, q.query_config);
   return q.finish(score_fuzzy_hits(q.pipeline, q.normalized, found, q.scoring.floor,
-                                   q.scoring.weights, q.scoring.calibration(), q.scoring.copies));
+                                   q.scoring.weights, q.scoring.calibration(), q.scoring.copies,
+                                   q.reading));
 }
 
 ResolveResponse run_cascade(const QueryRun& q) {
@@ -136,7 +138,8 @@ ResolveResponse resolve_query(const MappingPipeline& pipeline, std::string_view 
                               std::uint64_t top_n, const MappingWeights* weights,
                               std::optional<double> min_raw_score, const QueryConfig* query,
                               ExplanationSetting include_explanations,
-                              const PriorContext* prior_context, NameCopies copies) {
+                              const PriorContext* prior_context, NameCopies copies,
+                              DesignatorReading reading) {
   if (detail::value_count(pipeline) == 0) return empty_resolve_response(text);
   std::string normalized = normalize_text(text);
   if (normalized.empty()) return empty_resolve_response(text);
@@ -152,6 +155,7 @@ ResolveResponse resolve_query(const MappingPipeline& pipeline, std::string_view 
           detail::QueryScoring(pipeline, weights, min_raw_score, include_explanations, copies),
       .prior_context = prior_context,
       .limit = lookup_limit(top_n, query_config.max_candidates),
+      .reading = reading,
   };
   return run_cascade(run);
 }

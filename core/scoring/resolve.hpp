@@ -32,6 +32,7 @@
 
 #include "core/pipeline/pipeline.hpp"
 #include "core/pipeline/priors.hpp"
+#include "core/scoring/evidence_words.hpp"
 #include "core/scoring/finish.hpp"
 
 namespace vk {
@@ -57,12 +58,15 @@ struct ResolveRequest {
 std::vector<ResolveResponse> resolve_queries(const MappingPipeline& pipeline,
                                              const ResolveRequest& request);
 
-// The overrides and the prior context are optional (null: not given).
+// The overrides and the prior context are optional (null: not given). `reading`: how the
+// evidence test reads the text's designators, as a query or as a span of a sentence
+// (number_designators).
 ResolveResponse resolve_query(const MappingPipeline& pipeline, std::string_view text,
                               std::uint64_t top_n, const MappingWeights* weights,
                               std::optional<double> min_raw_score, const QueryConfig* query,
                               ExplanationSetting include_explanations,
                               const PriorContext* prior_context,
-                              NameCopies copies = NameCopies::kAll);
+                              NameCopies copies = NameCopies::kAll,
+                              DesignatorReading reading = DesignatorReading::kQuery);
 
 }  // namespace vk

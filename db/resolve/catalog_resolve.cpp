@@ -112,6 +112,12 @@ void CatalogResolveCall::keep(Field& field, const CatalogMatchedTexts& matched,
 void CatalogResolveCall::resolve(std::string_view resolve_text, const CatalogMatchedTexts& matched,
                                  CatalogResolveMode mode, std::vector<CatalogCandidate>& out) {
   const CatalogResolveOptions& o = *options_;
+  // A span of a sentence reads its designators as the sentence does: 'apt' of 'building 2 apt 7c'
+  // leads 7c and is not the letters of 2, so the resolver's evidence test keeps 'Building 2
+  // Apartment 7C' for the span to be judged by what the sentence says of it.
+  const DesignatorReading reading = matched.conflicts.scope == TextScope::kSpan
+                                        ? DesignatorReading::kSentenceSpan
+                                        : DesignatorReading::kQuery;
   for (Field& field : fields_) {
     const MappingPipeline& pipeline = *field.entry->pipeline;
     const PriorContext* prior_context = field.prior_context;
@@ -124,12 +130,12 @@ void CatalogResolveCall::resolve(std::string_view resolve_text, const CatalogMat
         break;
       case CatalogResolveMode::kTokenLookup:
         response = resolve_token_lookup(pipeline, resolve_text, pool(), explain, o.min_raw_score,
-                                        prior_context, kCopies);
+                                        prior_context, kCopies, reading);
         break;
       case CatalogResolveMode::kFullCascade:
         // resolve_queries of a one-text request is resolve_query of that text.
         response = resolve_query(pipeline, resolve_text, pool(), nullptr, o.min_raw_score, nullptr,
-                                 explain, prior_context, kCopies);
+                                 explain, prior_context, kCopies, reading);
         break;
     }
     for (ResolverCandidate& candidate : response.candidates) {

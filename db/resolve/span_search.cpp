@@ -5,6 +5,7 @@
 #include <bit>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/base/ascii.hpp"
@@ -14,11 +15,13 @@
 #include "core/normalize/function_words.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
+#include "core/normalize/word_forms.hpp"
 #include "core/scoring/abbreviations.hpp"
 #include "core/unicode/unicode.hpp"
 #include "db/resolve/catalog_rerank.hpp"
 #include "db/resolve/catalog_resolve.hpp"
 #include "db/resolve/catalog_text.hpp"
+#include "db/resolve/long_values.hpp"
 
 namespace vk::db {
 namespace {
@@ -165,23 +168,29 @@ std::size_t floor_log2(std::size_t x) {
   return static_cast<std::size_t>(std::bit_width(x)) - 1;
 }
 
-// Whether the words of `span` are those of `value` one for one, each the value's word or, where
+// Whether the words of a span are those of a value one for one, each the value's word or, where
 // it leads a number, a shortened word of two letters or more that abbreviates it ('bldg 2 apt 4b'
 // of 'building 2 apartment 4b'): the span is the value with the words of its parts shortened, as
-// the spelt-out span would be the value itself.
-bool spells_with_abbreviations(std::string_view span, std::string_view value) {
-  const std::vector<std::string_view> shortened = normal_form_tokens(span);
-  const std::vector<std::string_view> words = normal_form_tokens(value);
+// the spelt-out span would be the value itself. Only the span's words at which may_shorten(i)
+// holds may stand for a longer one.
+template <class MayShorten>
+bool spells_with_abbreviations(const std::vector<std::string_view>& shortened,
+                               const std::vector<std::string_view>& words, MayShorten may_shorten) {
   if (shortened.size() != words.size()) return false;
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (shortened[i] == words[i]) continue;
     const bool leads_number = i + 1 < shortened.size() && is_ascii_digit(shortened[i + 1][0]);
     if (!leads_number || shortened[i].size() < 2 || !is_ascii_letters(shortened[i]) ||
-        !abbreviates(shortened[i], words[i])) {
+        !may_shorten(i) || !abbreviates(shortened[i], words[i])) {
       return false;
     }
   }
   return true;
+}
+
+bool spells_with_abbreviations(std::string_view span, std::string_view value) {
+  return spells_with_abbreviations(normal_form_tokens(span), normal_form_tokens(value),
+                                   [](std::size_t) { return true; });
 }
 
 // The early stop after a batch of `batch_words` words, on the reranked result.
@@ -428,20 +437,75 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
     return !found.empty();
   };
 
+  // A span that spells a value with the words of its parts shortened ('fl 3 rm 101a' of 'Floor 3
+  // Room 101A') names it as the value spelt out would by the exact pass: the span keeps only the
+  // values it spells so or is, and not 'Room 101A' beside it. A word that a value found writes as
+  // the span does, or as its singular, is a word of the column, not a shortened one ('unit' of
+  // 'unit 4' beside 'Unit 4B' and 'United 4'; 'apartment' beside 'Apartments 4B' and 'Building 2
+  // Apartment 4B'; 'apts' beside 'Apt 4B').
+  const auto keep_spelt_values = [&](std::string_view span, const CatalogMatchedTexts& matched) {
+    if (matched.conflicts.matched_part_words.empty() || found.size() < 2) return;
+    const std::vector<std::string_view> words = normal_form_tokens(span);
+    std::vector<std::optional<std::string>> singulars;
+    singulars.reserve(words.size());
+    for (const std::string_view w : words) singulars.push_back(english_singular(w));
+    const auto writes = [&](std::string_view v, std::size_t i) {
+      return v == words[i] || (singulars[i] && v == *singulars[i]);
+    };
+    // Each value's words; none for a long value, which no span spells, and whose words its field
+    // looks up for the span's without a walk of the value.
+    std::vector<std::string> storage(found.size());
+    std::vector<std::vector<std::string_view>> values(found.size());
+    std::vector<bool> written(words.size(), false);
+    for (std::size_t k = 0; k < found.size(); ++k) {
+      if (const LongValue* long_value = found[k].long_value.get()) {
+        for (std::size_t i = 0; i < words.size(); ++i) {
+          written[i] = written[i] || long_value->content.contains(words[i]) ||
+                       (singulars[i] && long_value->content.contains(*singulars[i]));
+        }
+        continue;
+      }
+      values[k] = normal_form_tokens(value_normal_form(found[k], storage[k]));
+      for (const std::string_view v : values[k])
+        for (std::size_t i = 0; i < words.size(); ++i) written[i] = written[i] || writes(v, i);
+    }
+    const auto shortened = [&](std::size_t k) {
+      return values[k] != words && spells_with_abbreviations(words, values[k], [&](std::size_t i) {
+               return !written[i];
+             });
+    };
+    std::vector<bool> keep(found.size(), false);
+    bool any_shortened = false;
+    for (std::size_t k = 0; k < found.size(); ++k) any_shortened = any_shortened || shortened(k);
+    if (!any_shortened) return;
+    for (std::size_t k = 0; k < found.size(); ++k) {
+      const ResolverCandidate& r = found[k].resolver_candidate;
+      keep[k] = shortened(k) || values[k] == words ||
+                (r.matched_alias && normalize_text(*r.matched_alias) == span);
+    }
+    std::size_t k = 0;
+    std::erase_if(found, [&](const CatalogCandidate&) { return !keep[k++]; });
+  };
+
   // Resolves one span into the result by its road (span_search.hpp): whether it found anything.
   const auto resolve_span = [&](std::string_view span,
                                 const std::vector<std::string_view>& span_words,
                                 const SpanWords& lone_or_not, const CatalogMatchedTexts& matched) {
+    if (span_words.size() >= 3 &&
+        resolve(span, lone_or_not, matched, CatalogResolveMode::kExactOnly)) {
+      result.append(found);
+      return true;
+    }
     const bool code_like_word =
         std::any_of(span_words.begin(), span_words.end(), is_code_like_token);
-    if ((span_words.size() >= 3 &&
-         resolve(span, lone_or_not, matched, CatalogResolveMode::kExactOnly)) ||
-        (span_words.size() >= 2 && code_like_word &&
-         resolve(span, lone_or_not, matched, CatalogResolveMode::kTokenLookup))) {
+    if (span_words.size() >= 2 && code_like_word &&
+        resolve(span, lone_or_not, matched, CatalogResolveMode::kTokenLookup)) {
+      keep_spelt_values(span, matched);
       result.append(found);
       return true;
     }
     bool found_some = resolve(span, lone_or_not, matched, CatalogResolveMode::kFullCascade);
+    keep_spelt_values(span, matched);
     result.append(found);
     if (!looks_like_code(span)) return found_some;
     const std::vector<std::string> context =

@@ -26,15 +26,18 @@
 // nothing so far with the whole cascade; and a single word of 3 or more ASCII digits also
 // through the code-mention road (catalog_resolve.hpp) when the words around it in the text
 // give context. Each span's candidates are its resolve_catalog list (reranking off, cut to the
-// candidate pool of catalog_resolve.hpp, max(top_n, 25)); after each batch the result is
-// sorted, de-duplicated and cut to the pool (reranking off), and the search stops once a batch
-// of 2 or more words leaves a leader whose matched text has 2 or more words and whose value or
-// matched alias has that normal form, or whose value it spells word for word with some words
-// before its numbers abbreviated ('bldg 2 apt 4b' of 'Building 2 Apartment 4B': abbreviates,
-// core/scoring), whose exact metric is 1, or (batches other than 2 words) whose raw score is at
-// least 12. The pool is reranked (on) last, and only then cut to top_n, so the first answers do not
-// depend on top_n (docs/design.md, item 28). Every candidate's matched_text is its span, in normal
-// form.
+// candidate pool of catalog_resolve.hpp, max(top_n, 25)), the span's designators read as the
+// sentence reads them (DesignatorReading::kSentenceSpan); where the lookup or the cascade finds
+// values that the span spells with some words before its numbers abbreviated (below), the span
+// keeps those and the values or aliases it is, as the exact pass of the spelt-out span would
+// (docs/design.md, item 32). After each batch the result is sorted, de-duplicated and cut to
+// the pool (reranking off), and the search stops once a batch of 2 or more words leaves a leader
+// whose matched text has 2 or more words and whose value or matched alias has that normal form,
+// or whose value it spells word for word with some words before its numbers abbreviated ('bldg 2
+// apt 4b' of 'Building 2 Apartment 4B': abbreviates, core/scoring), whose exact metric is 1, or
+// (batches other than 2 words) whose raw score is at least 12. The pool is reranked (on) last,
+// and only then cut to top_n, so the first answers do not depend on top_n (docs/design.md, item
+// 28). Every candidate's matched_text is its span, in normal form.
 //
 // A role word is a role keyword ("customer", "vendor", "city", ...) or one with "s", "es" or
 // "ies" -> "y" as its plural ending.

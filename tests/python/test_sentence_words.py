@@ -654,12 +654,14 @@ def test_everyday_parts_name_their_values(values, text, named, first):
 
 
 # Where each abbreviation of a column fits one of its words only, a sentence answers as with its
-# abbreviations spelt out.
+# abbreviations spelt out, also where the column holds the parts of its addresses alone.
 SPELT_OUT = (
     "Building 2 Apartment 7C", "Building 3 Apartment 7C", "Building 2 Suite 4B", "Suite 9A",
     "Tower 3 Office 4B", "Tower 2 Office 4B", "Floor 3 Room 101A", "Floor 2 Room 101A",
     "Department 4B", "Department 4C", "Highway 1", "Highway 2", "Route 66", "Apartment 4B",
     "Suite 4B")
+WITH_PARTS = SPELT_OUT + ("Building 2", "Building 3", "Apartment 7C", "Tower 3", "Office 4B",
+                          "Floor 3", "Room 101A")
 
 
 @pytest.mark.parametrize("shortened, spelt", [
@@ -678,8 +680,9 @@ SPELT_OUT = (
     ("apt 7c in bldg 3", "apartment 7c in building 3"),
     ("is apt 4b free", "is apartment 4b free"),
 ])
-def test_an_abbreviation_reads_as_its_word(shortened, spelt):
-    catalog = velkorin.index_records([{"place": v} for v in SPELT_OUT])
+@pytest.mark.parametrize("values", [SPELT_OUT, WITH_PARTS], ids=["addresses", "with-parts"])
+def test_an_abbreviation_reads_as_its_word(values, shortened, spelt):
+    catalog = velkorin.index_records([{"place": v} for v in values])
     answers = [{c["value"] for c in catalog.resolve_anywhere(text, top_n=10)}
                for text in (shortened, spelt)]
     assert answers[0] == answers[1] and answers[0]

@@ -177,6 +177,34 @@ TEST(NumberDesignators, FusedAndSplit) {
   }
 }
 
+// In a span of a sentence, a word that leads a number of its own is not the letters of the
+// number before it, which stands alone; every other word after a number reads as in a query.
+TEST(NumberDesignators, SpanOfASentence) {
+  using D = NumberDesignator;
+  struct Case {
+    const char* text;
+    std::vector<D> query;
+    std::vector<D> span;
+  };
+  const Case cases[] = {
+      {"building 2 apt 7c",
+       {D{"", "7", "c"}, D{"building", "2", "apt"}},
+       {D{"", "7", "c"}, D{"", "2", ""}}},
+      {"bldg 2 unit 4 b",
+       {D{"bldg", "2", "unit"}, D{"unit", "4", "b"}},
+       {D{"", "2", ""}, D{"unit", "4", "b"}}},
+      {"unit 4 abc", {D{"unit", "4", "abc"}}, {D{"unit", "4", "abc"}}},
+      {"2 unit 4 b", {D{"unit", "4", "b"}}, {D{"unit", "4", "b"}}},        // no word leads 2
+      {"route 66 a 7", {D{"route", "66", "a"}}, {D{"route", "66", "a"}}},  // one letter
+      {"unit 4 in 7c", {D{"", "7", "c"}}, {D{"", "7", "c"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(number_designators(c.text), c.query);
+    EXPECT_EQ(number_designators(c.text, DesignatorReading::kSentenceSpan), c.span);
+  }
+}
+
 // A sentence's designators read by the words that lead their numbers: up to three letter words,
 // nearest first, stopping at a function word or another token; grouped by the word that leads
 // the number, a plural with its singular, and those led by no word in every group.

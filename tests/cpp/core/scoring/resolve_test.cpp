@@ -260,6 +260,27 @@ TEST(CatalogPasses, ExactMatchAndTokenLookup) {
                   .candidates.empty());
 }
 
+// A span of a sentence reads 'apt' of 'building 2 apt 7c' as the word of 7c, so the evidence
+// test keeps the address that a query, which reads it as the letters of 2, turns away.
+TEST(CatalogPasses, ASpanOfASentenceReadsTheWordAfterANumberAsTheSentenceDoes) {
+  const MappingPipeline p =
+      pipeline_of({{"Building 2 Apartment 7C", {}}, {"Building 3 Apartment 7C", {}}});
+  const auto query = [&](DesignatorReading reading) {
+    return names_of(resolve_query(p, "building 2 apt 7c", 5, nullptr, std::nullopt, nullptr,
+                                  ExplanationSetting::kOff, nullptr, NameCopies::kAll, reading));
+  };
+  EXPECT_TRUE(query(DesignatorReading::kQuery).empty());
+  const Names span = query(DesignatorReading::kSentenceSpan);
+  ASSERT_FALSE(span.empty());
+  EXPECT_EQ(span.front(), "Building 2 Apartment 7C");
+  const auto lookup = [&](DesignatorReading reading) {
+    return names_of(resolve_token_lookup(p, "building 2 apt 7c", 5, ExplanationSetting::kOff, {},
+                                         nullptr, NameCopies::kAll, reading));
+  };
+  EXPECT_TRUE(lookup(DesignatorReading::kQuery).empty());
+  EXPECT_FALSE(lookup(DesignatorReading::kSentenceSpan).empty());
+}
+
 TEST(CatalogPasses, AnchorTokens) {
   ResolverConfig config;
   config.min_raw_score = 1000.0;  // never applied on the anchor road
