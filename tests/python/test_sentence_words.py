@@ -640,6 +640,21 @@ def test_every_numbered_part_of_a_random_sentence_is_found(joined):
      ["Apartment 4", "Apartment 4B"], None),
     # A value that writes the number alone matches a part without letters, as '4B' 'unit 4b'.
     (("66", "1", "4B", "22"), "hwy 1 rte 66", ["1", "66"], None),
+    # A span that spells values with its parts' words shortened keeps only those, as the exact
+    # pass keeps the value that the span spelt out is; but not through a word that a value found
+    # writes as it stands.
+    (("Building 2", "Apartment 7C", "Building 2 Apartment 7C", "Building 3 Apartment 7C"),
+     "bldg 2 apt 7c", ["Building 2 Apartment 7C"], None),
+    (("Floor 3 Room 101A", "Room 101A", "Floor 3"), "fl 3 rm 101a", ["Floor 3 Room 101A"], None),
+    (("University 4", "Unit 4", "United 4", "Unit 4B"), "univ 4", ["University 4"], None),
+    (("United 4", "University 4", "Unit 4B", "Unit 4C"), "unit 4",
+     ["United 4", "Unit 4B", "Unit 4C", "University 4"], None),
+    (("Apartments 4B", "Building 2 Apartment 4B", "4B"), "apartment 4b",
+     ["Apartments 4B", "Building 2 Apartment 4B", "4B"], None),
+    # The number that a part's word follows is the value's: 'terminal 1 gate 9c' names no
+    # 'Terminal 2 Gate 9C' first.
+    (("Terminal 2 Gate 14A", "Terminal 2 Gate 9C", "Terminal 1 Gate 14A"),
+     "termnal 2 gate 14a and terminal 1 gate 9c", None, "Terminal 2 Gate 14A"),
     # A value is judged by every word of a group that holds it: 'United 4' has no 4ab.
     (("United 4", "Unit 4C", "Units 4C", "University 4"), "unit 4ab and units 4c",
      ["Units 4C", "Unit 4C"], None),
