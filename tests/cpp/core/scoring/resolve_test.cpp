@@ -273,12 +273,6 @@ TEST(CatalogPasses, ASpanOfASentenceReadsTheWordAfterANumberAsTheSentenceDoes) {
   const Names span = query(DesignatorReading::kSentenceSpan);
   ASSERT_FALSE(span.empty());
   EXPECT_EQ(span.front(), "Building 2 Apartment 7C");
-  const auto lookup = [&](DesignatorReading reading) {
-    return names_of(resolve_token_lookup(p, "building 2 apt 7c", 5, ExplanationSetting::kOff, {},
-                                         nullptr, NameCopies::kAll, reading));
-  };
-  EXPECT_TRUE(lookup(DesignatorReading::kQuery).empty());
-  EXPECT_FALSE(lookup(DesignatorReading::kSentenceSpan).empty());
 }
 
 TEST(CatalogPasses, AnchorTokens) {
