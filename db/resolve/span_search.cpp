@@ -442,9 +442,15 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   // values it spells so or is, and not 'Room 101A' beside it. A word that a value found writes as
   // the span does, or as its singular, is a word of the column, not a shortened one ('unit' of
   // 'unit 4' beside 'Unit 4B' and 'United 4'; 'apartment' beside 'Apartments 4B' and 'Building 2
-  // Apartment 4B'; 'apts' beside 'Apt 4B').
+  // Apartment 4B'; 'apts' beside 'Apt 4B'). Only a span that stands on every part of the text
+  // does so: 'bldg 2' of 'bldg 2 apt 7' keeps 'Building 2 Apartment 7C' beside 'Building 2', as
+  // the text's other parts may name it.
+  const SentenceParts& parts = call->context().conflicts.span_parts;
   const auto keep_spelt_values = [&](std::string_view span, const CatalogMatchedTexts& matched) {
-    if (matched.conflicts.matched_part_words.empty() || found.size() < 2) return;
+    if (matched.conflicts.matched_part_words.empty() || found.size() < 2 ||
+        matched.conflicts.under_span.size() < parts.placed()) {
+      return;
+    }
     const std::vector<std::string_view> words = normal_form_tokens(span);
     std::vector<std::optional<std::string>> singulars;
     singulars.reserve(words.size());
@@ -524,7 +530,6 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   // 'unit 7 b', to 'gate 4b'). What each such span that found something stands on (under_span,
   // which holds what the span covers, not every part of the text), and the parts the search still
   // reads spans for (empty: it reads every span).
-  const SentenceParts& parts = call->context().conflicts.span_parts;
   const std::size_t part_count = parts.designators().size();
   HashMap<std::string_view, std::vector<DesignatorOn>> names_some_parts;
   std::vector<bool> parts_left;
