@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -475,22 +476,21 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
       for (const std::string_view v : values[k])
         for (std::size_t i = 0; i < words.size(); ++i) written[i] = written[i] || writes(v, i);
     }
-    const auto shortened = [&](std::size_t k) {
-      return values[k] != words && spells_with_abbreviations(words, values[k], [&](std::size_t i) {
-               return !written[i];
-             });
-    };
-    std::vector<bool> keep(found.size(), false);
-    bool any_shortened = false;
-    for (std::size_t k = 0; k < found.size(); ++k) any_shortened = any_shortened || shortened(k);
-    if (!any_shortened) return;
+    std::vector<bool> shortened(found.size());
     for (std::size_t k = 0; k < found.size(); ++k) {
-      const ResolverCandidate& r = found[k].resolver_candidate;
-      keep[k] = shortened(k) || values[k] == words ||
-                (r.matched_alias && normalize_text(*r.matched_alias) == span);
+      shortened[k] =
+          values[k] != words &&
+          spells_with_abbreviations(words, values[k], [&](std::size_t i) { return !written[i]; });
     }
+    if (std::none_of(shortened.begin(), shortened.end(), std::identity())) return;
     std::size_t k = 0;
-    std::erase_if(found, [&](const CatalogCandidate&) { return !keep[k++]; });
+    std::erase_if(found, [&](const CatalogCandidate& c) {
+      const std::optional<std::string>& alias = c.resolver_candidate.matched_alias;
+      const bool kept =
+          shortened[k] || values[k] == words || (alias && normalize_text(*alias) == span);
+      ++k;
+      return !kept;
+    });
   };
 
   // Resolves one span into the result by its road (span_search.hpp): whether it found anything.
