@@ -88,6 +88,13 @@ struct Fixture {
   MappingPipeline pipeline;
 };
 
+// Five answers without explanations, with the resolver's own weights, floor and limits.
+const QuerySettings kSettings = [] {
+  QuerySettings settings;
+  settings.include_explanations = ExplanationSetting::kOff;
+  return settings;
+}();
+
 const Fixture& fixture(std::size_t count) {
   static std::map<std::size_t, std::unique_ptr<Fixture>> cache;
   std::unique_ptr<Fixture>& slot = cache[count];
@@ -99,8 +106,7 @@ const Fixture& fixture(std::size_t count) {
     for (const std::string& v : slot->values) entries.push_back({v, {}});
     slot->pipeline = build_mapping_pipeline(entries, ResolverConfig{});
     // Build the lookup tables outside the timed loops.
-    (void)resolve_query(slot->pipeline, "warm up query", 5, nullptr, std::nullopt, nullptr,
-                        ExplanationSetting::kOff, nullptr);
+    (void)resolve_query(slot->pipeline, "warm up query", kSettings);
   }
   return *slot;
 }
@@ -161,16 +167,14 @@ QueryCase abstain_case(const Fixture& f) {
 void run(benchmark::State& state, QueryCase (*make)(const Fixture&)) {
   const Fixture& f = fixture(static_cast<std::size_t>(state.range(0)));
   const QueryCase c = make(f);
-  const ResolveResponse check = resolve_query(f.pipeline, c.query, 5, nullptr, std::nullopt,
-                                              nullptr, ExplanationSetting::kOff, nullptr);
+  const ResolveResponse check = resolve_query(f.pipeline, c.query, kSettings);
   const std::string first = check.candidates.empty() ? "" : check.candidates[0].name;
   if (c.query.empty() || first != c.expected) {
     state.SkipWithError(("query '" + c.query + "' answered '" + first + "'").c_str());
     return;
   }
   for (auto _ : state) {
-    ResolveResponse r = resolve_query(f.pipeline, c.query, 5, nullptr, std::nullopt, nullptr,
-                                      ExplanationSetting::kOff, nullptr);
+    ResolveResponse r = resolve_query(f.pipeline, c.query, kSettings);
     benchmark::DoNotOptimize(r);
   }
   state.SetLabel(c.query);

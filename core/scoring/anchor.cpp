@@ -26,15 +26,16 @@ std::uint64_t stored_lookup_limit(const MappingPipeline& pipeline, std::uint64_t
 ResolveResponse resolve_exact_match(const MappingPipeline& pipeline, std::string_view text,
                                     std::uint64_t top_n, ExplanationSetting include_explanations,
                                     std::optional<double> min_raw_score,
-                                    const PriorContext* prior_context, NameCopies copies) {
+                                    const PriorContext* prior_context,
+                                    const QueryReading& reading) {
   if (detail::value_count(pipeline) == 0) return empty_resolve_response(text);
   const std::string normalized = normalize_text(text);
   if (normalized.empty()) return empty_resolve_response(text);
 
   const detail::QueryScoring scoring(pipeline, /*weights=*/nullptr, min_raw_score,
-                                     include_explanations, copies);
-  std::optional<ScoredHits> hits = score_exact_hits(pipeline, normalized, scoring.floor,
-                                                    scoring.weights, scoring.calibration(), copies);
+                                     include_explanations, reading);
+  std::optional<ScoredHits> hits = score_exact_hits(
+      pipeline, normalized, scoring.floor, scoring.weights, scoring.calibration(), reading.copies);
   if (!hits) return empty_resolve_response(text);
   return scoring.finish(text, top_n, std::move(*hits), prior_context);
 }
@@ -42,8 +43,8 @@ ResolveResponse resolve_exact_match(const MappingPipeline& pipeline, std::string
 ResolveResponse resolve_token_lookup(const MappingPipeline& pipeline, std::string_view text,
                                      std::uint64_t top_n, ExplanationSetting include_explanations,
                                      std::optional<double> min_raw_score,
-                                     const PriorContext* prior_context, NameCopies copies,
-                                     DesignatorReading reading) {
+                                     const PriorContext* prior_context,
+                                     const QueryReading& reading) {
   if (detail::value_count(pipeline) == 0) return empty_resolve_response(text);
   const std::string normalized = normalize_text(text);
   if (normalized.empty()) return empty_resolve_response(text);
@@ -56,17 +57,17 @@ ResolveResponse resolve_token_lookup(const MappingPipeline& pipeline, std::strin
   if (lookup.kind != CodeTokenLookup::Kind::kHits) return empty_resolve_response(text);
 
   const detail::QueryScoring scoring(pipeline, /*weights=*/nullptr, min_raw_score,
-                                     include_explanations, copies);
+                                     include_explanations, reading);
   ScoredHits hits = score_lookup_hits(pipeline, normalized, lookup.pairs, scoring.floor,
                                       scoring.weights, scoring.calibration(),
-                                      /*require_evidence=*/true, copies, reading);
+                                      /*require_evidence=*/true, reading);
   if (hits.candidates.empty()) return empty_resolve_response(text);
   return scoring.finish(text, top_n, std::move(hits), prior_context);
 }
 
 ResolveResponse resolve_anchor(const MappingPipeline& pipeline, std::string_view text,
                                std::uint64_t top_n, const PriorContext* prior_context,
-                               NameCopies copies) {
+                               const QueryReading& reading) {
   if (detail::value_count(pipeline) == 0) return empty_resolve_response(text);
   const std::string normalized = normalize_text(text);
   if (normalized.empty()) return empty_resolve_response(text);
@@ -92,10 +93,10 @@ ResolveResponse resolve_anchor(const MappingPipeline& pipeline, std::string_view
   }
 
   const detail::QueryScoring scoring(pipeline, /*weights=*/nullptr, std::nullopt,
-                                     ExplanationSetting::kResolverDefault, copies);
+                                     ExplanationSetting::kResolverDefault, reading);
   ScoredHits hits = score_lookup_hits(pipeline, normalized, pairs, /*min_raw_score=*/std::nullopt,
                                       scoring.weights, scoring.calibration(),
-                                      /*require_evidence=*/false, copies);
+                                      /*require_evidence=*/false, reading);
   if (hits.candidates.empty()) return empty_resolve_response(text);
   return scoring.finish(text, top_n, std::move(hits), prior_context);
 }

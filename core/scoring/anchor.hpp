@@ -12,9 +12,8 @@
 //                       form without leading zeros. No floor, no evidence test, no fuzzy search;
 //                       explanations as the resolver's stored default.
 //
-// None of them fails; every answer carries the query text exactly as passed in. `copies` is what
-// the answer copies of long names (NameCopies); `reading`, how the evidence test reads the text's
-// designators (resolve_query).
+// None of them fails; every answer carries the query text exactly as passed in. `reading` says
+// what the answer copies of long names and how the evidence test reads the text (QueryReading).
 #pragma once
 
 #include <cstdint>
@@ -24,6 +23,7 @@
 #include "core/pipeline/pipeline.hpp"
 #include "core/pipeline/priors.hpp"
 #include "core/scoring/finish.hpp"
+#include "core/scoring/query_reading.hpp"
 #include "core/scoring/resolve.hpp"
 
 namespace vk {
@@ -32,17 +32,16 @@ ResolveResponse resolve_exact_match(const MappingPipeline& pipeline, std::string
                                     std::uint64_t top_n, ExplanationSetting include_explanations,
                                     std::optional<double> min_raw_score,
                                     const PriorContext* prior_context,
-                                    NameCopies copies = NameCopies::kAll);
+                                    const QueryReading& reading = {});
 
 ResolveResponse resolve_token_lookup(const MappingPipeline& pipeline, std::string_view text,
                                      std::uint64_t top_n, ExplanationSetting include_explanations,
                                      std::optional<double> min_raw_score,
                                      const PriorContext* prior_context,
-                                     NameCopies copies = NameCopies::kAll,
-                                     DesignatorReading reading = DesignatorReading::kQuery);
+                                     const QueryReading& reading = {});
 
 ResolveResponse resolve_anchor(const MappingPipeline& pipeline, std::string_view text,
                                std::uint64_t top_n, const PriorContext* prior_context,
-                               NameCopies copies = NameCopies::kAll);
+                               const QueryReading& reading = {});
 
 }  // namespace vk

@@ -243,7 +243,7 @@ ScoredHits score_compared_hits(const MappingPipeline& pipeline, std::string_view
                                const std::vector<Hit>& hits, std::optional<double> min_raw_score,
                                const MappingWeights& weights, const CalibrationBlock* calibration,
                                bool require_evidence, Text Hit::*text, Alias Hit::*alias,
-                               NameCopies copies, DesignatorReading reading) {
+                               const QueryReading& reading) {
   ScoredHits out;
   if (hits.empty() || detail::exact_table(pipeline).empty()) return out;
   // A hit on part of an alias never outranks a hit on the whole query (docs/design.md,
@@ -255,7 +255,7 @@ ScoredHits score_compared_hits(const MappingPipeline& pipeline, std::string_view
     return values != nullptr && !values->empty();
   });
   const detail::HitScorer scorer(query, weights, calibration, /*initialism_reading=*/!whole_hit);
-  HitEvidence evidence(pipeline, scorer, reading);
+  HitEvidence evidence(pipeline, scorer, reading.designators);
   detail::DistinctNames names;
   // A hit costs a few hundred nanoseconds, time enough to fetch the table slot of the one after.
   // Finding the slot hashes the text, so a long text (read through its own record, and costly to
@@ -282,7 +282,7 @@ ScoredHits score_compared_hits(const MappingPipeline& pipeline, std::string_view
     if (below_floor(min_raw_score, scored.raw_score)) continue;
     if (require_evidence && !evidence.accepts(scored)) continue;
     add_candidates(*values, scored.raw_score, scored.metrics, scored.matched_alias, out, names,
-                   copies);
+                   reading.copies);
   }
   out.names = names.take();
   return out;
@@ -337,20 +337,19 @@ ScoredHits score_lookup_hits(const MappingPipeline& pipeline, std::string_view q
                              const std::vector<LookupPair>& hits,
                              std::optional<double> min_raw_score, const MappingWeights& weights,
                              const CalibrationBlock* calibration, bool require_evidence,
-                             NameCopies copies, DesignatorReading reading) {
+                             const QueryReading& reading) {
   return score_compared_hits(pipeline, query, hits, min_raw_score, weights, calibration,
-                             require_evidence, &LookupPair::normal_form, &LookupPair::alias, copies,
+                             require_evidence, &LookupPair::normal_form, &LookupPair::alias,
                              reading);
 }
 
 ScoredHits score_fuzzy_hits(const MappingPipeline& pipeline, std::string_view query,
                             const std::vector<FuzzyCandidate>& hits,
                             std::optional<double> min_raw_score, const MappingWeights& weights,
-                            const CalibrationBlock* calibration, NameCopies copies,
-                            DesignatorReading reading) {
+                            const CalibrationBlock* calibration, const QueryReading& reading) {
   return score_compared_hits(pipeline, query, hits, min_raw_score, weights, calibration,
                              /*require_evidence=*/true, &FuzzyCandidate::text,
-                             &FuzzyCandidate::matched_alias, copies, reading);
+                             &FuzzyCandidate::matched_alias, reading);
 }
 
 std::optional<std::vector<LookupPair>> filed_pairs(const LookupMap& map, std::string_view key,

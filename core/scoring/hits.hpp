@@ -34,6 +34,7 @@
 #include "core/pipeline/pipeline.hpp"
 #include "core/scoring/evidence_words.hpp"
 #include "core/scoring/finish.hpp"
+#include "core/scoring/query_reading.hpp"
 #include "core/scoring/raw_score.hpp"
 #include "core/similarity/metrics.hpp"
 
@@ -70,20 +71,18 @@ ScoredHits score_exact_key_hits(const MappingPipeline& pipeline, std::string_vie
                                 const CalibrationBlock* calibration, KeyFunction key,
                                 NameCopies copies = NameCopies::kAll);
 
-// The evidence test reads the query's designators as `reading` says (number_designators).
+// `reading`: what the answers copy of long names, and how the evidence test reads the query's
+// designators (QueryReading).
 ScoredHits score_lookup_hits(const MappingPipeline& pipeline, std::string_view query,
                              const std::vector<LookupPair>& hits,
                              std::optional<double> min_raw_score, const MappingWeights& weights,
                              const CalibrationBlock* calibration, bool require_evidence,
-                             NameCopies copies = NameCopies::kAll,
-                             DesignatorReading reading = DesignatorReading::kQuery);
+                             const QueryReading& reading = {});
 
 ScoredHits score_fuzzy_hits(const MappingPipeline& pipeline, std::string_view query,
                             const std::vector<FuzzyCandidate>& hits,
                             std::optional<double> min_raw_score, const MappingWeights& weights,
-                            const CalibrationBlock* calibration,
-                            NameCopies copies = NameCopies::kAll,
-                            DesignatorReading reading = DesignatorReading::kQuery);
+                            const CalibrationBlock* calibration, const QueryReading& reading = {});
 
 // The list filed under `key`, sorted and without repeats; nothing when the key is missing, its
 // list is empty or longer than `limit` (a pass skips such a list whole, never cuts it).

@@ -15,6 +15,7 @@
 #include "core/scoring/finish.hpp"
 #include "core/scoring/hits.hpp"
 #include "core/scoring/pipeline_access.hpp"
+#include "core/scoring/query_reading.hpp"
 #include "core/scoring/raw_score.hpp"
 #include "core/scoring/resolve.hpp"
 
@@ -22,16 +23,16 @@ namespace vk::detail {
 
 struct QueryScoring {
   // `weights` and `min_raw_score` replace the resolver's own when given (null / absent: not).
-  // `copies`: what the answers copy of long names (NameCopies).
+  // `reading`: what the answers copy of long names and how the evidence test reads the query.
   QueryScoring(const MappingPipeline& pipeline, const MappingWeights* weights,
                std::optional<double> min_raw_score, ExplanationSetting include_explanations,
-               NameCopies copies = NameCopies::kAll)
+               const QueryReading& reading = {})
       : weights(weights ? *weights : stored_weights(pipeline)),
         floor(min_raw_score ? min_raw_score : resolver_config(pipeline).min_raw_score),
         explain(include_explanations == ExplanationSetting::kResolverDefault
                     ? resolver_config(pipeline).default_include_explanations
                     : include_explanations == ExplanationSetting::kOn),
-        copies(copies) {
+        reading(reading) {
     const ResolverConfig& config = resolver_config(pipeline);
     if (config.calibrated_scoring) {
       calibration_block = CalibrationBlock{this->weights, config.calibration};
@@ -54,7 +55,7 @@ struct QueryScoring {
   const MappingWeights& weights;
   std::optional<double> floor;
   bool explain;
-  NameCopies copies;
+  QueryReading reading;
   std::optional<CalibrationBlock> calibration_block;
 };
 

@@ -28,7 +28,6 @@ struct QueryRun {
   detail::QueryScoring scoring;
   const PriorContext* prior_context;
   std::uint64_t limit;
-  DesignatorReading reading;
 
   ResolveResponse finish(ScoredHits hits) const {
     return scoring.finish(text, top_n, std::move(hits), prior_context);
@@ -38,7 +37,7 @@ struct QueryRun {
 std::optional<ResolveResponse> exact_pass(const QueryRun& q) {
   std::optional<ScoredHits> hits =
       score_exact_hits(q.pipeline, q.normalized, q.scoring.floor, q.scoring.weights,
-                       q.scoring.calibration(), q.scoring.copies);
+                       q.scoring.calibration(), q.scoring.reading.copies);
   if (!hits) return std::nullopt;
   return q.finish(std::move(*hits));
 }
@@ -52,7 +51,7 @@ std::optional<ResolveResponse> exact_key_pass(const QueryRun& q, const LookupMap
   if (!pairs) return std::nullopt;
   ScoredHits hits =
       score_exact_key_hits(q.pipeline, q.normalized, *pairs, q.scoring.floor, q.scoring.weights,
-                           q.scoring.calibration(), scoring_key, q.scoring.copies);
+                           q.scoring.calibration(), scoring_key, q.scoring.reading.copies);
   if (hits.candidates.empty()) return std::nullopt;
   return q.finish(std::move(hits));
 }
@@ -61,7 +60,7 @@ std::optional<ResolveResponse> evidence_pass(const QueryRun& q,
                                              const std::vector<LookupPair>& pairs) {
   ScoredHits hits = score_lookup_hits(q.pipeline, q.normalized, pairs, q.scoring.floor,
                                       q.scoring.weights, q.scoring.calibration(),
-                                      /*require_evidence=*/true, q.scoring.copies, q.reading);
+                                      /*require_evidence=*/true, q.scoring.reading);
   if (hits.candidates.empty()) return std::nullopt;
   return q.finish(std::move(hits));
 }
@@ -80,8 +79,7 @@ ResolveResponse fuzzy_pass(const QueryRun& q) {
   const std::vector<FuzzyCandidate> found =
       generate_candidates(detail::composite_index(q.pipeline), q.normalized, q.query_config);
   return q.finish(score_fuzzy_hits(q.pipeline, q.normalized, found, q.scoring.floor,
-                                   q.scoring.weights, q.scoring.calibration(), q.scoring.copies,
-                                   q.reading));
+                                   q.scoring.weights, q.scoring.calibration(), q.scoring.reading));
 }
 
 ResolveResponse run_cascade(const QueryRun& q) {
@@ -106,9 +104,9 @@ ResolveResponse run_cascade(const QueryRun& q) {
   }
   if (std::optional<std::vector<LookupPair>> pairs =
           lookup_code_key_candidates(tables, q.normalized, q.limit)) {
-    ScoredHits hits =
-        score_exact_key_hits(q.pipeline, q.normalized, *pairs, q.scoring.floor, q.scoring.weights,
-                             q.scoring.calibration(), zero_stripped_code_key, q.scoring.copies);
+    ScoredHits hits = score_exact_key_hits(q.pipeline, q.normalized, *pairs, q.scoring.floor,
+                                           q.scoring.weights, q.scoring.calibration(),
+                                           zero_stripped_code_key, q.scoring.reading.copies);
     if (!hits.candidates.empty()) return q.finish(std::move(hits));
   }
 
@@ -135,27 +133,23 @@ ResolveResponse run_cascade(const QueryRun& q) {
 }  // namespace
 
 ResolveResponse resolve_query(const MappingPipeline& pipeline, std::string_view text,
-                              std::uint64_t top_n, const MappingWeights* weights,
-                              std::optional<double> min_raw_score, const QueryConfig* query,
-                              ExplanationSetting include_explanations,
-                              const PriorContext* prior_context, NameCopies copies,
-                              DesignatorReading reading) {
+                              const QuerySettings& settings) {
   if (detail::value_count(pipeline) == 0) return empty_resolve_response(text);
   std::string normalized = normalize_text(text);
   if (normalized.empty()) return empty_resolve_response(text);
 
-  const QueryConfig& query_config = query ? *query : detail::stored_query_config(pipeline);
+  const QueryConfig& query_config =
+      settings.query ? *settings.query : detail::stored_query_config(pipeline);
   const QueryRun run{
       .pipeline = pipeline,
       .text = text,
       .normalized = std::move(normalized),
-      .top_n = top_n,
+      .top_n = settings.top_n,
       .query_config = query_config,
-      .scoring =
-          detail::QueryScoring(pipeline, weights, min_raw_score, include_explanations, copies),
-      .prior_context = prior_context,
-      .limit = lookup_limit(top_n, query_config.max_candidates),
-      .reading = reading,
+      .scoring = detail::QueryScoring(pipeline, settings.weights, settings.min_raw_score,
+                                      settings.include_explanations, settings.reading),
+      .prior_context = settings.prior_context,
+      .limit = lookup_limit(settings.top_n, query_config.max_candidates),
   };
   return run_cascade(run);
 }
@@ -164,12 +158,15 @@ std::vector<ResolveResponse> resolve_queries(const MappingPipeline& pipeline,
                                              const ResolveRequest& request) {
   std::vector<ResolveResponse> answers;
   answers.reserve(request.queries.size());
-  const MappingWeights* weights = request.weights ? &*request.weights : nullptr;
-  const QueryConfig* query = request.query ? &*request.query : nullptr;
-  const PriorContext* priors = request.prior_context ? &*request.prior_context : nullptr;
+  QuerySettings settings;
+  settings.top_n = request.top_n;
+  if (request.weights) settings.weights = &*request.weights;
+  settings.min_raw_score = request.min_raw_score;
+  if (request.query) settings.query = &*request.query;
+  settings.include_explanations = request.include_explanations;
+  if (request.prior_context) settings.prior_context = &*request.prior_context;
   for (const std::string& text : request.queries) {
-    answers.push_back(resolve_query(pipeline, text, request.top_n, weights, request.min_raw_score,
-                                    query, request.include_explanations, priors));
+    answers.push_back(resolve_query(pipeline, text, settings));
   }
   return answers;
 }

@@ -34,6 +34,7 @@
 #include "core/pipeline/priors.hpp"
 #include "core/scoring/evidence_words.hpp"
 #include "core/scoring/finish.hpp"
+#include "core/scoring/query_reading.hpp"
 
 namespace vk {
 
@@ -58,15 +59,21 @@ struct ResolveRequest {
 std::vector<ResolveResponse> resolve_queries(const MappingPipeline& pipeline,
                                              const ResolveRequest& request);
 
-// The overrides and the prior context are optional (null: not given). `reading`: how the
-// evidence test reads the text's designators, as a query or as a span of a sentence
-// (number_designators).
+// The settings of one query.
+struct QuerySettings {
+  std::uint64_t top_n = 5;
+  // The request's overrides of the resolver's own (null or absent: not given).
+  const MappingWeights* weights = nullptr;
+  std::optional<double> min_raw_score;
+  const QueryConfig* query = nullptr;
+  ExplanationSetting include_explanations = ExplanationSetting::kResolverDefault;
+  const PriorContext* prior_context = nullptr;  // null: none
+  // What the answer copies of long names, and how the evidence test reads the text (as a query
+  // or as a span of a sentence).
+  QueryReading reading;
+};
+
 ResolveResponse resolve_query(const MappingPipeline& pipeline, std::string_view text,
-                              std::uint64_t top_n, const MappingWeights* weights,
-                              std::optional<double> min_raw_score, const QueryConfig* query,
-                              ExplanationSetting include_explanations,
-                              const PriorContext* prior_context,
-                              NameCopies copies = NameCopies::kAll,
-                              DesignatorReading reading = DesignatorReading::kQuery);
+                              const QuerySettings& settings);
 
 }  // namespace vk

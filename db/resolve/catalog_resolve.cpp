@@ -23,6 +23,8 @@ const PriorContext* context_or_null(const std::optional<PriorContext>& context) 
 // (take_long_name): a long value that a span's candidates name and the tests drop is never
 // copied.
 constexpr NameCopies kCopies = NameCopies::kNone;
+constexpr QueryReading kReadingOfAnchors{.copies = kCopies,
+                                         .designators = DesignatorReading::kQuery};
 
 ExplanationSetting explanation_flag(bool on) {
   return on ? ExplanationSetting::kOn : ExplanationSetting::kOff;
@@ -115,27 +117,33 @@ void CatalogResolveCall::resolve(std::string_view resolve_text, const CatalogMat
   // A span of a sentence reads its designators as the sentence does: 'apt' of 'building 2 apt 7c'
   // leads 7c and is not the letters of 2, so the resolver's evidence test keeps 'Building 2
   // Apartment 7C' for the span to be judged by what the sentence says of it.
-  const DesignatorReading reading = matched.conflicts.scope == TextScope::kSpan
-                                        ? DesignatorReading::kSentenceSpan
-                                        : DesignatorReading::kQuery;
+  const QueryReading reading{.copies = kCopies,
+                             .designators = matched.conflicts.scope == TextScope::kSpan
+                                                ? DesignatorReading::kSentenceSpan
+                                                : DesignatorReading::kQuery};
+  const ExplanationSetting explain = explanation_flag(o.include_explanations);
+  QuerySettings cascade;
+  cascade.top_n = pool();
+  cascade.min_raw_score = o.min_raw_score;
+  cascade.include_explanations = explain;
+  cascade.reading = reading;
   for (Field& field : fields_) {
     const MappingPipeline& pipeline = *field.entry->pipeline;
     const PriorContext* prior_context = field.prior_context;
-    const ExplanationSetting explain = explanation_flag(o.include_explanations);
+    cascade.prior_context = prior_context;
     ResolveResponse response;
     switch (mode) {
       case CatalogResolveMode::kExactOnly:
         response = resolve_exact_match(pipeline, resolve_text, pool(), explain, o.min_raw_score,
-                                       prior_context, kCopies);
+                                       prior_context, reading);
         break;
       case CatalogResolveMode::kTokenLookup:
         response = resolve_token_lookup(pipeline, resolve_text, pool(), explain, o.min_raw_score,
-                                        prior_context, kCopies, reading);
+                                        prior_context, reading);
         break;
       case CatalogResolveMode::kFullCascade:
         // resolve_queries of a one-text request is resolve_query of that text.
-        response = resolve_query(pipeline, resolve_text, pool(), nullptr, o.min_raw_score, nullptr,
-                                 explain, prior_context, kCopies, reading);
+        response = resolve_query(pipeline, resolve_text, cascade);
         break;
     }
     for (ResolverCandidate& candidate : response.candidates) {
@@ -151,7 +159,7 @@ void CatalogResolveCall::resolve_code_mention(const CatalogMatchedTexts& matched
   for (Field& field : fields_) {
     const FieldIndexEntry& entry = *field.entry;
     ResolveResponse response =
-        resolve_anchor(*entry.pipeline, span, pool(), field.prior_context, kCopies);
+        resolve_anchor(*entry.pipeline, span, pool(), field.prior_context, kReadingOfAnchors);
     for (ResolverCandidate& candidate : response.candidates) {
       take_long_name(candidate);
       const CandidateTexts texts(candidate, long_value(entry, candidate));

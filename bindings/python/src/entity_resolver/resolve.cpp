@@ -41,8 +41,12 @@ ResolveResponse resolve_one(const Resolver& r, std::string_view query, std::uint
                             bool explanations, std::optional<double> min_raw_score,
                             const PriorContext* context) {
   if (context == nullptr) context = r.stored_context();
-  return resolve_query(r.pipeline(), query, top_n, nullptr, min_raw_score, nullptr,
-                       explanation_flag(explanations), context);
+  QuerySettings settings;
+  settings.top_n = top_n;
+  settings.min_raw_score = min_raw_score;
+  settings.include_explanations = explanation_flag(explanations);
+  settings.prior_context = context;
+  return resolve_query(r.pipeline(), query, settings);
 }
 
 // The call's years and margins, in signature order starting at slot `First`.

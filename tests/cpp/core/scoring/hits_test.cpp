@@ -320,7 +320,8 @@ TEST(ScoreHits, LongTextsScoreAsThePlainDefinition) {
       // every name met, which it leaves empty.
       const ScoredHits all = score_fuzzy_hits(p, query, fuzzy, floor, MappingWeights{}, nullptr);
       const ScoredHits by_reference =
-          score_fuzzy_hits(p, query, fuzzy, floor, MappingWeights{}, nullptr, NameCopies::kNone);
+          score_fuzzy_hits(p, query, fuzzy, floor, MappingWeights{}, nullptr,
+                           {.copies = NameCopies::kNone, .designators = DesignatorReading::kQuery});
       ASSERT_TRUE(by_reference.names.empty());
       ASSERT_EQ(by_reference.candidates.size(), all.candidates.size());
       for (std::size_t i = 0; i < all.candidates.size(); ++i) {
@@ -332,11 +333,14 @@ TEST(ScoreHits, LongTextsScoreAsThePlainDefinition) {
         ASSERT_EQ(candidate_name(b), a.name);
       }
       for (const std::uint64_t top_n : {1, 3, 100}) {
-        const ResolveResponse a = resolve_query(p, query, top_n, nullptr, floor, nullptr,
-                                                ExplanationSetting::kOn, nullptr);
-        const ResolveResponse b =
-            resolve_query(p, query, top_n, nullptr, floor, nullptr, ExplanationSetting::kOn,
-                          nullptr, NameCopies::kNone);
+        QuerySettings all_copies;
+        all_copies.top_n = top_n;
+        all_copies.min_raw_score = floor;
+        all_copies.include_explanations = ExplanationSetting::kOn;
+        QuerySettings no_copies = all_copies;
+        no_copies.reading.copies = NameCopies::kNone;
+        const ResolveResponse a = resolve_query(p, query, all_copies);
+        const ResolveResponse b = resolve_query(p, query, no_copies);
         ASSERT_TRUE(b.all_candidates.empty());
         ASSERT_EQ(b.candidates.size(), a.candidates.size());
         for (std::size_t i = 0; i < a.candidates.size(); ++i) {

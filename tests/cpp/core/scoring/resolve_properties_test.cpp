@@ -92,8 +92,12 @@ TEST(ResolveProperties, RandomValuesAndQueries) {
       SCOPED_TRACE(text);
       const MappingWeights* weights = rng() % 5 == 0 ? &odd : nullptr;
       const auto explain = static_cast<ExplanationSetting>(rng() % 3);
-      check(resolve_query(p, text, top_n, weights, std::nullopt, nullptr, explain, &priors), text,
-            top_n);
+      QuerySettings settings;
+      settings.top_n = top_n;
+      settings.weights = weights;
+      settings.include_explanations = explain;
+      settings.prior_context = &priors;
+      check(resolve_query(p, text, settings), text, top_n);
       check(resolve_exact_match(p, text, top_n, explain, std::nullopt, &priors), text, top_n);
       check(resolve_token_lookup(p, text, top_n, explain, std::nullopt, nullptr), text, top_n);
       check(resolve_anchor(p, text, top_n, &priors), text, top_n);

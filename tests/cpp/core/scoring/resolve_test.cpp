@@ -17,7 +17,11 @@ MappingPipeline pipeline_of(std::vector<PipelineEntry> entries, ResolverConfig c
 ResolveResponse resolve(const MappingPipeline& p, std::string_view text, std::uint64_t top_n = 5,
                         std::optional<double> floor = std::nullopt,
                         ExplanationSetting explain = ExplanationSetting::kResolverDefault) {
-  return resolve_query(p, text, top_n, nullptr, floor, nullptr, explain, nullptr);
+  QuerySettings settings;
+  settings.top_n = top_n;
+  settings.min_raw_score = floor;
+  settings.include_explanations = explain;
+  return resolve_query(p, text, settings);
 }
 
 std::vector<std::string> names_of(const ResolveResponse& r) {
@@ -81,8 +85,11 @@ TEST(ResolveQuery, FloorsAndExplanations) {
   const MappingPipeline near = pipeline_of({{"Paris", {}}, {"Pariss", {}}});
   MappingWeights exact_penalised;
   exact_penalised.exact = -100.0;
-  const ResolveResponse later = resolve_query(near, "paris", 5, &exact_penalised, 0.0, nullptr,
-                                              ExplanationSetting::kOff, nullptr);
+  QuerySettings penalised;
+  penalised.weights = &exact_penalised;
+  penalised.min_raw_score = 0.0;
+  penalised.include_explanations = ExplanationSetting::kOff;
+  const ResolveResponse later = resolve_query(near, "paris", penalised);
   EXPECT_EQ(names_of(later), Names{"Pariss"});
   EXPECT_EQ(later.all_candidates, Names{"Pariss"});
 
@@ -199,8 +206,10 @@ TEST(ResolveQuery, CalibratedScoringUsesTheEffectiveWeights) {
             calibrated_raw_score(CalibrationBlock{MappingWeights{}, ScoreCalibration{}}, self));
   MappingWeights heavy;
   heavy.exact = 20.0;
-  const ResolveResponse overridden =
-      resolve_query(p, "paris", 5, &heavy, std::nullopt, nullptr, ExplanationSetting::kOn, nullptr);
+  QuerySettings heavier;
+  heavier.weights = &heavy;
+  heavier.include_explanations = ExplanationSetting::kOn;
+  const ResolveResponse overridden = resolve_query(p, "paris", heavier);
   EXPECT_EQ(overridden.candidates.at(0).raw_score,
             calibrated_raw_score(CalibrationBlock{heavy, ScoreCalibration{}}, self));
   // Explanations still report the plain bonus.
@@ -266,8 +275,9 @@ TEST(CatalogPasses, ASpanOfASentenceReadsTheWordAfterANumberAsTheSentenceDoes) {
   const MappingPipeline p =
       pipeline_of({{"Building 2 Apartment 7C", {}}, {"Building 3 Apartment 7C", {}}});
   const auto query = [&](DesignatorReading reading) {
-    return names_of(resolve_query(p, "building 2 apt 7c", 5, nullptr, std::nullopt, nullptr,
-                                  ExplanationSetting::kOff, nullptr, NameCopies::kAll, reading));
+    QuerySettings settings;
+    settings.reading.designators = reading;
+    return names_of(resolve_query(p, "building 2 apt 7c", settings));
   };
   EXPECT_TRUE(query(DesignatorReading::kQuery).empty());
   const Names span = query(DesignatorReading::kSentenceSpan);
