@@ -85,7 +85,24 @@ std::optional<std::string> canonicalize_qualifier_numbers(std::string_view text)
 bool append_canonical_qualifier_numbers(std::string_view text, std::string& out);
 
 // Every qualifier pair of the text in token order, repeats included. A number between two
-// qualifier words pairs with the word before it.
+// qualifier words pairs with the word before it. A qualifier word takes the number after it
+// where a token that is a number or begins with a digit follows it, and only then the number
+// before it: '2 tier' gives (tier, 2), but '1 level 2' only (level, 2) and '1 level 2b' none.
+// The number before is then a number of its own ('tower 1 level 2'); read as the word's too, it
+// gave the text two levels, and every value 'word number qualifier number' was at odds with its
+// own text (docs/design.md item 32).
 std::vector<QualifierNumber> qualifier_number_pairs(std::string_view text);
+
+// A text's qualifier pairs (qualifier_number_pairs) with the numbers that no qualifier word
+// takes: the canonical digit runs of every token that is no pair's number, and the number
+// before a qualifier word that takes the number after it, in any of its forms ('tower one level
+// 2' gives 1). Those numbers judge a value as numbers of their own where both sides hold pairs
+// (qualifier_pair_conflict, core/scoring/conflicts.hpp): 'tower 2 level 3' and 'level 3 tower
+// 2' hold 2 and never name 'Tower 1 Level 3'.
+struct QualifierReading {
+  std::vector<QualifierNumber> pairs;
+  std::vector<std::string> unpaired_numbers;  // distinct, ascending; none where pairs is empty
+};
+QualifierReading read_qualifier_numbers(std::string_view text);
 
 }  // namespace vk

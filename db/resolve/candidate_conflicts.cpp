@@ -103,6 +103,18 @@ bool qualifier_mismatch(const ConflictContext& context, const std::vector<Qualif
   return false;
 }
 
+// The numbers that no qualifier word takes, of the context and of a candidate that holds
+// qualifier pairs, both having some, share none (read_qualifier_numbers): 'tower 2 level 3' and
+// 'level 3 tower 2' against 'Tower 1 Level 3'.
+bool unpaired_mismatch(const ConflictContext& context, const std::vector<QualifierNumber>& pairs,
+                       std::span<const std::string> unpaired) {
+  const std::vector<std::string>& own = context.query.unpaired_numbers;
+  if (own.empty() || pairs.empty() || unpaired.empty()) return false;
+  return std::none_of(unpaired.begin(), unpaired.end(), [&](const std::string& number) {
+    return std::binary_search(own.begin(), own.end(), number);
+  });
+}
+
 // bare_qualifier_conflict of the context and a candidate: the candidate is one token whose
 // qualifier word the context pairs with a number.
 bool bare_qualifier(const ConflictContext& context, std::string_view value_norm) {
@@ -336,11 +348,15 @@ bool candidate_conflicts_with_query(const ConflictText& text, const ConflictFiel
   }
   if (!context.qualifier_test_live) return false;
   if (long_value != nullptr) {
-    if (qualifier_mismatch(context, long_value->evidence.qualifier_pairs())) return true;
+    const std::vector<QualifierNumber>& pairs = long_value->evidence.qualifier_pairs();
+    if (qualifier_mismatch(context, pairs)) return true;
+    if (unpaired_mismatch(context, pairs, long_value->evidence.unpaired_numbers())) return true;
     return field.bare_qualifier_test && long_value->bare_qualifier_word &&
            context.pair_numbers.contains(lookup_key(*long_value->bare_qualifier_word));
   }
-  if (qualifier_mismatch(context, qualifier_number_pairs(value_norm))) return true;
+  const QualifierReading qualifiers = read_qualifier_numbers(value_norm);
+  if (qualifier_mismatch(context, qualifiers.pairs)) return true;
+  if (unpaired_mismatch(context, qualifiers.pairs, qualifiers.unpaired_numbers)) return true;
   return field.bare_qualifier_test && bare_qualifier(context, value_norm);
 }
 
