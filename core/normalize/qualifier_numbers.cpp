@@ -191,17 +191,21 @@ void append_digit_runs(std::string_view token, std::vector<std::string>& out) {
   }
 }
 
-// The walk of read_qualifier_numbers; the unpaired numbers are gathered only when `unpaired` is
-// given. A window of four tokens: the one before, the token, and the two after it, so that a
-// number before a qualifier word sees whether the word takes a number of its own.
-std::vector<QualifierNumber> read_pairs(std::string_view text, std::vector<std::string>* unpaired) {
+// The walk of read_qualifier_numbers; the unpaired numbers and the led pairs are read only into
+// a given `reading`. A window of four tokens: the one before, the token, and the two after it, so
+// that a number before a qualifier word sees whether the word takes a number of its own.
+std::vector<QualifierNumber> read_pairs(std::string_view text, QualifierReading* reading) {
   std::vector<QualifierNumber> pairs;
   detail::TokenCursor cursor(text);
   std::string_view previous;
   std::string_view token = cursor.next();
   std::string_view next = token.empty() ? std::string_view() : cursor.next();
   std::string_view after = next.empty() ? std::string_view() : cursor.next();
-  while (!token.empty()) {
+  // The last number before a qualifier word that takes the one after it, and the place of that
+  // one (two tokens on).
+  std::string_view lead;
+  std::size_t lead_pair_at = 0;
+  for (std::size_t at = 1; !token.empty(); ++at) {
     if (const auto split = split_view(token)) {
       pairs.push_back({std::string(split->word), std::string(split->number)});
     } else {
@@ -218,11 +222,15 @@ std::vector<QualifierNumber> read_pairs(std::string_view text, std::vector<std::
           word || leads ? number_view(token) : std::nullopt;
       if (word && number) {
         pairs.push_back({std::string(*word), std::string(*number)});
-      } else if (unpaired != nullptr) {
+        if (reading != nullptr && lead_pair_at == at)
+          reading->led_pairs.push_back({pairs.back(), std::string(lead)});
+      } else if (reading != nullptr) {
         if (number) {
-          unpaired->emplace_back(*number);
+          reading->unpaired_numbers.emplace_back(*number);
+          lead = *number;
+          lead_pair_at = at + 2;
         } else {
-          append_digit_runs(token, *unpaired);
+          append_digit_runs(token, reading->unpaired_numbers);
         }
       }
     }
@@ -242,11 +250,12 @@ std::vector<QualifierNumber> qualifier_number_pairs(std::string_view text) {
 
 QualifierReading read_qualifier_numbers(std::string_view text) {
   QualifierReading reading;
-  reading.pairs = read_pairs(text, &reading.unpaired_numbers);
+  reading.pairs = read_pairs(text, &reading);
   if (reading.pairs.empty()) {
     reading.unpaired_numbers.clear();
   } else {
     sort_distinct(reading.unpaired_numbers);
+    sort_distinct(reading.led_pairs);
   }
   return reading;
 }

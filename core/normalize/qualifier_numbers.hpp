@@ -62,6 +62,7 @@ struct QualifierNumber {
   std::string word;
   std::string number;
   friend bool operator==(const QualifierNumber&, const QualifierNumber&) = default;
+  friend auto operator<=>(const QualifierNumber&, const QualifierNumber&) = default;
 };
 
 // The canonical (singular) word of an accepted qualifier token, compared byte for byte:
@@ -94,14 +95,23 @@ bool append_canonical_qualifier_numbers(std::string_view text, std::string& out)
 std::vector<QualifierNumber> qualifier_number_pairs(std::string_view text);
 
 // A text's qualifier pairs (qualifier_number_pairs) with the numbers that no qualifier word
-// takes: the canonical digit runs of every token that is no pair's number, and the number
-// before a qualifier word that takes the number after it, in any of its forms ('tower one level
-// 2' gives 1). Those numbers judge a value as numbers of their own where both sides hold pairs
-// (qualifier_pair_conflict, core/scoring/conflicts.hpp): 'tower 2 level 3' and 'level 3 tower
-// 2' hold 2 and never name 'Tower 1 Level 3'.
+// takes: the canonical digit runs of every token that is no pair's number, and the number before
+// a qualifier word that takes the number after it, in any of its forms ('tower one level 2'
+// gives 1). Each pair whose word follows such a number is led by it ('tower 1 level 2': (level,
+// 2) led by 1). Those numbers judge a value as numbers of their own where both sides hold pairs
+// (qualifier_pair_conflict, core/scoring/conflicts.hpp): 'tower 2 level 3' and 'level 3 tower 2'
+// name no 'Tower 1 Level 3', and 'gate 13 level 2' no 'Stage 3 Level 2'.
+struct LedPair {
+  QualifierNumber pair;
+  std::string number;  // canonical
+  friend auto operator<=>(const LedPair&, const LedPair&) = default;
+  friend bool operator==(const LedPair&, const LedPair&) = default;
+};
 struct QualifierReading {
   std::vector<QualifierNumber> pairs;
-  std::vector<std::string> unpaired_numbers;  // distinct, ascending; none where pairs is empty
+  // Distinct and ascending; none where pairs is empty.
+  std::vector<std::string> unpaired_numbers;
+  std::vector<LedPair> led_pairs;
 };
 QualifierReading read_qualifier_numbers(std::string_view text);
 

@@ -770,6 +770,7 @@ ConflictQuery::ConflictQuery(std::string_view a, DesignatorReading reading)
   QualifierReading qualifiers = read_qualifier_numbers(a);
   pairs = std::move(qualifiers.pairs);
   unpaired_numbers = std::move(qualifiers.unpaired_numbers);
+  led_pairs = std::move(qualifiers.led_pairs);
 }
 
 bool numeric_token_conflict(std::string_view a, std::string_view b) {
@@ -795,6 +796,14 @@ bool qualifier_pair_conflict(const ConflictQuery& a, const EvidenceText& b) {
       std::none_of(a.unpaired_numbers.begin(), a.unpaired_numbers.end(),
                    [&](const std::string& n) { return b.has_unpaired_number(n); })) {
     return true;
+  }
+  // b holds every pair of a; of each led one, one of the numbers that lead it.
+  for (auto it = a.led_pairs.begin(); it != a.led_pairs.end();) {
+    bool held = false;
+    const QualifierNumber& pair = it->pair;
+    for (; it != a.led_pairs.end() && it->pair == pair; ++it)
+      held = held || b.has_unpaired_number(it->number);
+    if (!held) return true;
   }
   return numeric_conflict(a.numbers, b);
 }

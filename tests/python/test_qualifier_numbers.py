@@ -34,6 +34,9 @@ def answers(values, text, sentence):
     (TOWERS, "tower one level 2", False, None, ("Tower 2 Level 2",)),
     (TOWERS, "meet at tower one level 2 today", True, ["Tower 1 Level 2"], ()),
     (TOWERS, "level 3 tower 2", False, None, ("Tower 1 Level 3",)),
+    (("Stage 3 Level 2", "Parking Level 2", "Gate 12 Level 2", "Gate 12"),
+     "meet at gate 13 level 2 today", True, None,
+     ("Stage 3 Level 2", "Parking Level 2", "Gate 12 Level 2")),
     # A qualifier word with its number is part of the mention, not a word around it.
     (("Plaza 1 Class III", "Plaza 1", "Hall 7"), "meet at plaza 1 class iii today", True,
      ["Plaza 1 Class III"], ()),

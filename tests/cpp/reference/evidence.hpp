@@ -72,6 +72,7 @@ inline bool qualifier_pair_conflict(std::string_view a, std::string_view b) {
     if (std::find(offered.pairs.begin(), offered.pairs.end(), p) == offered.pairs.end())
       return true;
   if (unpaired_number_conflict(wanted, offered)) return true;
+  if (lead_conflict(wanted, offered)) return true;
   return numeric_token_conflict(a, b);
 }
 

@@ -119,24 +119,32 @@ TEST(QualifierNumbers, Pairs) {
   for (const auto& [text, pairs] : cases) EXPECT_EQ(qualifier_number_pairs(text), pairs) << text;
 }
 
-TEST(QualifierNumbers, UnpairedNumbers) {
+TEST(QualifierNumbers, UnpairedNumbersAndLeads) {
   using Numbers = std::vector<std::string>;
-  const std::pair<std::string, Numbers> cases[] = {
-      {"tower 1 level 2", {"1"}},
-      {"tower one level 02", {"1"}},  // before a word that takes another: a number in any form
-      {"level 2 tower 01", {"1"}},
-      {"gate 7 tier 2 room 12b", {"12", "7"}},
-      {"tier2 hall 7 and 7", {"7"}},
-      {"tier 2 class 3", {}},
-      {"2 phases of room 5", {"5"}},
-      {"tower one", {}},  // no pairs: nothing is read
-      {"room 12", {}},
-      {"", {}},
+  using Led = std::vector<LedPair>;
+  const struct {
+    std::string text;
+    Numbers unpaired;
+    Led led;
+  } cases[] = {
+      {"tower 1 level 2", {"1"}, {{{"level", "2"}, "1"}}},
+      // Before a word that takes another: a number in any form.
+      {"tower one level 02", {"1"}, {{{"level", "2"}, "1"}}},
+      {"level 2 tower 01", {"1"}, {}},
+      {"gate 7 tier 2 room 12b", {"12", "7"}, {{{"tier", "2"}, "7"}}},
+      {"tier2 hall 7 and 7", {"7"}, {}},
+      {"tier 2 class 3", {}, {}},  // 2 is the tier's
+      {"2 phases of room 5", {"5"}, {}},
+      {"gate 4b level 2", {"4"}, {}},  // 4b is no number
+      {"tower 1 level 2b", {}, {}},    // no pairs: nothing is read
+      {"room 12", {}, {}},
+      {"", {}, {}},
   };
-  for (const auto& [text, numbers] : cases) {
-    const QualifierReading reading = read_qualifier_numbers(text);
-    EXPECT_EQ(reading.unpaired_numbers, numbers) << text;
-    EXPECT_EQ(reading.pairs, qualifier_number_pairs(text)) << text;
+  for (const auto& c : cases) {
+    const QualifierReading reading = read_qualifier_numbers(c.text);
+    EXPECT_EQ(reading.unpaired_numbers, c.unpaired) << c.text;
+    EXPECT_EQ(reading.led_pairs, c.led) << c.text;
+    EXPECT_EQ(reading.pairs, qualifier_number_pairs(c.text)) << c.text;
   }
 }
 
@@ -150,6 +158,7 @@ TEST(QualifierNumbers, ReadingAnswersAsThePlainDefinition) {
   // clang-format on
   std::mt19937 rng(20261216);
   int unpaired = 0;
+  int led = 0;
   for (int round = 0; round < 20000; ++round) {
     std::string text;
     for (int n = static_cast<int>(rng() % 7); n > 0; --n) {
@@ -158,12 +167,16 @@ TEST(QualifierNumbers, ReadingAnswersAsThePlainDefinition) {
     }
     reference::QualifierFacts plain = reference::qualifier_facts(text);
     sort_distinct(plain.unpaired);
+    sort_distinct(plain.led);
     const QualifierReading reading = read_qualifier_numbers(text);
     ASSERT_EQ(reading.pairs, plain.pairs) << text;
     ASSERT_EQ(reading.unpaired_numbers, plain.unpaired) << text;
+    ASSERT_EQ(reading.led_pairs, plain.led) << text;
     unpaired += !reading.unpaired_numbers.empty();
+    led += !reading.led_pairs.empty();
   }
   EXPECT_GT(unpaired, 2000);
+  EXPECT_GT(led, 500);
 }
 
 }  // namespace

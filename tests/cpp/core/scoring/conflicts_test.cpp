@@ -86,8 +86,11 @@ TEST(ConflictTests, QualifierTakesTheNumberAfterIt) {
       {"pair", qualifier_pair_conflict, "level 3 tower 2", "tower 1 level 3", true},
       {"pair", qualifier_pair_conflict, "tower one level 2", "tower 2 level 2", true},
       {"pair", qualifier_pair_conflict, "tower one level 2", "tower 1 level 2", false},
-      // 'Level 3' has no number of its own to judge.
-      {"pair", qualifier_pair_conflict, "tower 2 level 3", "level 3", false},
+      // A pair led by a number is held to it: 'level 3' and 'stage 2 level 3' lack the tower's 2.
+      {"pair", qualifier_pair_conflict, "tower 2 level 3", "level 3", true},
+      {"pair", qualifier_pair_conflict, "tower 2 level 3", "stage 2 level 3", true},
+      {"pair", qualifier_pair_conflict, "tower 2 level 3", "level 3 hall 2", false},
+      {"pair", qualifier_pair_conflict, "tier 2 level 3", "level 3 tier 2", false},
       {"pair", qualifier_pair_conflict, "level 3", "tower 1 level 3", false},
   };
   for (const Case& c : cases) {

@@ -192,6 +192,11 @@ TEST(CandidateConflicts, QualifierValueMeetsItsOwnText) {
       {"meet at level 2 today", "level 2", "Tower 2 Level 2", false},
       {"meet at tower 1 level 2 today", "tower 1 level 2", "Tower 1 Tier 2", true},
       {"meet at tower 2 level 3 today", "level 3", "Tower 1 Level 3", true},
+      // A pair after a number of its own holds its values to that number: 'gate 13 level 2'
+      // names no level 2 of another gate or stage, 'gate 13 on level 2' any.
+      {"meet at gate 13 level 2 today", "level 2", "Stage 3 Level 2", true},
+      {"meet at gate 13 level 2 today", "level 2", "Parking Level 2", true},
+      {"meet at gate 13 on level 2 today", "level 2", "Parking Level 2", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.context) + " / " + c.value);
