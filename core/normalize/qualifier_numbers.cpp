@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "core/base/ascii.hpp"
+#include "core/base/sort_distinct.hpp"
 #include "core/normalize/key_variants.hpp"
 
 namespace vk {
@@ -168,21 +169,95 @@ bool append_canonical_qualifier_numbers(std::string_view text, std::string& out)
   return true;
 }
 
-std::vector<QualifierNumber> qualifier_number_pairs(std::string_view text) {
+namespace {
+
+// A token that is a number or begins with a digit ("3", "iii", "three", "3b"): the number a
+// qualifier word before it takes.
+bool leads_with_number(std::string_view token) noexcept {
+  return !token.empty() && (is_ascii_digit(token[0]) || number_view(token));
+}
+
+// Appends the canonical digit runs of a token.
+void append_digit_runs(std::string_view token, std::vector<std::string>& out) {
+  std::size_t i = 0;
+  while (i < token.size()) {
+    if (!is_ascii_digit(token[i])) {
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    while (i < token.size() && is_ascii_digit(token[i])) ++i;
+    out.emplace_back(detail::without_leading_zeros(token.substr(start, i - start)));
+  }
+}
+
+// The walk of read_qualifier_numbers; the unpaired numbers and the led pairs are read only into
+// a given `reading`. A window of four tokens: the one before, the token, and the two after it, so
+// that a number before a qualifier word sees whether the word takes a number of its own.
+std::vector<QualifierNumber> read_pairs(std::string_view text, QualifierReading* reading) {
   std::vector<QualifierNumber> pairs;
-  for_each_token_in_context(
-      text, [&pairs](std::string_view previous, std::string_view token, std::string_view next) {
-        if (const auto split = split_view(token)) {
-          pairs.push_back({std::string(split->word), std::string(split->number)});
-          return;
+  detail::TokenCursor cursor(text);
+  std::string_view previous;
+  std::string_view token = cursor.next();
+  std::string_view next = token.empty() ? std::string_view() : cursor.next();
+  std::string_view after = next.empty() ? std::string_view() : cursor.next();
+  // The last number before a qualifier word that takes the one after it, and the place of that
+  // one (two tokens on).
+  std::string_view lead;
+  std::size_t lead_pair_at = 0;
+  for (std::size_t at = 1; !token.empty(); ++at) {
+    if (const auto split = split_view(token)) {
+      pairs.push_back({std::string(split->word), std::string(split->number)});
+    } else {
+      std::optional<std::string_view> word = canonical_qualifier_word(previous);
+      bool leads = false;  // the number before a qualifier word that takes the one after it
+      if (!word) {
+        word = canonical_qualifier_word(next);
+        if (word && leads_with_number(after)) {
+          word.reset();
+          leads = true;
         }
-        std::optional<std::string_view> word = canonical_qualifier_word(previous);
-        if (!word) word = canonical_qualifier_word(next);
-        if (!word) return;
-        if (const auto number = number_view(token))
-          pairs.push_back({std::string(*word), std::string(*number)});
-      });
+      }
+      const std::optional<std::string_view> number =
+          word || leads ? number_view(token) : std::nullopt;
+      if (word && number) {
+        pairs.push_back({std::string(*word), std::string(*number)});
+        if (reading != nullptr && lead_pair_at == at)
+          reading->led_pairs.push_back({pairs.back(), std::string(lead)});
+      } else if (reading != nullptr) {
+        if (number) {
+          reading->unpaired_numbers.emplace_back(*number);
+          lead = *number;
+          lead_pair_at = at + 2;
+        } else {
+          append_digit_runs(token, reading->unpaired_numbers);
+        }
+      }
+    }
+    previous = token;
+    token = next;
+    next = after;
+    after = next.empty() ? std::string_view() : cursor.next();
+  }
   return pairs;
+}
+
+}  // namespace
+
+std::vector<QualifierNumber> qualifier_number_pairs(std::string_view text) {
+  return read_pairs(text, nullptr);
+}
+
+QualifierReading read_qualifier_numbers(std::string_view text) {
+  QualifierReading reading;
+  reading.pairs = read_pairs(text, &reading);
+  if (reading.pairs.empty()) {
+    reading.unpaired_numbers.clear();
+  } else {
+    sort_distinct(reading.unpaired_numbers);
+    sort_distinct(reading.led_pairs);
+  }
+  return reading;
 }
 
 }  // namespace vk

@@ -62,6 +62,7 @@ struct QualifierNumber {
   std::string word;
   std::string number;
   friend bool operator==(const QualifierNumber&, const QualifierNumber&) = default;
+  friend auto operator<=>(const QualifierNumber&, const QualifierNumber&) = default;
 };
 
 // The canonical (singular) word of an accepted qualifier token, compared byte for byte:
@@ -85,7 +86,33 @@ std::optional<std::string> canonicalize_qualifier_numbers(std::string_view text)
 bool append_canonical_qualifier_numbers(std::string_view text, std::string& out);
 
 // Every qualifier pair of the text in token order, repeats included. A number between two
-// qualifier words pairs with the word before it.
+// qualifier words pairs with the word before it. A qualifier word takes the number after it
+// where a token that is a number or begins with a digit follows it, and only then the number
+// before it: '2 tier' gives (tier, 2), but '1 level 2' only (level, 2) and '1 level 2b' none.
+// The number before is then a number of its own ('tower 1 level 2'); read as the word's too, it
+// gave the text two levels, and every value 'word number qualifier number' was at odds with its
+// own text (docs/design.md item 32).
 std::vector<QualifierNumber> qualifier_number_pairs(std::string_view text);
+
+// A text's qualifier pairs (qualifier_number_pairs) with the numbers that no qualifier word
+// takes: the canonical digit runs of every token that is no pair's number, and the number before
+// a qualifier word that takes the number after it, in any of its forms ('tower one level 2'
+// gives 1). Each pair whose word follows such a number is led by it ('tower 1 level 2': (level,
+// 2) led by 1). Those numbers judge a value as numbers of their own where both sides hold pairs
+// (qualifier_pair_conflict, core/scoring/conflicts.hpp): 'tower 2 level 3' and 'level 3 tower 2'
+// name no 'Tower 1 Level 3', and 'gate 13 level 2' no 'Stage 3 Level 2'.
+struct LedPair {
+  QualifierNumber pair;
+  std::string number;  // canonical
+  friend auto operator<=>(const LedPair&, const LedPair&) = default;
+  friend bool operator==(const LedPair&, const LedPair&) = default;
+};
+struct QualifierReading {
+  std::vector<QualifierNumber> pairs;
+  // Distinct and ascending; none where pairs is empty.
+  std::vector<std::string> unpaired_numbers;
+  std::vector<LedPair> led_pairs;
+};
+QualifierReading read_qualifier_numbers(std::string_view text);
 
 }  // namespace vk

@@ -766,9 +766,12 @@ bool leaves_a_run(const std::vector<SentenceDesignator>& designators, const Part
 }  // namespace
 
 ConflictQuery::ConflictQuery(std::string_view a, DesignatorReading reading)
-    : pairs(qualifier_number_pairs(a)),
-      numbers(canonical_digit_runs(a)),
-      designators(number_designators(a, reading)) {}
+    : numbers(canonical_digit_runs(a)), designators(number_designators(a, reading)) {
+  QualifierReading qualifiers = read_qualifier_numbers(a);
+  pairs = std::move(qualifiers.pairs);
+  unpaired_numbers = std::move(qualifiers.unpaired_numbers);
+  led_pairs = std::move(qualifiers.led_pairs);
+}
 
 bool numeric_token_conflict(std::string_view a, std::string_view b) {
   const std::vector<std::string> left = canonical_digit_runs(a);
@@ -789,6 +792,19 @@ bool qualifier_pair_conflict(const ConflictQuery& a, const EvidenceText& b) {
   if (b.qualifier_pairs().empty()) return true;
   for (const QualifierNumber& p : a.pairs)
     if (!b.has_qualifier_pair(p)) return true;
+  if (!a.unpaired_numbers.empty() && !b.unpaired_numbers().empty() &&
+      std::none_of(a.unpaired_numbers.begin(), a.unpaired_numbers.end(),
+                   [&](const std::string& n) { return b.has_unpaired_number(n); })) {
+    return true;
+  }
+  // b holds every pair of a; of each led one, one of the numbers that lead it.
+  for (auto it = a.led_pairs.begin(); it != a.led_pairs.end();) {
+    bool held = false;
+    const QualifierNumber& pair = it->pair;
+    for (; it != a.led_pairs.end() && it->pair == pair; ++it)
+      held = held || b.has_unpaired_number(it->number);
+    if (!held) return true;
+  }
   return numeric_conflict(a.numbers, b);
 }
 

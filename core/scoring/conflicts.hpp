@@ -26,7 +26,10 @@ namespace vk {
 // Both texts hold digits and no digit run of a equals one of b.
 bool numeric_token_conflict(std::string_view a, std::string_view b);
 
-// a has (qualifier, number) pairs and b lacks one of them; otherwise numeric_token_conflict.
+// a has (qualifier, number) pairs and b lacks one of them, or both hold numbers that no
+// qualifier word takes (read_qualifier_numbers) and share none ('level 3 tower 2' against 'tower
+// 1 level 3'), or b holds none of the numbers that lead a pair of a ('tower 2 level 3' against
+// 'tower 1 level 3' or 'stage 3 level 3'); otherwise numeric_token_conflict.
 bool qualifier_pair_conflict(std::string_view a, std::string_view b);
 
 // a mentions a nonexistent thing and b does not.
@@ -51,6 +54,8 @@ struct ConflictQuery {
   EvidenceParts parts_read() const noexcept;
 
   std::vector<QualifierNumber> pairs;         // qualifier_number_pairs of a
+  std::vector<std::string> unpaired_numbers;  // read_qualifier_numbers of a
+  std::vector<LedPair> led_pairs;             // read_qualifier_numbers of a
   std::vector<std::string> numbers;           // digit runs of a, without leading zeros
   std::vector<NumberDesignator> designators;  // number_designators of a, read so
 };

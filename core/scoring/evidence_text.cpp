@@ -357,7 +357,9 @@ void EvidenceText::read_numbers() {
 }
 
 void EvidenceText::read_qualifier_pairs() {
-  pairs_ = qualifier_number_pairs(text_);
+  QualifierReading reading = read_qualifier_numbers(text_);
+  pairs_ = std::move(reading.pairs);
+  unpaired_ = std::move(reading.unpaired_numbers);
   std::sort(pairs_.begin(), pairs_.end(), pair_less);
   pairs_.erase(std::unique(pairs_.begin(), pairs_.end()), pairs_.end());
 }
@@ -436,6 +438,11 @@ void EvidenceText::read_led_numbers(const std::vector<std::string_view>& tokens)
 
 bool EvidenceText::has_number(std::string_view number) const {
   return std::binary_search(numbers_.begin(), numbers_.end(), number,
+                            [](std::string_view a, std::string_view b) { return a < b; });
+}
+
+bool EvidenceText::has_unpaired_number(std::string_view number) const {
+  return std::binary_search(unpaired_.begin(), unpaired_.end(), number,
                             [](std::string_view a, std::string_view b) { return a < b; });
 }
 

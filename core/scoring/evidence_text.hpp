@@ -7,11 +7,11 @@
 //              rules and by character count for the fuzzy rule, each with a set of its
 //              characters folded into 64 bits;
 //   numbers, qualifier pairs, designators
-//              its digit runs (without leading zeros), its qualifier pairs, its number
-//              designators (and those no word leads) with its letter words, the words that
-//              lead a number or letters, the word before each number, and both ends of the
-//              letter words joined: distinct and sorted, each part read only when a test will ask
-//              for it;
+//              its digit runs (without leading zeros), its qualifier pairs with the numbers
+//              no qualifier word takes, its number designators (and those no word leads) with
+//              its letter words, the words that lead a number or letters, the word before each
+//              number, and both ends of the letter words joined: distinct and sorted, each part
+//              read only when a test will ask for it;
 //   initials   the head of its initials (initials of initialism_tokens), as far as any query
 //              initialism key can reach.
 //
@@ -106,6 +106,10 @@ class EvidenceText {
   std::span<const std::string> numbers() const noexcept { return numbers_; }
   const std::vector<QualifierNumber>& qualifier_pairs() const noexcept { return pairs_; }
   bool has_qualifier_pair(const QualifierNumber& pair) const;
+  // The numbers that no qualifier word takes (read_qualifier_numbers): none where the text has
+  // no qualifier pairs; distinct and ascending.
+  std::span<const std::string> unpaired_numbers() const noexcept { return unpaired_; }
+  bool has_unpaired_number(std::string_view number) const;
   bool has_designator(const NumberDesignator& designator) const;
   // Whether the text has a designator of `number` (canonical) and `suffix`, whatever leads it:
   // joined ("4b") or split ("unit 4 b").
@@ -207,6 +211,7 @@ class EvidenceText {
   std::vector<std::size_t> by_suffix_;
   std::vector<std::string> numbers_;            // distinct, ascending
   std::vector<QualifierNumber> pairs_;          // distinct, ascending
+  std::vector<std::string> unpaired_;           // distinct, ascending
   std::vector<NumberDesignator> designators_;   // distinct, by number, suffix, prefix
   std::vector<NumberDesignator> unled_;         // unled_designators, distinct, sorted
   std::vector<std::string_view> letter_words_;  // distinct, ascending

@@ -103,6 +103,36 @@ bool qualifier_mismatch(const ConflictContext& context, const std::vector<Qualif
   return false;
 }
 
+// The numbers that no qualifier word takes, of the context and of a candidate that holds
+// qualifier pairs, both having some, share none (read_qualifier_numbers): 'tower 2 level 3' and
+// 'level 3 tower 2' against 'Tower 1 Level 3'.
+bool unpaired_mismatch(const ConflictContext& context, const std::vector<QualifierNumber>& pairs,
+                       std::span<const std::string> unpaired) {
+  const std::vector<std::string>& own = context.query.unpaired_numbers;
+  if (own.empty() || pairs.empty() || unpaired.empty()) return false;
+  return std::none_of(unpaired.begin(), unpaired.end(), [&](const std::string& number) {
+    return std::binary_search(own.begin(), own.end(), number);
+  });
+}
+
+// A pair of a candidate is led in the context by numbers of which the candidate holds none as a
+// number of its own: 'gate 13 level 2' against 'Stage 3 Level 2' and 'Tower 1 Level 2'.
+bool lead_mismatch(const ConflictContext& context, const std::vector<QualifierNumber>& pairs,
+                   std::span<const std::string> unpaired) {
+  if (context.pair_leads.empty()) return false;
+  for (const QualifierNumber& q : pairs) {
+    const auto it = context.pair_leads.find(q.word + ' ' + q.number);
+    if (it == context.pair_leads.end()) continue;
+    const std::vector<std::string>& leads = it->second;
+    if (std::none_of(unpaired.begin(), unpaired.end(), [&](const std::string& number) {
+          return std::binary_search(leads.begin(), leads.end(), number);
+        })) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // bare_qualifier_conflict of the context and a candidate: the candidate is one token whose
 // qualifier word the context pairs with a number.
 bool bare_qualifier(const ConflictContext& context, std::string_view value_norm) {
@@ -228,6 +258,8 @@ ConflictContext::ConflictContext(std::string_view context_text)
       seen.push_back(pair.number);
     }
   }
+  for (const LedPair& led : query.led_pairs)  // sorted, so each key's numbers ascend
+    pair_leads[led.pair.word + ' ' + led.pair.number].push_back(led.number);
   for (std::string& run : digit_runs(text)) {
     if (run.size() < 2 || run[0] != '0') continue;
     std::vector<std::string>& runs = zero_runs[std::string(detail::without_leading_zeros(run))];
@@ -336,11 +368,18 @@ bool candidate_conflicts_with_query(const ConflictText& text, const ConflictFiel
   }
   if (!context.qualifier_test_live) return false;
   if (long_value != nullptr) {
-    if (qualifier_mismatch(context, long_value->evidence.qualifier_pairs())) return true;
+    const std::vector<QualifierNumber>& pairs = long_value->evidence.qualifier_pairs();
+    if (qualifier_mismatch(context, pairs)) return true;
+    const std::span<const std::string> unpaired = long_value->evidence.unpaired_numbers();
+    if (unpaired_mismatch(context, pairs, unpaired)) return true;
+    if (lead_mismatch(context, pairs, unpaired)) return true;
     return field.bare_qualifier_test && long_value->bare_qualifier_word &&
            context.pair_numbers.contains(lookup_key(*long_value->bare_qualifier_word));
   }
-  if (qualifier_mismatch(context, qualifier_number_pairs(value_norm))) return true;
+  const QualifierReading qualifiers = read_qualifier_numbers(value_norm);
+  if (qualifier_mismatch(context, qualifiers.pairs)) return true;
+  if (unpaired_mismatch(context, qualifiers.pairs, qualifiers.unpaired_numbers)) return true;
+  if (lead_mismatch(context, qualifiers.pairs, qualifiers.unpaired_numbers)) return true;
   return field.bare_qualifier_test && bare_qualifier(context, value_norm);
 }
 

@@ -125,6 +125,9 @@ struct ConflictContext {
   // The numbers each qualifier word takes in the context's pairs, distinct
   // (qualifier_number_mismatch and bare_qualifier_conflict).
   HashMap<std::string, std::vector<std::string>> pair_numbers;
+  // The numbers that lead each led pair of the context ("level 2" of 'tower 1 level 2': 1),
+  // distinct and ascending, by the pair written "word number" (read_qualifier_numbers).
+  HashMap<std::string, std::vector<std::string>> pair_leads;
   // The context's distinct digit runs of at least 2 digits that begin with "0", by their form
   // without leading zeros.
   HashMap<std::string, std::vector<std::string>> zero_runs;

@@ -16,6 +16,7 @@
 #include "core/normalize/function_words.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
+#include "core/normalize/qualifier_numbers.hpp"
 #include "core/normalize/word_forms.hpp"
 #include "core/scoring/abbreviations.hpp"
 #include "core/unicode/unicode.hpp"
@@ -274,8 +275,14 @@ SpanSchedule::SpanSchedule(std::string_view normal_form, std::uint64_t max_span_
   next_length_ = longest_;
   role_.reserve(n);
   stop_.reserve(n);
-  for (std::string_view w : words_) {
-    role_.push_back(is_role_word(w));
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string_view w = words_[i];
+    // A qualifier word with its number ('class iii', 'type 2') is part of a mention, not a role
+    // word around one: stripped, 'plaza 1 class iii' gave the core 'plaza 1', whose value
+    // stopped the search before 'Plaza 1 Class III' was read.
+    const bool takes_number = i + 1 < n && canonical_qualifier_word(w).has_value() &&
+                              parse_number_token(words_[i + 1]).has_value();
+    role_.push_back(is_role_word(w) && !takes_number);
     stop_.push_back(is_span_stopword(w));
   }
   // Classes of single words, then of runs of 2^(k+1) words as pairs of classes of 2^k.

@@ -40,7 +40,9 @@
 // 28). Every candidate's matched_text is its span, in normal form.
 //
 // A role word is a role keyword ("customer", "vendor", "city", ...) or one with "s", "es" or
-// "ies" -> "y" as its plural ending.
+// "ies" -> "y" as its plural ending; in a text, not a qualifier word followed by a number
+// ('class iii', 'type 2': canonical_qualifier_word, parse_number_token), which is part of a
+// mention.
 //
 // Cost. Nothing is sized by max_span_tokens (any u64) or by top_n. The windows of one length
 // are compared through rank tables over the words (the class of each window of 2^k words, for
@@ -114,7 +116,7 @@ class SpanSchedule {
   std::vector<std::size_t> core_starts(std::size_t count) const;
 
   std::vector<std::string_view> words_;
-  std::vector<char> role_;  // is_role_word per word
+  std::vector<char> role_;  // is_role_word per word, but for a qualifier word with its number
   std::vector<char> stop_;  // is_span_stopword per word
   // ranks_[k][i]: the class of the 2^k words from i; two runs of 2^k words have one class
   // exactly when they are the same words. Levels up to the largest 2^k <= M.

@@ -25,6 +25,7 @@
 #include "db/resolve/catalog_text.hpp"
 #include "db/resolve/ranking_score.hpp"
 #include "tests/cpp/reference/distances.hpp"
+#include "tests/cpp/reference/qualifier_numbers.hpp"
 
 namespace vk::reference {
 
@@ -119,6 +120,8 @@ inline bool candidate_conflicts_with_query(std::string_view matched, std::string
     }
   }
   if (qualifier_number_mismatch(f, c)) return true;
+  if (unpaired_number_conflict(qualifier_facts(f), qualifier_facts(c))) return true;
+  if (lead_conflict(qualifier_facts(f), qualifier_facts(c))) return true;
   if (type == SemanticType::kCategory) {
     for (const std::string& w : words(normalize_identifier(field_name))) {
       if (in_list(db::kCategoryClassWords, w)) return bare_qualifier_conflict(f, c);

@@ -22,6 +22,7 @@
 #include "core/similarity/metrics.hpp"
 #include "core/unicode/unicode.hpp"
 #include "tests/cpp/reference/distances.hpp"
+#include "tests/cpp/reference/qualifier_numbers.hpp"
 
 namespace vk::reference {
 
@@ -63,12 +64,15 @@ inline bool numeric_token_conflict(std::string_view a, std::string_view b) {
 }
 
 inline bool qualifier_pair_conflict(std::string_view a, std::string_view b) {
-  const std::vector<QualifierNumber> wanted = qualifier_number_pairs(a);
-  if (wanted.empty()) return numeric_token_conflict(a, b);
-  const std::vector<QualifierNumber> offered = qualifier_number_pairs(b);
-  if (offered.empty()) return true;
-  for (const QualifierNumber& p : wanted)
-    if (std::find(offered.begin(), offered.end(), p) == offered.end()) return true;
+  const QualifierFacts wanted = qualifier_facts(a);
+  if (wanted.pairs.empty()) return numeric_token_conflict(a, b);
+  const QualifierFacts offered = qualifier_facts(b);
+  if (offered.pairs.empty()) return true;
+  for (const QualifierNumber& p : wanted.pairs)
+    if (std::find(offered.pairs.begin(), offered.pairs.end(), p) == offered.pairs.end())
+      return true;
+  if (unpaired_number_conflict(wanted, offered)) return true;
+  if (lead_conflict(wanted, offered)) return true;
   return numeric_token_conflict(a, b);
 }
 

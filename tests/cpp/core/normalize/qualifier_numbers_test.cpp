@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
+
+#include "core/base/sort_distinct.hpp"
+#include "tests/cpp/reference/qualifier_numbers.hpp"
 
 namespace vk {
 namespace {
@@ -93,7 +98,17 @@ TEST(QualifierNumbers, Pairs) {
   using Pairs = std::vector<QualifierNumber>;
   const std::pair<std::string, Pairs> cases[] = {
       {"tier 2 class iii", {{"tier", "2"}, {"class", "3"}}},
-      {"2 tier 3", {{"tier", "2"}, {"tier", "3"}}},
+      // A qualifier word takes the number after it; the number before it only where none
+      // follows.
+      {"2 tier 3", {{"tier", "3"}}},
+      {"2 tier", {{"tier", "2"}}},
+      {"two tier hotel", {{"tier", "2"}}},
+      {"tower 1 level 2", {{"level", "2"}}},
+      {"tower one level ii", {{"level", "2"}}},
+      {"boeing 747 series 400", {{"series", "400"}}},
+      {"level 2 tower 1", {{"level", "2"}}},
+      {"tower 1 level 2b", {}},  // 2b takes the word, and is no qualifier number
+      {"tower 1 level2", {{"level", "2"}}},
       {"levels4", {{"level", "4"}}},
       {"tier 2 class", {{"tier", "2"}}},
       {"tiers 2 classes", {{"tier", "2"}}},  // between two words: paired with the one before
@@ -102,6 +117,66 @@ TEST(QualifierNumbers, Pairs) {
       {"", {}},
   };
   for (const auto& [text, pairs] : cases) EXPECT_EQ(qualifier_number_pairs(text), pairs) << text;
+}
+
+TEST(QualifierNumbers, UnpairedNumbersAndLeads) {
+  using Numbers = std::vector<std::string>;
+  using Led = std::vector<LedPair>;
+  const struct {
+    std::string text;
+    Numbers unpaired;
+    Led led;
+  } cases[] = {
+      {"tower 1 level 2", {"1"}, {{{"level", "2"}, "1"}}},
+      // Before a word that takes another: a number in any form.
+      {"tower one level 02", {"1"}, {{{"level", "2"}, "1"}}},
+      {"level 2 tower 01", {"1"}, {}},
+      {"gate 7 tier 2 room 12b", {"12", "7"}, {{{"tier", "2"}, "7"}}},
+      {"tier2 hall 7 and 7", {"7"}, {}},
+      {"tier 2 class 3", {}, {}},  // 2 is the tier's
+      {"2 phases of room 5", {"5"}, {}},
+      {"gate 4b level 2", {"4"}, {}},  // 4b is no number
+      {"tower 1 level 2b", {}, {}},    // no pairs: nothing is read
+      {"room 12", {}, {}},
+      {"", {}, {}},
+  };
+  for (const auto& c : cases) {
+    const QualifierReading reading = read_qualifier_numbers(c.text);
+    EXPECT_EQ(reading.unpaired_numbers, c.unpaired) << c.text;
+    EXPECT_EQ(reading.led_pairs, c.led) << c.text;
+    EXPECT_EQ(reading.pairs, qualifier_number_pairs(c.text)) << c.text;
+  }
+}
+
+// The walk of four tokens against the plain reading of tests/cpp/reference, on random texts of
+// qualifier words, numbers in every form, digit-led and fused tokens and other words.
+TEST(QualifierNumbers, ReadingAnswersAsThePlainDefinition) {
+  // clang-format off
+  static const char* const kWords[] = {
+      "tier", "tiers", "level", "levels", "series", "class", "2", "02", "3", "400", "two", "ii",
+      "i", "one", "2b", "b2", "tier2", "levelii", "tower", "unit", "of", "x", "0", "12345"};
+  // clang-format on
+  std::mt19937 rng(20261216);
+  int unpaired = 0;
+  int led = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    for (int n = static_cast<int>(rng() % 7); n > 0; --n) {
+      if (!text.empty()) text += ' ';
+      text += kWords[rng() % std::size(kWords)];
+    }
+    reference::QualifierFacts plain = reference::qualifier_facts(text);
+    sort_distinct(plain.unpaired);
+    sort_distinct(plain.led);
+    const QualifierReading reading = read_qualifier_numbers(text);
+    ASSERT_EQ(reading.pairs, plain.pairs) << text;
+    ASSERT_EQ(reading.unpaired_numbers, plain.unpaired) << text;
+    ASSERT_EQ(reading.led_pairs, plain.led) << text;
+    unpaired += !reading.unpaired_numbers.empty();
+    led += !reading.led_pairs.empty();
+  }
+  EXPECT_GT(unpaired, 2000);
+  EXPECT_GT(led, 500);
 }
 
 }  // namespace

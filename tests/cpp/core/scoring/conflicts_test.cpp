@@ -69,6 +69,40 @@ TEST(ConflictTests, Table) {
   }
 }
 
+// A qualifier word takes the number after it, and the number before it is a number of its own:
+// a value 'word number qualifier number' meets its own text, and the number before judges.
+TEST(ConflictTests, QualifierTakesTheNumberAfterIt) {
+  const Case cases[] = {
+      {"mismatch", qualifier_number_mismatch, "tower 1 level 2", "tower 1 level 2", false},
+      {"mismatch", qualifier_number_mismatch, "boeing 747 series 400", "boeing 747 series 400",
+       false},
+      {"mismatch", qualifier_number_mismatch, "2 tier 3", "tier 3", false},
+      {"mismatch", qualifier_number_mismatch, "tower 1 level 4", "tower 1 level 2", true},
+      {"mismatch", qualifier_number_mismatch, "2 tier", "tier 3", true},
+      {"pair", qualifier_pair_conflict, "tower 1 level 2", "tower 1 level 2", false},
+      {"pair", qualifier_pair_conflict, "level 2 tower 1", "tower 1 level 2", false},
+      {"pair", qualifier_pair_conflict, "level 2 tower 1", "tower 2 level 2", true},
+      {"pair", qualifier_pair_conflict, "tower 2 level 3", "tower 1 level 3", true},
+      {"pair", qualifier_pair_conflict, "level 3 tower 2", "tower 1 level 3", true},
+      {"pair", qualifier_pair_conflict, "tower one level 2", "tower 2 level 2", true},
+      {"pair", qualifier_pair_conflict, "tower one level 2", "tower 1 level 2", false},
+      // A pair led by a number is held to it: 'level 3' and 'stage 2 level 3' lack the tower's 2.
+      {"pair", qualifier_pair_conflict, "tower 2 level 3", "level 3", true},
+      {"pair", qualifier_pair_conflict, "tower 2 level 3", "stage 2 level 3", true},
+      {"pair", qualifier_pair_conflict, "tower 2 level 3", "level 3 hall 2", false},
+      {"pair", qualifier_pair_conflict, "tier 2 level 3", "level 3 tier 2", false},
+      {"pair", qualifier_pair_conflict, "level 3", "tower 1 level 3", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.test_name) + ": " + c.a + " / " + c.b);
+    EXPECT_EQ(c.test(c.a, c.b), c.conflict);
+    const auto plain = std::string_view(c.test_name) == "pair"
+                           ? reference::qualifier_pair_conflict
+                           : reference::qualifier_number_mismatch;
+    EXPECT_EQ(plain(c.a, c.b), c.conflict);
+  }
+}
+
 // A sentence's designators against a value found for one of its spans: every one, as a query's
 // (meaningful_token_conflict), or, read by the words that lead their numbers, only those about
 // the value (span_designator_conflict).

@@ -136,6 +136,74 @@ TEST(CandidateConflicts, Table) {
   }
 }
 
+// A value of the shape 'word number qualifier number' meets its own text, whole and as the span
+// of a sentence, for every qualifier word; the number before the qualifier word judges as a
+// number of its own.
+TEST(CandidateConflicts, QualifierValueMeetsItsOwnText) {
+  // The span is the context itself (a whole text) or one of its runs of words (a span search).
+  const auto conflicts = [](const std::string& context_text, const std::string& span_text,
+                            const std::string& value) {
+    const ConflictContext context(context_text);
+    const ConflictField field(context, T::kCategory, "place");
+    const std::string norm = normalize_text(value);
+    if (span_text == context_text) {
+      const bool whole =
+          candidate_conflicts_with_query(ConflictText(span_text, context), field, norm, false);
+      EXPECT_EQ(reference::candidate_conflicts_with_query(span_text, context_text, value, false,
+                                                          T::kCategory, "place"),
+                whole);
+      return whole;
+    }
+    const ConflictText span(span_text, context, reference::span_starts(context_text, span_text));
+    return candidate_conflicts_with_query(span, field, norm, false);
+  };
+  for (const char* word :
+       {"level", "stage", "phase", "tier", "type", "class", "grade", "series", "version"}) {
+    const std::string value = std::string("Tower 1 ") + word + " 2";
+    const std::string text = normalize_text(value);
+    SCOPED_TRACE(value);
+    EXPECT_FALSE(conflicts(text, text, value));
+    EXPECT_FALSE(conflicts("meet at " + text + " today", text, value));
+    EXPECT_FALSE(conflicts("where is " + text, text, value));
+    EXPECT_FALSE(conflicts(text + " is shut", text, value));
+  }
+  const struct {
+    const char* context;
+    const char* span;
+    const char* value;
+    bool conflicts;
+  } cases[] = {
+      {"we flew a boeing 747 series 400 once", "boeing 747 series 400", "Boeing 747 Series 400",
+       false},
+      {"we flew a boeing 747 series 400 once", "boeing 747 series 400", "Boeing 747 Series 300",
+       true},
+      {"level 2 tower 1", "level 2 tower 1", "Level 2 Tower 1", false},
+      {"parking level 2", "parking level 2", "Parking Level 2", false},
+      {"level 2 tower 1", "level 2 tower 1", "Tower 1 Level 2", false},
+      {"level 2 tower 1", "level 2 tower 1", "Tower 2 Level 2", true},
+      {"tower 1 level 4", "tower 1 level 4", "Tower 1 Level 2", true},
+      {"tower 1 level 4", "tower 1 level 4", "Tower 1 Level 3", true},
+      {"tower 2 level 3", "tower 2 level 3", "Tower 1 Level 3", true},
+      {"tower one level 2", "tower one level 2", "Tower 2 Level 2", true},
+      {"tower one level 2", "tower one level 2", "Tower 1 Level 2", false},
+      // A span that holds the pair alone: the sentence's number before 'level' judges.
+      {"meet at tower 1 level 2 today", "level 2", "Tower 2 Level 2", true},
+      {"meet at tower 1 level 2 today", "level 2", "Tower 1 Level 2", false},
+      {"meet at level 2 today", "level 2", "Tower 2 Level 2", false},
+      {"meet at tower 1 level 2 today", "tower 1 level 2", "Tower 1 Tier 2", true},
+      {"meet at tower 2 level 3 today", "level 3", "Tower 1 Level 3", true},
+      // A pair after a number of its own holds its values to that number: 'gate 13 level 2'
+      // names no level 2 of another gate or stage, 'gate 13 on level 2' any.
+      {"meet at gate 13 level 2 today", "level 2", "Stage 3 Level 2", true},
+      {"meet at gate 13 level 2 today", "level 2", "Parking Level 2", true},
+      {"meet at gate 13 on level 2 today", "level 2", "Parking Level 2", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.context) + " / " + c.value);
+    EXPECT_EQ(conflicts(c.context, c.span, c.value), c.conflicts);
+  }
+}
+
 TEST(CandidateConflicts, LongContextHoldsEachDesignatorOnce) {
   // A candidate is compared with each designator of the context; a long text that repeats its
   // designators must not cost each candidate a comparison per repeat.

@@ -12,6 +12,7 @@
 
 #include "core/normalize/function_words.hpp"
 #include "core/normalize/normalize.hpp"
+#include "core/normalize/qualifier_numbers.hpp"
 #include "core/scoring/anchor.hpp"
 #include "db/resolve/catalog_rerank.hpp"
 #include "db/resolve/catalog_resolve.hpp"
@@ -61,13 +62,18 @@ Batches reference_schedule(std::string_view text, std::uint64_t max_span_tokens)
     for (std::size_t i = from; i < to; ++i) out += (i > from ? " " : "") + w[i];
     return out;
   };
+  // A role word, unless it is a qualifier word with a number after it.
+  const auto role = [&](std::size_t i) {
+    return is_role_word(w[i]) &&
+           !(i + 1 < n && canonical_qualifier_word(w[i]) && parse_number_token(w[i + 1]));
+  };
   std::map<std::size_t, std::vector<std::string>> filed;
   for (std::size_t length = m; length >= 3; --length) {
     for (std::size_t s = 0; s + length <= n; ++s) {
       std::size_t k = 0;
-      while (k < length - 2 && is_role_word(w[s + k])) ++k;
+      while (k < length - 2 && role(s + k)) ++k;
       std::size_t e = length;
-      while (e - k > 2 && is_role_word(w[s + e - 1])) --e;
+      while (e - k > 2 && role(s + e - 1)) --e;
       if (k == 0 && e == length) continue;
       if (is_span_stopword(w[s + k]) || is_span_stopword(w[s + e - 1])) continue;
       filed[e - k].push_back(join(s + k, s + e));
@@ -111,6 +117,10 @@ TEST(SpanSchedule, WorkedCases) {
   EXPECT_EQ(schedule_of("vendor account acme", 6)[0], (std::vector<std::string>{"account acme"}));
   EXPECT_EQ(schedule_of("acme corp, customer", 1),
             (Batches{{"acme", "corp", "customer"}}));  // no cores for single words
+  // A qualifier word with its number is no role word: 'plaza 1 class iii' has no core 'plaza 1'.
+  EXPECT_EQ(schedule_of("plaza 1 class iii", 6)[0],
+            (std::vector<std::string>{"plaza 1 class iii"}));
+  EXPECT_EQ(schedule_of("plaza 1 class", 6)[0], (std::vector<std::string>{"plaza 1"}));
   EXPECT_TRUE(schedule_of("", 6).empty());
   EXPECT_TRUE(schedule_of("?! --", 6).empty());
   EXPECT_TRUE(schedule_of("acme", 0).empty());
@@ -118,9 +128,9 @@ TEST(SpanSchedule, WorkedCases) {
 
 TEST(SpanSchedule, EqualsPlainDefinition) {
   const std::vector<std::string> words = {
-      "acme",     "corp", "customer", "customers", "vendor", "companies",
-      "statuses", "of",   "the",      "and",       "city",   "springfield",
-      "x",        "acme", "unknown",  "types",     "homes",  "buyer"};
+      "acme",  "corp",  "customer", "customers",   "vendor", "companies", "statuses", "of",
+      "the",   "and",   "city",     "springfield", "x",      "acme",      "unknown",  "types",
+      "homes", "buyer", "class",    "2",           "iii",    "plaza"};
   std::mt19937 rng(5);
   for (int round = 0; round < 3000; ++round) {
     std::string text;
