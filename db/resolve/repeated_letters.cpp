@@ -30,8 +30,9 @@ std::optional<std::string> without_repeated_letters(std::string_view query) {
     ReadToken& t = tokens.emplace_back();
     t.written = written;
     t.norm = normalize_text(written);
-    t.words = normal_form_tokens(t.norm);
   }
+  // Viewed only once no token moves (a short normal form lives inside its string).
+  for (ReadToken& t : tokens) t.words = normal_form_tokens(t.norm);
   std::vector<char> left_out(tokens.size(), 0);
   bool any = false;
   // The letters of the designator that the last word read ends, if it ends one; the word before
