@@ -228,18 +228,25 @@ std::vector<PartLetter> part_letters(std::string_view text) {
   return out;
 }
 
+std::optional<std::string_view> part_follower(std::string_view token) noexcept {
+  if (token.empty()) return std::nullopt;
+  if (is_ascii_digit(token[0])) {
+    std::size_t digits = 1;
+    while (digits < token.size() && is_ascii_digit(token[digits])) ++digits;
+    return detail::without_leading_zeros(token.substr(0, digits));
+  }
+  if (token.size() <= 2 && is_ascii_letters(token)) return token;
+  return std::nullopt;
+}
+
 std::vector<std::pair<std::string_view, std::string_view>> value_parts(
     std::string_view normal_form) {
   std::vector<std::pair<std::string_view, std::string_view>> out;
   const std::vector<std::string_view> tokens = normal_form_tokens(normal_form);
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
-    const std::string_view next = tokens[i + 1];
     if (!is_ascii_letters(tokens[i])) continue;
-    if (is_ascii_digit(next[0])) {
-      out.emplace_back(tokens[i], std::string_view());
-    } else if (next.size() <= 2 && is_ascii_letters(next)) {
-      out.emplace_back(tokens[i], next.size() == 1 ? next : std::string_view());
-    }
+    if (const std::optional<std::string_view> f = part_follower(tokens[i + 1]))
+      out.emplace_back(tokens[i], *f);
   }
   sort_distinct(out);
   return out;
@@ -277,7 +284,17 @@ ConflictContext::ConflictContext(std::string_view context_text)
   }
   part_letters = vk::db::part_letters(context_text);
   for (std::size_t j = 0; j < part_letters.size(); ++j)
-    part_letters_by_word[part_letters[j].word].push_back(static_cast<std::uint32_t>(j));
+    part_words[part_letters[j].word].letters.push_back(static_cast<std::uint32_t>(j));
+  if (!part_words.empty()) {
+    const std::vector<std::string_view> tokens = normal_form_tokens(text);
+    for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+      const auto it = part_words.find(lookup_key(tokens[i]));
+      if (it == part_words.end()) continue;
+      if (const std::optional<std::string_view> f = part_follower(tokens[i + 1]))
+        it->second.followers.emplace_back(*f);
+    }
+    for (auto& [word, part] : part_words) sort_distinct(part.followers);
+  }
   // Each significant token once, gathered over its places: a long text repeats a small
   // vocabulary, and a number before a letter is read once however often it is written there.
   HashMap<std::string_view, std::size_t> seen;  // positions in `significant`
@@ -497,13 +514,13 @@ TextCover text_cover(const ConflictText& text, const ConflictField& field,
     // What the field keeps of a long value; a short one is read here.
     std::vector<std::pair<std::string_view, std::string_view>> short_parts;
     if (long_value == nullptr) short_parts = value_parts(value_norm);
-    for (const auto& [word, letter] : long_value != nullptr ? long_value->parts : short_parts) {
-      const auto it = context.part_letters_by_word.find(lookup_key(word));
-      if (it == context.part_letters_by_word.end()) continue;
-      for (const std::uint32_t j : it->second) {
-        out.holds.push_back(j);
-        if (context.part_letters[j].letter == letter) out.writes.push_back(j);
-      }
+    for (const auto& [word, follower] : long_value != nullptr ? long_value->parts : short_parts) {
+      const auto it = context.part_words.find(lookup_key(word));
+      if (it == context.part_words.end()) continue;
+      const ConflictContext::PartWord& part = it->second;
+      out.holds.insert(out.holds.end(), part.letters.begin(), part.letters.end());
+      if (std::binary_search(part.followers.begin(), part.followers.end(), follower))
+        out.writes.insert(out.writes.end(), part.letters.begin(), part.letters.end());
     }
     sort_distinct(out.holds);
     sort_distinct(out.writes);

@@ -111,8 +111,10 @@ std::vector<PlacedToken> placed_significant_tokens(std::string_view normal_form)
 // 'seat 12c row c'. Where a value among a call's candidates writes that word before a number or
 // one or two letters of its own ('Row B Seat 4A', 'Seat 12C'), the word leads a part and the
 // letter is that part's (docs/design.md, item 32): a word of the text, though 'a' and 'i' are
-// words too, which a value covers only by writing it right after the word ('Row A Seat 4A').
-// Where no value writes the word so ('we ate a pie'), the letter is read as before.
+// words too, which a value covers only by writing the word right before it ('Row A Seat 4A'), or
+// before another number or letters that the text writes after the word ('Model 3' for 'model 3
+// or model s': what a text writes after one part's word are alternatives). Where no value writes
+// the word so ('we ate a pie'), the letter is read as before.
 struct PartLetter {
   std::string word;    // ASCII letters, two or more, no function word (function_words.hpp)
   std::string letter;  // one ASCII letter
@@ -125,10 +127,14 @@ struct PartLetter {
 // hyphen is none: "unit's 4b", 'row-b'.
 std::vector<PartLetter> part_letters(std::string_view text);
 
+// What a token written right after a word says of a part: for a token that starts with an ASCII
+// digit its leading digits without leading zeros ('4b': "4", '012': "12"), for one of one or two
+// ASCII letters the token; nothing for any other. A view into the token.
+std::optional<std::string_view> part_follower(std::string_view token) noexcept;
+
 // The parts a value writes: each word of ASCII letters of its normal form that stands right
-// before a token that starts with an ASCII digit or is one or two ASCII letters, paired with that
-// token where it is one letter, else with "": ('row', 'a') and ('seat', "") of 'row a seat 4a'.
-// Distinct and ascending; the views point into the normal form.
+// before a token with a part_follower, paired with it: ('row', 'a'), ('seat', '4') of 'row a seat
+// 4a'. Distinct and ascending; the views point into the normal form.
 std::vector<std::pair<std::string_view, std::string_view>> value_parts(
     std::string_view normal_form);
 
@@ -160,9 +166,15 @@ struct ConflictContext {
   // gathered over all its places, and how many places they have in all.
   std::vector<PlacedToken> significant;
   std::size_t significant_places = 0;
-  // Its part letters (part_letters of the text as passed), and their positions there by word.
+  // Its part letters (part_letters of the text as passed), and by the word of each their
+  // positions there and the part_follower of every token after that word in the normal form
+  // (distinct, ascending).
+  struct PartWord {
+    std::vector<std::uint32_t> letters;
+    std::vector<std::string> followers;
+  };
   std::vector<PartLetter> part_letters;
-  HashMap<std::string, std::vector<std::uint32_t>> part_letters_by_word;
+  HashMap<std::string, PartWord> part_words;
 };
 
 // What the matched text is: the whole text of the call, or one span of a span search, whose
@@ -241,8 +253,8 @@ struct TextCover {
   // must_cover uncovered.
   bool leaves = false;
   // The context's part letters (positions in ConflictContext::part_letters) whose word the value
-  // writes before a number or letters (value_parts), and of those the ones it writes with their
-  // letter; ascending.
+  // writes before a number or letters (value_parts), and of those the ones whose word it writes
+  // before the letter or another of the word's followers in the context; ascending.
   std::vector<std::uint32_t> holds;
   std::vector<std::uint32_t> writes;
   friend bool operator==(const TextCover&, const TextCover&) = default;

@@ -47,6 +47,11 @@ def test_a_value_covering_a_word_stays_beside_values_covering_none():
     # neither, and all answer to 4b.
     units = catalog(UNITS)
     assert [c["value"] for c in units.resolve("unit 4b blue", top_n=6)][:1] == ["Unit 4B"]
+    # A letter after a word that leads a part of the column is that part's; what the query writes
+    # after the word elsewhere is another choice.
+    models = catalog(["Model 3", "Model S", "Model X", "Model Y"])
+    assert {c["value"] for c in models.resolve("model 3 or model s", top_n=6)} == {"Model 3",
+                                                                                 "Model S"}
     # A letter after a word that leads no part of the column is a word as before.
     pies = catalog(["Ate Pie", "Pie Shop", "Apple Pie"])
     assert [c["value"] for c in pies.resolve("we ate a pie", top_n=6)] == ["Ate Pie"]

@@ -205,16 +205,32 @@ inline bool ascii_letters(std::string_view t) {
 // names: "t:" and a significant token of the text, "p:" and a part letter's word and letter. A
 // part letter is a one-letter token after a word of two ASCII letters or more that is no function
 // word; it counts where some candidate writes its word right before a token that starts with a
-// digit or is one or two ASCII letters, and a candidate covers it by writing its word right
-// before the letter. A candidate without value or alias tokens covers nothing. A significant
-// token it need not cover (a word of its field's name, a kind word of its type) counts as
-// covered.
+// digit or is one or two ASCII letters, and a candidate covers it by writing its word right before
+// a token that says what a token after the word in the text says (the letter itself, or another
+// one or two letters, or a number: the same leading digits without leading zeros). A candidate
+// without value or alias tokens covers nothing. A significant token it need not cover (a word of
+// its field's name, a kind word of its type) counts as covered.
 struct CallCovers {
   std::vector<std::vector<std::string>> covered;   // per candidate, what it covers
   std::vector<std::vector<std::string>> required;  // per candidate, what it must cover
   std::vector<bool> explains;                      // covers a significant token of the text
   std::vector<bool> writes_a_part;                 // covers a part letter
 };
+
+// What a token after a word says of a part: a number, its leading digits without leading
+// zeros; one or two ASCII letters, themselves; nothing else ("").
+inline std::string part_said(const std::string& token) {
+  if (!token.empty() && token[0] >= '0' && token[0] <= '9') {
+    std::string digits;
+    for (char c : token) {
+      if (c < '0' || c > '9') break;
+      digits += c;
+    }
+    while (digits.size() > 1 && digits[0] == '0') digits.erase(0, 1);
+    return digits;
+  }
+  return token.size() <= 2 && ascii_letters(token) ? token : std::string();
+}
 
 inline CallCovers call_covers(std::string_view text, const std::vector<CallCandidate>& candidates) {
   const std::string f = normalize_text(text);
@@ -234,14 +250,22 @@ inline CallCovers call_covers(std::string_view text, const std::vector<CallCandi
         written[i - 1].size() >= 2 && ascii_letters(written[i - 1]) && !is_function_word(word))
       letters.emplace_back(word, normalize_text(t));
   }
+  // What the text says after a word, at any of its places.
+  const std::vector<std::string> tokens = words(f);
+  const auto said_after = [&](const std::string& word) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+      if (tokens[i] == word && !part_said(tokens[i + 1]).empty())
+        out.push_back(part_said(tokens[i + 1]));
+    }
+    return out;
+  };
   const auto parts_of = [](const std::string& v) {
     const std::vector<std::string> t = words(v);
     std::vector<std::pair<std::string, std::string>> out;
     for (std::size_t k = 0; k + 1 < t.size(); ++k) {
-      const std::string& next = t[k + 1];
-      if (ascii_letters(t[k]) &&
-          ((next[0] >= '0' && next[0] <= '9') || (next.size() <= 2 && ascii_letters(next))))
-        out.emplace_back(t[k], next);
+      if (ascii_letters(t[k]) && !part_said(t[k + 1]).empty())
+        out.emplace_back(t[k], part_said(t[k + 1]));
     }
     return out;
   };
@@ -290,7 +314,10 @@ inline CallCovers call_covers(std::string_view text, const std::vector<CallCandi
     for (const auto& l : read) {
       const std::string name = "p:" + l.first + " " + l.second;
       if (!has(required, name)) required.push_back(name);
-      if (std::find(parts.begin(), parts.end(), l) != parts.end() && !has(covered, name)) {
+      bool written_so = false;
+      for (const auto& [w, said] : parts)
+        written_so = written_so || (w == l.first && has(said_after(l.first), said));
+      if (written_so && !has(covered, name)) {
         covered.push_back(name);
         writes = true;
       }

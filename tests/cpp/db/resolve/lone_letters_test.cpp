@@ -113,6 +113,8 @@ TEST(UncoveredDrops, WorkedCases) {
       {"seat 4a row a", {"Seat 4A", "Row A Seat 4A", "Row B Seat 4A"}, {true, false, true}},
       {"seat 4i row i", {"Seat 4I", "Row I Seat 4I", "Row B Seat 4I"}, {true, false, true}},
       {"world war i", {"World War I", "World War II"}, {false, true}},
+      // What a text writes after one part's word are alternatives.
+      {"model 3 or model s", {"Model 3", "Model S", "Model X"}, {false, false, true}},
       // No value writes 'ate' before a letter: 'a' is the article it was. Where one does, the
       // column reads 'ate' as a part's word.
       {"we ate a pie", {"Ate Pie", "Pie Shop"}, {false, true}},
