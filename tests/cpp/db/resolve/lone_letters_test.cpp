@@ -293,8 +293,7 @@ TEST(ResolveCatalogText, LoneLettersInAQuery) {
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->query, row.text);
     const std::vector<std::string> found = values_of(*answer);
-    ASSERT_FALSE(found.empty());
-    EXPECT_EQ(found.front(), row.first);
+    EXPECT_EQ(found.empty() ? "(nothing)" : found.front(), row.first);
     if (row.never) {
       EXPECT_EQ(std::count(found.begin(), found.end(), *row.never), 0);
     }
