@@ -9,6 +9,7 @@
 #include "core/base/sort_distinct.hpp"
 #include "core/base/utf8.hpp"
 #include "core/index/postings.hpp"
+#include "core/normalize/function_words.hpp"
 #include "core/normalize/identifier.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
@@ -233,6 +234,54 @@ std::vector<PlacedToken> placed_significant_tokens(std::string_view normal_form)
   return out;
 }
 
+std::vector<PartLetter> part_letters(std::string_view text) {
+  std::vector<PartLetter> out;
+  HashSet<std::pair<std::string, std::string>> seen;
+  const std::vector<std::string_view> tokens = unicode::whitespace_tokens(text);
+  for (std::size_t i = 1; i < tokens.size(); ++i) {
+    // One ASCII letter and punctuation at most (read before the token is normalised); the word
+    // before it letters alone.
+    const std::string_view t = tokens[i];
+    const std::string_view before = tokens[i - 1];
+    if (t.size() > 4 || !is_ascii_letter(t[0]) || before.size() < 2 || !is_ascii_letters(before) ||
+        std::any_of(t.begin() + 1, t.end(), [](char c) {
+          return is_ascii_letter(c) || is_ascii_digit(c) || static_cast<unsigned char>(c) >= 0x80;
+        })) {
+      continue;
+    }
+    std::string letter = normalize_text(t);
+    if (letter.size() != 1) continue;
+    std::string word = normalize_text(before);
+    if (is_function_word(word)) continue;
+    if (seen.emplace(word, letter).second) out.push_back({std::move(word), std::move(letter)});
+  }
+  return out;
+}
+
+std::optional<std::string_view> part_follower(std::string_view token) noexcept {
+  if (token.empty()) return std::nullopt;
+  if (is_ascii_digit(token[0])) {
+    std::size_t digits = 1;
+    while (digits < token.size() && is_ascii_digit(token[digits])) ++digits;
+    return detail::without_leading_zeros(token.substr(0, digits));
+  }
+  if (token.size() <= 2 && is_ascii_letters(token)) return token;
+  return std::nullopt;
+}
+
+std::vector<std::pair<std::string_view, std::string_view>> value_parts(
+    std::string_view normal_form) {
+  std::vector<std::pair<std::string_view, std::string_view>> out;
+  const std::vector<std::string_view> tokens = normal_form_tokens(normal_form);
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    if (!is_ascii_letters(tokens[i])) continue;
+    if (const std::optional<std::string_view> f = part_follower(tokens[i + 1]))
+      out.emplace_back(tokens[i], *f);
+  }
+  sort_distinct(out);
+  return out;
+}
+
 ConflictContext::ConflictContext(std::string_view context_text)
     : text(normalize_text(context_text)), query(text) {
   // The designator test asks whether the candidate matches every designator of the context, so
@@ -264,6 +313,19 @@ ConflictContext::ConflictContext(std::string_view context_text)
     if (run.size() < 2 || run[0] != '0') continue;
     std::vector<std::string>& runs = zero_runs[std::string(detail::without_leading_zeros(run))];
     if (std::find(runs.begin(), runs.end(), run) == runs.end()) runs.push_back(std::move(run));
+  }
+  part_letters = vk::db::part_letters(context_text);
+  for (std::size_t j = 0; j < part_letters.size(); ++j)
+    part_words[part_letters[j].word].letters.push_back(static_cast<std::uint32_t>(j));
+  if (!part_words.empty()) {
+    const std::vector<std::string_view> tokens = normal_form_tokens(text);
+    for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+      const auto it = part_words.find(lookup_key(tokens[i]));
+      if (it == part_words.end()) continue;
+      if (const std::optional<std::string_view> f = part_follower(tokens[i + 1]))
+        it->second.followers.emplace_back(*f);
+    }
+    for (auto& [word, part] : part_words) sort_distinct(part.followers);
   }
   // Each significant token once, gathered over its places: a long text repeats a small
   // vocabulary, and a number before a letter is read once however often it is written there.
@@ -324,7 +386,6 @@ ConflictField::ConflictField(const ConflictContext& context, SemanticType type,
     bare_qualifier_test = std::any_of(name_tokens_.begin(), name_tokens_.end(),
                                       [](auto& t) { return is_one_of(t, kCategoryClassWords); });
   }
-  if (context.significant_places < 2) return;
   for (const PlacedToken& token : context.significant)
     if (!exempt(token.text)) must_cover.push_back(&token);
 }
@@ -383,59 +444,92 @@ bool candidate_conflicts_with_query(const ConflictText& text, const ConflictFiel
   return field.bare_qualifier_test && bare_qualifier(context, value_norm);
 }
 
+namespace {
+
+// How one candidate covers the significant tokens of a text (query_token_covered, the
+// abbreviations of a span's words, and letters apart from their number), with its tokens and
+// designators read once. A long value's tokens are read from what the field keeps of it
+// (TokenCover), with query_token_covered's rules.
+class CandidateWords {
+ public:
+  CandidateWords(const ConflictText& text, std::string_view value_norm,
+                 std::optional<std::string_view> alias_norm, const LongValue* long_value)
+      : text_(&text),
+        value_norm_(value_norm),
+        long_value_(long_value),
+        value_tokens_(long_value != nullptr ? std::vector<std::string_view>{}
+                                            : content_tokens(value_norm)),
+        alias_tokens_(alias_norm ? content_tokens(*alias_norm) : std::vector<std::string_view>{}),
+        value_designators_(long_value != nullptr ? &long_value->evidence : nullptr) {}
+
+  // No token to cover with.
+  bool empty() const noexcept {
+    const bool no_value_tokens =
+        long_value_ != nullptr ? long_value_->content.empty() : value_tokens_.empty();
+    return no_value_tokens && alias_tokens_.empty();
+  }
+
+  bool covered(const PlacedToken& p) {
+    const std::string& t = p.text;
+    if (long_value_ == nullptr) {
+      if (query_token_covered(t, value_tokens_, alias_tokens_)) return true;
+    } else if (long_value_->content.covers_query_token(t) ||
+               (utf8_length(t) >= 3 &&
+                std::any_of(alias_tokens_.begin(), alias_tokens_.end(),
+                            [&](std::string_view a) { return names_similar(t, a); }))) {
+      return true;
+    }
+    if (text_->scope == TextScope::kSpan && abbreviates_a_value_word(t)) return true;
+    // Letters written apart from their number, at every place they stand (PlacedToken).
+    return !p.elsewhere &&
+           std::all_of(p.numbers_before.begin(), p.numbers_before.end(),
+                       [&](const std::string& n) { return designator_covers(t, n); });
+  }
+
+ private:
+  // A short value's designators are read when first asked.
+  bool designator_covers(const std::string& letters, const std::string& number) {
+    if (value_designators_ == nullptr) {
+      value_designators_ = &read_designators_.emplace(value_norm_, EvidenceParts::kDesignators);
+    }
+    return value_designators_->has_designator_ending(number, letters);
+  }
+
+  // In a sentence a word of three letters or more that leads a number stands for the value's
+  // longer word it abbreviates ('bldg' of 'building' in 'bldg 2 apt 7c'), as it does for the
+  // designator test (docs/design.md, item 32).
+  bool abbreviates_a_value_word(std::string_view t) const {
+    const std::vector<std::string>& words = text_->matched_part_words;
+    if (t.size() < 3 || !std::binary_search(words.begin(), words.end(), t)) return false;
+    if (long_value_ != nullptr) return long_value_->content.abbreviated_by(t);
+    return std::any_of(value_tokens_.begin(), value_tokens_.end(),
+                       [&](std::string_view v) { return abbreviates(t, v); });
+  }
+
+  const ConflictText* text_;
+  std::string_view value_norm_;
+  const LongValue* long_value_;
+  std::vector<std::string_view> value_tokens_;
+  std::vector<std::string_view> alias_tokens_;
+  const EvidenceText* value_designators_;
+  std::optional<EvidenceText> read_designators_;
+};
+
+}  // namespace
+
 bool has_uncovered_query_token(const ConflictText& text, const ConflictField& field,
                                std::string_view value_norm,
                                std::optional<std::string_view> alias_norm,
                                const LongValue* long_value) {
   const bool span_scope = text.scope == TextScope::kSpan;
-  if (span_scope ? text.matched_significant.size() < 2 : field.must_cover.empty()) return false;
+  if (span_scope ? text.matched_significant.size() < 2
+                 : text.context->significant_places < 2 || field.must_cover.empty()) {
+    return false;
+  }
   if (text.matched.empty() || value_norm.empty()) return false;
-  // A long value's tokens are read from what the field keeps of it (TokenCover), with
-  // query_token_covered's rules.
-  const std::vector<std::string_view> value_tokens =
-      long_value != nullptr ? std::vector<std::string_view>{} : content_tokens(value_norm);
-  const std::vector<std::string_view> alias_tokens =
-      alias_norm ? content_tokens(*alias_norm) : std::vector<std::string_view>{};
-  const bool no_value_tokens =
-      long_value != nullptr ? long_value->content.empty() : value_tokens.empty();
-  if (no_value_tokens && alias_tokens.empty()) return false;
-  // What the field keeps of a long value; a short one's designators are read when first asked.
-  const EvidenceText* value_designators = long_value != nullptr ? &long_value->evidence : nullptr;
-  std::optional<EvidenceText> read_designators;
-  const auto designator_covers = [&](const std::string& letters, const std::string& number) {
-    if (value_designators == nullptr) {
-      value_designators = &read_designators.emplace(value_norm, EvidenceParts::kDesignators);
-    }
-    return value_designators->has_designator_ending(number, letters);
-  };
-  // In a sentence a word of three letters or more that leads a number stands for the value's
-  // longer word it abbreviates ('bldg' of 'building' in 'bldg 2 apt 7c'), as it does for the
-  // designator test (docs/design.md, item 32).
-  const auto abbreviates_a_value_word = [&](std::string_view t) {
-    if (t.size() < 3 ||
-        !std::binary_search(text.matched_part_words.begin(), text.matched_part_words.end(), t)) {
-      return false;
-    }
-    if (long_value != nullptr) return long_value->content.abbreviated_by(t);
-    return std::any_of(value_tokens.begin(), value_tokens.end(),
-                       [&](std::string_view v) { return abbreviates(t, v); });
-  };
-  const auto covered = [&](const PlacedToken& p) {
-    const std::string& t = p.text;
-    if (long_value == nullptr) {
-      if (query_token_covered(t, value_tokens, alias_tokens)) return true;
-    } else if (long_value->content.covers_query_token(t) ||
-               (utf8_length(t) >= 3 &&
-                std::any_of(alias_tokens.begin(), alias_tokens.end(),
-                            [&](std::string_view a) { return names_similar(t, a); }))) {
-      return true;
-    }
-    if (span_scope && abbreviates_a_value_word(t)) return true;
-    // Letters written apart from their number, at every place they stand (PlacedToken).
-    return !p.elsewhere &&
-           std::all_of(p.numbers_before.begin(), p.numbers_before.end(),
-                       [&](const std::string& n) { return designator_covers(t, n); });
-  };
+  CandidateWords words(text, value_norm, alias_norm, long_value);
+  if (words.empty()) return false;
+  const auto covered = [&](const PlacedToken& p) { return words.covered(p); };
   if (!std::any_of(text.matched_significant.begin(), text.matched_significant.end(), covered)) {
     return false;
   }
@@ -445,6 +539,77 @@ bool has_uncovered_query_token(const ConflictText& text, const ConflictField& fi
   }
   return !std::all_of(field.must_cover.begin(), field.must_cover.end(),
                       [&](const PlacedToken* p) { return covered(*p); });
+}
+
+TextCover text_cover(const ConflictText& text, const ConflictField& field,
+                     std::string_view value_norm, std::optional<std::string_view> alias_norm,
+                     const LongValue* long_value) {
+  TextCover out;
+  if (text.matched.empty() || value_norm.empty()) return out;
+  CandidateWords words(text, value_norm, alias_norm, long_value);
+  if (words.empty()) return out;
+  const ConflictContext& context = *text.context;
+  if (!context.part_letters.empty()) {
+    // What the field keeps of a long value; a short one is read here.
+    std::vector<std::pair<std::string_view, std::string_view>> short_parts;
+    if (long_value == nullptr) short_parts = value_parts(value_norm);
+    for (const auto& [word, follower] : long_value != nullptr ? long_value->parts : short_parts) {
+      const auto it = context.part_words.find(lookup_key(word));
+      if (it == context.part_words.end()) continue;
+      const ConflictContext::PartWord& part = it->second;
+      out.holds.insert(out.holds.end(), part.letters.begin(), part.letters.end());
+      if (std::binary_search(part.followers.begin(), part.followers.end(), follower))
+        out.writes.insert(out.writes.end(), part.letters.begin(), part.letters.end());
+    }
+    sort_distinct(out.holds);
+    sort_distinct(out.writes);
+  }
+  const auto covered = [&](const PlacedToken& p) { return words.covered(p); };
+  out.explains =
+      std::any_of(text.matched_significant.begin(), text.matched_significant.end(), covered);
+  if (out.explains || !out.writes.empty()) {
+    out.leaves = !std::all_of(field.must_cover.begin(), field.must_cover.end(),
+                              [&](const PlacedToken* p) { return covered(*p); });
+  }
+  return out;
+}
+
+std::vector<bool> uncovered_drops(std::span<const TextCover> covers,
+                                  const ConflictContext& context) {
+  // The part letters read: those whose word some candidate holds.
+  std::vector<std::uint32_t> read;
+  for (const TextCover& c : covers) read.insert(read.end(), c.holds.begin(), c.holds.end());
+  sort_distinct(read);
+  enum class Covers : std::uint8_t { kNone, kSome, kAll };
+  std::vector<Covers> kinds;
+  kinds.reserve(covers.size());
+  bool some = false;
+  bool none = false;
+  bool all = false;
+  for (const TextCover& c : covers) {
+    // writes is a part of holds, which is a part of read.
+    Covers kind = Covers::kSome;
+    if (!c.explains && c.writes.empty()) {
+      kind = Covers::kNone;
+    } else if (!c.leaves && c.writes.size() == read.size()) {
+      kind = Covers::kAll;
+    }
+    some = some || kind == Covers::kSome;
+    none = none || kind == Covers::kNone;
+    all = all || kind == Covers::kAll;
+    kinds.push_back(kind);
+  }
+  std::vector<bool> out(covers.size(), false);
+  if (!some) return out;
+  if (none && !all) {
+    // Beside a value that covers none, in a text without a designator, a value that covers some
+    // is still dropped (uncovered_drops' header says why).
+    if (context.designator_test_live) return out;
+    for (std::size_t i = 0; i < kinds.size(); ++i) out[i] = kinds[i] == Covers::kSome;
+    return out;
+  }
+  for (std::size_t i = 0; i < kinds.size(); ++i) out[i] = kinds[i] != Covers::kAll;
+  return out;
 }
 
 LettersRead letters_read(const ConflictText& text, std::string_view value_norm,

@@ -6,7 +6,9 @@
 //   candidate_conflicts_with_query  the candidate's qualifier numbers, numbers, designators,
 //                                   leading zeros or bare qualifier word disagree with the text;
 //   has_uncovered_query_token       the candidate explains a word of the matched text but leaves
-//                                   another significant word of the context text unexplained.
+//                                   another significant word of the context text unexplained;
+//                                   for a whole text a resolve decides it over all the candidates
+//                                   of its call instead (text_cover, uncovered_drops).
 //
 // Inputs: the matched text (the query, or the span of a span search), the context text (the
 // whole text of the call), the candidate value, its matched alias, the field's semantic type
@@ -40,6 +42,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -104,6 +107,37 @@ struct PlacedToken {
 // with the one place it stands.
 std::vector<PlacedToken> placed_significant_tokens(std::string_view normal_form);
 
+// A letter of a whole text written alone right after a word: 'a' of 'seat 4a row a', 'c' of
+// 'seat 12c row c'. Where a value among a call's candidates writes that word before a number or
+// one or two letters of its own ('Row B Seat 4A', 'Seat 12C'), the word leads a part and the
+// letter is that part's (docs/design.md, item 32): a word of the text, though 'a' and 'i' are
+// words too, which a value covers only by writing the word right before it ('Row A Seat 4A'), or
+// before another number or letters that the text writes after the word ('Model 3' for 'model 3
+// or model s': what a text writes after one part's word are alternatives). Where no value writes
+// the word so ('we ate a pie'), the letter is read as before.
+struct PartLetter {
+  std::string word;    // ASCII letters, two or more, no function word (function_words.hpp)
+  std::string letter;  // one ASCII letter
+  friend auto operator<=>(const PartLetter&, const PartLetter&) = default;
+};
+
+// The part letters of a text as written, each once, in order of first appearance: a whitespace
+// token that reads one ASCII letter (normalize_text; 'a', 'B', 'c,'), right after a token of
+// ASCII letters alone that reads such a word. A letter cut from its word by an apostrophe or a
+// hyphen is none: "unit's 4b", 'row-b'.
+std::vector<PartLetter> part_letters(std::string_view text);
+
+// What a token written right after a word says of a part: for a token that starts with an ASCII
+// digit its leading digits without leading zeros ('4b': "4", '012': "12"), for one of one or two
+// ASCII letters the token; nothing for any other. A view into the token.
+std::optional<std::string_view> part_follower(std::string_view token) noexcept;
+
+// The parts a value writes: each word of ASCII letters of its normal form that stands right
+// before a token with a part_follower, paired with it: ('row', 'a'), ('seat', '4') of 'row a seat
+// 4a'. Distinct and ascending; the views point into the normal form.
+std::vector<std::pair<std::string_view, std::string_view>> value_parts(
+    std::string_view normal_form);
+
 // The context text of one call (the whole text the caller passed), prepared once for every
 // candidate of every field and, in a span search, of every span: its normal form, the sides of
 // the number tests it takes part in, and its significant tokens. The number tests of a candidate
@@ -135,6 +169,15 @@ struct ConflictContext {
   // gathered over all its places, and how many places they have in all.
   std::vector<PlacedToken> significant;
   std::size_t significant_places = 0;
+  // Its part letters (part_letters of the text as passed), and by the word of each their
+  // positions there and the part_follower of every token after that word in the normal form
+  // (distinct, ascending).
+  struct PartWord {
+    std::vector<std::uint32_t> letters;
+    std::vector<std::string> followers;
+  };
+  std::vector<PartLetter> part_letters;
+  HashMap<std::string, PartWord> part_words;
 };
 
 // What the matched text is: the whole text of the call, or one span of a span search, whose
@@ -177,8 +220,8 @@ struct ConflictField {
   // The context's distinct significant tokens that are neither words of the field's name nor
   // kind words of its type, in order of first appearance, each gathered over all its places: the
   // ones a candidate must cover (the test's answer does not depend on their order or repeats).
-  // Empty when the context has fewer than two significant tokens, since then nothing is held
-  // against a candidate.
+  // has_uncovered_query_token holds a candidate to none of them when the context has fewer than
+  // two significant tokens.
   std::vector<const PlacedToken*> must_cover;  // in the context's `significant`
   // Whether a significant token is never held against the field's candidates: a word of the
   // field's name or a kind word of its type.
@@ -201,6 +244,50 @@ bool has_uncovered_query_token(const ConflictText& text, const ConflictField& fi
                                std::string_view value_norm,
                                std::optional<std::string_view> alias_norm,
                                const LongValue* long_value = nullptr);
+
+// What a candidate covers of the words of a whole text (TextScope::kWholeText), which the
+// uncovered-word test of a whole text reads over all the candidates of its call
+// (uncovered_drops): the significant words of has_uncovered_query_token, covered as it covers
+// them, and the context's part letters.
+// An empty value, or one without content tokens and alias tokens, covers nothing.
+struct TextCover {
+  bool explains = false;  // it covers a significant word of the matched text
+  // It covers some word (explains one or writes a part letter) and leaves one of the field's
+  // must_cover uncovered.
+  bool leaves = false;
+  // The context's part letters (positions in ConflictContext::part_letters) whose word the value
+  // writes before a number or letters (value_parts), and of those the ones whose word it writes
+  // before the letter or another of the word's followers in the context; ascending.
+  std::vector<std::uint32_t> holds;
+  std::vector<std::uint32_t> writes;
+  friend bool operator==(const TextCover&, const TextCover&) = default;
+};
+TextCover text_cover(const ConflictText& text, const ConflictField& field,
+                     std::string_view value_norm, std::optional<std::string_view> alias_norm,
+                     const LongValue* long_value = nullptr);
+
+// The uncovered-word test of a whole text over the candidates of one call (each field's that pass
+// the other tests; their covers in any order, of texts under `context`), true for each candidate
+// it drops. A part letter is read where some candidate holds its word; the words of the text are
+// then its significant words and those part letters. A candidate covers none of them (explains no
+// significant word and writes no part letter), all it must (leaves none of its field's
+// must_cover and writes every part letter read), or some; a word of its field's name or a kind
+// word of its type counts as covered. Where the text writes a designator
+// (ConflictContext::designator_test_live), the test never drops a value while it keeps one that
+// covers less of the text (a strict part of the words the other covers):
+//   - none covers some: nothing is dropped;
+//   - some cover some, none covers none: those are dropped (a value that explains a word of the
+//     text and leaves another unexplained names something else), as per candidate before;
+//   - some cover some, some none, some all: only those that cover all are kept;
+//   - some cover some, some none, none all: nothing is dropped.
+// Held per candidate, a value that covered one word was dropped beside values that the designator
+// alone found: 'where is unit 4b' and 'unit 4b blue' gave 'Suite 4B' and never 'Unit 4B'
+// (docs/design.md, item 32). In a text without a designator the last case still drops those that
+// cover some: a value that covers none there is found by its spelling ('La Paz' for 'flights to la
+// pas'), and kept beside it, a value of one of the words came first ('The Pas'; 'Pasco' for 'je ne
+// sais pas', 'Sainte-Rose' for 'la vie en rose').
+std::vector<bool> uncovered_drops(std::span<const TextCover> covers,
+                                  const ConflictContext& context);
 
 // In a span search, how a candidate that the tests keep reads the sentence's words after numbers
 // that may be their letters or none (letters_read, core/scoring/conflicts.hpp); kOther for a

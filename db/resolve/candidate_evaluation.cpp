@@ -50,25 +50,44 @@ FieldCandidateEvaluator::FieldCandidateEvaluator(const CatalogContextTexts& cont
       query_context_(query_context_boost_normalized(context.conflicts.text, entry.table,
                                                     entry.field, entry.semantic_type)) {}
 
-bool FieldCandidateEvaluator::conflicts(const CatalogMatchedTexts& texts,
-                                        const CandidateTexts& candidate_texts,
-                                        const ResolverCandidate& candidate) const {
+namespace {
+
+std::optional<std::string_view> alias_of(const CandidateTexts& candidate_texts) {
+  return candidate_texts.alias ? std::optional<std::string_view>(*candidate_texts.alias)
+                               : std::nullopt;
+}
+
+// candidate_conflicts_with_query, then nonexistent_mention_conflict over the normal forms already
+// at hand.
+bool conflicts_but_cover(const CatalogMatchedTexts& texts, const ConflictField& field,
+                         const CandidateTexts& candidate_texts,
+                         const ResolverCandidate& candidate) {
   const LongValue* long_value = candidate_texts.long_value.get();
-  if (candidate_conflicts_with_query(texts.conflicts, conflict_field_, candidate_texts.value,
+  if (candidate_conflicts_with_query(texts.conflicts, field, candidate_texts.value,
                                      candidate.matched_alias.has_value(), long_value)) {
     return true;
   }
-  // nonexistent_mention_conflict over the normal forms already at hand.
-  if (texts.context->mentions_nonexistent &&
-      !(long_value != nullptr ? long_value->mentions_nonexistent
-                              : mentions_nonexistent(candidate_texts.value))) {
-    return true;
-  }
-  const std::optional<std::string_view> alias =
-      candidate_texts.alias ? std::optional<std::string_view>(*candidate_texts.alias)
-                            : std::nullopt;
-  return has_uncovered_query_token(texts.conflicts, conflict_field_, candidate_texts.value, alias,
-                                   long_value);
+  return texts.context->mentions_nonexistent &&
+         !(long_value != nullptr ? long_value->mentions_nonexistent
+                                 : mentions_nonexistent(candidate_texts.value));
+}
+
+}  // namespace
+
+bool FieldCandidateEvaluator::conflicts(const CatalogMatchedTexts& texts,
+                                        const CandidateTexts& candidate_texts,
+                                        const ResolverCandidate& candidate) const {
+  if (conflicts_but_cover(texts, conflict_field_, candidate_texts, candidate)) return true;
+  return has_uncovered_query_token(texts.conflicts, conflict_field_, candidate_texts.value,
+                                   alias_of(candidate_texts), candidate_texts.long_value.get());
+}
+
+std::optional<TextCover> FieldCandidateEvaluator::cover(const CatalogMatchedTexts& texts,
+                                                        const CandidateTexts& candidate_texts,
+                                                        const ResolverCandidate& candidate) const {
+  if (conflicts_but_cover(texts, conflict_field_, candidate_texts, candidate)) return std::nullopt;
+  return text_cover(texts.conflicts, conflict_field_, candidate_texts.value,
+                    alias_of(candidate_texts), candidate_texts.long_value.get());
 }
 
 CandidateEvidence FieldCandidateEvaluator::evidence(const CatalogMatchedTexts& texts,

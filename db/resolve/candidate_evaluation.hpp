@@ -116,6 +116,13 @@ class FieldCandidateEvaluator {
   bool conflicts(const CatalogMatchedTexts& texts, const CandidateTexts& candidate_texts,
                  const ResolverCandidate& candidate) const;
 
+  // For a whole text, whose uncovered-word test is decided over the call's candidates
+  // (uncovered_drops): the other two tests, and what the candidate covers of the text's words
+  // (text_cover); nothing when one of the two drops it.
+  std::optional<TextCover> cover(const CatalogMatchedTexts& texts,
+                                 const CandidateTexts& candidate_texts,
+                                 const ResolverCandidate& candidate) const;
+
   // Evidence and ranking score of a kept candidate (its raw score as it stands now); the
   // candidate holds its name (take_long_name), which the score reads.
   CandidateEvidence evidence(const CatalogMatchedTexts& texts,

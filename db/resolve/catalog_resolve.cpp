@@ -111,6 +111,23 @@ void CatalogResolveCall::keep(Field& field, const CatalogMatchedTexts& matched,
                                         std::move(*evidence)));
 }
 
+void CatalogResolveCall::keep_covering(const CatalogMatchedTexts& matched,
+                                       std::vector<Covering>& covering,
+                                       std::vector<CatalogCandidate>& out) {
+  std::vector<TextCover> covers;
+  covers.reserve(covering.size());
+  for (const Covering& c : covering) covers.push_back(c.cover);
+  const std::vector<bool> dropped = uncovered_drops(covers, context_.conflicts);
+  for (std::size_t i = 0; i < covering.size(); ++i) {
+    if (dropped[i]) continue;
+    Covering& c = covering[i];
+    take_long_name(c.candidate);
+    CandidateEvidence evidence = evaluator(*c.field).evidence(matched, *c.texts, c.candidate);
+    out.push_back(build_catalog_candidate(*c.field->entry, std::move(c.candidate),
+                                          matched.scoring.matched, std::move(evidence)));
+  }
+}
+
 void CatalogResolveCall::resolve(std::string_view resolve_text, const CatalogMatchedTexts& matched,
                                  CatalogResolveMode mode, std::vector<CatalogCandidate>& out) {
   const CatalogResolveOptions& o = *options_;
@@ -127,6 +144,8 @@ void CatalogResolveCall::resolve(std::string_view resolve_text, const CatalogMat
   cascade.min_raw_score = o.min_raw_score;
   cascade.include_explanations = explain;
   cascade.reading = reading;
+  const bool whole_text = matched.conflicts.scope == TextScope::kWholeText;
+  std::vector<Covering> covering;
   for (Field& field : fields_) {
     const MappingPipeline& pipeline = *field.entry->pipeline;
     const PriorContext* prior_context = field.prior_context;
@@ -147,9 +166,18 @@ void CatalogResolveCall::resolve(std::string_view resolve_text, const CatalogMat
         break;
     }
     for (ResolverCandidate& candidate : response.candidates) {
-      keep(field, matched, std::move(candidate), out);
+      if (!whole_text) {
+        keep(field, matched, std::move(candidate), out);
+        continue;
+      }
+      auto texts =
+          std::make_unique<const CandidateTexts>(candidate, long_value(*field.entry, candidate));
+      std::optional<TextCover> cover = evaluator(field).cover(matched, *texts, candidate);
+      if (!cover) continue;
+      covering.push_back({&field, std::move(candidate), std::move(texts), std::move(*cover)});
     }
   }
+  if (whole_text) keep_covering(matched, covering, out);
 }
 
 void CatalogResolveCall::resolve_code_mention(const CatalogMatchedTexts& matched,

@@ -9,7 +9,9 @@
 //      the explanation flag, min_raw_score and that prior context;
 //   3. each resolver candidate, in the resolver's order, is dropped at the first conflict test
 //      that holds (candidate_conflicts_with_query, nonexistent_mention_conflict,
-//      has_uncovered_query_token);
+//      has_uncovered_query_token); for a whole text (TextScope::kWholeText) the last is decided
+//      once every field has answered, over all their candidates that pass the first two
+//      (text_cover, uncovered_drops: candidate_conflicts.hpp);
 //   4. a kept candidate gets its evidence and ranking score and becomes a CatalogCandidate with
 //      its field's identity and statistics.
 // Then rerank_catalog_candidates (catalog_rerank.hpp) adjusts the scores when asked, sorts,
@@ -101,7 +103,7 @@ class CatalogResolveCall {
   // Resolves one text against every eligible field in `mode` (steps 2 to 4 above), each asked
   // for the pool, and appends the kept candidates to `out`: field after field in entry order,
   // each field's in its resolver's order. `matched` holds the matched text, prepared under this
-  // call's context.
+  // call's context; a whole text's candidates are held to its words together (step 3).
   void resolve(std::string_view resolve_text, const CatalogMatchedTexts& matched,
                CatalogResolveMode mode, std::vector<CatalogCandidate>& out);
 
@@ -129,9 +131,20 @@ class CatalogResolveCall {
 
   CatalogResolveCall(const WrappedCatalog& catalog, std::string_view context_text,
                      const CatalogResolveOptions& options);
+  // A candidate of a whole text that passed the tests but the uncovered-word test, which waits
+  // for the other fields' candidates.
+  struct Covering {
+    Field* field;
+    ResolverCandidate candidate;
+    std::unique_ptr<const CandidateTexts> texts;
+    TextCover cover;
+  };
+
   const FieldCandidateEvaluator& evaluator(Field& field);
   void keep(Field& field, const CatalogMatchedTexts& matched, ResolverCandidate candidate,
             std::vector<CatalogCandidate>& out);
+  void keep_covering(const CatalogMatchedTexts& matched, std::vector<Covering>& covering,
+                     std::vector<CatalogCandidate>& out);
 
   const CatalogResolveOptions* options_;
   CatalogContextTexts context_;

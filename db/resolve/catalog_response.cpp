@@ -4,6 +4,7 @@
 
 #include "db/resolve/catalog_ambiguity.hpp"
 #include "db/resolve/catalog_resolve.hpp"
+#include "db/resolve/repeated_letters.hpp"
 #include "db/resolve/span_search.hpp"
 
 namespace vk::db {
@@ -72,11 +73,16 @@ ArgumentResult<CatalogResponse> resolve_catalog_text(const WrappedCatalog& catal
                                                      std::string_view text,
                                                      const CatalogResolveOptions& options,
                                                      CatalogResolveEngine engine) {
+  if (engine == CatalogResolveEngine::kSpans) {
+    VK_ASSIGN_OR_RETURN(std::vector<CatalogCandidate> ranked,
+                        resolve_catalog_spans(catalog, text, options));
+    return catalog_response(text, std::move(ranked));
+  }
+  const std::optional<std::string> read = without_repeated_letters(text);
+  const std::string_view query = read ? std::string_view(*read) : text;
   VK_ASSIGN_OR_RETURN(std::vector<CatalogCandidate> ranked,
-                      engine == CatalogResolveEngine::kSpans
-                          ? resolve_catalog_spans(catalog, text, options)
-                          : resolve_catalog(catalog, text, text, text, options,
-                                            CatalogResolveMode::kFullCascade, /*rerank=*/true));
+                      resolve_catalog(catalog, query, query, query, options,
+                                      CatalogResolveMode::kFullCascade, /*rerank=*/true));
   return catalog_response(text, std::move(ranked));
 }
 

@@ -88,8 +88,9 @@ struct CatalogResponse {
 CatalogResponse catalog_response(std::string_view query, std::vector<CatalogCandidate> candidates);
 
 // One text of a resolve method: the whole-text engine (resolve_catalog with the text as resolve,
-// matched and context text, the full cascade and reranking on) or the span search
-// (resolve_catalog_spans), then catalog_response. The engine's errors unchanged.
+// matched and context text, the full cascade and reranking on; the text read without the letters
+// that repeat a designator, without_repeated_letters) or the span search (resolve_catalog_spans),
+// then catalog_response with the text as passed. The engine's errors unchanged.
 ArgumentResult<CatalogResponse> resolve_catalog_text(const WrappedCatalog& catalog,
                                                      std::string_view text,
                                                      const CatalogResolveOptions& options,

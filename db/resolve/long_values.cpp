@@ -11,6 +11,7 @@
 #include "core/scoring/abbreviations.hpp"
 #include "core/scoring/evidence_words.hpp"
 #include "core/unicode/unicode.hpp"
+#include "db/resolve/candidate_conflicts.hpp"
 
 namespace vk::db {
 bool TokenCover::abbreviated_by(std::string_view shorter) const {
@@ -144,6 +145,7 @@ LongValue::LongValue(std::shared_ptr<const MappingPipeline> pipeline, std::strin
       digit_runs(vk::digit_runs(norm)),
       mentions_nonexistent(vk::mentions_nonexistent(norm)),
       content(tokens),
+      parts(value_parts(norm)),
       latin_script(is_latin_script_value(value)) {
   // Viewed where the pipeline files it: the copy made to find it goes.
   if (norm.data() != own_norm_.data()) std::string().swap(own_norm_);

@@ -17,6 +17,8 @@
 //   bare_qualifier_word   the canonical qualifier word of a normal form of one token;
 //   mentions_nonexistent  whether the normal form mentions a nonexistent thing;
 //   content               its content tokens for the uncovered-token test (TokenCover);
+//   parts                 the parts it writes (value_parts), for the part letters of a whole
+//                         text;
 //   of the value as stored: its whitespace token count and Latin-script test (the rerank), and
 //   the normal forms of its acronym tokens (the ranking score's acronym term).
 //
@@ -43,6 +45,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/base/hash_table.hpp"
@@ -109,6 +112,7 @@ struct LongValue {
   std::optional<std::string> bare_qualifier_word;
   bool mentions_nonexistent = false;
   TokenCover content;
+  std::vector<std::pair<std::string_view, std::string_view>> parts;  // value_parts of norm
   std::size_t stored_token_count = 0;     // whitespace tokens of the value as stored
   bool latin_script = false;              // is_latin_script_value of the value as stored
   std::vector<std::string> acronym_keys;  // distinct, ascending

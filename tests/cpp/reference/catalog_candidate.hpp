@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
+#include "core/normalize/function_words.hpp"
 #include "core/normalize/identifier.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
@@ -187,6 +189,239 @@ inline bool has_uncovered_query_token(std::string_view matched, std::string_view
     if (!covered_at(t, before, v, value_tokens, alias_tokens)) return true;
   }
   return false;
+}
+
+// One candidate of a whole text's call, for the uncovered-word test over them all.
+struct CallCandidate {
+  std::string value;
+  std::optional<std::string> alias;
+  SemanticType type = SemanticType::kUnknown;
+  std::string field;
+};
+
+inline bool ascii_letters(std::string_view t) {
+  return !t.empty() && std::all_of(t.begin(), t.end(),
+                                   [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
+}
+
+// The words of a whole text that each candidate covers, and those it must cover, as sets of
+// names: "t:" and a significant token of the text, "p:" and a part letter's word and letter. A
+// part letter is a one-letter token after a word of two ASCII letters or more that is no function
+// word; it counts where some candidate writes its word right before a token that starts with a
+// digit or is one or two ASCII letters, and a candidate covers it by writing its word right before
+// a token that says what a token after the word in the text says (the letter itself, or another
+// one or two letters, or a number: the same leading digits without leading zeros). A candidate
+// without value or alias tokens covers nothing. A significant token it need not cover (a word of
+// its field's name, a kind word of its type) counts as covered.
+struct CallCovers {
+  std::vector<std::vector<std::string>> covered;   // per candidate, what it covers
+  std::vector<std::vector<std::string>> required;  // per candidate, what it must cover
+  std::vector<bool> explains;                      // covers a significant token of the text
+  std::vector<bool> writes_a_part;                 // covers a part letter
+};
+
+// What a token after a word says of a part: a number, its leading digits without leading
+// zeros; one or two ASCII letters, themselves; nothing else ("").
+inline std::string part_said(const std::string& token) {
+  if (!token.empty() && token[0] >= '0' && token[0] <= '9') {
+    std::string digits;
+    for (char c : token) {
+      if (c < '0' || c > '9') break;
+      digits += c;
+    }
+    while (digits.size() > 1 && digits[0] == '0') digits.erase(0, 1);
+    return digits;
+  }
+  return token.size() <= 2 && ascii_letters(token) ? token : std::string();
+}
+
+inline CallCovers call_covers(std::string_view text, const std::vector<CallCandidate>& candidates) {
+  const std::string f = normalize_text(text);
+  // The part letters, read from the tokens as written: a token of one ASCII letter and
+  // punctuation at most, four bytes at most, after a token of two ASCII letters or more alone.
+  const std::vector<std::string> written = words(text);
+  std::vector<std::pair<std::string, std::string>> letters;
+  for (std::size_t i = 1; i < written.size(); ++i) {
+    const std::string& t = written[i];
+    const std::size_t alnum =
+        static_cast<std::size_t>(std::count_if(t.begin(), t.end(), [](char c) {
+          return ascii_letters(std::string(1, c)) || (c >= '0' && c <= '9') ||
+                 static_cast<unsigned char>(c) >= 0x80;
+        }));
+    const std::string word = normalize_text(written[i - 1]);
+    if (t.size() <= 4 && ascii_letters(t.substr(0, 1)) && alnum == 1 &&
+        written[i - 1].size() >= 2 && ascii_letters(written[i - 1]) && !is_function_word(word))
+      letters.emplace_back(word, normalize_text(t));
+  }
+  // What the text says after a word, at any of its places.
+  const std::vector<std::string> tokens = words(f);
+  const auto said_after = [&](const std::string& word) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+      if (tokens[i] == word && !part_said(tokens[i + 1]).empty())
+        out.push_back(part_said(tokens[i + 1]));
+    }
+    return out;
+  };
+  const auto parts_of = [](const std::string& v) {
+    const std::vector<std::string> t = words(v);
+    std::vector<std::pair<std::string, std::string>> out;
+    for (std::size_t k = 0; k + 1 < t.size(); ++k) {
+      if (ascii_letters(t[k]) && !part_said(t[k + 1]).empty())
+        out.emplace_back(t[k], part_said(t[k + 1]));
+    }
+    return out;
+  };
+  const auto has_tokens = [](const CallCandidate& c) {
+    const std::string v = normalize_text(c.value);
+    return !v.empty() && (!content_tokens(v).empty() ||
+                          (c.alias && !content_tokens(normalize_text(*c.alias)).empty()));
+  };
+  std::vector<std::pair<std::string, std::string>> read;
+  for (const CallCandidate& c : candidates) {
+    if (!has_tokens(c)) continue;
+    for (const auto& [w, next] : parts_of(normalize_text(c.value)))
+      for (const auto& l : letters)
+        if (l.first == w) read.push_back(l);
+  }
+  CallCovers out;
+  const std::vector<std::pair<std::string, std::string>> significant = significant_tokens_after(f);
+  for (const CallCandidate& c : candidates) {
+    std::vector<std::string>& covered = out.covered.emplace_back();
+    std::vector<std::string>& required = out.required.emplace_back();
+    bool explains = false;
+    bool writes = false;
+    const std::string v = normalize_text(c.value);
+    const std::vector<std::string> value_tokens = content_tokens(v);
+    const std::vector<std::string> alias_tokens =
+        c.alias ? content_tokens(normalize_text(*c.alias)) : std::vector<std::string>{};
+    const std::vector<std::string> name_tokens = words(normalize_identifier(c.field));
+    const std::span<const std::string_view> kind_words = db::uncovered_kind_words(c.type);
+    const bool any_tokens = has_tokens(c);
+    for (const auto& [t, before] : significant) {
+      const bool here = any_tokens && covered_at(t, before, v, value_tokens, alias_tokens);
+      explains = explains || here;
+      const std::string name = "t:" + t;
+      const bool exempt = has(name_tokens, t) || in_list(kind_words, t);
+      if (!exempt && !has(required, name)) required.push_back(name);
+      // Covered where it is covered at every place it stands.
+      bool everywhere = true;
+      for (const auto& [u, u_before] : significant) {
+        if (u == t && !(any_tokens && covered_at(u, u_before, v, value_tokens, alias_tokens)))
+          everywhere = false;
+      }
+      if ((exempt || everywhere) && !has(covered, name)) covered.push_back(name);
+    }
+    const std::vector<std::pair<std::string, std::string>> parts =
+        any_tokens ? parts_of(v) : std::vector<std::pair<std::string, std::string>>{};
+    for (const auto& l : read) {
+      const std::string name = "p:" + l.first + " " + l.second;
+      if (!has(required, name)) required.push_back(name);
+      bool written_so = false;
+      for (const auto& [w, said] : parts)
+        written_so = written_so || (w == l.first && has(said_after(l.first), said));
+      if (written_so && !has(covered, name)) {
+        covered.push_back(name);
+        writes = true;
+      }
+    }
+    out.explains.push_back(explains);
+    out.writes_a_part.push_back(writes);
+  }
+  return out;
+}
+
+// The uncovered-word test of a whole text over its call's candidates (candidate_conflicts.hpp):
+// each covers none of the words it must cover or could (explains no significant token and writes
+// no part letter), all it must, or some; the candidates that cover some are dropped when no
+// candidate covers none, or the text writes no designator (number_designators); with those that
+// cover none, when one covers all.
+inline std::vector<bool> uncovered_drops(std::string_view text,
+                                         const std::vector<CallCandidate>& candidates) {
+  const CallCovers covers = call_covers(text, candidates);
+  enum Kind { kNone, kSome, kAll };
+  std::vector<Kind> kinds;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const std::vector<std::string>& c = covers.covered[i];
+    const bool all = std::all_of(covers.required[i].begin(), covers.required[i].end(),
+                                 [&](const std::string& w) { return has(c, w); });
+    kinds.push_back(!covers.explains[i] && !covers.writes_a_part[i] ? kNone : all ? kAll : kSome);
+  }
+  const auto any = [&](Kind k) { return std::find(kinds.begin(), kinds.end(), k) != kinds.end(); };
+  std::vector<bool> out(candidates.size(), false);
+  const bool designator = !number_designators(normalize_text(text)).empty();
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    if (kinds[i] == kSome) out[i] = !any(kNone) || any(kAll) || !designator;
+    if (kinds[i] == kNone) out[i] = any(kSome) && any(kAll);
+  }
+  return out;
+}
+
+// A whole query without the lone letters that repeat the designator before them
+// (repeated_letters.hpp), or nothing: the tokens as written, each read through its normal form,
+// kept one by one; a token reading one letter is left out when, among the tokens kept before it,
+// past those reading nothing and at most one reading 'and' or 'or', the last word is a designator
+// of that letter (a word of letters and digits ending in it, or it after a word of digits among
+// the words kept), the next word after it does not start with a digit, and, the letter being a
+// function word, that word is not of ASCII letters; the tokens passed over go with it.
+inline std::optional<std::string> without_repeated_letters(std::string_view query) {
+  const std::vector<std::string_view> written = unicode::whitespace_tokens(query);
+  std::vector<std::vector<std::string>> read;
+  for (std::string_view t : written) read.push_back(words(normalize_text(t)));
+  std::vector<std::size_t> kept;
+  bool any = false;
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    const std::vector<std::string>& w = read[i];
+    bool repeat = false;
+    std::size_t back = kept.size();
+    if (w.size() == 1 && w[0].size() == 1 && ascii_letters(w[0])) {
+      while (back > 0 && read[kept[back - 1]].empty()) --back;
+      if (back > 0 && read[kept[back - 1]].size() == 1 &&
+          (read[kept[back - 1]][0] == "and" || read[kept[back - 1]][0] == "or")) {
+        --back;
+        while (back > 0 && read[kept[back - 1]].empty()) --back;
+      }
+      if (back > 0) {
+        std::vector<std::string> before;  // the words kept up to the designator's token
+        for (std::size_t k = 0; k < back; ++k)
+          before.insert(before.end(), read[kept[k]].begin(), read[kept[k]].end());
+        const std::string& last = before.back();
+        const std::optional<NumberDesignator> d = next_fused_designator(last);
+        const bool digits_before = before.size() >= 2 && is_ascii_digits(before[before.size() - 2]);
+        const bool designator = d ? d->suffix == w[0] : last == w[0] && digits_before;
+        std::string next;
+        for (std::size_t k = i + 1; k < written.size() && next.empty(); ++k)
+          if (!read[k].empty()) next = read[k].front();
+        const bool leads_number = !next.empty() && next[0] >= '0' && next[0] <= '9';
+        const bool a_word = is_function_word(w[0]) && ascii_letters(next);
+        repeat = designator && !leads_number && !a_word;
+      }
+    }
+    if (!repeat) {
+      kept.push_back(i);
+      continue;
+    }
+    kept.resize(back);
+    any = true;
+  }
+  if (!any) return std::nullopt;
+  // Each token left out goes with the white space before it.
+  std::vector<bool> gone(query.size(), false);
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    if (std::find(kept.begin(), kept.end(), i) != kept.end()) continue;
+    const std::size_t end =
+        static_cast<std::size_t>(written[i].data() - query.data()) + written[i].size();
+    std::size_t begin = static_cast<std::size_t>(written[i].data() - query.data());
+    while (begin > 0 &&
+           (i == 0 || begin > static_cast<std::size_t>(written[i - 1].data() - query.data()) +
+                                  written[i - 1].size()))
+      --begin;
+    for (std::size_t b = begin; b < end; ++b) gone[b] = true;
+  }
+  std::string out;
+  for (std::size_t b = 0; b < query.size(); ++b)
+    if (!gone[b]) out += query[b];
+  return out;
 }
 
 inline double fuzzy_token_similarity(std::string_view x, std::string_view y) {

@@ -383,6 +383,8 @@ TEST(CandidateEvaluation, LongValueFactsAnswerAsTheNormalForm) {
                 conflicts);
       const bool left = has_uncovered_query_token(text, field, facts.norm, alias_view, nullptr);
       ASSERT_EQ(has_uncovered_query_token(text, field, facts.norm, alias_view, &facts), left);
+      ASSERT_EQ(text_cover(text, field, facts.norm, alias_view, &facts),
+                text_cover(text, field, facts.norm, alias_view, nullptr));
       conflicting += conflicts;
       uncovered += left;
       passed += !conflicts && !left;
