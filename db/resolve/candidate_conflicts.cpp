@@ -151,6 +151,29 @@ std::vector<std::string_view> content_tokens(std::string_view normal_form) {
   return tokens;
 }
 
+std::vector<std::string_view> sentence_word_tokens(std::string_view normal_form) {
+  const std::vector<std::string_view> tokens = normal_form_tokens(normal_form);
+  // The tokens of one or two letters that stand somewhere not right after a number.
+  std::vector<std::string_view> words;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const std::string_view t = tokens[i];
+    if (t.size() <= 2 && is_ascii_letters(t) && !(i > 0 && is_ascii_digits(tokens[i - 1])))
+      words.push_back(t);
+  }
+  sort_distinct(words);
+  std::vector<std::string_view> out;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const std::string_view t = tokens[i];
+    if (is_one_of(t, kArticles)) continue;
+    if (t.size() <= 2 && is_ascii_letters(t) && i > 0 && is_ascii_digits(tokens[i - 1]) &&
+        !std::binary_search(words.begin(), words.end(), t)) {
+      continue;
+    }
+    out.push_back(t);
+  }
+  return out;
+}
+
 std::vector<std::string_view> significant_tokens(std::string_view normal_form) {
   std::vector<std::string_view> tokens = content_tokens(normal_form);
   std::erase_if(tokens, [](std::string_view t) { return !is_significant(t); });
@@ -203,7 +226,7 @@ std::vector<PlacedToken> placed_significant_tokens(std::string_view normal_form)
   return out;
 }
 
-ConflictContext::ConflictContext(std::string_view context_text)
+ConflictContext::ConflictContext(std::string_view context_text, const HeldLetter& held)
     : text(normalize_text(context_text)), query(text) {
   // The designator test asks whether the candidate matches every designator of the context, so
   // a repeated one adds nothing but a comparison per candidate; a long text may repeat one
@@ -219,7 +242,7 @@ ConflictContext::ConflictContext(std::string_view context_text)
   numeric_test_live = !query.numbers.empty();
   designator_test_live = !query.designators.empty();
   // A text without digits has no designators, however they are read.
-  if (numeric_test_live) span_parts = SentenceParts(sentence_designators(text));
+  if (numeric_test_live) span_parts = SentenceParts(sentence_designators(text, held));
   qualifier_test_live = !query.pairs.empty();
   numbers.insert(query.numbers.begin(), query.numbers.end());
   for (const QualifierNumber& pair : query.pairs) {
@@ -357,6 +380,14 @@ bool has_uncovered_query_token(const ConflictText& text, const ConflictField& fi
       long_value != nullptr ? std::vector<std::string_view>{} : content_tokens(value_norm);
   const std::vector<std::string_view> alias_tokens =
       alias_norm ? content_tokens(*alias_norm) : std::vector<std::string_view>{};
+  // In a sentence a word of three characters or more is covered by the value's words, not by
+  // the letters it writes after a number (sentence_word_tokens).
+  std::vector<std::string_view> value_words;
+  std::vector<std::string_view> alias_words;
+  if (span_scope) {
+    if (long_value == nullptr) value_words = sentence_word_tokens(value_norm);
+    if (alias_norm) alias_words = sentence_word_tokens(*alias_norm);
+  }
   const bool no_value_tokens =
       long_value != nullptr ? long_value->content.empty() : value_tokens.empty();
   if (no_value_tokens && alias_tokens.empty()) return false;
@@ -383,11 +414,14 @@ bool has_uncovered_query_token(const ConflictText& text, const ConflictField& fi
   };
   const auto covered = [&](const PlacedToken& p) {
     const std::string& t = p.text;
+    const bool word = span_scope && utf8_length(t) >= 3;
+    const std::vector<std::string_view>& aliases = word ? alias_words : alias_tokens;
     if (long_value == nullptr) {
-      if (query_token_covered(t, value_tokens, alias_tokens)) return true;
-    } else if (long_value->content.covers_query_token(t) ||
+      if (query_token_covered(t, word ? value_words : value_tokens, aliases)) return true;
+    } else if ((word ? long_value->content.covers_sentence_word(t)
+                     : long_value->content.covers_query_token(t)) ||
                (utf8_length(t) >= 3 &&
-                std::any_of(alias_tokens.begin(), alias_tokens.end(),
+                std::any_of(aliases.begin(), aliases.end(),
                             [&](std::string_view a) { return names_similar(t, a); }))) {
       return true;
     }

@@ -81,6 +81,14 @@ std::vector<std::string_view> content_tokens(std::string_view normal_form);
 // and not stop words, in text order, repeats kept.
 std::vector<std::string_view> significant_tokens(std::string_view normal_form);
 
+// The content tokens of a normal form that may cover a word of three characters or more of a
+// sentence: all but the letters it writes apart right after a number at every place they stand
+// ('t' of 'hall 30 t', 'me' of 'building 10 me', one or two ASCII letters). Those are the
+// number's letters, which cover only themselves, never a longer word that they begin ('today',
+// 'meet'): the letters a value is judged by are those the sentence writes after the number
+// (docs/design.md, item 32).
+std::vector<std::string_view> sentence_word_tokens(std::string_view normal_form);
+
 // A token of fewer than 3 characters is covered only by an equal value token; a longer one by a
 // names_similar value token, or else alias token.
 bool query_token_covered(std::string_view token, const std::vector<std::string_view>& value_tokens,
@@ -109,7 +117,9 @@ std::vector<PlacedToken> placed_significant_tokens(std::string_view normal_form)
 // the number tests it takes part in, and its significant tokens. The number tests of a candidate
 // then look its few numbers and pairs up here instead of walking the context again.
 struct ConflictContext {
-  explicit ConflictContext(std::string_view context_text);
+  // `held` tells which one-letter words after split numbers are their numbers' letters
+  // (sentence_designators); without it every one is.
+  explicit ConflictContext(std::string_view context_text, const HeldLetter& held = {});
 
   std::string text;     // normal form
   ConflictQuery query;  // the designator test's side, each designator once

@@ -128,7 +128,10 @@ class CatalogResolveCall {
   };
 
   CatalogResolveCall(const WrappedCatalog& catalog, std::string_view context_text,
-                     const CatalogResolveOptions& options);
+                     const CatalogResolveOptions& options, std::vector<Field> fields);
+  // Whether some field's values write a sentence's number with one letter after it
+  // (HeldLetter): a lookup in each field's NumberLetters, read on first need.
+  static HeldLetter held_letters(const std::vector<Field>& fields);
   const FieldCandidateEvaluator& evaluator(Field& field);
   void keep(Field& field, const CatalogMatchedTexts& matched, ResolverCandidate candidate,
             std::vector<CatalogCandidate>& out);

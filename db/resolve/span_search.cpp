@@ -7,10 +7,12 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "core/base/ascii.hpp"
 #include "core/base/hash_table.hpp"
+#include "core/base/utf8.hpp"
 #include "core/index/postings.hpp"
 #include "core/ner/code_suffix/code_suffix.hpp"
 #include "core/normalize/function_words.hpp"
@@ -18,6 +20,8 @@
 #include "core/normalize/normalize.hpp"
 #include "core/normalize/word_forms.hpp"
 #include "core/scoring/abbreviations.hpp"
+#include "core/scoring/evidence_text.hpp"
+#include "core/scoring/evidence_words.hpp"
 #include "core/unicode/unicode.hpp"
 #include "db/resolve/catalog_rerank.hpp"
 #include "db/resolve/catalog_resolve.hpp"
@@ -64,22 +68,61 @@ HashSet<std::string> common_words_in_capitals(std::string_view text) {
   return out;
 }
 
+// For each word of a text's normal form (`words`), whether the caller wrote it in a token
+// written in capitals; empty where the text has no common word in capitals, or where its
+// whitespace tokens, each normalised, do not give the normal form's words one for one.
+std::vector<char> words_in_capitals(std::string_view text,
+                                    const std::vector<std::string_view>& words,
+                                    const HashSet<std::string>& capitalised) {
+  if (capitalised.empty()) return {};
+  std::vector<char> out;
+  out.reserve(words.size());
+  for (std::string_view token : unicode::whitespace_tokens(text)) {
+    const bool capitals = is_written_in_capitals(token);
+    const std::string norm = normalize_text(token);
+    for (std::string_view word : normal_form_tokens(norm)) {
+      if (out.size() >= words.size() || words[out.size()] != word) return {};
+      out.push_back(capitals);
+    }
+  }
+  if (out.size() != words.size()) return {};
+  return out;
+}
+
 // The words of one span, for the lone-word rules: those that name nothing alone and that the
-// caller did not write in capitals (`capitalised`, common_words_in_capitals), and the others;
-// and whether the span is one word of two languages that the caller did not write in capitals.
-// A span of a text of one word has no sentence around it (`capitalised` null): its word is one
-// of the others, whatever it is.
+// caller did not write in capitals, and the others; where each stands; and whether the span is
+// one word of two languages that the caller did not write in capitals. A word is written in
+// capitals where the caller wrote it so at one of the places the span stands (`starts`, read in
+// `in_capitals`, words_in_capitals), or, where those are not known, anywhere in the text
+// (`capitalised`, common_words_in_capitals): in 'meet at North Store 55 AT' the 'at' after
+// 'meet' is a word of the sentence, not the code that 'AT' may be. A span of a text of one word
+// has no sentence around it (`capitalised` null): its word is one of the others, whatever it is.
 struct SpanWords {
-  SpanWords(const std::vector<std::string_view>& words, const HashSet<std::string>* capitalised) {
-    const auto in_lower_case = [&](std::string_view word) {
-      return capitalised != nullptr && !capitalised->contains(lookup_key(word));
+  SpanWords(const std::vector<std::string_view>& words, const HashSet<std::string>* capitalised,
+            std::span<const std::size_t> starts, const std::vector<char>& in_capitals)
+      : all(words) {
+    const auto in_lower_case = [&](std::size_t j) {
+      if (capitalised == nullptr) return false;
+      if (in_capitals.empty() || starts.empty())
+        return !capitalised->contains(lookup_key(words[j]));
+      return std::none_of(starts.begin(), starts.end(),
+                          [&](std::size_t s) { return in_capitals[s + j] != 0; });
     };
-    for (std::string_view word : words) {
-      (names_nothing_alone(word) && in_lower_case(word) ? lone : other).push_back(word);
+    lone_at.reserve(words.size());
+    two_languages_at.reserve(words.size());
+    for (std::size_t j = 0; j < words.size(); ++j) {
+      const bool is_lone = names_nothing_alone(words[j]) && in_lower_case(j);
+      (is_lone ? lone : other).push_back(words[j]);
+      lone_at.push_back(is_lone);
+      two_languages_at.push_back(is_word_of_two_languages(words[j]) && in_lower_case(j));
     }
     word_of_two_languages =
-        words.size() == 1 && is_word_of_two_languages(words[0]) && in_lower_case(words[0]);
+        words.size() == 1 && is_word_of_two_languages(words[0]) && in_lower_case(0);
   }
+  std::vector<std::string_view> all;  // the span's words, in order
+  std::vector<char> lone_at;          // whether all[i] is one of `lone`
+  // Whether all[i] is a word of two languages that the caller did not write in capitals.
+  std::vector<char> two_languages_at;
   std::vector<std::string_view> lone;
   std::vector<std::string_view> other;
   bool word_of_two_languages = false;
@@ -109,21 +152,39 @@ bool names_itself(const CatalogCandidate& candidate, std::string_view matched,
 }
 
 // Whether a candidate of `span` (a normal form) was found through words that name nothing
-// alone: its matched alias, or else its value, is not the span itself, and of the span's words
-// it holds some that name nothing alone and none of the others. A text holds a word when one of
-// its content tokens is the word or, for a word of three characters or more, names_similar to
-// it (the coverage of the conflict tests). So 'allemagne et' finds neither 'ET' nor Ethiopia by
-// its alias 'et', 'top 10' not the currency 'TOP' and 'de espana' not 'Rio de Janeiro', while
-// 'rio de' still finds it and 'the who' the band 'The Who'. A misspelt name is not held through
-// its near spelling: short real words one letter from a name's word ('el peso', 'la par', 'al
-// fin') are far commoner in sentences than misspelt short names ('la pas'), which resolve finds.
-// A category value that is a word of ranking or a word that follows numbers of the span ('week'
-// of 'sales by week', 'first' of 'first class') is that word, not something found through it,
-// and is kept (names_itself); the same word in a field of codes, places or names ('so', 'hr',
-// 'day' of 'so many flights', 'wait 1 hr', 'time of day') is not.
-bool found_through_lone_words(const CatalogCandidate& candidate, std::string_view span,
-                              const SpanWords& words) {
-  if (words.lone.empty()) return false;
+// alone: its matched alias, or else its value, is not the span itself, and
+//   - of the span's words it holds some that name nothing alone and none of the others. A text
+//     holds a word when one of its content tokens is the word or, for a word of three characters
+//     or more, names_similar to it (the coverage of the conflict tests); a token that is itself
+//     one of the span's words that name nothing alone is that word and holds no other ('me' of
+//     the code 'ME' is no 'meet' of 'meet me', though a prefix of it). So 'allemagne et' finds
+//     neither 'ET' nor Ethiopia by its alias 'et', 'top 10' not the currency 'TOP', 'de espana'
+//     not 'Rio de Janeiro' and 'meet me' not 'ME', while 'rio de' still finds it and 'the who'
+//     the band 'The Who';
+//   - or the span holds a word that names nothing alone, which it does not hold, with none of the
+//     words it holds on one side of it: that word and what stands beyond it are the frame around
+//     a mention ('at' of 'meet at gate 22', 'to' of 'go to gate 22 now', 'is' of 'sanya is
+//     lovely'), which say nothing of the candidate, and the span without them is a span of its
+//     own. So a mention names what it names alone, whatever such words stand around it: 'at gate
+//     22' and 'go to gate 22' find no 'Gate 22A', 'in chitato' no 'Chita', 'sanya is' no 'Sanaa',
+//     while 'rio do janeiro' may still find 'Rio de Janeiro' (docs/design.md, item 32).
+// A misspelt name is not held through its near spelling: short real words one letter from a
+// name's word ('el peso', 'la par', 'al fin') are far commoner in sentences than misspelt short
+// names ('la pas'), which resolve finds. A category value that is a word of ranking or a word
+// that follows numbers of the span ('week' of 'sales by week', 'first' of 'first class') is that
+// word, not something found through it, and is kept (names_itself); the same word in a field of
+// codes, places or names ('so', 'hr', 'day' of 'so many flights', 'wait 1 hr', 'time of day') is
+// not.
+// Dropped for its frame, the span without the frame's words is the mention, a span of its own
+// that the search still reads (`mention`).
+struct LoneWordsRead {
+  bool dropped = false;
+  std::string_view mention;  // empty where the candidate is not dropped for its frame
+};
+
+LoneWordsRead found_through_lone_words(const CatalogCandidate& candidate, std::string_view span,
+                                       const SpanWords& words) {
+  if (words.lone.empty()) return {};
   const std::optional<std::string>& alias = candidate.resolver_candidate.matched_alias;
   const LongValue* long_value = alias ? nullptr : candidate.long_value.get();
   std::string storage;
@@ -135,15 +196,93 @@ bool found_through_lone_words(const CatalogCandidate& candidate, std::string_vie
   } else {
     matched = value_normal_form(candidate, storage);
   }
-  if (matched == span) return false;
-  if (names_itself(candidate, matched, words)) return false;
-  if (long_value == nullptr) tokens = content_tokens(matched);
+  if (matched == span) return {};
+  if (names_itself(candidate, matched, words)) return {};
+  // A word of three characters or more is held by the words of what found it, not by the
+  // letters it writes after a number ('t' of 'Hall 30 T' holds no 'today'; sentence_word_tokens).
+  std::vector<std::string_view> words_of;
+  if (long_value == nullptr) {
+    tokens = content_tokens(matched);
+    words_of = sentence_word_tokens(matched);
+  }
+  // A code holds no word that names nothing alone where the caller wrote it in lower case: 'me'
+  // of 'meet me' is no 'ME', nor 'at' of 'at 4 pm' the 'AT' of 'AT-4'.
+  if (candidate.semantic_type == SemanticType::kCode) {
+    const auto is_lone = [&](std::string_view t) {
+      return std::find(words.lone.begin(), words.lone.end(), t) != words.lone.end();
+    };
+    std::erase_if(tokens, is_lone);
+    std::erase_if(words_of, is_lone);
+  }
   const auto holds = [&](std::string_view word) {
-    return long_value != nullptr ? long_value->content.covers_query_token(word)
-                                 : query_token_covered(word, tokens, {});
+    const bool long_word = utf8_length(word) >= 3;
+    if (long_value != nullptr) {
+      return long_word ? long_value->content.covers_sentence_word(word)
+                       : long_value->content.covers_query_token(word);
+    }
+    return query_token_covered(word, long_word ? words_of : tokens, {});
   };
-  return std::any_of(words.lone.begin(), words.lone.end(), holds) &&
-         std::none_of(words.other.begin(), words.other.end(), holds);
+  // Letters right after a number of the span, which the sentence may read as its letters (no
+  // common word: is_common_word_after_number), are held where it writes them after that number
+  // ('a' of 'pixel 8 a' by 'Pixel 8a'): they are the mention's, not the frame's.
+  std::optional<EvidenceText> designators;
+  const auto holds_letters = [&](std::size_t i) {
+    if (i == 0 || !is_ascii_letters(words.all[i]) || !is_ascii_digits(words.all[i - 1]) ||
+        is_common_word_after_number(words.all[i])) {
+      return false;
+    }
+    const EvidenceText* evidence = long_value != nullptr ? &long_value->evidence : nullptr;
+    if (evidence == nullptr) {
+      if (!designators) designators.emplace(matched, EvidenceParts::kDesignators);
+      evidence = &*designators;
+    }
+    return evidence->has_designator_ending(detail::without_leading_zeros(words.all[i - 1]),
+                                           words.all[i]);
+  };
+  // The words it holds, from the first to the last: a word that names nothing alone outside
+  // them that it does not hold is the frame's.
+  const std::size_t n = words.all.size();
+  std::size_t first_held = n;
+  std::size_t last_held = 0;
+  bool holds_lone = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!holds(words.all[i]) && !holds_letters(i)) continue;
+    first_held = std::min(first_held, i);
+    last_held = i;
+    holds_lone = holds_lone || words.lone_at[i];
+  }
+  // The words between the frame's, where it has some: after the last such word before the
+  // words it holds, and before the first such word after them.
+  std::size_t begin = 0;
+  std::size_t end = n;
+  bool framed = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!words.lone_at[i] || (i >= first_held && i <= last_held)) continue;
+    framed = true;
+    if (first_held == n) break;
+    if (i < first_held) begin = i + 1;
+    if (i > last_held) end = std::min(end, i);
+  }
+  // A word of two languages is an ordinary word in a longer span (dropped_for_common_words), and
+  // the span around it is what may name a value by it ('in van' names 'Van Ferit Melen
+  // Airport' and the code 'VAN'), so it keeps its frame.
+  if (framed && first_held < n && end == begin + 1 && words.two_languages_at[begin]) framed = false;
+  if (framed) {
+    if (first_held == n) return {.dropped = true, .mention = {}};
+    const std::string_view first = words.all[begin];
+    const std::string_view last = words.all[end - 1];
+    return {.dropped = true,
+            .mention = {first.data(),
+                        static_cast<std::size_t>(last.data() + last.size() - first.data())}};
+  }
+  if (!holds_lone) return {};
+  // What holds the other words: the tokens that are none of the lone words.
+  const auto is_lone = [&](std::string_view t) {
+    return std::find(words.lone.begin(), words.lone.end(), t) != words.lone.end();
+  };
+  std::erase_if(tokens, is_lone);
+  std::erase_if(words_of, is_lone);
+  return {.dropped = std::none_of(words.other.begin(), words.other.end(), holds), .mention = {}};
 }
 
 // Whether the span search drops a candidate of `span` for the common words it holds: a word of
@@ -151,11 +290,13 @@ bool found_through_lone_words(const CatalogCandidate& candidate, std::string_vie
 // compared), never a code, an alias or a value that holds it ('die' of 'die Flüge nach Wien' not
 // the airport DIE, 'car' of 'car rentals' the vehicle type 'car'); otherwise,
 // found_through_lone_words.
-bool dropped_for_common_words(const CatalogCandidate& candidate, std::string_view span,
-                              const SpanWords& words) {
+LoneWordsRead dropped_for_common_words(const CatalogCandidate& candidate, std::string_view span,
+                                       const SpanWords& words) {
   if (!words.word_of_two_languages) return found_through_lone_words(candidate, span, words);
   std::string storage;
-  return !found_by_plain_value(candidate) || value_normal_form(candidate, storage) != span;
+  return {
+      .dropped = !found_by_plain_value(candidate) || value_normal_form(candidate, storage) != span,
+      .mention = {}};
 }
 
 // Within a batch the result is compacted (sorted, de-duplicated, cut) once it holds this many
@@ -192,6 +333,20 @@ bool spells_with_abbreviations(const std::vector<std::string_view>& shortened,
 bool spells_with_abbreviations(std::string_view span, std::string_view value) {
   return spells_with_abbreviations(normal_form_tokens(span), normal_form_tokens(value),
                                    [](std::size_t) { return true; });
+}
+
+// For each of `words`, whether it stands where the words of `span` (a normal form) stand in
+// them, at any place.
+std::vector<char> places_of(const std::vector<std::string_view>& words, std::string_view span) {
+  std::vector<char> out(words.size(), 0);
+  const std::vector<std::string_view> span_words = normal_form_tokens(span);
+  if (span_words.empty() || span_words.size() > words.size()) return out;
+  for (std::size_t s = 0; s + span_words.size() <= words.size(); ++s) {
+    if (std::equal(span_words.begin(), span_words.end(), words.begin() + s)) {
+      std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(s), span_words.size(), 1);
+    }
+  }
+  return out;
 }
 
 // The early stop after a batch of `batch_words` words, on the reranked result.
@@ -414,6 +569,8 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   // (dropped_for_common_words; docs/design.md, items 17 and 29).
   const HashSet<std::string> capitalised = common_words_in_capitals(text);
   const bool sentence = schedule.words().size() > 1;
+  const std::vector<char> in_capitals =
+      sentence ? words_in_capitals(text, schedule.words(), capitalised) : std::vector<char>();
   const bool has_designators = call->context().conflicts.span_parts.placed() > 0;
 
   // Where each word that looks like a code stands, for the code-mention road.
@@ -426,13 +583,22 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   const std::uint64_t pool = call->pool();
   SpanResult result(pool);
   std::vector<CatalogCandidate> found;
+  // The mentions held by the candidates dropped for the frame around them
+  // (found_through_lone_words): spans of their own, which the search reads whenever it comes to
+  // them, also after it stopped early where they stand apart from its leader: 'route 66 to
+  // chicago' stops at 'Route 66' after the spans of two words, and 'Chicago', no longer found
+  // through 'to chicago', is found through 'chicago'; but 'benin city is lovely' stops at 'Benin
+  // City' and reads no 'city' of 'city is'.
+  HashSet<std::string_view> owed;
   // resolve_catalog of one span in one mode, without the candidates found through words that
   // name nothing alone, reranking off and cut to the pool: whether it found anything.
   const auto resolve = [&](std::string_view span, const SpanWords& span_words,
                            const CatalogMatchedTexts& matched, CatalogResolveMode mode) {
     call->resolve(span, matched, mode, found);
     std::erase_if(found, [&](const CatalogCandidate& c) {
-      return dropped_for_common_words(c, span, span_words);
+      const LoneWordsRead read = dropped_for_common_words(c, span, span_words);
+      if (!read.mention.empty()) owed.insert(read.mention);
+      return read.dropped;
     });
     rerank_catalog_candidates(found, pool, false);
     return !found.empty();
@@ -533,22 +699,42 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   const std::size_t part_count = parts.designators().size();
   HashMap<std::string_view, std::vector<DesignatorOn>> names_some_parts;
   std::vector<bool> parts_left;
+  // Whether the search stopped at its leader and reads the mentions it owes alone, and then the
+  // words where the leader's span stands.
+  bool stopped = false;
+  std::vector<char> under_leader;
   std::vector<std::string_view> batch;
   std::size_t batch_words = 0;
   while (schedule.next(batch, batch_words)) {
     for (const std::string_view span : batch) {
+      const bool owed_span = owed.contains(span);
+      if (stopped && !owed_span) continue;
       const std::vector<std::string_view> span_words = normal_form_tokens(span);
-      const SpanWords lone_or_not(span_words, sentence ? &capitalised : nullptr);
-      if (span_words.size() == 1 && lone_or_not.other.empty()) continue;
-      // The span's own words are what a candidate must explain, and the designators it stands
-      // on where its words stand in the text are among those it is held to
-      // (candidate_conflicts.hpp).
+      if (stopped) {
+        const std::vector<std::size_t>& at = schedule.starts(span, span_words.size());
+        const bool apart = std::any_of(at.begin(), at.end(), [&](std::size_t s) {
+          return std::none_of(under_leader.begin() + static_cast<std::ptrdiff_t>(s),
+                              under_leader.begin() + static_cast<std::ptrdiff_t>(s) +
+                                  static_cast<std::ptrdiff_t>(span_words.size()),
+                              [](char c) { return c != 0; });
+        });
+        if (!apart) continue;
+      }
+      // Where the span stands: the designators it stands on there are among those its
+      // candidates are held to (candidate_conflicts.hpp), and the words it holds there are
+      // read as written (SpanWords).
       const std::span<const std::size_t> starts =
-          has_designators ? std::span<const std::size_t>(schedule.starts(span, span_words.size()))
-                          : std::span<const std::size_t>();
-      const CatalogMatchedTexts matched(span, call->context(), starts);
+          has_designators || !in_capitals.empty()
+              ? std::span<const std::size_t>(schedule.starts(span, span_words.size()))
+              : std::span<const std::size_t>();
+      const SpanWords lone_or_not(span_words, sentence ? &capitalised : nullptr, starts,
+                                  in_capitals);
+      if (span_words.size() == 1 && lone_or_not.other.empty()) continue;
+      // The span's own words are what a candidate must explain.
+      const CatalogMatchedTexts matched(span, call->context(),
+                                        has_designators ? starts : std::span<const std::size_t>());
       const std::vector<DesignatorOn>& under = matched.conflicts.under_span;
-      if (!parts_left.empty() &&
+      if (!parts_left.empty() && !owed_span &&
           std::none_of(under.begin(), under.end(),
                        [&](const DesignatorOn& e) { return parts_left[e.designator]; })) {
         continue;
@@ -560,9 +746,14 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
       }
     }
     result.compact();
-    if (!convincing(result.list(), batch_words)) continue;
+    if (stopped || !convincing(result.list(), batch_words)) continue;
     const auto leader = names_some_parts.find(result.list().front().matched_text);
-    if (leader == names_some_parts.end()) break;
+    if (leader == names_some_parts.end()) {
+      if (owed.empty()) break;
+      stopped = true;
+      under_leader = places_of(words, result.list().front().matched_text);
+      continue;
+    }
     parts_left.assign(part_count, true);
     for (const DesignatorOn& e : leader->second) parts_left[e.designator] = false;
   }
