@@ -80,7 +80,9 @@ bool TokenCover::covers_query_token(std::string_view token) const {
 }
 
 bool TokenCover::covers_sentence_word(std::string_view token) const {
-  return covers(token, number_letters_);
+  if (utf8_length(token) >= 3) return covers(token, number_letters_);
+  return contains(token) &&
+         !std::binary_search(number_letters_.begin(), number_letters_.end(), token);
 }
 
 bool TokenCover::covers(std::string_view token) const {

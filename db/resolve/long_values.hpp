@@ -74,9 +74,9 @@ class TokenCover {
   // query_token_covered of `token` with the content tokens as the value's and no alias: for a
   // token of fewer than three characters contains, else covers.
   bool covers_query_token(std::string_view token) const;
-  // The same for a word of three characters or more of a sentence, with the tokens of
-  // sentence_word_tokens (candidate_conflicts.hpp): covers, but no token that is one of
-  // `number_letters` (set_number_letters) covers it as a prefix of it.
+  // The same for a word of a sentence, with the tokens of sentence_word_tokens
+  // (candidate_conflicts.hpp) as the value's: no token that is one of the number letters
+  // (set_number_letters) covers it, as itself or as a prefix of it.
   bool covers_sentence_word(std::string_view token) const;
   // The tokens of one or two ASCII letters that the text writes right after a number at every
   // place they stand, distinct and ascending; they must outlive the cover. None at first.

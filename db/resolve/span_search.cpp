@@ -151,6 +151,21 @@ bool names_itself(const CatalogCandidate& candidate, std::string_view matched,
   });
 }
 
+// Whether a normal form has `token` as one of its tokens.
+bool contains_token(std::string_view normal_form, std::string_view token) {
+  const std::vector<std::string_view> tokens = normal_form_tokens(normal_form);
+  return std::find(tokens.begin(), tokens.end(), token) != tokens.end();
+}
+
+// Whether a normal form has one of `words` as one of its tokens.
+bool contains_any_token(std::string_view normal_form, const std::vector<std::string_view>& words) {
+  if (words.empty()) return false;
+  const std::vector<std::string_view> tokens = normal_form_tokens(normal_form);
+  return std::any_of(tokens.begin(), tokens.end(), [&](std::string_view t) {
+    return std::find(words.begin(), words.end(), t) != words.end();
+  });
+}
+
 // Whether a candidate of `span` (a normal form) was found through words that name nothing
 // alone: its matched alias, or else its value, is not the span itself, and
 //   - of the span's words it holds some that name nothing alone and none of the others. A text
@@ -188,7 +203,6 @@ LoneWordsRead found_through_lone_words(const CatalogCandidate& candidate, std::s
   const std::optional<std::string>& alias = candidate.resolver_candidate.matched_alias;
   const LongValue* long_value = alias ? nullptr : candidate.long_value.get();
   std::string storage;
-  std::vector<std::string_view> tokens;
   std::string_view matched;
   if (alias) {
     storage = normalize_text(*alias);
@@ -196,31 +210,34 @@ LoneWordsRead found_through_lone_words(const CatalogCandidate& candidate, std::s
   } else {
     matched = value_normal_form(candidate, storage);
   }
+  // A code holds no word that names nothing alone where the caller wrote it in lower case, not
+  // even as the whole span: 'me' of 'meet me' is no 'ME', nor 'at 4' of 'at 4 pm' the code
+  // 'AT-4' (or its alias 'at 4', the code written otherwise). An alias of a code that is another
+  // text is a name ('la rochelle' of 'LRH').
+  std::string value_storage;
+  const bool code = candidate.semantic_type == SemanticType::kCode &&
+                    (!alias || value_normal_form(candidate, value_storage) == matched);
+  if (code && contains_any_token(matched, words.lone)) return {.dropped = true, .mention = {}};
   if (matched == span) return {};
   if (names_itself(candidate, matched, words)) return {};
-  // A word of three characters or more is held by the words of what found it, not by the
-  // letters it writes after a number ('t' of 'Hall 30 T' holds no 'today'; sentence_word_tokens).
+  // A word of the span is held by the words of what found it (sentence_word_tokens), not by
+  // the letters it writes after a number, which hold only the letters the span writes after that
+  // number (holds_letters, below): 't' of 'Hall 30 T' holds no 'today', 'at' of 'Building 25 AT'
+  // no 'at' of 'meet at platform 25'.
   std::vector<std::string_view> words_of;
-  if (long_value == nullptr) {
-    tokens = content_tokens(matched);
-    words_of = sentence_word_tokens(matched);
-  }
-  // A code holds no word that names nothing alone where the caller wrote it in lower case: 'me'
-  // of 'meet me' is no 'ME', nor 'at' of 'at 4 pm' the 'AT' of 'AT-4'.
-  if (candidate.semantic_type == SemanticType::kCode) {
-    const auto is_lone = [&](std::string_view t) {
-      return std::find(words.lone.begin(), words.lone.end(), t) != words.lone.end();
-    };
-    std::erase_if(tokens, is_lone);
-    std::erase_if(words_of, is_lone);
-  }
+  if (long_value == nullptr) words_of = sentence_word_tokens(matched);
+  const auto is_lone = [&](std::string_view t) {
+    return std::find(words.lone.begin(), words.lone.end(), t) != words.lone.end();
+  };
   const auto holds = [&](std::string_view word) {
-    const bool long_word = utf8_length(word) >= 3;
-    if (long_value != nullptr) {
-      return long_word ? long_value->content.covers_sentence_word(word)
-                       : long_value->content.covers_query_token(word);
+    // An article is held where the value writes it ('the' of 'the hauge' by 'The Hague'),
+    // though it is no content token.
+    if (is_one_of(word, kArticles)) {
+      return long_value != nullptr ? long_value->content.contains(word)
+                                   : contains_token(matched, word);
     }
-    return query_token_covered(word, long_word ? words_of : tokens, {});
+    return long_value != nullptr ? long_value->content.covers_sentence_word(word)
+                                 : query_token_covered(word, words_of, {});
   };
   // Letters right after a number of the span, which the sentence may read as its letters (no
   // common word: is_common_word_after_number), are held where it writes them after that number
@@ -239,6 +256,13 @@ LoneWordsRead found_through_lone_words(const CatalogCandidate& candidate, std::s
     return evidence->has_designator_ending(detail::without_leading_zeros(words.all[i - 1]),
                                            words.all[i]);
   };
+  // A word that names nothing alone and that a word of the value begins, one letter longer, is
+  // that word misspelt, not a frame's ('la' of 'la vegas' for 'Las Vegas').
+  const auto one_letter_short = [&](std::string_view word) {
+    return std::any_of(words_of.begin(), words_of.end(), [&](std::string_view t) {
+      return t.size() == word.size() + 1 && t.starts_with(word);
+    });
+  };
   // The words it holds, from the first to the last: a word that names nothing alone outside
   // them that it does not hold is the frame's.
   const std::size_t n = words.all.size();
@@ -246,7 +270,10 @@ LoneWordsRead found_through_lone_words(const CatalogCandidate& candidate, std::s
   std::size_t last_held = 0;
   bool holds_lone = false;
   for (std::size_t i = 0; i < n; ++i) {
-    if (!holds(words.all[i]) && !holds_letters(i)) continue;
+    if (!holds(words.all[i]) && !holds_letters(i) &&
+        !(words.lone_at[i] && one_letter_short(words.all[i]))) {
+      continue;
+    }
     first_held = std::min(first_held, i);
     last_held = i;
     holds_lone = holds_lone || words.lone_at[i];
@@ -277,10 +304,6 @@ LoneWordsRead found_through_lone_words(const CatalogCandidate& candidate, std::s
   }
   if (!holds_lone) return {};
   // What holds the other words: the tokens that are none of the lone words.
-  const auto is_lone = [&](std::string_view t) {
-    return std::find(words.lone.begin(), words.lone.end(), t) != words.lone.end();
-  };
-  std::erase_if(tokens, is_lone);
   std::erase_if(words_of, is_lone);
   return {.dropped = std::none_of(words.other.begin(), words.other.end(), holds), .mention = {}};
 }
@@ -711,12 +734,15 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
       if (stopped && !owed_span) continue;
       const std::vector<std::string_view> span_words = normal_form_tokens(span);
       if (stopped) {
-        const std::vector<std::size_t>& at = schedule.starts(span, span_words.size());
+        // Read where it stands apart from the leader and leaves no number of its last word out
+        // ('building' of 'in building 2' is no mention of its own).
+        const std::size_t length = span_words.size();
+        const std::vector<std::size_t>& at = schedule.starts(span, length);
         const bool apart = std::any_of(at.begin(), at.end(), [&](std::size_t s) {
-          return std::none_of(under_leader.begin() + static_cast<std::ptrdiff_t>(s),
-                              under_leader.begin() + static_cast<std::ptrdiff_t>(s) +
-                                  static_cast<std::ptrdiff_t>(span_words.size()),
-                              [](char c) { return c != 0; });
+          const auto first = under_leader.begin() + static_cast<std::ptrdiff_t>(s);
+          const bool cut = s + length < words.size() && is_ascii_digits(words[s + length]);
+          return !cut && std::none_of(first, first + static_cast<std::ptrdiff_t>(length),
+                                      [](char c) { return c != 0; });
         });
         if (!apart) continue;
       }
