@@ -153,6 +153,17 @@ std::vector<std::string_view> content_tokens(std::string_view normal_form) {
 
 std::vector<std::string_view> sentence_word_tokens(std::string_view normal_form) {
   const std::vector<std::string_view> tokens = normal_form_tokens(normal_form);
+  const auto letters_after_number = [&](std::size_t i) {
+    return tokens[i].size() <= 2 && is_ascii_letters(tokens[i]) && i > 0 &&
+           is_ascii_digits(tokens[i - 1]);
+  };
+  bool any = false;
+  for (std::size_t i = 0; i < tokens.size() && !any; ++i) any = letters_after_number(i);
+  if (!any) {
+    std::vector<std::string_view> out = tokens;
+    std::erase_if(out, [](std::string_view t) { return is_one_of(t, kArticles); });
+    return out;
+  }
   // The tokens of one or two letters that stand somewhere not right after a number.
   std::vector<std::string_view> words;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
@@ -381,12 +392,24 @@ bool has_uncovered_query_token(const ConflictText& text, const ConflictField& fi
   const std::vector<std::string_view> alias_tokens =
       alias_norm ? content_tokens(*alias_norm) : std::vector<std::string_view>{};
   // In a sentence a word of three characters or more is covered by the value's words, not by
-  // the letters it writes after a number (sentence_word_tokens).
-  std::vector<std::string_view> value_words;
-  std::vector<std::string_view> alias_words;
+  // the letters it writes after a number (sentence_word_tokens), read only where some content
+  // token is of one or two letters.
+  const auto words_of = [&](const std::vector<std::string_view>& tokens, std::string_view norm,
+                            std::vector<std::string_view>& words) {
+    const bool short_letters = std::any_of(tokens.begin(), tokens.end(), [](std::string_view t) {
+      return t.size() <= 2 && is_ascii_letters(t);
+    });
+    if (!short_letters) return &tokens;
+    words = sentence_word_tokens(norm);
+    return static_cast<const std::vector<std::string_view>*>(&words);
+  };
+  std::vector<std::string_view> value_storage;
+  std::vector<std::string_view> alias_storage;
+  const std::vector<std::string_view>* value_words = &value_tokens;
+  const std::vector<std::string_view>* alias_words = &alias_tokens;
   if (span_scope) {
-    if (long_value == nullptr) value_words = sentence_word_tokens(value_norm);
-    if (alias_norm) alias_words = sentence_word_tokens(*alias_norm);
+    if (long_value == nullptr) value_words = words_of(value_tokens, value_norm, value_storage);
+    if (alias_norm) alias_words = words_of(alias_tokens, *alias_norm, alias_storage);
   }
   const bool no_value_tokens =
       long_value != nullptr ? long_value->content.empty() : value_tokens.empty();
@@ -415,9 +438,9 @@ bool has_uncovered_query_token(const ConflictText& text, const ConflictField& fi
   const auto covered = [&](const PlacedToken& p) {
     const std::string& t = p.text;
     const bool word = span_scope && utf8_length(t) >= 3;
-    const std::vector<std::string_view>& aliases = word ? alias_words : alias_tokens;
+    const std::vector<std::string_view>& aliases = word ? *alias_words : alias_tokens;
     if (long_value == nullptr) {
-      if (query_token_covered(t, word ? value_words : value_tokens, aliases)) return true;
+      if (query_token_covered(t, word ? *value_words : value_tokens, aliases)) return true;
     } else if ((word ? long_value->content.covers_sentence_word(t)
                      : long_value->content.covers_query_token(t)) ||
                (utf8_length(t) >= 3 &&
