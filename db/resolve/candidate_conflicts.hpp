@@ -28,7 +28,9 @@
 //   - has_uncovered_query_token reads the span's words, not the whole sentence's: in 'show
 //     orders of customer acme corp in 2019' the span 'acme corp' says nothing of 2019, so 'ACME
 //     Corp' must not be dropped for leaving it unexplained, or no value inside a sentence with
-//     another significant word could ever be found;
+//     another significant word could ever be found; and a word of three characters or more is
+//     covered by the value's words, not by the letters it writes apart after a number
+//     (sentence_word_tokens: 'T' of 'Hall 30 T' covers no 'today');
 //   - the designator test reads the sentence's designators by the words that lead their numbers
 //     and holds the candidate to the groups about it, of each of which it must match one: those
 //     whose word its value holds before a number or letters, or, holding none, those whose

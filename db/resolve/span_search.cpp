@@ -166,23 +166,40 @@ bool contains_any_token(std::string_view normal_form, const std::vector<std::str
   });
 }
 
+// What the lone-word rules make of one candidate of a span: kept, or dropped; dropped for the
+// frame around a mention (found_through_lone_words), also the span without the frame's words,
+// the mention, a span of its own that the search still reads.
+struct LoneWordsRead {
+  bool dropped = false;
+  std::string_view mention;  // empty where the candidate is not dropped for its frame
+};
+
 // Whether a candidate of `span` (a normal form) was found through words that name nothing
 // alone: its matched alias, or else its value, is not the span itself, and
 //   - of the span's words it holds some that name nothing alone and none of the others. A text
 //     holds a word when one of its content tokens is the word or, for a word of three characters
 //     or more, names_similar to it (the coverage of the conflict tests); a token that is itself
-//     one of the span's words that name nothing alone is that word and holds no other ('me' of
-//     the code 'ME' is no 'meet' of 'meet me', though a prefix of it). So 'allemagne et' finds
-//     neither 'ET' nor Ethiopia by its alias 'et', 'top 10' not the currency 'TOP', 'de espana'
-//     not 'Rio de Janeiro' and 'meet me' not 'ME', while 'rio de' still finds it and 'the who'
-//     the band 'The Who';
+//     one of the span's words that name nothing alone is that word and holds no other ('to' of
+//     the town 'To Kwa Wan' is no 'tokyo' of 'to tokyo', though a prefix of it). So 'allemagne
+//     et' finds neither 'ET' nor Ethiopia by its alias 'et', 'top 10' not the currency 'TOP' and
+//     'de espana' not 'Rio de Janeiro', while 'rio de' still finds it and 'the who' the band 'The
+//     Who';
 //   - or the span holds a word that names nothing alone, which it does not hold, with none of the
 //     words it holds on one side of it: that word and what stands beyond it are the frame around
 //     a mention ('at' of 'meet at gate 22', 'to' of 'go to gate 22 now', 'is' of 'sanya is
 //     lovely'), which say nothing of the candidate, and the span without them is a span of its
 //     own. So a mention names what it names alone, whatever such words stand around it: 'at gate
 //     22' and 'go to gate 22' find no 'Gate 22A', 'in chitato' no 'Chita', 'sanya is' no 'Sanaa',
-//     while 'rio do janeiro' may still find 'Rio de Janeiro' (docs/design.md, item 32).
+//     while 'rio do janeiro' may still find 'Rio de Janeiro' (docs/design.md, item 32). Here a
+//     value also holds an article it writes ('the hauge', 'The Hague'), a word that names nothing
+//     alone one letter short of one of its words ('la' of 'la vegas', 'Las Vegas'), and the
+//     letters after a number of the span where it writes them after that number ('pixel 8 a',
+//     'Pixel 8a'); a word of two languages keeps its frame, as a longer span reads it as an
+//     ordinary word ('in van' names 'Van');
+//   - or it is a code that holds such a word, even as the whole span ('meet me' is no 'ME', 'at
+//     4' of 'at 4 pm' no 'AT-4'): in lower case in running text those words are no codes.
+// The letters a value writes apart after its number hold only the letters the span writes after
+// that number (sentence_word_tokens): 'T' of 'Hall 30 T' holds no 'today'.
 // A misspelt name is not held through its near spelling: short real words one letter from a
 // name's word ('el peso', 'la par', 'al fin') are far commoner in sentences than misspelt short
 // names ('la pas'), which resolve finds. A category value that is a word of ranking or a word
@@ -190,13 +207,6 @@ bool contains_any_token(std::string_view normal_form, const std::vector<std::str
 // word, not something found through it, and is kept (names_itself); the same word in a field of
 // codes, places or names ('so', 'hr', 'day' of 'so many flights', 'wait 1 hr', 'time of day') is
 // not.
-// Dropped for its frame, the span without the frame's words is the mention, a span of its own
-// that the search still reads (`mention`).
-struct LoneWordsRead {
-  bool dropped = false;
-  std::string_view mention;  // empty where the candidate is not dropped for its frame
-};
-
 LoneWordsRead found_through_lone_words(const CatalogCandidate& candidate, std::string_view span,
                                        const SpanWords& words) {
   if (words.lone.empty()) return {};
