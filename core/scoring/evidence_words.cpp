@@ -278,12 +278,22 @@ WordAfterNumber read_word_after_number(const std::vector<std::string_view>& toke
   return WordAfterNumber::kLetters;
 }
 
-std::vector<SentenceDesignator> sentence_designators(std::string_view text) {
+std::vector<SentenceDesignator> sentence_designators(std::string_view text,
+                                                     const HeldLetter& held) {
   const std::vector<std::string_view> tokens = unicode::whitespace_tokens(text);
   // How the word after each split number reads (kNone at tokens that are no number).
   std::vector<WordAfterNumber> after(tokens.size(), WordAfterNumber::kNone);
-  for (std::size_t i = 0; i < tokens.size(); ++i)
-    if (is_ascii_digits(tokens[i])) after[i] = read_word_after_number(tokens, i);
+  // The numbers whose one-letter word after them `held` does not hold.
+  std::vector<char> unheld(tokens.size(), 0);
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (!is_ascii_digits(tokens[i])) continue;
+    after[i] = read_word_after_number(tokens, i);
+    if (held && after[i] == WordAfterNumber::kLetters && tokens[i + 1].size() == 1 &&
+        !held(canonical_number(tokens[i]), tokens[i + 1])) {
+      after[i] = WordAfterNumber::kLettersOrNone;
+      unheld[i] = 1;
+    }
+  }
   std::vector<SentenceDesignator> out;
   // The designator of `number` and `suffix` whose number stands in tokens[at], led by `own`
   // (the letters joined to the number, if any) and the letter words before tokens[at], placed
@@ -316,9 +326,10 @@ std::vector<SentenceDesignator> sentence_designators(std::string_view text) {
     if (after[i] == WordAfterNumber::kLetters || after[i] == WordAfterNumber::kLettersOrNone) {
       const std::string_view letters = tokens[i + 1];
       SentenceDesignator d = read(i, {}, number, letters);
-      // Led by no word, one letter still designates, as when joined ('and 7 c'); a longer word
-      // may be what the number counts ('show 100 rows').
-      if (d.readings.empty() && letters.size() == 1)
+      // Led by no word, one letter still designates, as when joined ('and 7 c'), but for one
+      // that is not held and names nothing alone ('i' of '4 i think'); a longer word may be what
+      // the number counts ('show 100 rows').
+      if (d.readings.empty() && letters.size() == 1 && !(unheld[i] && names_nothing_alone(letters)))
         d.readings.push_back({{}, number, std::string(letters)});
       if (letters.size() == 1) d.places.front().letter = i + 1;
       if (!d.readings.empty()) out.push_back(std::move(d));

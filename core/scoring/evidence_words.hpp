@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -191,9 +192,22 @@ struct SentenceDesignator {
 enum class WordAfterNumber : std::uint8_t { kNone, kNextPart, kLettersOrNone, kLetters };
 WordAfterNumber read_word_after_number(const std::vector<std::string_view>& tokens, std::size_t at);
 
+// Whether the values a sentence is read against write a number (without leading zeros) with one
+// letter after it.
+using HeldLetter = std::function<bool(std::string_view number, std::string_view letter)>;
+
 // The designators of a sentence read so, distinct and sorted (each with every place it stands),
-// with their groups numbered from 0 in that order, those that judge values first.
-std::vector<SentenceDesignator> sentence_designators(std::string_view text);
+// with their groups numbered from 0 in that order, those that judge values first. Where `held`
+// is given, a one-letter word after a split number that it does not hold ('i' of 'building 3 i
+// think' beside no value that writes 3 with i) reads as its letter or none, as a word of three or
+// four letters does: it is the number's letter only where the values write that letter after
+// that number ('b' of 'unit 4 b' beside 'Unit 4B'); elsewhere a number that a word leads is also
+// a part without letters. Led by no word, the number keeps such a letter ('and 7 c'): freed of
+// its number, a letter would be a word of its own that names values ('b' of '2 b or not 2 b'
+// named 'Unit B'); but one that names nothing alone (names_nothing_alone: 'i' of '4 i think')
+// is then no letter of it (docs/design.md, item 32).
+std::vector<SentenceDesignator> sentence_designators(std::string_view text,
+                                                     const HeldLetter& held = {});
 
 // Advances pos over tokens and returns the next token made only of ASCII letters, or nothing
 // at the end of the sequence.

@@ -83,6 +83,13 @@ class LongValues;
 // that meets one; never copied or moved along with the entry.
 using LongValuesCell = OwnedStore<LongValues>;
 
+// Defined by catalog-wide resolution (db/resolve/number_letters.hpp).
+class NumberLetters;
+
+// What resolution read of the pipeline's values' numbers and letters, made by the first sentence
+// that asks; never copied or moved along with the entry.
+using NumberLettersCell = OwnedStore<NumberLetters>;
+
 struct FieldIndexEntry {
   std::string table;  // the stored resolver's table name, exactly as stored
   std::string field;  // the stored resolver's column name, exactly as stored
@@ -103,6 +110,8 @@ struct FieldIndexEntry {
   AliasEvidenceMap alias_evidence;
   // What resolution read of the pipeline's long values (db/resolve/long_values.hpp).
   LongValuesCell long_values;
+  // The numbers with one letter after them that the values write (db/resolve/number_letters.hpp).
+  NumberLettersCell number_letters;
 };
 
 }  // namespace vk::db

@@ -182,6 +182,40 @@ std::vector<std::string_view> content_tokens(std::string_view normal_form) {
   return tokens;
 }
 
+std::vector<std::string_view> sentence_word_tokens(std::string_view normal_form) {
+  const std::vector<std::string_view> tokens = normal_form_tokens(normal_form);
+  const auto letters_after_number = [&](std::size_t i) {
+    return tokens[i].size() <= 2 && is_ascii_letters(tokens[i]) && i > 0 &&
+           is_ascii_digits(tokens[i - 1]);
+  };
+  bool any = false;
+  for (std::size_t i = 0; i < tokens.size() && !any; ++i) any = letters_after_number(i);
+  if (!any) {
+    std::vector<std::string_view> out = tokens;
+    std::erase_if(out, [](std::string_view t) { return is_one_of(t, kArticles); });
+    return out;
+  }
+  // The tokens of one or two letters that stand somewhere not right after a number.
+  std::vector<std::string_view> words;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const std::string_view t = tokens[i];
+    if (t.size() <= 2 && is_ascii_letters(t) && !(i > 0 && is_ascii_digits(tokens[i - 1])))
+      words.push_back(t);
+  }
+  sort_distinct(words);
+  std::vector<std::string_view> out;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const std::string_view t = tokens[i];
+    if (is_one_of(t, kArticles)) continue;
+    if (t.size() <= 2 && is_ascii_letters(t) && i > 0 && is_ascii_digits(tokens[i - 1]) &&
+        !std::binary_search(words.begin(), words.end(), t)) {
+      continue;
+    }
+    out.push_back(t);
+  }
+  return out;
+}
+
 std::vector<std::string_view> significant_tokens(std::string_view normal_form) {
   std::vector<std::string_view> tokens = content_tokens(normal_form);
   std::erase_if(tokens, [](std::string_view t) { return !is_significant(t); });
@@ -282,7 +316,7 @@ std::vector<std::pair<std::string_view, std::string_view>> value_parts(
   return out;
 }
 
-ConflictContext::ConflictContext(std::string_view context_text)
+ConflictContext::ConflictContext(std::string_view context_text, const HeldLetter& held)
     : text(normalize_text(context_text)), query(text) {
   // The designator test asks whether the candidate matches every designator of the context, so
   // a repeated one adds nothing but a comparison per candidate; a long text may repeat one
@@ -298,7 +332,7 @@ ConflictContext::ConflictContext(std::string_view context_text)
   numeric_test_live = !query.numbers.empty();
   designator_test_live = !query.designators.empty();
   // A text without digits has no designators, however they are read.
-  if (numeric_test_live) span_parts = SentenceParts(sentence_designators(text));
+  if (numeric_test_live) span_parts = SentenceParts(sentence_designators(text, held));
   qualifier_test_live = !query.pairs.empty();
   numbers.insert(query.numbers.begin(), query.numbers.end());
   for (const QualifierNumber& pair : query.pairs) {
@@ -460,7 +494,16 @@ class CandidateWords {
         value_tokens_(long_value != nullptr ? std::vector<std::string_view>{}
                                             : content_tokens(value_norm)),
         alias_tokens_(alias_norm ? content_tokens(*alias_norm) : std::vector<std::string_view>{}),
-        value_designators_(long_value != nullptr ? &long_value->evidence : nullptr) {}
+        value_designators_(long_value != nullptr ? &long_value->evidence : nullptr) {
+    // In a sentence a word of three characters or more is covered by the value's words, not by
+    // the letters it writes after a number (sentence_word_tokens), read only where some content
+    // token is of one or two letters.
+    if (text.scope != TextScope::kSpan) return;
+    if (long_value == nullptr) value_words_ = words_of(value_tokens_, value_norm, value_storage_);
+    if (alias_norm) alias_words_ = words_of(alias_tokens_, *alias_norm, alias_storage_);
+  }
+  CandidateWords(const CandidateWords&) = delete;  // the word views point into the object
+  CandidateWords& operator=(const CandidateWords&) = delete;
 
   // No token to cover with.
   bool empty() const noexcept {
@@ -471,11 +514,14 @@ class CandidateWords {
 
   bool covered(const PlacedToken& p) {
     const std::string& t = p.text;
+    const bool word = text_->scope == TextScope::kSpan && utf8_length(t) >= 3;
+    const std::vector<std::string_view>& aliases = word ? *alias_words_ : alias_tokens_;
     if (long_value_ == nullptr) {
-      if (query_token_covered(t, value_tokens_, alias_tokens_)) return true;
-    } else if (long_value_->content.covers_query_token(t) ||
+      if (query_token_covered(t, word ? *value_words_ : value_tokens_, aliases)) return true;
+    } else if ((word ? long_value_->content.covers_sentence_word(t)
+                     : long_value_->content.covers_query_token(t)) ||
                (utf8_length(t) >= 3 &&
-                std::any_of(alias_tokens_.begin(), alias_tokens_.end(),
+                std::any_of(aliases.begin(), aliases.end(),
                             [&](std::string_view a) { return names_similar(t, a); }))) {
       return true;
     }
@@ -487,6 +533,19 @@ class CandidateWords {
   }
 
  private:
+  // The tokens a sentence's word of three characters or more is covered by: `tokens` where none
+  // is of one or two letters, else sentence_word_tokens of `norm`, kept in `storage`.
+  static const std::vector<std::string_view>* words_of(const std::vector<std::string_view>& tokens,
+                                                       std::string_view norm,
+                                                       std::vector<std::string_view>& storage) {
+    const bool short_letters = std::any_of(tokens.begin(), tokens.end(), [](std::string_view t) {
+      return t.size() <= 2 && is_ascii_letters(t);
+    });
+    if (!short_letters) return &tokens;
+    storage = sentence_word_tokens(norm);
+    return &storage;
+  }
+
   // A short value's designators are read when first asked.
   bool designator_covers(const std::string& letters, const std::string& number) {
     if (value_designators_ == nullptr) {
@@ -511,6 +570,10 @@ class CandidateWords {
   const LongValue* long_value_;
   std::vector<std::string_view> value_tokens_;
   std::vector<std::string_view> alias_tokens_;
+  std::vector<std::string_view> value_storage_;
+  std::vector<std::string_view> alias_storage_;
+  const std::vector<std::string_view>* value_words_ = &value_tokens_;
+  const std::vector<std::string_view>* alias_words_ = &alias_tokens_;
   const EvidenceText* value_designators_;
   std::optional<EvidenceText> read_designators_;
 };

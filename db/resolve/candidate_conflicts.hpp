@@ -30,7 +30,9 @@
 //   - has_uncovered_query_token reads the span's words, not the whole sentence's: in 'show
 //     orders of customer acme corp in 2019' the span 'acme corp' says nothing of 2019, so 'ACME
 //     Corp' must not be dropped for leaving it unexplained, or no value inside a sentence with
-//     another significant word could ever be found;
+//     another significant word could ever be found; and a word of three characters or more is
+//     covered by the value's words, not by the letters it writes apart after a number
+//     (sentence_word_tokens: 'T' of 'Hall 30 T' covers no 'today');
 //   - the designator test reads the sentence's designators by the words that lead their numbers
 //     and holds the candidate to the groups about it, of each of which it must match one: those
 //     whose word its value holds before a number or letters, or, holding none, those whose
@@ -83,6 +85,14 @@ std::vector<std::string_view> content_tokens(std::string_view normal_form);
 // The content tokens that are at least 3 characters long (or one of kShortSignificantTokens)
 // and not stop words, in text order, repeats kept.
 std::vector<std::string_view> significant_tokens(std::string_view normal_form);
+
+// The content tokens of a normal form that may cover a word of three characters or more of a
+// sentence: all but the letters it writes apart right after a number at every place they stand
+// ('t' of 'hall 30 t', 'me' of 'building 10 me', one or two ASCII letters). Those are the
+// number's letters, which cover only themselves, never a longer word that they begin ('today',
+// 'meet'): the letters a value is judged by are those the sentence writes after the number
+// (docs/design.md, item 32).
+std::vector<std::string_view> sentence_word_tokens(std::string_view normal_form);
 
 // A token of fewer than 3 characters is covered only by an equal value token; a longer one by a
 // names_similar value token, or else alias token.
@@ -143,7 +153,9 @@ std::vector<std::pair<std::string_view, std::string_view>> value_parts(
 // the number tests it takes part in, and its significant tokens. The number tests of a candidate
 // then look its few numbers and pairs up here instead of walking the context again.
 struct ConflictContext {
-  explicit ConflictContext(std::string_view context_text);
+  // `held` tells which one-letter words after split numbers are their numbers' letters
+  // (sentence_designators); without it every one is.
+  explicit ConflictContext(std::string_view context_text, const HeldLetter& held = {});
 
   std::string text;     // normal form
   ConflictQuery query;  // the designator test's side, each designator once

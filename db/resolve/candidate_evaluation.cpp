@@ -7,8 +7,8 @@
 
 namespace vk::db {
 
-CatalogContextTexts::CatalogContextTexts(std::string_view context_text)
-    : conflicts(context_text),
+CatalogContextTexts::CatalogContextTexts(std::string_view context_text, const HeldLetter& held)
+    : conflicts(context_text, held),
       scoring(context_text),
       mentions_nonexistent(vk::mentions_nonexistent(conflicts.text)) {}
 

@@ -59,7 +59,8 @@ struct CandidateEvidence {
 
 // The context text of one call, prepared once.
 struct CatalogContextTexts {
-  explicit CatalogContextTexts(std::string_view context_text);
+  // `held`: ConflictContext's.
+  explicit CatalogContextTexts(std::string_view context_text, const HeldLetter& held = {});
 
   ConflictContext conflicts;
   ScoringContext scoring;

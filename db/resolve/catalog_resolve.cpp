@@ -10,6 +10,7 @@
 #include "core/scoring/conflicts.hpp"
 #include "core/scoring/resolve.hpp"
 #include "db/resolve/catalog_rerank.hpp"
+#include "db/resolve/number_letters.hpp"
 
 namespace vk::db {
 namespace {
@@ -55,8 +56,20 @@ ArgumentResult<std::optional<PriorContext>> field_prior_context(
 }
 
 CatalogResolveCall::CatalogResolveCall(const WrappedCatalog& catalog, std::string_view context_text,
-                                       const CatalogResolveOptions& options)
-    : options_(&options), context_(context_text), join_paths_(catalog.runtime) {}
+                                       const CatalogResolveOptions& options,
+                                       std::vector<Field> fields)
+    : options_(&options),
+      context_(context_text, held_letters(fields)),
+      join_paths_(catalog.runtime),
+      fields_(std::move(fields)) {}
+
+HeldLetter CatalogResolveCall::held_letters(const std::vector<Field>& fields) {
+  return [&fields](std::string_view number, std::string_view letter) {
+    return std::any_of(fields.begin(), fields.end(), [&](const Field& field) {
+      return field_holds_number_letter(*field.entry, number, letter);
+    });
+  };
+}
 
 ArgumentResult<std::unique_ptr<CatalogResolveCall>> CatalogResolveCall::start(
     const WrappedCatalog& catalog, std::string_view context_text,
@@ -90,9 +103,8 @@ ArgumentResult<std::unique_ptr<CatalogResolveCall>> CatalogResolveCall::start(
     field.owned_prior_context = std::make_unique<PriorContext>(std::move(*prior_context));
     field.prior_context = field.owned_prior_context.get();
   }
-  std::unique_ptr<CatalogResolveCall> call(new CatalogResolveCall(catalog, context_text, options));
-  call->fields_ = std::move(fields);
-  return call;
+  return std::unique_ptr<CatalogResolveCall>(
+      new CatalogResolveCall(catalog, context_text, options, std::move(fields)));
 }
 
 const FieldCandidateEvaluator& CatalogResolveCall::evaluator(Field& field) {

@@ -130,7 +130,7 @@ class CatalogResolveCall {
   };
 
   CatalogResolveCall(const WrappedCatalog& catalog, std::string_view context_text,
-                     const CatalogResolveOptions& options);
+                     const CatalogResolveOptions& options, std::vector<Field> fields);
   // A candidate of a whole text that passed the tests but the uncovered-word test, which waits
   // for the other fields' candidates.
   struct Covering {
@@ -140,6 +140,9 @@ class CatalogResolveCall {
     TextCover cover;
   };
 
+  // Whether some field's values write a sentence's number with one letter after it
+  // (HeldLetter): a lookup in each field's NumberLetters, read on first need.
+  static HeldLetter held_letters(const std::vector<Field>& fields);
   const FieldCandidateEvaluator& evaluator(Field& field);
   void keep(Field& field, const CatalogMatchedTexts& matched, ResolverCandidate candidate,
             std::vector<CatalogCandidate>& out);

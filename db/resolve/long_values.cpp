@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "core/base/ascii.hpp"
+#include "core/base/sort_distinct.hpp"
 #include "core/base/utf8.hpp"
 #include "core/index/postings.hpp"
 #include "core/normalize/normalize.hpp"
@@ -79,13 +80,30 @@ bool TokenCover::covers_query_token(std::string_view token) const {
   return utf8_length(token) < 3 ? contains(token) : covers(token);
 }
 
+bool TokenCover::covers_sentence_word(std::string_view token) const {
+  if (utf8_length(token) >= 3) return covers(token, number_letters_);
+  return contains(token) &&
+         !std::binary_search(number_letters_.begin(), number_letters_.end(), token);
+}
+
 bool TokenCover::covers(std::string_view token) const {
+  static const std::vector<std::string_view> kNoLetters;
+  return covers(token, kNoLetters);
+}
+
+bool TokenCover::covers(std::string_view token,
+                        const std::vector<std::string_view>& letters) const {
   // Equal, or a prefix either way (names_similar has no least length here): a token that is a
   // prefix of `token` is one of its byte prefixes, and the tokens that `token` is a prefix of
   // follow it in byte order.
   if (token.empty()) return !tokens_->empty();
-  for (std::size_t n = 1; n <= token.size(); ++n)
-    if (contains(token.substr(0, n))) return true;
+  for (std::size_t n = 1; n <= token.size(); ++n) {
+    const std::string_view prefix = token.substr(0, n);
+    if (contains(prefix) && (n == token.size() || n > 2 ||
+                             !std::binary_search(letters.begin(), letters.end(), prefix))) {
+      return true;
+    }
+  }
   const auto next = std::lower_bound(tokens_->begin(), tokens_->end(), token);
   if (next != tokens_->end() && next->starts_with(token)) return true;
   const std::size_t chars = utf8_length(token);
@@ -152,6 +170,22 @@ LongValue::LongValue(std::shared_ptr<const MappingPipeline> pipeline, std::strin
   // The normal form's digit runs (as written), distinct.
   std::sort(digit_runs.begin(), digit_runs.end());
   digit_runs.erase(std::unique(digit_runs.begin(), digit_runs.end()), digit_runs.end());
+  {
+    // The tokens of one or two letters after a number, less those standing elsewhere too.
+    const std::vector<std::string_view> words = unicode::whitespace_tokens(norm);
+    std::vector<std::string_view> after_number;
+    std::vector<std::string_view> elsewhere;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if (words[i].size() > 2 || !is_ascii_letters(words[i])) continue;
+      (i > 0 && is_ascii_digits(words[i - 1]) ? after_number : elsewhere).push_back(words[i]);
+    }
+    sort_distinct(after_number);
+    sort_distinct(elsewhere);
+    std::erase_if(after_number, [&](std::string_view t) {
+      return std::binary_search(elsewhere.begin(), elsewhere.end(), t);
+    });
+    content.set_number_letters(std::move(after_number));
+  }
   if (tokens.whitespace_token_count() == 1) {
     const std::string_view token = unicode::whitespace_tokens(norm).front();
     if (const std::optional<std::string_view> word = canonical_qualifier_word(token)) {

@@ -76,6 +76,15 @@ class TokenCover {
   // query_token_covered of `token` with the content tokens as the value's and no alias: for a
   // token of fewer than three characters contains, else covers.
   bool covers_query_token(std::string_view token) const;
+  // The same for a word of a sentence, with the tokens of sentence_word_tokens
+  // (candidate_conflicts.hpp) as the value's: no token that is one of the number letters
+  // (set_number_letters) covers it, as itself or as a prefix of it.
+  bool covers_sentence_word(std::string_view token) const;
+  // The tokens of one or two ASCII letters that the text writes right after a number at every
+  // place they stand, distinct and ascending; they must outlive the cover. None at first.
+  void set_number_letters(std::vector<std::string_view> letters) {
+    number_letters_ = std::move(letters);
+  }
   // Some content token is a longer word that `shorter` abbreviates (abbreviates,
   // core/scoring/abbreviations.hpp): read among the tokens that share its first letter, or its
   // first three where it keeps a vowel after its first letter.
@@ -88,7 +97,11 @@ class TokenCover {
     std::size_t position;  // in *tokens_
   };
 
+  // covers, with `letters` (ascending) no prefix that covers.
+  bool covers(std::string_view token, const std::vector<std::string_view>& letters) const;
+
   const std::vector<std::string_view>* tokens_;  // distinct, byte-wise ascending
+  std::vector<std::string_view> number_letters_;
   // The tokens of 4 characters or more that are not all ASCII digits, by character count.
   std::vector<Sized> by_chars_;
 };

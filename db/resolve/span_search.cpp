@@ -7,10 +7,12 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "core/base/ascii.hpp"
 #include "core/base/hash_table.hpp"
+#include "core/base/utf8.hpp"
 #include "core/index/postings.hpp"
 #include "core/ner/code_suffix/code_suffix.hpp"
 #include "core/normalize/function_words.hpp"
@@ -19,6 +21,8 @@
 #include "core/normalize/qualifier_numbers.hpp"
 #include "core/normalize/word_forms.hpp"
 #include "core/scoring/abbreviations.hpp"
+#include "core/scoring/evidence_text.hpp"
+#include "core/scoring/evidence_words.hpp"
 #include "core/unicode/unicode.hpp"
 #include "db/resolve/catalog_rerank.hpp"
 #include "db/resolve/catalog_resolve.hpp"
@@ -65,22 +69,61 @@ HashSet<std::string> common_words_in_capitals(std::string_view text) {
   return out;
 }
 
+// For each word of a text's normal form (`words`), whether the caller wrote it in a token
+// written in capitals; empty where the text has no common word in capitals, or where its
+// whitespace tokens, each normalised, do not give the normal form's words one for one.
+std::vector<char> words_in_capitals(std::string_view text,
+                                    const std::vector<std::string_view>& words,
+                                    const HashSet<std::string>& capitalised) {
+  if (capitalised.empty()) return {};
+  std::vector<char> out;
+  out.reserve(words.size());
+  for (std::string_view token : unicode::whitespace_tokens(text)) {
+    const bool capitals = is_written_in_capitals(token);
+    const std::string norm = normalize_text(token);
+    for (std::string_view word : normal_form_tokens(norm)) {
+      if (out.size() >= words.size() || words[out.size()] != word) return {};
+      out.push_back(capitals);
+    }
+  }
+  if (out.size() != words.size()) return {};
+  return out;
+}
+
 // The words of one span, for the lone-word rules: those that name nothing alone and that the
-// caller did not write in capitals (`capitalised`, common_words_in_capitals), and the others;
-// and whether the span is one word of two languages that the caller did not write in capitals.
-// A span of a text of one word has no sentence around it (`capitalised` null): its word is one
-// of the others, whatever it is.
+// caller did not write in capitals, and the others; where each stands; and whether the span is
+// one word of two languages that the caller did not write in capitals. A word is written in
+// capitals where the caller wrote it so at one of the places the span stands (`starts`, read in
+// `in_capitals`, words_in_capitals), or, where those are not known, anywhere in the text
+// (`capitalised`, common_words_in_capitals): in 'meet at North Store 55 AT' the 'at' after
+// 'meet' is a word of the sentence, not the code that 'AT' may be. A span of a text of one word
+// has no sentence around it (`capitalised` null): its word is one of the others, whatever it is.
 struct SpanWords {
-  SpanWords(const std::vector<std::string_view>& words, const HashSet<std::string>* capitalised) {
-    const auto in_lower_case = [&](std::string_view word) {
-      return capitalised != nullptr && !capitalised->contains(lookup_key(word));
+  SpanWords(const std::vector<std::string_view>& words, const HashSet<std::string>* capitalised,
+            std::span<const std::size_t> starts, const std::vector<char>& in_capitals)
+      : all(words) {
+    const auto in_lower_case = [&](std::size_t j) {
+      if (capitalised == nullptr) return false;
+      if (in_capitals.empty() || starts.empty())
+        return !capitalised->contains(lookup_key(words[j]));
+      return std::none_of(starts.begin(), starts.end(),
+                          [&](std::size_t s) { return in_capitals[s + j] != 0; });
     };
-    for (std::string_view word : words) {
-      (names_nothing_alone(word) && in_lower_case(word) ? lone : other).push_back(word);
+    lone_at.reserve(words.size());
+    two_languages_at.reserve(words.size());
+    for (std::size_t j = 0; j < words.size(); ++j) {
+      const bool is_lone = names_nothing_alone(words[j]) && in_lower_case(j);
+      (is_lone ? lone : other).push_back(words[j]);
+      lone_at.push_back(is_lone);
+      two_languages_at.push_back(is_word_of_two_languages(words[j]) && in_lower_case(j));
     }
     word_of_two_languages =
-        words.size() == 1 && is_word_of_two_languages(words[0]) && in_lower_case(words[0]);
+        words.size() == 1 && is_word_of_two_languages(words[0]) && in_lower_case(0);
   }
+  std::vector<std::string_view> all;  // the span's words, in order
+  std::vector<char> lone_at;          // whether all[i] is one of `lone`
+  // Whether all[i] is a word of two languages that the caller did not write in capitals.
+  std::vector<char> two_languages_at;
   std::vector<std::string_view> lone;
   std::vector<std::string_view> other;
   bool word_of_two_languages = false;
@@ -109,26 +152,68 @@ bool names_itself(const CatalogCandidate& candidate, std::string_view matched,
   });
 }
 
+// Whether a normal form has `token` as one of its tokens.
+bool contains_token(std::string_view normal_form, std::string_view token) {
+  const std::vector<std::string_view> tokens = normal_form_tokens(normal_form);
+  return std::find(tokens.begin(), tokens.end(), token) != tokens.end();
+}
+
+// Whether a normal form has one of `words` as one of its tokens.
+bool contains_any_token(std::string_view normal_form, const std::vector<std::string_view>& words) {
+  if (words.empty()) return false;
+  const std::vector<std::string_view> tokens = normal_form_tokens(normal_form);
+  return std::any_of(tokens.begin(), tokens.end(), [&](std::string_view t) {
+    return std::find(words.begin(), words.end(), t) != words.end();
+  });
+}
+
+// What the lone-word rules make of one candidate of a span: kept, or dropped; dropped for the
+// frame around a mention (found_through_lone_words), also the span without the frame's words,
+// the mention, a span of its own that the search still reads.
+struct LoneWordsRead {
+  bool dropped = false;
+  std::string_view mention;  // empty where the candidate is not dropped for its frame
+};
+
 // Whether a candidate of `span` (a normal form) was found through words that name nothing
-// alone: its matched alias, or else its value, is not the span itself, and of the span's words
-// it holds some that name nothing alone and none of the others. A text holds a word when one of
-// its content tokens is the word or, for a word of three characters or more, names_similar to
-// it (the coverage of the conflict tests). So 'allemagne et' finds neither 'ET' nor Ethiopia by
-// its alias 'et', 'top 10' not the currency 'TOP' and 'de espana' not 'Rio de Janeiro', while
-// 'rio de' still finds it and 'the who' the band 'The Who'. A misspelt name is not held through
-// its near spelling: short real words one letter from a name's word ('el peso', 'la par', 'al
-// fin') are far commoner in sentences than misspelt short names ('la pas'), which resolve finds.
-// A category value that is a word of ranking or a word that follows numbers of the span ('week'
-// of 'sales by week', 'first' of 'first class') is that word, not something found through it,
-// and is kept (names_itself); the same word in a field of codes, places or names ('so', 'hr',
-// 'day' of 'so many flights', 'wait 1 hr', 'time of day') is not.
-bool found_through_lone_words(const CatalogCandidate& candidate, std::string_view span,
-                              const SpanWords& words) {
-  if (words.lone.empty()) return false;
+// alone: its matched alias, or else its value, is not the span itself, and
+//   - of the span's words it holds some that name nothing alone and none of the others. A text
+//     holds a word when one of its content tokens is the word or, for a word of three characters
+//     or more, names_similar to it (the coverage of the conflict tests); a token that is itself
+//     one of the span's words that name nothing alone is that word and holds no other ('to' of
+//     the town 'To Kwa Wan' is no 'tokyo' of 'to tokyo', though a prefix of it). So 'allemagne
+//     et' finds neither 'ET' nor Ethiopia by its alias 'et', 'top 10' not the currency 'TOP' and
+//     'de espana' not 'Rio de Janeiro', while 'rio de' still finds it and 'the who' the band 'The
+//     Who';
+//   - or the span holds a word that names nothing alone, which it does not hold, with none of the
+//     words it holds on one side of it: that word and what stands beyond it are the frame around
+//     a mention ('at' of 'meet at gate 22', 'to' of 'go to gate 22 now', 'is' of 'sanya is
+//     lovely'), which say nothing of the candidate, and the span without them is a span of its
+//     own. So a mention names what it names alone, whatever such words stand around it: 'at gate
+//     22' and 'go to gate 22' find no 'Gate 22A', 'in chitato' no 'Chita', 'sanya is' no 'Sanaa',
+//     while 'rio do janeiro' may still find 'Rio de Janeiro' (docs/design.md, item 32). Here a
+//     value also holds an article it writes ('the hauge', 'The Hague'), a word that names nothing
+//     alone one letter short of one of its words ('la' of 'la vegas', 'Las Vegas'), and the
+//     letters after a number of the span where it writes them after that number ('pixel 8 a',
+//     'Pixel 8a'); a word of two languages keeps its frame, as a longer span reads it as an
+//     ordinary word ('in van' names 'Van');
+//   - or it is a code that holds such a word, even as the whole span ('meet me' is no 'ME', 'at
+//     4' of 'at 4 pm' no 'AT-4'): in lower case in running text those words are no codes.
+// The letters a value writes apart after its number hold only the letters the span writes after
+// that number (sentence_word_tokens): 'T' of 'Hall 30 T' holds no 'today'.
+// A misspelt name is not held through its near spelling: short real words one letter from a
+// name's word ('el peso', 'la par', 'al fin') are far commoner in sentences than misspelt short
+// names ('la pas'), which resolve finds. A category value that is a word of ranking or a word
+// that follows numbers of the span ('week' of 'sales by week', 'first' of 'first class') is that
+// word, not something found through it, and is kept (names_itself); the same word in a field of
+// codes, places or names ('so', 'hr', 'day' of 'so many flights', 'wait 1 hr', 'time of day') is
+// not.
+LoneWordsRead found_through_lone_words(const CatalogCandidate& candidate, std::string_view span,
+                                       const SpanWords& words) {
+  if (words.lone.empty()) return {};
   const std::optional<std::string>& alias = candidate.resolver_candidate.matched_alias;
   const LongValue* long_value = alias ? nullptr : candidate.long_value.get();
   std::string storage;
-  std::vector<std::string_view> tokens;
   std::string_view matched;
   if (alias) {
     storage = normalize_text(*alias);
@@ -136,15 +221,102 @@ bool found_through_lone_words(const CatalogCandidate& candidate, std::string_vie
   } else {
     matched = value_normal_form(candidate, storage);
   }
-  if (matched == span) return false;
-  if (names_itself(candidate, matched, words)) return false;
-  if (long_value == nullptr) tokens = content_tokens(matched);
-  const auto holds = [&](std::string_view word) {
-    return long_value != nullptr ? long_value->content.covers_query_token(word)
-                                 : query_token_covered(word, tokens, {});
+  // A code holds no word that names nothing alone where the caller wrote it in lower case, not
+  // even as the whole span: 'me' of 'meet me' is no 'ME', nor 'at 4' of 'at 4 pm' the code
+  // 'AT-4' (or its alias 'at 4', the code written otherwise). An alias of a code that is another
+  // text is a name ('la rochelle' of 'LRH').
+  std::string value_storage;
+  const bool code = candidate.semantic_type == SemanticType::kCode &&
+                    (!alias || value_normal_form(candidate, value_storage) == matched);
+  if (code && contains_any_token(matched, words.lone)) return {.dropped = true, .mention = {}};
+  if (matched == span) return {};
+  if (names_itself(candidate, matched, words)) return {};
+  // A word of the span is held by the words of what found it (sentence_word_tokens), not by
+  // the letters it writes after a number, which hold only the letters the span writes after that
+  // number (holds_letters, below): 't' of 'Hall 30 T' holds no 'today', 'at' of 'Building 25 AT'
+  // no 'at' of 'meet at platform 25'.
+  std::vector<std::string_view> words_of;
+  if (long_value == nullptr) words_of = sentence_word_tokens(matched);
+  const auto is_lone = [&](std::string_view t) {
+    return std::find(words.lone.begin(), words.lone.end(), t) != words.lone.end();
   };
-  return std::any_of(words.lone.begin(), words.lone.end(), holds) &&
-         std::none_of(words.other.begin(), words.other.end(), holds);
+  const auto holds = [&](std::string_view word) {
+    // An article is held where the value writes it ('the' of 'the hauge' by 'The Hague'),
+    // though it is no content token.
+    if (is_one_of(word, kArticles)) {
+      return long_value != nullptr ? long_value->content.contains(word)
+                                   : contains_token(matched, word);
+    }
+    return long_value != nullptr ? long_value->content.covers_sentence_word(word)
+                                 : query_token_covered(word, words_of, {});
+  };
+  // Letters right after a number of the span, which the sentence may read as its letters (no
+  // common word: is_common_word_after_number), are held where it writes them after that number
+  // ('a' of 'pixel 8 a' by 'Pixel 8a'): they are the mention's, not the frame's.
+  std::optional<EvidenceText> designators;
+  const auto holds_letters = [&](std::size_t i) {
+    if (i == 0 || !is_ascii_letters(words.all[i]) || !is_ascii_digits(words.all[i - 1]) ||
+        is_common_word_after_number(words.all[i])) {
+      return false;
+    }
+    const EvidenceText* evidence = long_value != nullptr ? &long_value->evidence : nullptr;
+    if (evidence == nullptr) {
+      if (!designators) designators.emplace(matched, EvidenceParts::kDesignators);
+      evidence = &*designators;
+    }
+    return evidence->has_designator_ending(detail::without_leading_zeros(words.all[i - 1]),
+                                           words.all[i]);
+  };
+  // A word that names nothing alone and that a word of the value begins, one letter longer, is
+  // that word misspelt, not a frame's ('la' of 'la vegas' for 'Las Vegas').
+  const auto one_letter_short = [&](std::string_view word) {
+    return std::any_of(words_of.begin(), words_of.end(), [&](std::string_view t) {
+      return t.size() == word.size() + 1 && t.starts_with(word);
+    });
+  };
+  // The words it holds, from the first to the last: a word that names nothing alone outside
+  // them that it does not hold is the frame's.
+  const std::size_t n = words.all.size();
+  std::size_t first_held = n;
+  std::size_t last_held = 0;
+  bool holds_lone = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!holds(words.all[i]) && !holds_letters(i) &&
+        !(words.lone_at[i] && one_letter_short(words.all[i]))) {
+      continue;
+    }
+    first_held = std::min(first_held, i);
+    last_held = i;
+    holds_lone = holds_lone || words.lone_at[i];
+  }
+  // The words between the frame's, where it has some: after the last such word before the
+  // words it holds, and before the first such word after them.
+  std::size_t begin = 0;
+  std::size_t end = n;
+  bool framed = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!words.lone_at[i] || (i >= first_held && i <= last_held)) continue;
+    framed = true;
+    if (first_held == n) break;
+    if (i < first_held) begin = i + 1;
+    if (i > last_held) end = std::min(end, i);
+  }
+  // A word of two languages is an ordinary word in a longer span (dropped_for_common_words), and
+  // the span around it is what may name a value by it ('in van' names 'Van Ferit Melen
+  // Airport' and the code 'VAN'), so it keeps its frame.
+  if (framed && first_held < n && end == begin + 1 && words.two_languages_at[begin]) framed = false;
+  if (framed) {
+    if (first_held == n) return {.dropped = true, .mention = {}};
+    const std::string_view first = words.all[begin];
+    const std::string_view last = words.all[end - 1];
+    return {.dropped = true,
+            .mention = {first.data(),
+                        static_cast<std::size_t>(last.data() + last.size() - first.data())}};
+  }
+  if (!holds_lone) return {};
+  // What holds the other words: the tokens that are none of the lone words.
+  std::erase_if(words_of, is_lone);
+  return {.dropped = std::none_of(words.other.begin(), words.other.end(), holds), .mention = {}};
 }
 
 // Whether the span search drops a candidate of `span` for the common words it holds: a word of
@@ -152,11 +324,13 @@ bool found_through_lone_words(const CatalogCandidate& candidate, std::string_vie
 // compared), never a code, an alias or a value that holds it ('die' of 'die Flüge nach Wien' not
 // the airport DIE, 'car' of 'car rentals' the vehicle type 'car'); otherwise,
 // found_through_lone_words.
-bool dropped_for_common_words(const CatalogCandidate& candidate, std::string_view span,
-                              const SpanWords& words) {
+LoneWordsRead dropped_for_common_words(const CatalogCandidate& candidate, std::string_view span,
+                                       const SpanWords& words) {
   if (!words.word_of_two_languages) return found_through_lone_words(candidate, span, words);
   std::string storage;
-  return !found_by_plain_value(candidate) || value_normal_form(candidate, storage) != span;
+  return {
+      .dropped = !found_by_plain_value(candidate) || value_normal_form(candidate, storage) != span,
+      .mention = {}};
 }
 
 // Within a batch the result is compacted (sorted, de-duplicated, cut) once it holds this many
@@ -193,6 +367,20 @@ bool spells_with_abbreviations(const std::vector<std::string_view>& shortened,
 bool spells_with_abbreviations(std::string_view span, std::string_view value) {
   return spells_with_abbreviations(normal_form_tokens(span), normal_form_tokens(value),
                                    [](std::size_t) { return true; });
+}
+
+// For each of `words`, whether it stands where the words of `span` (a normal form) stand in
+// them, at any place.
+std::vector<char> places_of(const std::vector<std::string_view>& words, std::string_view span) {
+  std::vector<char> out(words.size(), 0);
+  const std::vector<std::string_view> span_words = normal_form_tokens(span);
+  if (span_words.empty() || span_words.size() > words.size()) return out;
+  for (std::size_t s = 0; s + span_words.size() <= words.size(); ++s) {
+    if (std::equal(span_words.begin(), span_words.end(), words.begin() + s)) {
+      std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(s), span_words.size(), 1);
+    }
+  }
+  return out;
 }
 
 // The early stop after a batch of `batch_words` words, on the reranked result.
@@ -421,6 +609,8 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   // (dropped_for_common_words; docs/design.md, items 17 and 29).
   const HashSet<std::string> capitalised = common_words_in_capitals(text);
   const bool sentence = schedule.words().size() > 1;
+  const std::vector<char> in_capitals =
+      sentence ? words_in_capitals(text, schedule.words(), capitalised) : std::vector<char>();
   const bool has_designators = call->context().conflicts.span_parts.placed() > 0;
 
   // Where each word that looks like a code stands, for the code-mention road.
@@ -433,13 +623,22 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   const std::uint64_t pool = call->pool();
   SpanResult result(pool);
   std::vector<CatalogCandidate> found;
+  // The mentions held by the candidates dropped for the frame around them
+  // (found_through_lone_words): spans of their own, which the search reads whenever it comes to
+  // them, also after it stopped early where they stand apart from its leader: 'route 66 to
+  // chicago' stops at 'Route 66' after the spans of two words, and 'Chicago', no longer found
+  // through 'to chicago', is found through 'chicago'; but 'benin city is lovely' stops at 'Benin
+  // City' and reads no 'city' of 'city is'.
+  HashSet<std::string_view> owed;
   // resolve_catalog of one span in one mode, without the candidates found through words that
   // name nothing alone, reranking off and cut to the pool: whether it found anything.
   const auto resolve = [&](std::string_view span, const SpanWords& span_words,
                            const CatalogMatchedTexts& matched, CatalogResolveMode mode) {
     call->resolve(span, matched, mode, found);
     std::erase_if(found, [&](const CatalogCandidate& c) {
-      return dropped_for_common_words(c, span, span_words);
+      const LoneWordsRead read = dropped_for_common_words(c, span, span_words);
+      if (!read.mention.empty()) owed.insert(read.mention);
+      return read.dropped;
     });
     rerank_catalog_candidates(found, pool, false);
     return !found.empty();
@@ -540,22 +739,45 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   const std::size_t part_count = parts.designators().size();
   HashMap<std::string_view, std::vector<DesignatorOn>> names_some_parts;
   std::vector<bool> parts_left;
+  // Whether the search stopped at its leader and reads the mentions it owes alone, and then the
+  // words where the leader's span stands.
+  bool stopped = false;
+  std::vector<char> under_leader;
   std::vector<std::string_view> batch;
   std::size_t batch_words = 0;
   while (schedule.next(batch, batch_words)) {
     for (const std::string_view span : batch) {
+      const bool owed_span = owed.contains(span);
+      if (stopped && !owed_span) continue;
       const std::vector<std::string_view> span_words = normal_form_tokens(span);
-      const SpanWords lone_or_not(span_words, sentence ? &capitalised : nullptr);
-      if (span_words.size() == 1 && lone_or_not.other.empty()) continue;
-      // The span's own words are what a candidate must explain, and the designators it stands
-      // on where its words stand in the text are among those it is held to
-      // (candidate_conflicts.hpp).
+      if (stopped) {
+        // Read where it stands apart from the leader and leaves no number of its last word out
+        // ('building' of 'in building 2' is no mention of its own).
+        const std::size_t length = span_words.size();
+        const std::vector<std::size_t>& at = schedule.starts(span, length);
+        const bool apart = std::any_of(at.begin(), at.end(), [&](std::size_t s) {
+          const auto first = under_leader.begin() + static_cast<std::ptrdiff_t>(s);
+          const bool cut = s + length < words.size() && is_ascii_digits(words[s + length]);
+          return !cut && std::none_of(first, first + static_cast<std::ptrdiff_t>(length),
+                                      [](char c) { return c != 0; });
+        });
+        if (!apart) continue;
+      }
+      // Where the span stands: the designators it stands on there are among those its
+      // candidates are held to (candidate_conflicts.hpp), and the words it holds there are
+      // read as written (SpanWords).
       const std::span<const std::size_t> starts =
-          has_designators ? std::span<const std::size_t>(schedule.starts(span, span_words.size()))
-                          : std::span<const std::size_t>();
-      const CatalogMatchedTexts matched(span, call->context(), starts);
+          has_designators || !in_capitals.empty()
+              ? std::span<const std::size_t>(schedule.starts(span, span_words.size()))
+              : std::span<const std::size_t>();
+      const SpanWords lone_or_not(span_words, sentence ? &capitalised : nullptr, starts,
+                                  in_capitals);
+      if (span_words.size() == 1 && lone_or_not.other.empty()) continue;
+      // The span's own words are what a candidate must explain.
+      const CatalogMatchedTexts matched(span, call->context(),
+                                        has_designators ? starts : std::span<const std::size_t>());
       const std::vector<DesignatorOn>& under = matched.conflicts.under_span;
-      if (!parts_left.empty() &&
+      if (!parts_left.empty() && !owed_span &&
           std::none_of(under.begin(), under.end(),
                        [&](const DesignatorOn& e) { return parts_left[e.designator]; })) {
         continue;
@@ -567,9 +789,14 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
       }
     }
     result.compact();
-    if (!convincing(result.list(), batch_words)) continue;
+    if (stopped || !convincing(result.list(), batch_words)) continue;
     const auto leader = names_some_parts.find(result.list().front().matched_text);
-    if (leader == names_some_parts.end()) break;
+    if (leader == names_some_parts.end()) {
+      if (owed.empty()) break;
+      stopped = true;
+      under_leader = places_of(words, result.list().front().matched_text);
+      continue;
+    }
     parts_left.assign(part_count, true);
     for (const DesignatorOn& e : leader->second) parts_left[e.designator] = false;
   }

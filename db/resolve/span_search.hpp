@@ -20,7 +20,11 @@
 // name nothing alone: one whose matched alias, or else value, is not the span itself and holds,
 // of the span's words, some that name nothing alone (in lower case) and none of the others,
 // unless its value is a word of ranking or a word after numbers of the span ("week") in a field
-// profiled as a category, not written in capitals.
+// profiled as a category, not written in capitals; nor one found through the frame around a
+// mention: the span holds such a word that the candidate does not hold, with none of the words it
+// holds beyond it ('at gate 22' keeps no 'Gate 22A', 'in chitato' no 'Chita'), or the candidate is
+// a code that holds such a word ('meet me' no 'ME'). A word counts as written in capitals where
+// the caller wrote it so at a place the span stands (docs/design.md, items 29 and 32).
 // A span of 3 or more words is first resolved with the exact pass alone; a span of 2 or more
 // words holding a code-like word with the token and code lookup alone; a span that found
 // nothing so far with the whole cascade; and a single word of 3 or more ASCII digits also
@@ -35,9 +39,12 @@
 // whose matched text has 2 or more words and whose value or matched alias has that normal form,
 // or whose value it spells word for word with some words before its numbers abbreviated ('bldg 2
 // apt 4b' of 'Building 2 Apartment 4B': abbreviates, core/scoring), whose exact metric is 1, or
-// (batches other than 2 words) whose raw score is at least 12. The pool is reranked (on) last,
-// and only then cut to top_n, so the first answers do not depend on top_n (docs/design.md, item
-// 28). Every candidate's matched_text is its span, in normal form.
+// (batches other than 2 words) whose raw score is at least 12. After such a stop it still reads
+// the mentions that candidates dropped for their frame held (the span without the frame's
+// words), where they stand apart from the leader's span and leave no number of their last word
+// out: 'route 66 to chicago' reads 'chicago' after the stop at 'Route 66'. The pool is reranked
+// (on) last, and only then cut to top_n, so the first answers do not depend on top_n
+// (docs/design.md, item 28). Every candidate's matched_text is its span, in normal form.
 //
 // A role word is a role keyword ("customer", "vendor", "city", ...) or one with "s", "es" or
 // "ies" -> "y" as its plural ending; in a text, not a qualifier word followed by a number

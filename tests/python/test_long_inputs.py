@@ -179,7 +179,9 @@ def test_a_long_value_that_sentences_meet_costs_a_few_normalisations_of_it():
             for i, name in enumerate(company_names()) for _ in range(2)]
     huge = document_words(3_000_000)
     catalog = velkorin.index_records(rows + [{"name": huge, "city": "Lyon"}])
-    orders, invoices = "orders of Wayne inc 5 from Paris", "invoices of Wayne inc 5 in Lyon"
+    # No word of a frame ('of') before 'Wayne': the value, which holds none, is found through
+    # 'orders wayne' and 'wayne', not dropped as found through 'of wayne'.
+    orders, invoices = "orders Wayne inc 5 from Paris", "Wayne invoices inc 5 in Lyon"
     calls = {
         orders: lambda: catalog.resolve_anywhere(orders),
         invoices: lambda: catalog.resolve_anywhere(invoices),

@@ -355,6 +355,48 @@ TEST(ConflictTests, SpanDesignatorsAboutTheCandidate) {
   }
 }
 
+// A one-letter word after a number that no value writes after that number is no letter of it
+// alone ('i' of 'building 3 i think'): where a word leads the number, the number is also a part
+// without letters, which names the value without letters and not its siblings with letters; led
+// by no word, the number keeps a letter that is no function word ('b' of '2 b or not', which
+// would otherwise name 'Unit B' as a word), and one that is ('i' of '4 i think') is none. Where
+// a value writes it, the letter is the number's, as before ('unit 4 b' beside 'Unit 4B').
+TEST(ConflictTests, ALetterNoValueWritesAfterItsNumber) {
+  const struct {
+    const char* sentence;
+    bool held;  // what every question of the sentence's reading answers
+    const char* span;
+    const char* value;
+    bool conflict;
+  } cases[] = {
+      {"building 3 i think", false, "building 3", "building 3", false},
+      {"building 3 i think", false, "building 3", "building 3a", true},
+      {"building 3 i think", true, "building 3", "building 3", true},
+      {"building 3 i think", true, "building 3 i", "building 3i", false},
+      {"unit 4 b", true, "unit 4", "unit 4", true},
+      {"unit 4 b", false, "unit 4", "unit 4", false},
+      {"unit 4 b", false, "unit 4 b", "unit 4b", false},
+      {"unit 4 b", false, "unit 4", "unit 4c", true},
+      {"4 i think", false, "4", "4", false},
+      {"4 i think", true, "4", "4", true},
+      {"2 b or not", false, "b", "unit b", true},
+      {"2 b or not", false, "2", "2 c", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.sentence) + " / " + c.span + " / " + c.value);
+    const bool held = c.held;
+    const SentenceParts sentence(sentence_designators(
+        c.sentence, [held](std::string_view, std::string_view) { return held; }));
+    const std::vector<DesignatorOn> under = sentence.under_span(
+        reference::span_starts(c.sentence, c.span), unicode::whitespace_tokens(c.span).size());
+    EXPECT_EQ(span_designator_conflict(sentence, under, c.value), c.conflict);
+  }
+  // Without the question every such letter is its number's, as a whole query reads it.
+  EXPECT_EQ(sentence_designators("building 3 i think"),
+            sentence_designators("building 3 i think",
+                                 [](std::string_view, std::string_view) { return true; }));
+}
+
 // The designators a span stands on, and by what, at every place its words stand: a span read
 // once for all its places, overlapping or not, each designator listed once with the most it
 // stands on, those it does not stand on left out.

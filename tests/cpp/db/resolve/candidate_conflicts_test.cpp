@@ -4,6 +4,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/normalize/normalize.hpp"
 #include "core/scoring/evidence_words.hpp"
@@ -265,6 +267,58 @@ TEST(CandidateConflicts, DesignatorLettersAreCoveredOnlyAfterTheirNumber) {
     const ConflictText span(c.matched, context, reference::span_starts(c.context, c.matched));
     EXPECT_EQ(has_uncovered_query_token(span, field, normalize_text(c.value), std::nullopt),
               c.span);
+  }
+}
+
+// In a sentence the letters a value writes apart right after a number are that number's: they
+// cover themselves, never a longer word of the sentence that they begin ('t' of 'Hall 30 T' is
+// no 'today'), so the words of a frame around a mention ('the hall 30 today', 'meet at building
+// 10') keep no sibling with such letters. A whole-text resolve reads as before.
+TEST(CandidateConflicts, LettersAfterANumberCoverNoWordOfASentence) {
+  const struct {
+    const char* normal_form;
+    std::vector<std::string_view> words;
+  } word_cases[] = {
+      {"hall 30 t", {"hall", "30"}},
+      {"building 10 me", {"building", "10"}},
+      {"4 b", {"4"}},
+      // The same letters standing elsewhere too are a word of the value.
+      {"unit 4 b plan b", {"unit", "4", "b", "plan", "b"}},
+      // Joined to the number, or longer than two letters, or no letters: as content_tokens.
+      {"hall 30t", {"hall", "30t"}},
+      {"unit 4 abc", {"unit", "4", "abc"}},
+      {"the hague", {"hague"}},
+  };
+  for (const auto& c : word_cases) {
+    EXPECT_EQ(sentence_word_tokens(c.normal_form), c.words) << c.normal_form;
+  }
+  const struct {
+    const char* context;
+    const char* span;
+    const char* value;
+    bool whole_text;   // has_uncovered_query_token of the span as a whole text
+    bool in_sentence;  // of the span in the sentence
+  } cases[] = {
+      {"the hall 30 today", "hall 30 today", "Hall 30 T", false, true},
+      {"meet at building 10", "meet at building 10", "Building 10 ME", false, true},
+      {"main niche 38 is shut", "main niche 38 is shut", "Main Niche 38 S", false, true},
+      {"where is north stand 18", "where is north stand 18", "North Stand 18 W", false, true},
+      // The letter itself, after its number, is still covered.
+      {"main niche 38 s today", "niche 38 s", "Main Niche 38 S", false, false},
+      {"unit 4 b plan b", "unit 4 b plan", "Unit 4 B Plan", false, false},
+      // A letter that the value writes as a word covers as a word does.
+      {"plan b today", "plan b today", "Plan B Today", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.context) + " / " + c.span + " / " + c.value);
+    EXPECT_EQ(
+        has_uncovered_query_token(c.span, c.span, c.value, T::kEntityName, "name", std::nullopt),
+        c.whole_text);
+    const ConflictContext context(c.context);
+    const ConflictField field(context, T::kEntityName, "name");
+    const ConflictText span(c.span, context, reference::span_starts(c.context, c.span));
+    EXPECT_EQ(has_uncovered_query_token(span, field, normalize_text(c.value), std::nullopt),
+              c.in_sentence);
   }
 }
 

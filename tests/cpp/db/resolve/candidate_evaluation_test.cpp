@@ -511,5 +511,44 @@ TEST(CandidateEvaluation, TokenCoverFindsWhatNamesSimilarFinds) {
   EXPECT_GT(scanned, probes / 50);
 }
 
+// A long value covers a word of a sentence as its short form would, with the tokens of
+// sentence_word_tokens: the letters it writes apart right after a number, and nowhere else,
+// cover no longer word that they begin. Long values of words, numbers and letters, some letters
+// after numbers only and some elsewhere too, probed with words those letters begin and others.
+TEST(CandidateEvaluation, ALongValuesLettersAfterNumbersCoverNoSentenceWord) {
+  std::mt19937 engine(29);
+  const std::vector<std::string> words = {"hall", "today", "meet", "shut", "bay", "north",
+                                          "me",   "t",     "s",    "b",    "ab",  "abbey"};
+  const std::vector<std::string> letters = {"t", "me", "s", "b", "ab", "x"};
+  int letter_only = 0;
+  int checked = 0;
+  for (int i = 0; i < 200; ++i) {
+    std::string value;
+    while (value.size() < LongTexts::kMinBytes + 64) {
+      if (engine() % 3 == 0) {
+        value += std::to_string(engine() % 60) + " " + letters[engine() % letters.size()] + " ";
+      } else {
+        value += words[engine() % (words.size() - engine() % 2 * 6)] + " ";
+      }
+    }
+    FieldIndexEntry entry;
+    entry.pipeline = std::make_shared<const MappingPipeline>(
+        build_mapping_pipeline({{value, {}}}, ResolverConfig{}));
+    ResolverCandidate c;
+    c.long_name = &entry.pipeline->exact_match_table.begin()->second.front();
+    const std::shared_ptr<const LongValue> facts = long_value(entry, c);
+    ASSERT_NE(facts, nullptr);
+    const std::vector<std::string_view> sentence_words = sentence_word_tokens(facts->norm);
+    for (const char* probe : {"today", "meet", "shut", "bay", "abbey", "take", "mend", "xylo",
+                              "sunset", "bravo", "hall", "north", "me", "t", "ab", "x", "b"}) {
+      const bool expected = query_token_covered(probe, sentence_words, {});
+      ASSERT_EQ(facts->content.covers_sentence_word(probe), expected) << probe << " in " << value;
+      letter_only += facts->content.covers_query_token(probe) && !expected;
+      ++checked;
+    }
+  }
+  EXPECT_GT(letter_only, checked / 20);
+}
+
 }  // namespace
 }  // namespace vk::db

@@ -307,6 +307,76 @@ TEST(ResolveCatalogSpans, LoneFunctionWords) {
   for (const Case& c : cases) EXPECT_EQ(found(c.text), c.expected) << c.text;
 }
 
+// A mention names what it names alone, whatever words stand around it: a span that holds a word
+// that names nothing alone (in lower case where it stands) which a candidate does not hold, with
+// none of the words the candidate holds beyond it, drops that candidate ('at gate 22' no 'Gate
+// 22A', 'in chitato' no 'Chita', 'sanya is' no 'Sanaa'), and a code holds no such word ('meet
+// me' no 'ME'). The letters a value is judged by are those the mention writes: a one-letter word
+// after a number is its letter only where a value writes that letter after that number
+// ('building 3 i think'; 'unit 4 b' beside 'Unit 4B').
+TEST(ResolveCatalogSpans, TheWordsAroundAMention) {
+  using F = testing::FieldSpec;
+  static const WrappedCatalog gates = catalog_of({F{
+      "places", "place", SemanticType::kCategory, {"Gate 22", "Gate 22A", "Gate 22B", "Gate 23"}}});
+  static const WrappedCatalog buildings = catalog_of({F{
+      "places", "place", SemanticType::kCategory, {"Building 3", "Building 3A", "Building 3B"}}});
+  static const WrappedCatalog units =
+      catalog_of({F{"places", "place", SemanticType::kCategory, {"Unit 4", "Unit 4B"}}});
+  static const WrappedCatalog rows = catalog_of(
+      {F{"places",
+         "place",
+         SemanticType::kCategory,
+         {"Department 2 Row 7", "Apartment 2 Row 7", "Niche 2 Row 7", "Department 3 Row 7"}}});
+  static const WrappedCatalog cities = catalog_of({
+      F{"cities",
+        "city",
+        SemanticType::kLocation,
+        {"Chitato", "Chita", "Podgorica", "Sanya", "Sanaa", "Chicago", "Van"}},
+      F{"cities", "code", SemanticType::kCode, {"AO", "RU", "ME", "US", "TR", "AT-4"}},
+  });
+  CatalogResolveOptions o;
+  o.max_span_tokens = 6;
+  const auto values = [&](const WrappedCatalog& catalog, std::string_view text) {
+    ArgumentResult<std::vector<CatalogCandidate>> r = resolve_catalog_spans(catalog, text, o);
+    EXPECT_TRUE(r) << text;
+    std::vector<std::string> out;
+    if (r) {
+      for (const CatalogCandidate& c : *r) out.push_back(c.resolver_candidate.name);
+    }
+    return out;
+  };
+  using V = std::vector<std::string>;
+  const struct {
+    const WrappedCatalog* catalog;
+    const char* text;
+    V named;
+  } cases[] = {
+      {&gates, "gate 22", {"Gate 22"}},
+      {&gates, "gate 22 shut", {"Gate 22"}},
+      {&gates, "meet at gate 22", {"Gate 22"}},
+      {&gates, "gate 22 is shut", {"Gate 22"}},
+      {&gates, "the gate 22", {"Gate 22"}},
+      {&gates, "gate 22 at noon", {"Gate 22"}},
+      {&gates, "go to gate 22 now", {"Gate 22"}},
+      {&buildings, "building 3 i think", {"Building 3"}},
+      {&units, "unit 4 b", {"Unit 4B"}},
+      {&units, "is unit 4 b free", {"Unit 4B"}},
+      {&rows, "department 2 row 7", {"Department 2 Row 7"}},
+      {&rows, "send it to department 2 row 7", {"Department 2 Row 7"}},
+      {&cities, "meet me in Chitato today", {"Chitato"}},
+      {&cities, "Sanya is lovely", {"Sanya"}},
+      // Read where the search stops early: 'route 66' would end it after the spans of two
+      // words, and 'chicago' is read after 'to chicago' dropped what it found.
+      {&cities, "meet at route 66 to chicago", {"Chicago"}},
+      // A code in capitals is a code; a word of two languages keeps the span around it, in
+      // which it is an ordinary word.
+      {&cities, "meet ME", {"ME"}},
+      {&cities, "at 4 pm", {}},
+      {&cities, "hotels in van", {"Van"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(values(*c.catalog, c.text), c.named) << c.text;
+}
+
 // Within a batch the result is compacted once it grows past the pool and a slack; that keeps what
 // sorting, de-duplicating and cutting at the batch's end would keep. The two-letter words are
 // each the value of two fields and none is significant, so no word is held against another's

@@ -1,0 +1,43 @@
+// db/resolve/number_letters.hpp
+//
+// NumberLetters: the numbers that a field's values write with one letter after them, joined or
+// apart, under any word or none ('Unit 4B', 'Unit 4 B', '4B' and 'Building 2 Unit 4B' write 4
+// with b). A sentence asks the fields of its call whether one of them holds a value that writes
+// a number with the one-letter word after it, to read that word as the number's letter, or as
+// its letter or none (HeldLetter, core/scoring/evidence_words.hpp; docs/design.md, item 32).
+//
+// Read once per field, by the first call that asks, and kept in the entry's cell for every later
+// call: one pass over the normal forms of the field's values (its ExactMatchTable keys), and one
+// short key per distinct number and letter written. A question is then one hash lookup.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/base/hash_table.hpp"
+#include "core/pipeline/pipeline.hpp"
+#include "db/catalog/field_index_entry.hpp"
+
+namespace vk::db {
+
+class NumberLetters {
+ public:
+  explicit NumberLetters(const MappingPipeline& pipeline);
+  NumberLetters(const NumberLetters&) = delete;
+  NumberLetters& operator=(const NumberLetters&) = delete;
+
+  // Whether some value writes `number` (without leading zeros) with the one letter `letter`
+  // after it: a token of the digits and the letter (after letters of its own or none: 'unit4b',
+  // '4b'), or a token of the digits and then the letter as a token of its own.
+  bool holds(std::string_view number, std::string_view letter) const;
+
+ private:
+  HashSet<std::string> keys_;  // the number, a space, the letter
+};
+
+// NumberLetters::holds of the entry's values, read on first need; false for an entry without a
+// pipeline.
+bool field_holds_number_letter(const FieldIndexEntry& entry, std::string_view number,
+                               std::string_view letter);
+
+}  // namespace vk::db

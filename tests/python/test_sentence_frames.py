@@ -1,0 +1,137 @@
+"""resolve_anywhere: a mention names what it names alone, whatever ordinary words stand around it
+(the frame: 'meet at ...', '... is shut', 'the ... today'); the letters a value is judged by are
+those the mention writes; a one-letter word after a number is that number's letter only where a
+value writes it there."""
+import random
+
+import pytest
+
+import velkorin
+
+
+def places(*values):
+    return velkorin.index_records([{"place": v} for v in values])
+
+
+GATES = ("Gate 22", "Gate 22A", "Gate 22B", "Gate 23")
+ROWS = ("Department 2 Row 7", "Apartment 2 Row 7", "Niche 2 Row 7", "Department 3 Row 7")
+
+
+@pytest.mark.parametrize("values, text, named", [
+    (GATES, "gate 22", ["Gate 22"]),
+    (GATES, "gate 22 shut", ["Gate 22"]),
+    (GATES, "meet at gate 22", ["Gate 22"]),
+    (GATES, "gate 22 is shut", ["Gate 22"]),
+    (GATES, "the gate 22", ["Gate 22"]),
+    (GATES, "gate 22 at noon", ["Gate 22"]),
+    (("Building 3", "Building 3A", "Building 3B"), "building 3 i think", ["Building 3"]),
+    # Where a value writes the letter after the number, it is the number's letter.
+    (("Building 3", "Building 3A", "Building 3I"), "building 3 i think", ["Building 3I"]),
+    (("Unit 4", "Unit 4B"), "unit 4 b", ["Unit 4B"]),
+    (ROWS, "department 2 row 7", ["Department 2 Row 7"]),
+    (ROWS, "send it to department 2 row 7", ["Department 2 Row 7"]),
+])
+def test_the_words_around_a_numbered_part(values, text, named):
+    assert [c["value"] for c in places(*values).resolve_anywhere(text, top_n=6)] == named
+
+
+@pytest.fixture(scope="module")
+def cities():
+    return velkorin.index_records([{"city": city, "code": code} for city, code in (
+        ("Chitato", "AO"), ("Chita", "RU"), ("Podgorica", "ME"), ("Sanya", "CN"),
+        ("Sanaa", "YE"))])
+
+
+@pytest.mark.parametrize("text, named", [
+    ("meet me in Chitato today", ["Chitato"]),
+    ("Sanya is lovely", ["Sanya"]),
+    # 'me' in lower case in running text is no code; in capitals it is one.
+    ("meet me in Podgorica", ["Podgorica"]),
+    ("Podgorica, ME", ["Podgorica", "ME"]),
+])
+def test_the_words_around_a_name(cities, text, named):
+    assert [c["value"] for c in cities.resolve_anywhere(text, top_n=6)] == named
+
+
+# The frames hold ordinary words only: the letter 'i' is left out of the values' letters, since
+# '... i think' after a number writes that letter where a value has it ('Gate 22I').
+NUMBERED_FRAMES = ("meet at {}", "{} is shut", "the {} today", "go to {} now", "is {} free",
+                   "{} i think", "send it to {}", "where is {}", "{} at noon")
+PART_WORDS = ("gate", "building", "unit", "hall", "dock", "bay", "pier", "suite", "floor",
+              "tower", "block", "berth", "stand", "zone", "lot", "wing", "room", "booth", "stall",
+              "niche", "department", "apartment", "terminal", "platform", "shed", "hangar")
+LETTERS = "abcdefghjklmnopqrstuvwxyz"
+
+
+def numbered_column(rng):
+    """Values of a few words with numbers and none, one or two letters, siblings side by side;
+    written joined or apart, under one word or two, or as codes without a word."""
+    split, codes = rng.random() < 0.3, rng.random() < 0.15
+    head = rng.choice(("", "", "North ", "Main "))
+    values = set()
+    for word in rng.sample(PART_WORDS, rng.randint(2, 8)):
+        for number in rng.sample(range(1, 60), rng.randint(1, 4)):
+            for letters in rng.sample(("", "x", "x", "xx"), rng.randint(1, 3)):
+                letters = "".join(rng.choice(LETTERS) for _ in letters).upper()
+                apart = " " if letters and split else ""
+                values.add(f"{number}{letters}" if codes else
+                           f"{head}{word.title()} {number}{apart}{letters}")
+    return sorted(values)
+
+
+def city_column(rng):
+    """Invented names with their near siblings (a prefix, one letter changed, a longer name that
+    holds them) and country codes beside them, some of them function words."""
+    syllables = ("ba", "chi", "ta", "to", "lan", "zhou", "gan", "san", "ya", "na", "qui", "po",
+                 "dgo", "ri", "ca", "mum", "bai", "ko", "lu", "ve", "sa", "ma", "ra", "tu", "de")
+    names = set()
+    for _ in range(rng.randint(20, 50)):
+        name = "".join(rng.choice(syllables) for _ in range(rng.randint(2, 4))).title()
+        names.add(name)
+        draw, at = rng.random(), rng.randrange(len(name))
+        if draw < 0.2 and len(name) >= 7:
+            names.add(name[:-1])
+        elif draw < 0.4:
+            names.add((name[:at] + rng.choice("aeioulnst") + name[at + 1:]).title())
+        elif draw < 0.5:
+            names.add(name + " " + rng.choice(("City", "Nova", "Beach")))
+        elif draw < 0.6:
+            names.add(rng.choice(("Navi", "San", "Port")) + " " + name)
+    codes = ("ME", "IN", "IS", "TO", "AT", "IT", "BE", "NO", "US", "AO", "RU", "YE")
+    return [{"city": n, "code": rng.choice(codes)} for n in sorted(names) if len(n) >= 5]
+
+
+NAME_FRAMES = ("meet me in {} today", "I flew to {}", "{} is lovely", "in {}", "is {} far",
+               "we stay in {} now", "go to {} at noon")
+
+
+def frame_moves(catalog, mentions, frames):
+    """Every framed mention whose answers differ from the mention's alone."""
+    moves = []
+    for mention in mentions:
+        alone = [c["value"] for c in catalog.resolve_anywhere(mention, top_n=6)]
+        for frame in frames:
+            text = frame.format(mention)
+            framed = [c["value"] for c in catalog.resolve_anywhere(text, top_n=6)]
+            if framed != alone:
+                moves.append((text, alone, framed))
+    return moves
+
+
+@pytest.mark.parametrize("seed", [1, 2, 3])
+def test_a_numbered_part_answers_alike_in_any_frame(seed):
+    rng = random.Random(seed)
+    values = numbered_column(rng)
+    catalog = places(*values)
+    mentions = [rng.choice((v, v.lower())) for v in rng.sample(values, min(12, len(values)))]
+    assert frame_moves(catalog, mentions, NUMBERED_FRAMES) == []
+
+
+@pytest.mark.parametrize("seed", [1, 2, 3])
+def test_a_name_answers_alike_in_any_frame(seed):
+    rng = random.Random(seed)
+    records = city_column(rng)
+    catalog = velkorin.index_records(records)
+    names = [r["city"] for r in rng.sample(records, min(12, len(records)))]
+    mentions = [rng.choice((n, n.lower())) for n in names]
+    assert frame_moves(catalog, mentions, NAME_FRAMES) == []
