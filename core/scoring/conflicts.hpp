@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -77,11 +78,13 @@ struct DesignatorOn {
 
 // Which of a sentence's designators (sentence_designators) a span stands on, and by what
 // (SpanOn), read from the tokens of the designators' places. Those of the groups of parts without
-// letters alone, which judge nothing, stand nowhere.
+// letters alone, which judge nothing, stand nowhere; or, with `alone_without_letters`, only those
+// stand (for the span search's early stop, which reads them as parts a span may leave).
 class DesignatorPlaces {
  public:
   DesignatorPlaces() = default;  // a sentence without designators
-  explicit DesignatorPlaces(std::span<const SentenceDesignator> sentence);
+  explicit DesignatorPlaces(std::span<const SentenceDesignator> sentence,
+                            bool alone_without_letters = false);
 
   // The designators that stand somewhere.
   std::size_t placed() const noexcept { return placed_; }
@@ -135,12 +138,12 @@ struct ReadingOf {
 // The designators of one group of a sentence with one number and the same letters after it: one
 // of them for each distinct word that leads them (leads), and one reading for each distinct
 // prefix of their readings, ascending by prefix (readings), the longest `longest_prefix` bytes.
-// Without letters, the groups of the parts that follow them in runs of parts (followers).
+// Without letters, the endings of the parts that follow them in runs of parts (followers).
 struct EndingParts {
   PartIndex suffix_of = 0;  // one of them, for the letters
   Positions leads;
   Positions readings;
-  Positions followers;  // groups, ascending
+  Positions followers;  // ascending by group, then ending
   std::size_t longest_prefix = 0;
   // Without letters, each of them read so only where the word after the number may be its
   // letters (SentenceDesignator::maybe_letters).
@@ -170,13 +173,21 @@ struct NumberParts {
   std::size_t longest_suffix = 0;
 };
 
+// A part that follows a part without letters in a run: its group's place and its ending (a place
+// in PartsTable::endings: its group's designators of its number and letters).
+struct Follower {
+  PartIndex group = 0;
+  PartIndex ending = 0;
+  friend auto operator<=>(const Follower&, const Follower&) = default;
+};
+
 // The arrays that the positions above index, each number's entries side by side.
 struct PartsTable {
   std::vector<PartIndex> unled;  // designators
   std::vector<GroupParts> groups;
   std::vector<EndingParts> endings;
-  std::vector<PartIndex> leads;      // designators
-  std::vector<PartIndex> followers;  // groups
+  std::vector<PartIndex> leads;  // designators
+  std::vector<Follower> followers;
   std::vector<ReadingOf> readings;
   std::vector<LetterGroups> letters;
   std::vector<PartIndex> letter_groups;  // places in `groups`, ascending
@@ -221,6 +232,13 @@ class SentenceParts {
   }
   // The designators a span may stand on (DesignatorPlaces::placed).
   std::size_t placed() const noexcept { return places_.placed(); }
+  // The same of the designators of the groups of parts without letters alone, which a span search
+  // reads only where a leader leaves them ('sector 9' of 'room 21d, sector 9').
+  std::vector<DesignatorOn> alone_under_span(std::span<const std::size_t> starts,
+                                             std::size_t length) const {
+    return alone_places_.under_span(starts, length);
+  }
+  std::size_t alone_placed() const noexcept { return alone_places_.placed(); }
   // Whether a word after one of its numbers reads as its letters or none (letters_read).
   bool has_letters_or_none() const noexcept { return !maybe_letters_.empty(); }
 
@@ -232,6 +250,7 @@ class SentenceParts {
 
   std::vector<SentenceDesignator> designators_;
   DesignatorPlaces places_;
+  DesignatorPlaces alone_places_;
   // The groups that judge values (SentenceDesignator::judges_values) are [0, groups_): their
   // designators, with those led by no word, are in table_ by number through by_number_. The
   // groups of parts without letters alone follow, theirs through bare_by_number_.
@@ -329,5 +348,33 @@ bool span_designator_conflict(const SentenceParts& sentence,
                               std::span<const DesignatorOn> under_span, const EvidenceText& b);
 bool span_designator_conflict(const SentenceParts& sentence,
                               std::span<const DesignatorOn> under_span, std::string_view b);
+
+// A numbered part that a text writes: the word right before its number (its own letters, 'unit'
+// of 'unit4b', or else the token before it where that is ASCII letters and no function word),
+// the number (canonical) and the letters after it (joined, or the word after a split number that
+// reads as its letters: read_word_after_number), empty for none. The words a sentence's word
+// names are kept with it (`singular`, as SentenceDesignator's).
+struct WrittenPart {
+  std::string word;
+  std::string number;
+  std::string letters;
+  std::optional<std::string> singular;
+  friend bool operator==(const WrittenPart&, const WrittenPart&) = default;
+};
+
+// The numbered parts of a normal form, in text order: 'Block 6 Flat 12A' writes (block, 6, '')
+// and (flat, 12, a), 'flat 12a in block 6' the same two. A number led by no word is a part with
+// an empty word. Linear in the text.
+std::vector<WrittenPart> written_parts(std::string_view text);
+
+// Whether the parts `written` (those of a span of a sentence) write b whole, b's parts being
+// `value` (written_parts of b): b has two numbered parts or more, each led by a word, and each is
+// among `written`, its number with its letters under a word that names b's word as a sentence's
+// word names a value's (the word itself, its singular, a word in -es less its 's', from four
+// letters on with two neighbouring letters swapped, from five on with one left out after its
+// first, or a word that abbreviates it). So 'flat 12a in block 6' and 'blk 6 flat 12a' write
+// 'Block 6 Flat 12A' whole, in either order; 'flat 12a in block 5' and 'flat 12 in block 6' do
+// not. The cost is that of the two lists, each part of b against each written part.
+bool writes_whole(std::span<const WrittenPart> written, std::span<const WrittenPart> value);
 
 }  // namespace vk

@@ -225,7 +225,16 @@ std::vector<NumberDesignator> number_designators(std::string_view text, Designat
       out.push_back(std::move(*d));
   }
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
-    if (!splits_designator(tokens, i)) continue;
+    // In a span of a sentence, the next part's word after the number, however long: the number
+    // is a part without letters ('apt' of 'bldg 2 apt 7c', 'apartment' of 'building 2 apartment
+    // 7c' alike).
+    const bool next_part = reading != DesignatorReading::kQuery && is_ascii_digits(tokens[i]) &&
+                           is_ascii_letters(tokens[i + 1]) &&
+                           !is_common_word_after_number(tokens[i + 1]) &&
+                           (read_word_after_number(tokens, i) == WordAfterNumber::kNextPart ||
+                            (reading == DesignatorReading::kSentenceSpanBeforePart &&
+                             i + 2 == tokens.size() && tokens[i + 1].size() >= 2));
+    if (!next_part && !splits_designator(tokens, i)) continue;
     std::size_t first = i;  // collected tokens are [first, i)
     while (first > 0 && i - first < 3) {
       const std::string_view t = tokens[first - 1];
@@ -233,8 +242,7 @@ std::vector<NumberDesignator> number_designators(std::string_view text, Designat
       --first;
     }
     if (first == i) continue;
-    if (reading == DesignatorReading::kSentenceSpan &&
-        read_word_after_number(tokens, i) == WordAfterNumber::kNextPart) {
+    if (next_part) {
       out.push_back({{}, canonical_number(tokens[i]), {}});  // the number, under whatever word
       continue;
     }
@@ -296,6 +304,11 @@ std::vector<SentenceDesignator> sentence_designators(std::string_view text) {
     for (std::size_t k = at; k > 0 && d.readings.size() < kMostHeadWords; --k) {
       const std::string_view word = tokens[k - 1];
       if (!is_ascii_letters(word) || is_function_word(word)) break;
+      // The letters of the number before it ('c' of 'booth 8 c, 11b') lead nothing.
+      if (k >= 2 && (after[k - 2] == WordAfterNumber::kLetters ||
+                     after[k - 2] == WordAfterNumber::kLettersOrNone)) {
+        break;
+      }
       head.insert(0, word);
       d.readings.push_back({head, number, std::string(suffix)});
     }
@@ -303,11 +316,40 @@ std::vector<SentenceDesignator> sentence_designators(std::string_view text) {
     d.places.push_back({led_by_token_before ? at - 1 : at, at});
     return d;
   };
+  // The last part led by a word: the token it ends at (its number, or the letters after it) and
+  // its heads. A number and letters led by no word right after it, or after 'and' or 'or' after
+  // it, continue a list of its word's parts ('booth 8 c, 11b', 'stall 8b or 3a or 5d'): they are
+  // read under its heads, placed at their own tokens.
+  std::size_t last_end = tokens.size();
+  std::vector<std::string> last_heads;
+  const auto continues_list = [&](std::size_t at) {
+    if (last_end == tokens.size() || at == 0) return false;
+    const std::size_t before =
+        at >= 2 && (tokens[at - 1] == "and" || tokens[at - 1] == "or") ? at - 2 : at - 1;
+    return before == last_end;
+  };
+  const auto under_last_heads = [&](std::size_t at, const std::string& number,
+                                    std::string_view suffix) {
+    SentenceDesignator d;
+    for (const std::string& head : last_heads)
+      d.readings.push_back({head, number, std::string(suffix)});
+    d.places.push_back({at, at});
+    return d;
+  };
+  const auto note_part = [&](const SentenceDesignator& d, std::size_t end) {
+    if (d.readings.empty() || d.word().empty()) return;
+    last_end = end;
+    last_heads.clear();
+    for (const NumberDesignator& r : d.readings) last_heads.push_back(r.prefix);
+  };
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (std::optional<NumberDesignator> fused = next_fused_designator(tokens[i])) {
       SentenceDesignator d = read(i, fused->prefix, fused->number, fused->suffix);
+      if (d.readings.empty() && continues_list(i))
+        d = under_last_heads(i, fused->number, fused->suffix);
       // Joined to its number and led by nothing, its letters still designate ('12b').
       if (d.readings.empty()) d.readings.push_back(std::move(*fused));
+      note_part(d, i);
       out.push_back(std::move(d));
       continue;
     }
@@ -318,14 +360,21 @@ std::vector<SentenceDesignator> sentence_designators(std::string_view text) {
       SentenceDesignator d = read(i, {}, number, letters);
       // Led by no word, one letter still designates, as when joined ('and 7 c'); a longer word
       // may be what the number counts ('show 100 rows').
-      if (d.readings.empty() && letters.size() == 1)
-        d.readings.push_back({{}, number, std::string(letters)});
+      if (d.readings.empty() && letters.size() == 1) {
+        if (continues_list(i)) {
+          d = under_last_heads(i, number, letters);
+        } else {
+          d.readings.push_back({{}, number, std::string(letters)});
+        }
+      }
       if (letters.size() == 1) d.places.front().letter = i + 1;
+      note_part(d, i + 1);
       if (!d.readings.empty()) out.push_back(std::move(d));
     }
     if (after[i] != WordAfterNumber::kLetters) {
       // Without letters, only a number that a word leads names a part ('unit 4'; not 'show 100').
       SentenceDesignator d = read(i, {}, number, {});
+      if (after[i] != WordAfterNumber::kLettersOrNone) note_part(d, i);
       if (!d.readings.empty()) out.push_back(std::move(d));
     }
   }

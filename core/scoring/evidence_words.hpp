@@ -80,12 +80,15 @@ bool is_common_word_after_number(std::string_view word) noexcept;
 // in a span of a sentence, as the next part's word, as sentence_designators reads it
 // (read_word_after_number): the number before it, where a word leads it, is then a part without
 // letters, read as its number alone, whatever the word ("" 2 "": 'bldg' may stand for
-// 'Building').
-enum class DesignatorReading : std::uint8_t { kQuery, kSentenceSpan };
+// 'Building'), and whatever its length ('building 2 apartment 7c' as 'bldg 2 apt 7c'). A span
+// whose last word leads a number of the sentence right after the span (kSentenceSpanBeforePart:
+// 'hgr' of '2b zone 6 hgr' in 'zone 6 stall 2b, zone 6 hgr 10c') reads that word so too, where it
+// follows a number and has two letters or more.
+enum class DesignatorReading : std::uint8_t { kQuery, kSentenceSpan, kSentenceSpanBeforePart };
 
 // Fused designators in token order, then the split ones ("route 66 a"); a number followed by a
-// common word makes none, and in a span of a sentence one followed by a word that leads a number
-// of its own is the number alone.
+// common word makes none, and in a span of a sentence one that a word leads, followed by a word
+// that leads a number of its own, is the number alone.
 std::vector<NumberDesignator> number_designators(
     std::string_view text, DesignatorReading reading = DesignatorReading::kQuery);
 

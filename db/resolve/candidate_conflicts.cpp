@@ -9,6 +9,7 @@
 #include "core/base/sort_distinct.hpp"
 #include "core/base/utf8.hpp"
 #include "core/index/postings.hpp"
+#include "core/normalize/function_words.hpp"
 #include "core/normalize/identifier.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
@@ -259,6 +260,32 @@ ConflictText::ConflictText(std::string_view span, const ConflictContext& context
     const std::size_t words =
         matched.empty() ? 0 : 1 + std::count(matched.begin(), matched.end(), ' ');
     under_span = context.span_parts.under_span(span_starts, words);
+    // The span's words that lead a number in the sentence: those that do in the span, and the
+    // words of the parts it stands on ('dk' of '2 stall 15c dk' in 'dock 2 stall 15c, dk 4 stl
+    // 13a').
+    part_words = matched_part_words;
+    const std::vector<std::string_view> tokens = normal_form_tokens(matched);
+    for (const DesignatorOn& e : under_span) {
+      const std::string& word = context.span_parts.designators()[e.designator].word();
+      if (!word.empty() && std::find(tokens.begin(), tokens.end(), word) != tokens.end())
+        part_words.push_back(word);
+    }
+    sort_distinct(part_words);
+    ends_before_part = !tokens.empty() && is_ascii_letters(tokens.back()) &&
+                       std::binary_search(part_words.begin(), part_words.end(), tokens.back());
+    // A word of two letters that leads a number is significant as the word it shortens would be
+    // ('dk' of 'dk 4 suite 23c', as 'dock' of 'dock 4 suite 23c', which 'Suite 23C' leaves).
+    for (const std::string& w : part_words) {
+      if (w.size() != 2 || names_nothing_alone(w)) continue;
+      PlacedToken& placed = matched_significant.emplace_back();
+      placed.text = w;
+      placed.elsewhere = true;
+    }
+    // Only a span of two numbered parts or more may write a value of several whole.
+    if (matched_query.numbers.size() >= 2) {
+      written_parts = vk::written_parts(matched);
+      if (written_parts.size() < 2) written_parts.clear();
+    }
   }
 }
 
@@ -369,12 +396,11 @@ bool has_uncovered_query_token(const ConflictText& text, const ConflictField& fi
     }
     return value_designators->has_designator_ending(number, letters);
   };
-  // In a sentence a word of three letters or more that leads a number stands for the value's
-  // longer word it abbreviates ('bldg' of 'building' in 'bldg 2 apt 7c'), as it does for the
-  // designator test (docs/design.md, item 32).
+  // In a sentence a word of two letters or more that leads a number (part_words) stands for the
+  // value's longer word it abbreviates ('bldg' of 'building' in 'bldg 2 apt 7c', 'dk' of 'dock'),
+  // as it does for the designator test (docs/design.md, item 32).
   const auto abbreviates_a_value_word = [&](std::string_view t) {
-    if (t.size() < 3 ||
-        !std::binary_search(text.matched_part_words.begin(), text.matched_part_words.end(), t)) {
+    if (t.size() < 2 || !std::binary_search(text.part_words.begin(), text.part_words.end(), t)) {
       return false;
     }
     if (long_value != nullptr) return long_value->content.abbreviated_by(t);
@@ -406,6 +432,13 @@ bool has_uncovered_query_token(const ConflictText& text, const ConflictField& fi
   }
   return !std::all_of(field.must_cover.begin(), field.must_cover.end(),
                       [&](const PlacedToken* p) { return covered(*p); });
+}
+
+bool writes_whole(const ConflictText& text, std::string_view value_norm,
+                  const LongValue* long_value) {
+  if (text.written_parts.empty() || long_value != nullptr) return false;
+  const std::vector<WrittenPart> value = vk::written_parts(value_norm);
+  return vk::writes_whole(text.written_parts, value);
 }
 
 LettersRead letters_read(const ConflictText& text, std::string_view value_norm,

@@ -250,7 +250,21 @@ TEST(NumberDesignators, ReadByTheWordsThatLeadTheNumber) {
       // Groups by word: a plural with its singular; one led by no word stands in every group.
       {"building 2 unit 4 b",
        {in_run({D{"building", "2", ""}}, 0, {1}), led({D{"unit", "4", "b"}}, 1)}},
-      {"units 4b and 7c", {led({D{"", "7", "c"}}, kEvery), led({D{"units", "4", "b"}}, 0, "unit")}},
+      // A number and letters led by no word that continue a list after a part are that part's
+      // word's, however the part before wrote its letters ('booth 8 c, 11b' reads so).
+      {"units 4b and 7c",
+       {led({D{"units", "4", "b"}}, 0, "unit"), led({D{"units", "7", "c"}}, 0, "unit")}},
+      {"booth 8 c 11b", {led({D{"booth", "11", "b"}}, 0), led({D{"booth", "8", "c"}}, 0)}},
+      {"stall 8b or 3a or 5 d",
+       {led({D{"stall", "3", "a"}}, 0), led({D{"stall", "5", "d"}}, 0),
+        led({D{"stall", "8", "b"}}, 0)}},
+      {"visit unit 4b or 7c",
+       {led({D{"unit", "4", "b"}, D{"visitunit", "4", "b"}}, 0),
+        led({D{"unit", "7", "c"}, D{"visitunit", "7", "c"}}, 0)}},
+      {"gate 7 and 4c", {led({D{"gate", "4", "c"}}, 0), led({D{"gate", "7", ""}}, 0)}},
+      // Not after another word, nor a number without letters.
+      {"unit 4b in 7c", {led({D{"", "7", "c"}}, kEvery), led({D{"unit", "4", "b"}}, 0)}},
+      {"unit 4b and 7", {led({D{"unit", "4", "b"}}, 0)}},
       {"unit 4 b and units 7 c",
        {led({D{"unit", "4", "b"}}, 0), led({D{"units", "7", "c"}}, 0, "unit")}},
       {"properties 4b or boxes 5c",
@@ -264,9 +278,10 @@ TEST(NumberDesignators, ReadByTheWordsThatLeadTheNumber) {
       {"boxes 5 c or boxe 2 a or box 4 b",
        {led({D{"box", "4", "b"}}, 0), led({D{"boxe", "2", "a"}}, 0),
         led({D{"boxes", "5", "c"}}, 0, "box")}},
-      {"room 101a and 101b", {led({D{"", "101", "b"}}, kEvery), led({D{"room", "101", "a"}}, 0)}},
+      {"room 101a and 101b", {led({D{"room", "101", "a"}}, 0), led({D{"room", "101", "b"}}, 0)}},
+      {"room 101 a and 101 b", {led({D{"room", "101", "a"}}, 0), led({D{"room", "101", "b"}}, 0)}},
       // Led by no word, one letter after the number designates in both spellings.
-      {"room 101 a and 101 b", {led({D{"", "101", "b"}}, kEvery), led({D{"room", "101", "a"}}, 0)}},
+      {"room 101a in 101 b", {led({D{"", "101", "b"}}, kEvery), led({D{"room", "101", "a"}}, 0)}},
       {"the 66 a", {led({D{"", "66", "a"}}, kEvery)}},
       {"4 b", {led({D{"", "4", "b"}}, kEvery)}},
       // Nothing leads the number and a longer word follows it, or a common word follows it.

@@ -430,12 +430,13 @@ TEST(ConflictTests, ACandidateReadsWhatItNamesOfPartsSharingItsNumber) {
     shapes[0].sentence += word(k) + " 4b and ";
     shapes[1].sentence += word(k) + " unit 4b and ";
     shapes[2].sentence += word(k) + " " + std::to_string(1 + k % 120) + "abcd"[k % 4] + " ";
-    shapes[3].sentence += word(k) + (k % 2 == 0 ? " 4b and " : " 7 and 4c and ");
+    // 'in' before '4c': after 'and' it would continue the list of the part before it.
+    shapes[3].sentence += word(k) + (k % 2 == 0 ? " 4b and " : " 7 in 4c and ");
     shapes[4].sentence += "unit 4" + letters(k) + " ";
     shapes[5].sentence += word(k) + " 4c and " + word(k) + " 4" + letters(k) + " ";
     shapes[6].sentence += word(k) + " 2a " + word(k) + " 4" + letter + " ";
     shapes[7].sentence += word(k) + (k % 2 == 0 ? " 2" : " 4") + letters(k * 7 % 26) + " ";
-    if (k % 25 == 0) shapes[7].sentence += "4" + letters(26 + k % 676) + " ";
+    if (k % 25 == 0) shapes[7].sentence += "in 4" + letters(26 + k % 676) + " ";
     shapes[8].sentence += word(k) + " 2a " + word(k) + " 4" + letter + " " + word(k) + "z 7b ";
     shapes[9].sentence += "building 2 " + word(k) + " 4" + letter + " ";
     shapes[10].sentence += "unit 4 " + letters(676 + k) + " ";
@@ -529,7 +530,10 @@ TEST(ConflictTests, ACandidateReadsWhatItNamesOfPartsSharingItsNumber) {
     EXPECT_EQ(detail::span_designator_conflict(sentence, under,
                                                EvidenceText(c.value, EvidenceParts::kAll), reads),
               c.conflict);
-    EXPECT_LE(reads, 30u);
+    // At most 38: 'apartment 4zz' holds the six groups of shape 12 through its one word and
+    // reads each for its own few letters until the one that writes 'zz' (a group's letters once
+    // matched any value whose letter words ended in them, 'apt 4s' 'Apartments 4C').
+    EXPECT_LE(reads, 40u);
   }
 }
 
