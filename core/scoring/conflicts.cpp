@@ -107,6 +107,15 @@ bool writes_bare(const SentenceDesignator& d, const EvidenceText& b) {
   });
 }
 
+// Whether a word that names d's (names_leading_word) leads d's number in b, whatever letters follow
+// it ('Unit 4B' for 'unit 4').
+bool leads_its_number(const SentenceDesignator& d, const EvidenceText& b) {
+  const std::span<const EvidenceText::LedNumber> led = b.led_numbers(d.number());
+  return std::any_of(led.begin(), led.end(), [&](const EvidenceText::LedNumber& n) {
+    return names_leading_word(d, n.word);
+  });
+}
+
 // Whether b writes `number` without letters after it and led by no word ('66' of a code column),
 // which matches a part without letters of that number as '4B' matches 'unit 4b'.
 bool writes_alone(std::string_view number, const EvidenceText& b) {
@@ -454,24 +463,21 @@ struct NumberOf {
 // What a sentence says of a number it does not write.
 const detail::NumberParts kNoParts{};
 
-// Whether a run of words that leads one of `ending`'s designators of `number` leads b's: it is a
-// letter word of b, the start of b's letters, or the prefix of one of b's designators of the
-// number and letters (the rest of meaningful_token_conflict's match, b ending the number as they
-// do).
-// A part without letters is read by whole words only (`whole_words`): a run that starts b's
-// letters ('par' of 'Parkway 3') leads none of b's.
+// Whether a run of words that leads one of `ending`'s designators of `number` (with letters) leads
+// b's: it is a letter word of b, the start of b's letters up to the word that leads b's part
+// (part_reach), or the prefix of one of b's designators of the number and letters (the rest of
+// meaningful_token_conflict's match, b ending the number as they do).
 bool reads_a_prefix(const std::vector<SentenceDesignator>& designators, const PartsTable& table,
                     const detail::EndingParts& ending, std::string_view number,
-                    const EvidenceText& b, std::size_t& reads, bool whole_words) {
+                    const EvidenceText& b, std::size_t& reads) {
   const std::span<const detail::ReadingOf> readings =
       PartsTable::at(table.readings, ending.readings);
   const std::span<const NumberDesignator> own =
       b.designators_ending(number, designators[ending.suffix_of].suffix());
   const std::string& suffix = designators[ending.suffix_of].suffix();
-  // A head of b's letters leads b's part only where it reaches the part's word (part_reach).
-  const std::size_t reach = whole_words ? 0 : part_reach(b, number, suffix);
+  const std::size_t reach = part_reach(b, number, suffix);
   const auto heads_b = [&](std::string_view p) {
-    return !whole_words && p.size() >= reach && b.letters_start_with(p);
+    return p.size() >= reach && b.letters_start_with(p);
   };
   if (readings.size() <= kFewReadings) {
     reads += readings.size();
@@ -495,7 +501,6 @@ bool reads_a_prefix(const std::vector<SentenceDesignator>& designators, const Pa
   };
   const std::span<const std::string_view> words = b.letter_words();
   if (std::any_of(words.begin(), words.end(), among)) return true;
-  if (whole_words) return false;
   const std::string head = b.letters_head(ending.longest_prefix);
   for (std::size_t size = std::max<std::size_t>(reach, 1); size <= head.size(); ++size)
     if (among(std::string_view(head).substr(0, size))) return true;
@@ -513,9 +518,10 @@ const detail::EndingParts* without_letters(const std::vector<SentenceDesignator>
 }
 
 // Whether b matches one of `ending`'s designators of `number`, as matches_sentence_designator.
-// Without letters, it is matched by b's number written alone ('66' for 'hwy 1 rte 66'), or read
-// by whole words; and where the sentence says the number has none, b must write it without
-// letters under the part's word: where the number is written with letters beside it
+// Without letters, it is matched by b's number written alone ('66' for 'hwy 1 rte 66'), or led by
+// the part's word (leads_its_number); and where the sentence says the number has none, b must
+// write it without letters under the part's word: where the number is written with letters beside
+// it
 // (`beside_letters`: 'apartment 4' of 'apartment 4b and apartment 4' names 'Apartment 4', not
 // 'Apartment 4C' nor 'Building 4 Apartment 4B'), and where the next part's word follows the
 // number ('block 5' of 'block 5 flat 12a' names no 'Block 5A').
@@ -526,19 +532,22 @@ bool matches_ending(const std::vector<SentenceDesignator>& designators, const Pa
   const std::span<const detail::PartIndex> leads = PartsTable::at(table.leads, ending.leads);
   const bool bare = suffix.empty();
   if (bare && writes_alone(number, b)) return true;
-  if (bare && (beside_letters || ending.followers.begin != ending.followers.end)) {
+  if (bare) {
+    // Under its word, which leads the number in b: without letters where the sentence says so,
+    // else whatever letters follow it ('zone 10' names no 'Zone 7 Stall 10', whose 10 is the
+    // stall's).
+    const bool none = beside_letters || ending.followers.begin != ending.followers.end;
     reads += leads.size();
-    return std::any_of(leads.begin(), leads.end(),
-                       [&](std::size_t i) { return writes_bare(designators[i], b); });
+    return std::any_of(leads.begin(), leads.end(), [&](std::size_t i) {
+      return none ? writes_bare(designators[i], b) : leads_its_number(designators[i], b);
+    });
   }
-  if (!bare) {
-    if (b.has_unled_designator(number, suffix)) return true;
-    // Every other way needs b to end the number as they do (a designator of b does).
-    if (!suffix_matches(number, suffix, b)) return false;
-  }
+  if (b.has_unled_designator(number, suffix)) return true;
+  // Every other way needs b to end the number as they do (a designator of b does).
+  if (!suffix_matches(number, suffix, b)) return false;
   return std::any_of(leads.begin(), leads.end(),
                      [&](std::size_t i) { return names_value_word(designators[i], b); }) ||
-         reads_a_prefix(designators, table, ending, number, b, reads, bare);
+         reads_a_prefix(designators, table, ending, number, b, reads);
 }
 
 // The sentence's groups, as one candidate b reads them: what b says to each, from the group's
@@ -1119,8 +1128,6 @@ bool span_designator_conflict(const SentenceParts& sentence,
     }
   }
   if (every_matched) return false;  // it matches in every group
-  const bool several_numbers = b.number_count() >= 2;
-  if (sentence.groups_ == 0 && !several_numbers) return every_judged;
 
   GroupReader group(designators, table, sentence.groups_, numbers, b, reads, strict);
   const auto fails = [&](std::size_t g) { return !group.matches(g); };
@@ -1128,29 +1135,28 @@ bool span_designator_conflict(const SentenceParts& sentence,
   // by no word does. The groups that one word of b holds (as itself, its singular, with two
   // letters swapped or one put in, or abbreviated) are one: 'Unit 4B' holds the groups of 'uint
   // 4b and unit 7c' through its word 'unit' and matches the first, and 'University 4B' those of
-  // 'univ 4b and university 4'. A group of parts without letters alone judges nothing: it is one
-  // more that a word may match beside a group that judges. But a value of several numbers is
-  // held to such a group that one of its words holds: 'flat 12a in block 6' and 'flat 12 in
-  // block 6' name no 'Block 5 Flat 12A' nor 'Block 5 Flat 12'.
+  // 'univ 4b and university 4'. A group of parts without letters alone holds a value too, though
+  // no value is judged by where a span stands on it nor, holding none, by its number: 'flat 12a
+  // in block 6' and 'flat 12 in block 6' name no 'Block 5 Flat 12A' nor 'Block 5 Flat 12', and
+  // 'office 8 at terminal 3' no 'Terminal 8'. Beside a group that judges, it is one more that a
+  // word may match.
   const absl::InlinedVector<HeldGroup, 8> held =
       held_groups(sentence.by_name_, sentence.by_long_word_, sentence.abbreviations_, b);
   const auto judges = [&](const HeldGroup& h) { return h.group < sentence.groups_; };
   absl::InlinedVector<std::size_t, 8> holds;  // the groups that judge, which b holds
-  // The groups of each word that holds one that judges it: [first, last) of `held`.
+  // The groups of each word of b that holds some: [first, last) of `held`.
   absl::InlinedVector<std::pair<std::size_t, std::size_t>, 4> words;
   for (std::size_t first = 0; first < held.size();) {
     std::size_t last = first + 1;
     while (last < held.size() && held[last].word == held[first].word) ++last;
     const auto of_word = std::span<const HeldGroup>(held).subspan(first, last - first);
-    if (several_numbers || std::any_of(of_word.begin(), of_word.end(), judges)) {
-      if (std::all_of(of_word.begin(), of_word.end(),
-                      [&](const HeldGroup& h) { return fails(h.group); })) {
-        return true;
-      }
-      words.emplace_back(first, last);
-      for (const HeldGroup& h : of_word)
-        if (judges(h)) holds.push_back(h.group);
+    if (std::all_of(of_word.begin(), of_word.end(),
+                    [&](const HeldGroup& h) { return fails(h.group); })) {
+      return true;
     }
+    words.emplace_back(first, last);
+    for (const HeldGroup& h : of_word)
+      if (judges(h)) holds.push_back(h.group);
     first = last;
   }
   if (!holds.empty()) {

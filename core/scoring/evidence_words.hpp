@@ -157,7 +157,7 @@ struct SentenceDesignator {
   bool next_to_part = false;
   // The designators (indices in the sentence's) of the parts whose words stand right after its
   // number where it is written without letters: 'apt 7c' for 'building 2' of 'building 2 apt
-  // 7c'. Ascending.
+  // 7c'; and those that continue their lists ('7c' of 'building 2 units 4b and 7c'). Ascending.
   std::vector<std::size_t> followers;
   // A part without letters read so only where the word after its number may be its letters or
   // none, at every place ('unit 4' of 'is unit 4 free'): those words (its twins with letters are

@@ -355,21 +355,26 @@ void lower_values_without_letters(std::vector<CatalogCandidate>& candidates) {
 // sentence writes whole (CatalogCandidate::written_whole) goes kPartialHitGap below the lowest
 // such value, which the whole matches of the shorter spans would otherwise put after it: 'flat
 // 12a in block 6' gives 'Block 6 Flat 12A' before 'Block 6' and 'Flat 12A', as 'block 6 flat 12a'
-// does. Parts are compared as written_parts reads them (word, number and letters); a long value
-// is none. A value whose score is not a number places nothing.
+// does. Parts are compared as written_parts reads them: the same word and number, and the same
+// letters or, where the whole value's part has none, any ('Suite 31B' beside 'Sector 1 Suite 31'
+// for 'suite 31 in sector 1', which names the first only through its part without letters); a
+// long value is none. A value whose score is not a number places nothing.
 void lower_single_parts(std::vector<CatalogCandidate>& candidates,
                         const std::vector<CandidateFacts>& facts) {
   if (std::none_of(candidates.begin(), candidates.end(),
                    [](const CatalogCandidate& c) { return c.written_whole; })) {
     return;
   }
-  const auto key = [](const WrittenPart& p) { return p.word + ' ' + p.number + ' ' + p.letters; };
+  // A part's word and number, and its letters or, for any letters, none with a mark.
+  const auto key = [](const WrittenPart& p, bool any_letters) {
+    return p.word + ' ' + p.number + (any_letters ? std::string(" *") : ' ' + p.letters);
+  };
   HashMap<std::string, double> lowest;  // a part's key -> the lowest whole value holding it
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     const CatalogCandidate& c = candidates[i];
     if (!c.written_whole || c.long_value != nullptr || std::isnan(c.ranking_score)) continue;
     for (const WrittenPart& p : written_parts(facts[i].value_norm)) {
-      const auto [it, added] = lowest.try_emplace(key(p), c.ranking_score);
+      const auto [it, added] = lowest.try_emplace(key(p, p.letters.empty()), c.ranking_score);
       if (!added) it->second = std::min(it->second, c.ranking_score);
     }
   }
@@ -378,11 +383,13 @@ void lower_single_parts(std::vector<CatalogCandidate>& candidates,
     if (c.written_whole || c.long_value != nullptr) continue;
     const std::vector<WrittenPart> parts = written_parts(facts[i].value_norm);
     if (parts.size() != 1) continue;
-    const auto it = lowest.find(key(parts.front()));
-    if (it == lowest.end()) continue;
-    const double cap = it->second - kPartialHitGap;
-    // Also a score that is not a number: it would let the raw score decide the order.
-    if (!(c.ranking_score <= cap)) c.ranking_score = cap;
+    for (const bool any_letters : {false, true}) {
+      const auto it = lowest.find(key(parts.front(), any_letters));
+      if (it == lowest.end()) continue;
+      const double cap = it->second - kPartialHitGap;
+      // Also a score that is not a number: it would let the raw score decide the order.
+      if (!(c.ranking_score <= cap)) c.ranking_score = cap;
+    }
   }
 }
 

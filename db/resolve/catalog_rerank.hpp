@@ -31,9 +31,10 @@
 //                  that writes such a word as letters (kWritesLetters: 'Unit 4ABC').
 //        H  in a span search, a value of one numbered part that is a part of a value the
 //                  sentence writes whole (CatalogCandidate::written_whole: 'Block 6' and 'Flat
-//                  12A' beside 'Block 6 Flat 12A' for 'flat 12a in block 6'), its word, number
-//                  and letters as written_parts reads them, is lowered to kPartialHitGap below
-//                  the lowest such value.
+//                  12A' beside 'Block 6 Flat 12A' for 'flat 12a in block 6'), its word and
+//                  number as written_parts reads them with the same letters, or any where that
+//                  value's part has none, is lowered to kPartialHitGap below the lowest such
+//                  value.
 //                  E's placement, F, G and then H come last and are the only steps that read
 //                  ranking scores: those the steps before them left;
 //   2. sorts stably by compare_catalog_candidates: ranking score, raw score, confidence

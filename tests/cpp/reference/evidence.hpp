@@ -394,11 +394,10 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
         }
         return false;
       }
-      for (const NumberDesignator& r : d.readings)
-        if (side.is_word(r.prefix)) return true;
-      if (names_in(d, side.words)) return true;
+      // Else led in b by a word that names d's, whatever letters follow it.
       for (const auto& [number, word] : numbers)
-        if (number == d.number() && abbreviates(d.word(), word)) return true;
+        if (number == d.number() && (names_in(d, {word}) || abbreviates(d.word(), word)))
+          return true;
       return false;
     }
     // A head of b's letters leads b's part only where it holds more than b's letter words
@@ -494,21 +493,13 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
   std::vector<std::string> distinct = side.numbers;
   std::sort(distinct.begin(), distinct.end());
   distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-  // A value of several numbers (repeats counted) is held to every group one of its words holds,
-  // those of parts without letters alone too; another only through a word that holds a group
-  // that judges.
-  const bool several = side.numbers.size() >= 2;
+  // A value is held to every group one of its words holds, those of parts without letters alone
+  // too.
   const bool any_judging = std::find(judging.begin(), judging.end(), true) != judging.end();
   std::vector<bool> holds(all.size(), false);  // held through a word, and judging
   std::vector<const std::vector<bool>*> holding_words;
   for (const std::vector<bool>& by_word : held) {
-    bool judging_held = false;
-    bool any_held = false;
-    for (std::size_t g = 0; g < all.size(); ++g) {
-      judging_held = judging_held || (by_word[g] && judging[g]);
-      any_held = any_held || by_word[g];
-    }
-    if (!judging_held && !(several && any_held)) continue;
+    if (std::find(by_word.begin(), by_word.end(), true) == by_word.end()) continue;
     holding_words.push_back(&by_word);
     bool matched = false;
     for (std::size_t g = 0; g < all.size(); ++g) {

@@ -262,9 +262,12 @@ TEST(NumberDesignators, ReadByTheWordsThatLeadTheNumber) {
        {led({D{"unit", "4", "b"}, D{"visitunit", "4", "b"}}, 0),
         led({D{"unit", "7", "c"}, D{"visitunit", "7", "c"}}, 0)}},
       {"gate 7 and 4c", {led({D{"gate", "4", "c"}}, 0), led({D{"gate", "7", ""}}, 0)}},
-      // Not after another word, nor a number without letters.
+      {"buildings 2 and 3",
+       {led({D{"buildings", "2", ""}}, 0, "building"),
+        led({D{"buildings", "3", ""}}, 0, "building")}},
+      // Not after another word, nor a number that a word after numbers counts.
       {"unit 4b in 7c", {led({D{"", "7", "c"}}, kEvery), led({D{"unit", "4", "b"}}, 0)}},
-      {"unit 4b and 7", {led({D{"unit", "4", "b"}}, 0)}},
+      {"unit 4b and 7 more", {led({D{"unit", "4", "b"}}, 0)}},
       {"unit 4 b and units 7 c",
        {led({D{"unit", "4", "b"}}, 0), led({D{"units", "7", "c"}}, 0, "unit")}},
       {"properties 4b or boxes 5c",
