@@ -814,6 +814,64 @@ TEST(EvidenceQueryTest, PartsOfTwoNumbersAnswerAsThePlainTest) {
   }
 }
 
+// Sentences of parts in runs ('block 6 flat 12a'), in lists that go on without their word ('unit
+// 4b and 7c', 'stall 8b or 3a', 'buildings 2 and 3'), reversed ('flat 12a in block 6') and alone
+// without letters, under words, their plurals, misspellings and abbreviations; values of one to
+// three parts of those words, in either order, some numbers repeated or led by no word, some
+// words before no number. Against the plain test, over the value as a span and a few others.
+TEST(EvidenceQueryTest, RunsAndListsOfPartsAnswerAsThePlainTest) {
+  static const char* const kWords[] = {
+      "block", "blk",  "blocks", "flat", "flt",  "tower", "twr",       "sector",   "sect",
+      "sectr", "unit", "units",  "uint", "dock", "dk",    "apartment", "apt",      "building",
+      "bldg",  "seat", "stall",  "stl",  "zone", "zn",    "partition", "partiton", "booth"};
+  static const char* const kNumbers[] = {"2", "4", "7", "12"};
+  static const char* const kLetters[] = {"a", "b", "c"};
+  std::mt19937 rng(20261222);
+  const auto pick = [&](const auto& from) { return std::string(from[rng() % std::size(from)]); };
+  // A number with letters joined, split or none.
+  const auto number = [&] {
+    std::string n = pick(kNumbers);
+    switch (rng() % 4) {
+      case 0:
+        return n;
+      case 1:
+        return n + " " + pick(kLetters);
+      default:
+        return n + pick(kLetters);
+    }
+  };
+  for (int round = 0; round < 1500; ++round) {
+    std::string sentence = rng() % 3 == 0 ? "where is " : "";
+    for (int k = 1 + rng() % 4, first = 1; k > 0; --k, first = 0) {
+      if (!first) {
+        const unsigned joiner = rng() % 8;
+        sentence += joiner < 2 ? " and " : joiner < 3 ? " or " : joiner < 5 ? " in " : " ";
+      }
+      // A list goes on without its word now and then.
+      sentence += (first || rng() % 4 != 0) ? pick(kWords) + " " + number() : number();
+    }
+    const SentenceParts parts(sentence_designators(sentence));
+    const std::vector<std::string_view> words = unicode::whitespace_tokens(sentence);
+    for (int c = 0; c < 6; ++c) {
+      std::string value;
+      for (int k = 1 + rng() % 3; k > 0; --k) {
+        if (!value.empty()) value += ' ';
+        const unsigned kind = rng() % 8;
+        if (kind == 0) {
+          value += number();  // led by no word
+        } else if (kind == 1) {
+          value += pick(kWords) + " " + pick(kWords) + " " + number();  // a word before the word
+        } else {
+          value += pick(kWords) + " " + number();
+        }
+      }
+      const EvidenceText read(value, EvidenceParts::kAll);
+      ASSERT_NO_FATAL_FAILURE(
+          spans_answer_as_the_plain_test(sentence, parts, words, value, read, rng, 6));
+    }
+  }
+}
+
 // A compared text of many distinct tokens (over a thousand words from a small alphabet, a few
 // with accented letters), which an EvidenceText searches by halves of the query token when one
 // edit is all the threshold allows and by counts otherwise: query tokens one edit (insertion,
