@@ -87,16 +87,23 @@ bool names_designator_word(const SentenceDesignator& d, const EvidenceText& b) {
          (word.size() >= kLeastWordShortOfALetter && b.has_letter_word_one_longer(word));
 }
 
+// Whether a word of a sentence that leads a number stands for a longer word it abbreviates: one of
+// two letters or more does ('fl', 'dk', 'bldg'); a single letter ('b' of 'vitamin b 12') would
+// stand for every word of its initial.
+bool shortens(std::string_view shorter, std::string_view word) {
+  return shorter.size() >= 2 && abbreviates(shorter, word);
+}
+
 // Whether `word`, which leads a number in b, is the word that leads d as a value may write it: a
 // word d's word names, the word with two neighbouring letters swapped (four letters on) or one
-// letter put in (five on), or a longer word d's word abbreviates.
+// letter put in (five on), or a longer word d's word abbreviates (shortens).
 bool names_leading_word(const SentenceDesignator& d, std::string_view word) {
   if (word.empty() || d.word().empty()) return false;
   for (const std::string_view w : d.named_words())
     if (w == word) return true;
   return (d.word().size() >= kLeastMisspeltWord && one_swap_apart(d.word(), word)) ||
          (d.word().size() >= kLeastWordShortOfALetter && one_letter_short(d.word(), word)) ||
-         abbreviates(d.word(), word);
+         shortens(d.word(), word);
 }
 
 // Whether b writes d's number without letters after it, led by d's word (names_leading_word).
@@ -133,7 +140,7 @@ bool names_value_word(const SentenceDesignator& d, const EvidenceText& b) {
   if (names_designator_word(d, b)) return true;
   const std::span<const EvidenceText::LedPart> led = b.led_parts(d.number());
   return std::any_of(led.begin(), led.end(), [&](const EvidenceText::LedPart& p) {
-    return (d.suffix().empty() || p.letters == d.suffix()) && abbreviates(d.word(), p.word);
+    return (d.suffix().empty() || p.letters == d.suffix()) && shortens(d.word(), p.word);
   });
 }
 
@@ -1019,7 +1026,7 @@ SentenceParts::SentenceParts(std::vector<SentenceDesignator> designators)
     for (const std::string_view w : d.named_words())
       if (!w.empty()) by_name_.try_emplace(std::string(w), place(d));
     if (d.word().size() >= kLeastMisspeltWord) by_long_word_.try_emplace(d.word(), place(d));
-    abbreviations_.add(d.word(), place(d));
+    if (d.word().size() >= 2) abbreviations_.add(d.word(), place(d));  // shortens
   }
   // Each of the table's arrays holds at most one entry a designator (a reading, for readings; a
   // follower, for followers).
@@ -1257,7 +1264,7 @@ bool writes_whole(std::span<const WrittenPart> written, std::span<const WrittenP
     }
     return (w.word.size() >= kLeastMisspeltWord && one_swap_apart(w.word, v)) ||
            (w.word.size() >= kLeastWordShortOfALetter && one_letter_short(w.word, v)) ||
-           abbreviates(w.word, v);
+           shortens(w.word, v);
   };
   return std::all_of(value.begin(), value.end(), [&](const WrittenPart& v) {
     return !v.word.empty() &&

@@ -273,6 +273,11 @@ inline bool abbreviates(const std::string& shorter, const std::string& word) {
   return false;
 }
 
+// Whether a sentence's word of two letters or more abbreviates a value's word.
+inline bool shortens(const std::string& shorter, const std::string& word) {
+  return shorter.size() >= 2 && abbreviates(shorter, word);
+}
+
 // The designators of `sentence` in groups: those whose words name a word alike (the word, its
 // singular and, for a word in -es, it less its 's'), joined as far as that goes, each group with
 // the designators led by no word. A group judges values when one of its designators with a word
@@ -343,7 +348,7 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
   const auto holds_in = [&](const SentenceDesignator& d, const std::vector<std::string>& words) {
     if (names_in(d, words)) return true;
     for (const std::string& w : words)
-      if (abbreviates(d.word(), w)) return true;
+      if (shortens(d.word(), w)) return true;
     return false;
   };
   const auto covers = [&](std::size_t first, std::size_t last) {
@@ -390,14 +395,13 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
         if (w.empty()) return true;
       if (says_no_letters(d)) {
         for (const std::string& w : bare_words(b, d.number())) {
-          if (!w.empty() && (names_in(d, {w}) || abbreviates(d.word(), w))) return true;
+          if (!w.empty() && (names_in(d, {w}) || shortens(d.word(), w))) return true;
         }
         return false;
       }
       // Else led in b by a word that names d's, whatever letters follow it.
       for (const auto& [number, word] : numbers)
-        if (number == d.number() && (names_in(d, {word}) || abbreviates(d.word(), word)))
-          return true;
+        if (number == d.number() && (names_in(d, {word}) || shortens(d.word(), word))) return true;
       return false;
     }
     // A head of b's letters leads b's part only where it holds more than b's letter words
@@ -428,7 +432,7 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
     bool named = names_in(d, side.words);
     for (const LedPart& p : parts)
       named = named ||
-              (p.number == d.number() && p.letters == d.suffix() && abbreviates(d.word(), p.word));
+              (p.number == d.number() && p.letters == d.suffix() && shortens(d.word(), p.word));
     if (!named) return false;
     NumberDesignator r = d.readings.front();
     r.prefix.clear();
