@@ -1142,11 +1142,11 @@ bool span_designator_conflict(const SentenceParts& sentence,
   // by no word does. The groups that one word of b holds (as itself, its singular, with two
   // letters swapped or one put in, or abbreviated) are one: 'Unit 4B' holds the groups of 'uint
   // 4b and unit 7c' through its word 'unit' and matches the first, and 'University 4B' those of
-  // 'univ 4b and university 4'. A group of parts without letters alone holds a value too, though
-  // no value is judged by where a span stands on it nor, holding none, by its number: 'flat 12a
-  // in block 6' and 'flat 12 in block 6' name no 'Block 5 Flat 12A' nor 'Block 5 Flat 12', and
-  // 'office 8 at terminal 3' no 'Terminal 8'. Beside a group that judges, it is one more that a
-  // word may match.
+  // 'univ 4b and university 4'. A group of parts without letters alone holds a value that writes
+  // a number too, though no value is judged by where a span stands on it nor, holding none, by
+  // its number: 'flat 12a in block 6' and 'flat 12 in block 6' name no 'Block 5 Flat 12A' nor
+  // 'Block 5 Flat 12', and 'office 8 at terminal 3' no 'Terminal 8'; 'model 3 or model s' still
+  // names 'Model S'. Beside a group that judges, it is one more that a word may match.
   const absl::InlinedVector<HeldGroup, 8> held =
       held_groups(sentence.by_name_, sentence.by_long_word_, sentence.abbreviations_, b);
   const auto judges = [&](const HeldGroup& h) { return h.group < sentence.groups_; };
@@ -1157,14 +1157,15 @@ bool span_designator_conflict(const SentenceParts& sentence,
     std::size_t last = first + 1;
     while (last < held.size() && held[last].word == held[first].word) ++last;
     const auto of_word = std::span<const HeldGroup>(held).subspan(first, last - first);
+    const std::size_t from = std::exchange(first, last);
+    if (!b.has_numbers() && std::none_of(of_word.begin(), of_word.end(), judges)) continue;
     if (std::all_of(of_word.begin(), of_word.end(),
                     [&](const HeldGroup& h) { return fails(h.group); })) {
       return true;
     }
-    words.emplace_back(first, last);
+    words.emplace_back(from, last);
     for (const HeldGroup& h : of_word)
       if (judges(h)) holds.push_back(h.group);
-    first = last;
   }
   if (!holds.empty()) {
     sort_distinct(holds);

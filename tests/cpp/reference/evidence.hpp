@@ -498,12 +498,18 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
   std::sort(distinct.begin(), distinct.end());
   distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
   // A value is held to every group one of its words holds, those of parts without letters alone
-  // too.
+  // too where it writes a number.
   const bool any_judging = std::find(judging.begin(), judging.end(), true) != judging.end();
   std::vector<bool> holds(all.size(), false);  // held through a word, and judging
   std::vector<const std::vector<bool>*> holding_words;
   for (const std::vector<bool>& by_word : held) {
-    if (std::find(by_word.begin(), by_word.end(), true) == by_word.end()) continue;
+    bool judging_held = false;
+    for (std::size_t g = 0; g < all.size(); ++g)
+      judging_held = judging_held || (by_word[g] && judging[g]);
+    if (!judging_held && (side.numbers.empty() ||
+                          std::find(by_word.begin(), by_word.end(), true) == by_word.end())) {
+      continue;
+    }
     holding_words.push_back(&by_word);
     bool matched = false;
     for (std::size_t g = 0; g < all.size(); ++g) {
