@@ -292,11 +292,14 @@ class SentenceParts {
 //     unit group. The groups that one word of b holds count as one, which b matches by matching
 //     any of them: 'Unit 4B' holds both groups of 'uint 4b and unit 7c' through 'unit', and
 //     matches the first; 'University 4B' both of 'univ 4b and university 4'. A group of parts
-//     without letters alone (SentenceDesignator::judges_values) is held only beside a group
-//     that judges, as one more to match. Holding a part without letters after whose number the
+//     without letters alone (SentenceDesignator::judges_values) holds b where b writes a number
+//     ('flat 12a in block 6' holds 'Block 5 Flat 12A' to block 6), and beside a group that
+//     judges it is one more to match. Holding a part without letters after whose number the
 //     next part's word stands ('building 2' of 'building 2 apt 7c'), and matching it, b that has
-//     another number must also hold and match the group of a part that follows it: not
-//     'Building 2 Suite 4B';
+//     another numbered part must also hold a group of a part that follows it there and match
+//     that part (its group's designators of its number and letters): not 'Building 2 Suite 4B',
+//     nor 'Dock 1 Apartment 25C' for 'dock 6 apartment 25c, dock 1 apartment 14c'. Each word of
+//     b must match a group it holds that b does not leave a run through;
 //   - b that holds none is held to a group that judges where it holds one of the group's
 //     numbers (under another word, or none: under a word that the group's word abbreviates, b
 //     holds the group): 'Suite 4B' for 'unit 4b', 'Tenant 5' for 'terminal 5 a', 'Street 4B' for
@@ -309,16 +312,20 @@ class SentenceParts {
 // meaningful_token_conflict matches one ('visit unit 4 b' finds 'Unit 4 B'), by such a word of
 // its own with the number and letters ('Unit 4 B' for 'units 4b', 'Unit 4B' for 'uint 4b',
 // 'Apartment 4B' for 'apartmnt 4b'), by a longer word that the designator's word abbreviates
-// before the number, with the letters ('Floor 3C' for 'flor 3c'), or by its number and letters
-// where no word leads them in b ('4B', '3D Printer' and '4 B' for 'unit 4b' and for 'cheap 3d
-// printer'; not 'Suite 4B'). A part without letters is matched by its number under its word (or
-// a run of its heads, as whole words), whatever letters b writes after it, or by the number
-// written alone ('66' for 'hwy 1 rte 66'); but where its group writes the number with letters
+// before the number, with the letters ('Floor 3C' for 'flor 3c'; the longer word must lead the
+// number with those letters, and a head of b's letters must reach the word that does: 'sect 4b'
+// names no 'Sector 4 Partition 4B'), or by its number and letters where no word leads them in b
+// ('4B', '3D Printer' and '4 B' for 'unit 4b' and for 'cheap 3d printer'; not 'Suite 4B'). A
+// shortened word has two letters or more. A part without letters is matched by its number led
+// by its word (as the word leads it: 'zone 10' names no 'Zone 7 Stall 10'), whatever letters b
+// writes after it, or by the number written alone ('66' for 'hwy 1 rte 66'), and says nothing of
+// b that writes the number with letters led by no word which a group that judges writes ('4B' for
+// 'building 4 apartment 4b'); but where its group writes the number with letters
 // too, or the next part's word follows it, or, in a group of parts without letters alone, any
 // group that judges writes the number with letters, only where b writes the number without
 // letters under its word ('apartment 4' of 'apartment 4b and apartment 4' names no 'Apartment
 // 4C', nor 'unit 4' of 'uint 4b and unit 4' 'Unit 4C'). A designator led by no word ('101b' of
-// 'room 101a and 101b') stands in every group, as an alternative and as a reason to judge. So
+// 'room 101a in 101b') stands in every group, as an alternative and as a reason to judge. So
 // 'sold 20 cars' in 'we sold 20 cars in germany' says nothing of 'Germany'; 'building 2 unit 4 b'
 // keeps 'Building 2 Unit 4B' and neither 'Building 2 Unit 7C' nor 'Building 3 Unit 4B'; and a
 // value without the number is never kept for a designator it holds or stands under: not 'Unit B'

@@ -282,24 +282,27 @@ inline bool shortens(const std::string& shorter, const std::string& word) {
 // singular and, for a word in -es, it less its 's'), joined as far as that goes, each group with
 // the designators led by no word. A group judges values when one of its designators with a word
 // writes letters after its number or is a part of a run (next_to_part); the others, of parts
-// without letters alone, judge nothing. b, a value found for `span`, holds a group through one
-// of its words that lead a number or letters when that word or its singular is a word one of
-// the group's designators names, or (from four letters on) its word with two neighbours swapped,
-// or (from five letters on) its word with one letter put in after the first, or when the word of
-// one of the group's designators abbreviates it. A word of b that holds a group that judges
-// holds all its groups as one: b conflicts when it matches none of them. Holding some such,
-// b also conflicts where it matches a designator of a part without letters that other parts
-// follow in a run, has another number, and holds and matches the group of none of those that
-// follow it. Holding none, it is held to a group that judges one of whose designators' numbers
-// it holds, or whose number it lacks where the span, at one of the places it stands in the
-// sentence, covers the word or number of one of the designator's places, or its letter where
-// that letter is a word of b; it conflicts when a group it is held to fails. Without groups
-// that judge, it is held so to the designators led by no word. A group fails when b matches none
-// of its designators: by some head, by a word its word names (or it with two neighbours swapped,
-// or with a letter put in), or a longer word that it abbreviates and that leads the number in
-// b, as a letter word with the designator's letters, or by a designator of b that no word leads
-// with its number and letters; a designator without letters only where b writes its number
-// without letters.
+// without letters alone, judge nothing but hold values that write a number. b, a value found for
+// `span`, holds a group through one of its words that lead a number or letters when that word or
+// its singular is a word one of the group's designators names, or (from four letters on) its
+// word with two neighbours swapped, or (from five letters on) its word with one letter put in
+// after the first, or when the word of one of the group's designators, of two letters or more,
+// abbreviates it. A word of b that holds a group holds all its groups as one: b conflicts when it
+// matches none of them, or only those of a part without letters that other parts follow in a
+// run, where b has another numbered part (repeats counted) and matches none of those parts (by
+// its group, number and letters) in a group it holds. Holding none that judges, it is held to a
+// group that judges one of whose designators' numbers it holds, or whose number it lacks where
+// the span, at one of the places it stands in the sentence, covers the word or number of one of
+// the designator's places, or its letter where that letter is a word of b; it conflicts when a
+// group it is held to fails. Without groups that judge, it is held so to the designators led by
+// no word. A group fails when b matches none of its designators: by some head as a word of b or
+// as the start of b's letters that reaches a word leading the number with the letters, by a word
+// its word names (or it with two neighbours swapped, or with a letter put in), or a longer word
+// that it abbreviates and that leads the number with the designator's letters in b, or by a
+// designator of b that no word leads with its number and letters; a designator without letters
+// where a word that names its word leads its number in b, or, where the sentence says so, only
+// where b writes the number without letters under it; or where b writes its number with letters
+// led by no word that a group that judges writes.
 inline bool span_designator_conflict(std::string_view sentence, std::string_view span,
                                      std::string_view b) {
   const DesignatorSide side(b);
