@@ -1226,7 +1226,7 @@ EvidenceParts ConflictQuery::parts_read() const noexcept {
   return pair_parts(*this) | designator_parts(*this);
 }
 
-std::vector<WrittenPart> written_parts(std::string_view text) {
+std::vector<WrittenPart> written_parts(std::string_view text, bool singulars) {
   const std::vector<std::string_view> tokens = unicode::whitespace_tokens(text);
   std::vector<WrittenPart> parts;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
@@ -1249,7 +1249,7 @@ std::vector<WrittenPart> written_parts(std::string_view text) {
       if (next == WordAfterNumber::kLetters || next == WordAfterNumber::kLettersOrNone)
         part.letters = std::string(tokens[i + 1]);
     }
-    if (!part.word.empty()) part.singular = english_singular(part.word);
+    if (singulars && !part.word.empty()) part.singular = english_singular(part.word);
   }
   return parts;
 }

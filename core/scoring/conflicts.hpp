@@ -371,8 +371,9 @@ struct WrittenPart {
 
 // The numbered parts of a normal form, in text order: 'Block 6 Flat 12A' writes (block, 6, '')
 // and (flat, 12, a), 'flat 12a in block 6' the same two. A number led by no word is a part with
-// an empty word. Linear in the text.
-std::vector<WrittenPart> written_parts(std::string_view text);
+// an empty word. The singulars are read only with `singulars` (a sentence's side). Linear in the
+// text.
+std::vector<WrittenPart> written_parts(std::string_view text, bool singulars = true);
 
 // Whether the parts `written` (those of a span of a sentence) write b whole, b's parts being
 // `value` (written_parts of b): b has two numbered parts or more, each led by a word, and each is

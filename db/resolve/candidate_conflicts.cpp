@@ -437,8 +437,12 @@ bool has_uncovered_query_token(const ConflictText& text, const ConflictField& fi
 bool writes_whole(const ConflictText& text, std::string_view value_norm,
                   const LongValue* long_value) {
   if (text.written_parts.empty() || long_value != nullptr) return false;
-  const std::vector<WrittenPart> value = vk::written_parts(value_norm);
-  return vk::writes_whole(text.written_parts, value);
+  // A value of fewer than two numbers is never written whole: counted before it is read.
+  std::size_t runs = 0;
+  for (std::size_t i = 0; i < value_norm.size() && runs < 2; ++i)
+    runs += is_ascii_digit(value_norm[i]) && (i == 0 || !is_ascii_digit(value_norm[i - 1]));
+  if (runs < 2) return false;
+  return vk::writes_whole(text.written_parts, vk::written_parts(value_norm, false));
 }
 
 LettersRead letters_read(const ConflictText& text, std::string_view value_norm,

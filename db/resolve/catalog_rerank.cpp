@@ -373,7 +373,7 @@ void lower_single_parts(std::vector<CatalogCandidate>& candidates,
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     const CatalogCandidate& c = candidates[i];
     if (!c.written_whole || c.long_value != nullptr || std::isnan(c.ranking_score)) continue;
-    for (const WrittenPart& p : written_parts(facts[i].value_norm)) {
+    for (const WrittenPart& p : written_parts(facts[i].value_norm, false)) {
       const auto [it, added] = lowest.try_emplace(key(p, p.letters.empty()), c.ranking_score);
       if (!added) it->second = std::min(it->second, c.ranking_score);
     }
@@ -381,7 +381,7 @@ void lower_single_parts(std::vector<CatalogCandidate>& candidates,
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     CatalogCandidate& c = candidates[i];
     if (c.written_whole || c.long_value != nullptr) continue;
-    const std::vector<WrittenPart> parts = written_parts(facts[i].value_norm);
+    const std::vector<WrittenPart> parts = written_parts(facts[i].value_norm, false);
     if (parts.size() != 1) continue;
     for (const bool any_letters : {false, true}) {
       const auto it = lowest.find(key(parts.front(), any_letters));
