@@ -11,11 +11,14 @@
 #include <vector>
 
 #include "absl/container/inlined_vector.h"
+#include "core/base/ascii.hpp"
 #include "core/base/sort_distinct.hpp"
 #include "core/index/postings.hpp"
+#include "core/normalize/function_words.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/normalize/qualifier_numbers.hpp"
+#include "core/normalize/word_forms.hpp"
 #include "core/scoring/evidence_words.hpp"
 #include "core/similarity/distances.hpp"
 #include "core/unicode/unicode.hpp"
@@ -84,22 +87,38 @@ bool names_designator_word(const SentenceDesignator& d, const EvidenceText& b) {
          (word.size() >= kLeastWordShortOfALetter && b.has_letter_word_one_longer(word));
 }
 
+// Whether a word of a sentence that leads a number stands for a longer word it abbreviates: one of
+// two letters or more does ('fl', 'dk', 'bldg'); a single letter ('b' of 'vitamin b 12') would
+// stand for every word of its initial.
+bool shortens(std::string_view shorter, std::string_view word) {
+  return shorter.size() >= 2 && abbreviates(shorter, word);
+}
+
 // Whether `word`, which leads a number in b, is the word that leads d as a value may write it: a
 // word d's word names, the word with two neighbouring letters swapped (four letters on) or one
-// letter put in (five on), or a longer word d's word abbreviates.
+// letter put in (five on), or a longer word d's word abbreviates (shortens).
 bool names_leading_word(const SentenceDesignator& d, std::string_view word) {
   if (word.empty() || d.word().empty()) return false;
   for (const std::string_view w : d.named_words())
     if (w == word) return true;
   return (d.word().size() >= kLeastMisspeltWord && one_swap_apart(d.word(), word)) ||
          (d.word().size() >= kLeastWordShortOfALetter && one_letter_short(d.word(), word)) ||
-         abbreviates(d.word(), word);
+         shortens(d.word(), word);
 }
 
 // Whether b writes d's number without letters after it, led by d's word (names_leading_word).
 bool writes_bare(const SentenceDesignator& d, const EvidenceText& b) {
   const std::span<const EvidenceText::LedNumber> bare = b.bare_numbers(d.number());
   return std::any_of(bare.begin(), bare.end(), [&](const EvidenceText::LedNumber& n) {
+    return names_leading_word(d, n.word);
+  });
+}
+
+// Whether a word that names d's (names_leading_word) leads d's number in b, whatever letters follow
+// it ('Unit 4B' for 'unit 4').
+bool leads_its_number(const SentenceDesignator& d, const EvidenceText& b) {
+  const std::span<const EvidenceText::LedNumber> led = b.led_numbers(d.number());
+  return std::any_of(led.begin(), led.end(), [&](const EvidenceText::LedNumber& n) {
     return names_leading_word(d, n.word);
   });
 }
@@ -113,14 +132,29 @@ bool writes_alone(std::string_view number, const EvidenceText& b) {
 }
 
 // Whether b writes the word that leads d as a value may: as names_designator_word reads it, or as
-// a longer word that d's word abbreviates and that leads d's number in b ('Floor 3C' for 'flor
-// 3c', 'Department 4D' for 'depart 4d').
+// a longer word that d's word abbreviates and that leads d's number in b with d's letters, or
+// with any where d has none ('Floor 3C' for 'flor 3c', 'Department 4D' for 'depart 4d'). A word
+// of b that leads another part does not name d's: 'Sector' of 'Sector 4 Partition 4B' leads 4
+// without letters, and 'sect 4b' names no part of it.
 bool names_value_word(const SentenceDesignator& d, const EvidenceText& b) {
   if (names_designator_word(d, b)) return true;
-  const std::span<const EvidenceText::LedNumber> led = b.led_numbers(d.number());
-  return std::any_of(led.begin(), led.end(), [&](const EvidenceText::LedNumber& n) {
-    return abbreviates(d.word(), n.word);
+  const std::span<const EvidenceText::LedPart> led = b.led_parts(d.number());
+  return std::any_of(led.begin(), led.end(), [&](const EvidenceText::LedPart& p) {
+    return (d.suffix().empty() || p.letters == d.suffix()) && shortens(d.word(), p.word);
   });
+}
+
+// The fewest bytes at the start of b's letter words joined that reach a letter word leading
+// `number` with `suffix` in b (one more than the letter words before it); none where no letter
+// word leads them. A head of b's letters shorter than that ('sect' of 'Sector 5 Partition 4B',
+// whose 4B 'Partition' leads) is the word of another part, and leads none of this one.
+std::size_t part_reach(const EvidenceText& b, std::string_view number, std::string_view suffix) {
+  std::size_t reach = std::numeric_limits<std::size_t>::max();
+  for (const EvidenceText::LedPart& p : b.led_parts(number)) {
+    if (p.letters == suffix && p.letters_before != EvidenceText::LedPart::kOwnLetters)
+      reach = std::min(reach, p.letters_before + 1);
+  }
+  return reach;
 }
 
 // Whether b matches a sentence's designator d: by one of its readings; by its number and letters
@@ -262,9 +296,12 @@ std::vector<detail::PartIndex> group_order(const std::vector<SentenceDesignator>
 // Adds to `table` the parts of the designators `of` one number (`parts`), which come by group
 // (those led by no word last), then by letters, then by word. A group stands as its place in the
 // table's order of groups, `place`; one beyond it (of parts without letters alone) as itself.
+// Sets `ending_of` of each designator with a word to its ending; the followers of an ending hold
+// their designators in place of their endings, which the caller sets once every number is in.
 void arrange_number(const std::vector<SentenceDesignator>& designators,
                     std::span<const detail::PartIndex> place, std::span<const std::size_t> of,
-                    PartsTable& table, detail::NumberParts& parts) {
+                    PartsTable& table, detail::NumberParts& parts,
+                    std::vector<detail::PartIndex>& ending_of) {
   // Every index and count here is below the designators' or the readings' count, which
   // SentenceParts holds to 32 bits.
   const auto ix = [](std::size_t n) { return static_cast<detail::PartIndex>(n); };
@@ -308,13 +345,11 @@ void arrange_number(const std::vector<SentenceDesignator>& designators,
         for (std::size_t r = 0; r < d.readings.size(); ++r)
           table.readings.push_back({ix(of[at]), ix(r)});
         for (const std::size_t f : d.followers)
-          table.followers.push_back(ix(place_of(designators[f].group)));
+          table.followers.push_back({ix(place_of(designators[f].group)), ix(f)});
         ending.maybe_letters = ending.maybe_letters && !d.maybe_letters.empty();
+        ending_of[of[at]] = ix(table.endings.size() - 1);
       }
       ending.leads.end = ix(table.leads.size());
-      const auto followers = table.followers.begin() + ending.followers.begin;
-      std::sort(followers, table.followers.end());
-      table.followers.erase(std::unique(followers, table.followers.end()), table.followers.end());
       ending.followers.end = ix(table.followers.size());
       // One reading of each prefix, by prefix.
       const auto first = table.readings.begin() + ending.readings.begin;
@@ -435,24 +470,27 @@ struct NumberOf {
 // What a sentence says of a number it does not write.
 const detail::NumberParts kNoParts{};
 
-// Whether a run of words that leads one of `ending`'s designators of `number` leads b's: it is a
-// letter word of b, the start of b's letters, or the prefix of one of b's designators of the
-// number and letters (the rest of meaningful_token_conflict's match, b ending the number as they
-// do).
-// A part without letters is read by whole words only (`whole_words`): a run that starts b's
-// letters ('par' of 'Parkway 3') leads none of b's.
+// Whether a run of words that leads one of `ending`'s designators of `number` (with letters) leads
+// b's: it is a letter word of b, the start of b's letters up to the word that leads b's part
+// (part_reach), or the prefix of one of b's designators of the number and letters (the rest of
+// meaningful_token_conflict's match, b ending the number as they do).
 bool reads_a_prefix(const std::vector<SentenceDesignator>& designators, const PartsTable& table,
                     const detail::EndingParts& ending, std::string_view number,
-                    const EvidenceText& b, std::size_t& reads, bool whole_words) {
+                    const EvidenceText& b, std::size_t& reads) {
   const std::span<const detail::ReadingOf> readings =
       PartsTable::at(table.readings, ending.readings);
   const std::span<const NumberDesignator> own =
       b.designators_ending(number, designators[ending.suffix_of].suffix());
+  const std::string& suffix = designators[ending.suffix_of].suffix();
+  const std::size_t reach = part_reach(b, number, suffix);
+  const auto heads_b = [&](std::string_view p) {
+    return p.size() >= reach && b.letters_start_with(p);
+  };
   if (readings.size() <= kFewReadings) {
     reads += readings.size();
     return std::any_of(readings.begin(), readings.end(), [&](const detail::ReadingOf& r) {
       const std::string& p = prefix_of(designators, r);
-      return b.has_letter_word(p) || (!whole_words && b.letters_start_with(p)) ||
+      return b.has_letter_word(p) || heads_b(p) ||
              std::any_of(own.begin(), own.end(),
                          [&](const NumberDesignator& d) { return d.prefix == p; });
     });
@@ -470,9 +508,8 @@ bool reads_a_prefix(const std::vector<SentenceDesignator>& designators, const Pa
   };
   const std::span<const std::string_view> words = b.letter_words();
   if (std::any_of(words.begin(), words.end(), among)) return true;
-  if (whole_words) return false;
   const std::string head = b.letters_head(ending.longest_prefix);
-  for (std::size_t size = 1; size <= head.size(); ++size)
+  for (std::size_t size = std::max<std::size_t>(reach, 1); size <= head.size(); ++size)
     if (among(std::string_view(head).substr(0, size))) return true;
   return std::any_of(own.begin(), own.end(),
                      [&](const NumberDesignator& d) { return among(d.prefix); });
@@ -488,9 +525,10 @@ const detail::EndingParts* without_letters(const std::vector<SentenceDesignator>
 }
 
 // Whether b matches one of `ending`'s designators of `number`, as matches_sentence_designator.
-// Without letters, it is matched by b's number written alone ('66' for 'hwy 1 rte 66'), or read
-// by whole words; and where the sentence says the number has none, b must write it without
-// letters under the part's word: where the number is written with letters beside it
+// Without letters, it is matched by b's number written alone ('66' for 'hwy 1 rte 66'), or led by
+// the part's word (leads_its_number); and where the sentence says the number has none, b must
+// write it without letters under the part's word: where the number is written with letters beside
+// it
 // (`beside_letters`: 'apartment 4' of 'apartment 4b and apartment 4' names 'Apartment 4', not
 // 'Apartment 4C' nor 'Building 4 Apartment 4B'), and where the next part's word follows the
 // number ('block 5' of 'block 5 flat 12a' names no 'Block 5A').
@@ -501,19 +539,22 @@ bool matches_ending(const std::vector<SentenceDesignator>& designators, const Pa
   const std::span<const detail::PartIndex> leads = PartsTable::at(table.leads, ending.leads);
   const bool bare = suffix.empty();
   if (bare && writes_alone(number, b)) return true;
-  if (bare && (beside_letters || ending.followers.begin != ending.followers.end)) {
+  if (bare) {
+    // Under its word, which leads the number in b: without letters where the sentence says so,
+    // else whatever letters follow it ('zone 10' names no 'Zone 7 Stall 10', whose 10 is the
+    // stall's).
+    const bool none = beside_letters || ending.followers.begin != ending.followers.end;
     reads += leads.size();
-    return std::any_of(leads.begin(), leads.end(),
-                       [&](std::size_t i) { return writes_bare(designators[i], b); });
+    return std::any_of(leads.begin(), leads.end(), [&](std::size_t i) {
+      return none ? writes_bare(designators[i], b) : leads_its_number(designators[i], b);
+    });
   }
-  if (!bare) {
-    if (b.has_unled_designator(number, suffix)) return true;
-    // Every other way needs b to end the number as they do (a designator of b does).
-    if (!suffix_matches(number, suffix, b)) return false;
-  }
+  if (b.has_unled_designator(number, suffix)) return true;
+  // Every other way needs b to end the number as they do (a designator of b does).
+  if (!suffix_matches(number, suffix, b)) return false;
   return std::any_of(leads.begin(), leads.end(),
                      [&](std::size_t i) { return names_value_word(designators[i], b); }) ||
-         reads_a_prefix(designators, table, ending, number, b, reads, bare);
+         reads_a_prefix(designators, table, ending, number, b, reads);
 }
 
 // The sentence's groups, as one candidate b reads them: what b says to each, from the group's
@@ -552,7 +593,8 @@ class GroupReader {
         const bool beside_letters =
             endings.size() > 1 || (group >= judging_ && n.parts->longest_suffix > 0);
         if (!(strict_ && bare->maybe_letters) &&
-            matches_ending(designators_, table_, *bare, n.number, b_, reads_, beside_letters)) {
+            (matches_ending(designators_, table_, *bare, n.number, b_, reads_, beside_letters) ||
+             written_under_another_word(n))) {
           return true;
         }
         endings = endings.subspan(1);
@@ -572,6 +614,24 @@ class GroupReader {
   }
 
  private:
+  // Whether b writes n's number with letters led by no word, which a group that judges writes
+  // under its word: b's number is that part's, and a part without letters of the number says
+  // nothing of b. So '4B' stays for 'building 4 apartment 4b', as for 'building 5 apartment 4b'.
+  bool written_under_another_word(const NumberOf& n) {
+    const std::span<const detail::LetterGroups> letters =
+        PartsTable::at(table_.letters, n.parts->letters);
+    const std::span<const NumberDesignator> own = b_.unled_designators_of(n.number);
+    return std::any_of(own.begin(), own.end(), [&](const NumberDesignator& d) {
+      ++reads_;
+      return find_by_key(
+                 letters,
+                 [&](const detail::LetterGroups& l) -> const std::string& {
+                   return designators_[l.suffix_of].suffix();
+                 },
+                 d.suffix) != nullptr;
+    });
+  }
+
   const std::vector<SentenceDesignator>& designators_;
   const PartsTable& table_;
   std::size_t judging_;
@@ -730,34 +790,73 @@ bool any_open_group(const std::vector<SentenceDesignator>& designators, const Pa
   return false;
 }
 
-// Whether b leaves a run of parts that it enters: holding the groups `holds` (ascending), it
-// matches a part without letters after whose number the next part's word stands ('building 2' of
-// 'building 2 apt 7c') and has another number, yet holds and matches none of the groups of the
-// parts that follow it. So 'Building 2 Suite 4B' is not kept for 'building 2 apt 7c', while
-// 'Building 2 Apartment 7C' and 'Building 2' are.
-template <class Fails>
+// Whether b leaves a run of parts through group h, which it holds beside the groups `holds` (the
+// groups that judge which b holds, ascending): it matches h's part without letters of one of its
+// numbers after whose number the next part's word stands ('building 2' of 'building 2 apt 7c')
+// and has another numbered part, yet matches none of the parts that follow it there in a group it
+// holds: the part, not only its group ('dock 6 apartment 25c, dock 1 apartment 14c' names no
+// 'Dock 1 Apartment 25C', whose 25C follows dock 6). So 'Building 2 Suite 4B' is not kept for
+// 'building 2 apt 7c', while 'Building 2 Apartment 7C' and 'Building 2' are. The followers of
+// one held group and number of b are looked up, and among them the letters b may write.
 bool leaves_a_run(const std::vector<SentenceDesignator>& designators, const PartsTable& table,
-                  std::span<const NumberOf> numbers, std::span<const std::size_t> holds,
-                  const EvidenceText& b, std::size_t& reads, Fails fails) {
-  if (b.numbers().size() < 2) return false;
-  for (const NumberOf& n : numbers) {
-    for (const std::size_t h : holds) {
-      const detail::GroupParts* parts = find_group(table, *n.parts, h);
-      if (parts == nullptr) continue;
-      const std::span<const detail::EndingParts> endings =
-          PartsTable::at(table.endings, parts->endings);
-      const detail::EndingParts* bare = without_letters(designators, endings);
-      if (bare == nullptr || bare->followers.begin == bare->followers.end) continue;
+                  std::span<const NumberOf> numbers, std::size_t h,
+                  std::span<const std::size_t> holds, const EvidenceText& b, std::size_t& reads) {
+  if (b.number_count() < 2) return false;
+  using detail::Follower;
+  // Whether b matches one of `followers` (one group's, ascending by ending).
+  const auto matches_a_follower = [&](std::span<const Follower> followers, std::size_t group) {
+    return std::any_of(numbers.begin(), numbers.end(), [&](const NumberOf& m) {
+      const detail::GroupParts* parts = find_group(table, *m.parts, group);
+      if (parts == nullptr) return false;
       ++reads;
-      if (!matches_ending(designators, table, *bare, n.number, b, reads, endings.size() > 1))
-        continue;
-      const std::span<const detail::PartIndex> followers =
-          PartsTable::at(table.followers, bare->followers);
-      if (std::none_of(holds.begin(), holds.end(), [&](std::size_t f) {
-            return std::binary_search(followers.begin(), followers.end(), f) && !fails(f);
-          })) {
-        return true;
+      // The followers among the group's endings of m's number.
+      const auto from =
+          std::partition_point(followers.begin(), followers.end(),
+                               [&](const Follower& f) { return f.ending < parts->endings.begin; });
+      const auto to = std::partition_point(
+          from, followers.end(), [&](const Follower& f) { return f.ending < parts->endings.end; });
+      std::span<const Follower> of_number(from, to);
+      if (of_number.empty()) return false;
+      const std::size_t endings = parts->endings.end - parts->endings.begin;
+      const auto ending = [&](const Follower& f) -> const detail::EndingParts& {
+        return table.endings[f.ending];
+      };
+      if (designators[ending(of_number.front()).suffix_of].suffix().empty()) {
+        if (matches_ending(designators, table, ending(of_number.front()), m.number, b, reads,
+                           endings > 1)) {
+          return true;
+        }
+        of_number = of_number.subspan(1);
       }
+      return any_written(
+          of_number,
+          [&](const Follower& f) -> const std::string& {
+            return designators[ending(f).suffix_of].suffix();
+          },
+          m.written, reads,
+          [&](const Follower& f) {
+            return matches_ending(designators, table, ending(f), m.number, b, reads);
+          });
+    });
+  };
+  for (const NumberOf& n : numbers) {
+    const detail::GroupParts* parts = find_group(table, *n.parts, h);
+    if (parts == nullptr) continue;
+    const std::span<const detail::EndingParts> endings =
+        PartsTable::at(table.endings, parts->endings);
+    const detail::EndingParts* bare = without_letters(designators, endings);
+    if (bare == nullptr || bare->followers.begin == bare->followers.end) continue;
+    ++reads;
+    if (!matches_ending(designators, table, *bare, n.number, b, reads, endings.size() > 1))
+      continue;
+    const std::span<const Follower> followers = PartsTable::at(table.followers, bare->followers);
+    if (std::none_of(holds.begin(), holds.end(), [&](std::size_t f) {
+          const auto [first, last] = std::equal_range(
+              followers.begin(), followers.end(), Follower{static_cast<detail::PartIndex>(f), 0},
+              [](const Follower& x, const Follower& y) { return x.group < y.group; });
+          return first != last && matches_a_follower(std::span<const Follower>(first, last), f);
+        })) {
+      return true;
     }
   }
   return false;
@@ -848,14 +947,16 @@ bool meaningful_token_conflict(const ConflictQuery& a, const EvidenceText& b) {
   return designator_conflict(a.designators, b);
 }
 
-DesignatorPlaces::DesignatorPlaces(std::span<const SentenceDesignator> sentence) {
+DesignatorPlaces::DesignatorPlaces(std::span<const SentenceDesignator> sentence,
+                                   bool alone_without_letters) {
   // The groups that judge values are numbered first.
   std::size_t judging = 0;
   for (const SentenceDesignator& d : sentence)
     if (d.group != SentenceDesignator::kEveryGroup && d.judges_values())
       judging = std::max(judging, d.group + 1);
   const auto stands = [&](const SentenceDesignator& d) {
-    return d.group == SentenceDesignator::kEveryGroup || d.group < judging;
+    const bool judges = d.group == SentenceDesignator::kEveryGroup || d.group < judging;
+    return judges != alone_without_letters;
   };
   placed_ = static_cast<std::size_t>(std::count_if(sentence.begin(), sentence.end(), stands));
   // Every token of every place with what it is of its designator: counted, then filled.
@@ -910,7 +1011,9 @@ std::vector<DesignatorOn> DesignatorPlaces::under_span(std::span<const std::size
 }
 
 SentenceParts::SentenceParts(std::vector<SentenceDesignator> designators)
-    : designators_(std::move(designators)), places_(designators_) {
+    : designators_(std::move(designators)),
+      places_(designators_),
+      alone_places_(designators_, true) {
   std::size_t readings = 0;
   std::size_t followers = 0;
   for (const SentenceDesignator& d : designators_) {
@@ -939,7 +1042,7 @@ SentenceParts::SentenceParts(std::vector<SentenceDesignator> designators)
     for (const std::string_view w : d.named_words())
       if (!w.empty()) by_name_.try_emplace(std::string(w), place(d));
     if (d.word().size() >= kLeastMisspeltWord) by_long_word_.try_emplace(d.word(), place(d));
-    abbreviations_.add(d.word(), place(d));
+    if (d.word().size() >= 2) abbreviations_.add(d.word(), place(d));  // shortens
   }
   // Each of the table's arrays holds at most one entry a designator (a reading, for readings; a
   // follower, for followers).
@@ -965,18 +1068,41 @@ SentenceParts::SentenceParts(std::vector<SentenceDesignator> designators)
     const std::size_t group = designators_[i].group;
     return group == SentenceDesignator::kEveryGroup || group < groups_;
   });
+  constexpr detail::PartIndex kNoEnding = std::numeric_limits<detail::PartIndex>::max();
+  std::vector<detail::PartIndex> ending_of(designators_.size(), kNoEnding);
   const auto arrange = [&](auto first, auto last, HashMap<std::string, detail::NumberParts>& into) {
     const std::span<const std::size_t> of(first, last);
     for (std::size_t from = 0; from < of.size();) {
       const std::string& number = designators_[of[from]].number();
       std::size_t to = from;
       while (to < of.size() && designators_[of[to]].number() == number) ++to;
-      arrange_number(designators_, place_, of.subspan(from, to - from), table_, into[number]);
+      arrange_number(designators_, place_, of.subspan(from, to - from), table_, into[number],
+                     ending_of);
       from = to;
     }
   };
   arrange(order.begin(), judging_end, by_number_);
   arrange(judging_end, order.end(), bare_by_number_);
+  // The followers by their endings, each once, by group and then ending; a designator led by no
+  // word follows no part, having no word after a number before it.
+  for (detail::EndingParts& ending : table_.endings) {
+    const auto first = table_.followers.begin() + ending.followers.begin;
+    const auto last = table_.followers.begin() + ending.followers.end;
+    for (auto f = first; f != last; ++f) f->ending = ending_of[f->ending];
+    std::sort(first, last);
+  }
+  // The endings' ranges come in order, so they are compacted in place.
+  detail::PartIndex kept = 0;
+  for (detail::EndingParts& ending : table_.endings) {
+    const detail::PartIndex begin = kept;
+    for (detail::PartIndex k = ending.followers.begin; k < ending.followers.end; ++k) {
+      const detail::Follower f = table_.followers[k];
+      if (f.ending != kNoEnding && (kept == begin || table_.followers[kept - 1] != f))
+        table_.followers[kept++] = f;
+    }
+    ending.followers = {begin, kept};
+  }
+  table_.followers.resize(kept);
 }
 
 namespace detail {
@@ -1024,7 +1150,6 @@ bool span_designator_conflict(const SentenceParts& sentence,
       judged_by_span.push_back(sentence.place_of(d.group));
     }
   }
-  if (sentence.groups_ == 0) return every_judged && !every_matched;
   if (every_matched) return false;  // it matches in every group
 
   GroupReader group(designators, table, sentence.groups_, numbers, b, reads, strict);
@@ -1033,26 +1158,44 @@ bool span_designator_conflict(const SentenceParts& sentence,
   // by no word does. The groups that one word of b holds (as itself, its singular, with two
   // letters swapped or one put in, or abbreviated) are one: 'Unit 4B' holds the groups of 'uint
   // 4b and unit 7c' through its word 'unit' and matches the first, and 'University 4B' those of
-  // 'univ 4b and university 4'. A group of parts without letters alone judges nothing: it is one
-  // more that a word may match beside a group that judges.
+  // 'univ 4b and university 4'. A group of parts without letters alone holds a value that writes
+  // a number too, though no value is judged by where a span stands on it nor, holding none, by
+  // its number: 'flat 12a in block 6' and 'flat 12 in block 6' name no 'Block 5 Flat 12A' nor
+  // 'Block 5 Flat 12', and 'office 8 at terminal 3' no 'Terminal 8'; 'model 3 or model s' still
+  // names 'Model S'. Beside a group that judges, it is one more that a word may match.
   const absl::InlinedVector<HeldGroup, 8> held =
       held_groups(sentence.by_name_, sentence.by_long_word_, sentence.abbreviations_, b);
   const auto judges = [&](const HeldGroup& h) { return h.group < sentence.groups_; };
   absl::InlinedVector<std::size_t, 8> holds;  // the groups that judge, which b holds
-  for (auto first = held.begin(); first != held.end();) {
-    const auto last =
-        std::find_if(first, held.end(), [&](const HeldGroup& h) { return h.word != first->word; });
-    if (std::any_of(first, last, judges)) {
-      if (std::all_of(first, last, [&](const HeldGroup& h) { return fails(h.group); })) return true;
-      for (auto h = first; h != last; ++h)
-        if (judges(*h)) holds.push_back(h->group);
+  // The groups of each word of b that holds some: [first, last) of `held`.
+  absl::InlinedVector<std::pair<std::size_t, std::size_t>, 4> words;
+  for (std::size_t first = 0; first < held.size();) {
+    std::size_t last = first + 1;
+    while (last < held.size() && held[last].word == held[first].word) ++last;
+    const auto of_word = std::span<const HeldGroup>(held).subspan(first, last - first);
+    const std::size_t from = std::exchange(first, last);
+    if (!b.has_numbers() && std::none_of(of_word.begin(), of_word.end(), judges)) continue;
+    if (std::all_of(of_word.begin(), of_word.end(),
+                    [&](const HeldGroup& h) { return fails(h.group); })) {
+      return true;
     }
-    first = last;
+    words.emplace_back(from, last);
+    for (const HeldGroup& h : of_word)
+      if (judges(h)) holds.push_back(h.group);
   }
   if (!holds.empty()) {
     sort_distinct(holds);
-    return leaves_a_run(designators, table, numbers, holds, b, reads, fails);
+    // Each word must match a group of its own that b does not leave a run through: 'Block 7
+    // Seat 3C' holds both groups of 'block 7 tower 12c and blk 7 seat 3c' through 'block', and
+    // goes on from 'blk 7' to 'seat 3c', not from 'block 7' to 'tower 12c'.
+    return std::any_of(words.begin(), words.end(), [&](const auto& w) {
+      return std::all_of(held.begin() + w.first, held.begin() + w.second, [&](const HeldGroup& h) {
+        return fails(h.group) ||
+               (judges(h) && leaves_a_run(designators, table, numbers, h.group, holds, b, reads));
+      });
+    });
   }
+  if (sentence.groups_ == 0) return every_judged;
   if (every_judged)
     return any_open_group(designators, table, numbers, sentence.groups_, true, b, reads, fails);
   return std::any_of(judged_by_span.begin(), judged_by_span.end(), fails) ||
@@ -1097,6 +1240,55 @@ bool span_designator_conflict(const SentenceParts& sentence,
 
 EvidenceParts ConflictQuery::parts_read() const noexcept {
   return pair_parts(*this) | designator_parts(*this);
+}
+
+std::vector<WrittenPart> written_parts(std::string_view text, bool singulars) {
+  const std::vector<std::string_view> tokens = unicode::whitespace_tokens(text);
+  std::vector<WrittenPart> parts;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const std::string_view token = tokens[i];
+    std::size_t at = 0;
+    while (at < token.size() && is_ascii_letter(token[at])) ++at;
+    std::size_t end = at;
+    while (end < token.size() && is_ascii_digit(token[end])) ++end;
+    if (end == at || (end < token.size() && !is_ascii_letters(token.substr(end)))) continue;
+    WrittenPart& part = parts.emplace_back();
+    part.number = std::string(detail::without_leading_zeros(token.substr(at, end - at)));
+    part.letters = std::string(token.substr(end));
+    if (at > 0) {
+      part.word = std::string(token.substr(0, at));
+    } else if (i > 0 && is_ascii_letters(tokens[i - 1]) && !is_function_word(tokens[i - 1])) {
+      part.word = std::string(tokens[i - 1]);
+    }
+    if (end == token.size()) {
+      const WordAfterNumber next = read_word_after_number(tokens, i);
+      if (next == WordAfterNumber::kLetters || next == WordAfterNumber::kLettersOrNone)
+        part.letters = std::string(tokens[i + 1]);
+    }
+    if (singulars && !part.word.empty()) part.singular = english_singular(part.word);
+  }
+  return parts;
+}
+
+bool writes_whole(std::span<const WrittenPart> written, std::span<const WrittenPart> value) {
+  if (value.size() < 2) return false;
+  // Whether the written word w names the value's word v (names_leading_word, on plain words).
+  const auto names = [](const WrittenPart& w, std::string_view v) {
+    if (w.word.empty()) return false;
+    if (w.word == v || (w.singular && *w.singular == v) ||
+        (w.word.ends_with("es") && std::string_view(w.word).substr(0, w.word.size() - 1) == v)) {
+      return true;
+    }
+    return (w.word.size() >= kLeastMisspeltWord && one_swap_apart(w.word, v)) ||
+           (w.word.size() >= kLeastWordShortOfALetter && one_letter_short(w.word, v)) ||
+           shortens(w.word, v);
+  };
+  return std::all_of(value.begin(), value.end(), [&](const WrittenPart& v) {
+    return !v.word.empty() &&
+           std::any_of(written.begin(), written.end(), [&](const WrittenPart& w) {
+             return w.number == v.number && w.letters == v.letters && names(w, v.word);
+           });
+  });
 }
 
 }  // namespace vk

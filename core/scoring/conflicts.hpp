@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -82,11 +83,13 @@ struct DesignatorOn {
 
 // Which of a sentence's designators (sentence_designators) a span stands on, and by what
 // (SpanOn), read from the tokens of the designators' places. Those of the groups of parts without
-// letters alone, which judge nothing, stand nowhere.
+// letters alone, which judge nothing, stand nowhere; or, with `alone_without_letters`, only those
+// stand (for the span search's early stop, which reads them as parts a span may leave).
 class DesignatorPlaces {
  public:
   DesignatorPlaces() = default;  // a sentence without designators
-  explicit DesignatorPlaces(std::span<const SentenceDesignator> sentence);
+  explicit DesignatorPlaces(std::span<const SentenceDesignator> sentence,
+                            bool alone_without_letters = false);
 
   // The designators that stand somewhere.
   std::size_t placed() const noexcept { return placed_; }
@@ -140,12 +143,12 @@ struct ReadingOf {
 // The designators of one group of a sentence with one number and the same letters after it: one
 // of them for each distinct word that leads them (leads), and one reading for each distinct
 // prefix of their readings, ascending by prefix (readings), the longest `longest_prefix` bytes.
-// Without letters, the groups of the parts that follow them in runs of parts (followers).
+// Without letters, the endings of the parts that follow them in runs of parts (followers).
 struct EndingParts {
   PartIndex suffix_of = 0;  // one of them, for the letters
   Positions leads;
   Positions readings;
-  Positions followers;  // groups, ascending
+  Positions followers;  // ascending by group, then ending
   std::size_t longest_prefix = 0;
   // Without letters, each of them read so only where the word after the number may be its
   // letters (SentenceDesignator::maybe_letters).
@@ -175,13 +178,21 @@ struct NumberParts {
   std::size_t longest_suffix = 0;
 };
 
+// A part that follows a part without letters in a run: its group's place and its ending (a place
+// in PartsTable::endings: its group's designators of its number and letters).
+struct Follower {
+  PartIndex group = 0;
+  PartIndex ending = 0;
+  friend auto operator<=>(const Follower&, const Follower&) = default;
+};
+
 // The arrays that the positions above index, each number's entries side by side.
 struct PartsTable {
   std::vector<PartIndex> unled;  // designators
   std::vector<GroupParts> groups;
   std::vector<EndingParts> endings;
-  std::vector<PartIndex> leads;      // designators
-  std::vector<PartIndex> followers;  // groups
+  std::vector<PartIndex> leads;  // designators
+  std::vector<Follower> followers;
   std::vector<ReadingOf> readings;
   std::vector<LetterGroups> letters;
   std::vector<PartIndex> letter_groups;  // places in `groups`, ascending
@@ -226,6 +237,13 @@ class SentenceParts {
   }
   // The designators a span may stand on (DesignatorPlaces::placed).
   std::size_t placed() const noexcept { return places_.placed(); }
+  // The same of the designators of the groups of parts without letters alone, which a span search
+  // reads only where a leader leaves them ('sector 9' of 'room 21d, sector 9').
+  std::vector<DesignatorOn> alone_under_span(std::span<const std::size_t> starts,
+                                             std::size_t length) const {
+    return alone_places_.under_span(starts, length);
+  }
+  std::size_t alone_placed() const noexcept { return alone_places_.placed(); }
   // Whether a word after one of its numbers reads as its letters or none (letters_read).
   bool has_letters_or_none() const noexcept { return !maybe_letters_.empty(); }
 
@@ -237,6 +255,7 @@ class SentenceParts {
 
   std::vector<SentenceDesignator> designators_;
   DesignatorPlaces places_;
+  DesignatorPlaces alone_places_;
   // The groups that judge values (SentenceDesignator::judges_values) are [0, groups_): their
   // designators, with those led by no word, are in table_ by number through by_number_. The
   // groups of parts without letters alone follow, theirs through bare_by_number_.
@@ -278,11 +297,14 @@ class SentenceParts {
 //     unit group. The groups that one word of b holds count as one, which b matches by matching
 //     any of them: 'Unit 4B' holds both groups of 'uint 4b and unit 7c' through 'unit', and
 //     matches the first; 'University 4B' both of 'univ 4b and university 4'. A group of parts
-//     without letters alone (SentenceDesignator::judges_values) is held only beside a group
-//     that judges, as one more to match. Holding a part without letters after whose number the
+//     without letters alone (SentenceDesignator::judges_values) holds b where b writes a number
+//     ('flat 12a in block 6' holds 'Block 5 Flat 12A' to block 6), and beside a group that
+//     judges it is one more to match. Holding a part without letters after whose number the
 //     next part's word stands ('building 2' of 'building 2 apt 7c'), and matching it, b that has
-//     another number must also hold and match the group of a part that follows it: not
-//     'Building 2 Suite 4B';
+//     another numbered part must also hold a group of a part that follows it there and match
+//     that part (its group's designators of its number and letters): not 'Building 2 Suite 4B',
+//     nor 'Dock 1 Apartment 25C' for 'dock 6 apartment 25c, dock 1 apartment 14c'. Each word of
+//     b must match a group it holds that b does not leave a run through;
 //   - b that holds none is held to a group that judges where it holds one of the group's
 //     numbers (under another word, or none: under a word that the group's word abbreviates, b
 //     holds the group): 'Suite 4B' for 'unit 4b', 'Tenant 5' for 'terminal 5 a', 'Street 4B' for
@@ -295,16 +317,20 @@ class SentenceParts {
 // meaningful_token_conflict matches one ('visit unit 4 b' finds 'Unit 4 B'), by such a word of
 // its own with the number and letters ('Unit 4 B' for 'units 4b', 'Unit 4B' for 'uint 4b',
 // 'Apartment 4B' for 'apartmnt 4b'), by a longer word that the designator's word abbreviates
-// before the number, with the letters ('Floor 3C' for 'flor 3c'), or by its number and letters
-// where no word leads them in b ('4B', '3D Printer' and '4 B' for 'unit 4b' and for 'cheap 3d
-// printer'; not 'Suite 4B'). A part without letters is matched by its number under its word (or
-// a run of its heads, as whole words), whatever letters b writes after it, or by the number
-// written alone ('66' for 'hwy 1 rte 66'); but where its group writes the number with letters
+// before the number, with the letters ('Floor 3C' for 'flor 3c'; the longer word must lead the
+// number with those letters, and a head of b's letters must reach the word that does: 'sect 4b'
+// names no 'Sector 4 Partition 4B'), or by its number and letters where no word leads them in b
+// ('4B', '3D Printer' and '4 B' for 'unit 4b' and for 'cheap 3d printer'; not 'Suite 4B'). A
+// shortened word has two letters or more. A part without letters is matched by its number led
+// by its word (as the word leads it: 'zone 10' names no 'Zone 7 Stall 10'), whatever letters b
+// writes after it, or by the number written alone ('66' for 'hwy 1 rte 66'), and says nothing of
+// b that writes the number with letters led by no word which a group that judges writes ('4B' for
+// 'building 4 apartment 4b'); but where its group writes the number with letters
 // too, or the next part's word follows it, or, in a group of parts without letters alone, any
 // group that judges writes the number with letters, only where b writes the number without
 // letters under its word ('apartment 4' of 'apartment 4b and apartment 4' names no 'Apartment
 // 4C', nor 'unit 4' of 'uint 4b and unit 4' 'Unit 4C'). A designator led by no word ('101b' of
-// 'room 101a and 101b') stands in every group, as an alternative and as a reason to judge. So
+// 'room 101a in 101b') stands in every group, as an alternative and as a reason to judge. So
 // 'sold 20 cars' in 'we sold 20 cars in germany' says nothing of 'Germany'; 'building 2 unit 4 b'
 // keeps 'Building 2 Unit 4B' and neither 'Building 2 Unit 7C' nor 'Building 3 Unit 4B'; and a
 // value without the number is never kept for a designator it holds or stands under: not 'Unit B'
@@ -334,5 +360,34 @@ bool span_designator_conflict(const SentenceParts& sentence,
                               std::span<const DesignatorOn> under_span, const EvidenceText& b);
 bool span_designator_conflict(const SentenceParts& sentence,
                               std::span<const DesignatorOn> under_span, std::string_view b);
+
+// A numbered part that a text writes: the word right before its number (its own letters, 'unit'
+// of 'unit4b', or else the token before it where that is ASCII letters and no function word),
+// the number (canonical) and the letters after it (joined, or the word after a split number that
+// reads as its letters: read_word_after_number), empty for none. The words a sentence's word
+// names are kept with it (`singular`, as SentenceDesignator's).
+struct WrittenPart {
+  std::string word;
+  std::string number;
+  std::string letters;
+  std::optional<std::string> singular;
+  friend bool operator==(const WrittenPart&, const WrittenPart&) = default;
+};
+
+// The numbered parts of a normal form, in text order: 'Block 6 Flat 12A' writes (block, 6, '')
+// and (flat, 12, a), 'flat 12a in block 6' the same two. A number led by no word is a part with
+// an empty word. The singulars are read only with `singulars` (a sentence's side). Linear in the
+// text.
+std::vector<WrittenPart> written_parts(std::string_view text, bool singulars = true);
+
+// Whether the parts `written` (those of a span of a sentence) write b whole, b's parts being
+// `value` (written_parts of b): b has two numbered parts or more, each led by a word, and each is
+// among `written`, its number with its letters under a word that names b's word as a sentence's
+// word names a value's (the word itself, its singular, a word in -es less its 's', from four
+// letters on with two neighbouring letters swapped, from five on with one left out after its
+// first, or a word that abbreviates it). So 'flat 12a in block 6' and 'blk 6 flat 12a' write
+// 'Block 6 Flat 12A' whole, in either order; 'flat 12a in block 5' and 'flat 12 in block 6' do
+// not. The cost is that of the two lists, each part of b against each written part.
+bool writes_whole(std::span<const WrittenPart> written, std::span<const WrittenPart> value);
 
 }  // namespace vk

@@ -353,6 +353,7 @@ std::optional<bool> EvidenceText::fuzzy_match_by_halves(const CountedToken& x, d
 void EvidenceText::read_numbers() {
   for (std::string& run : digit_runs(text_))
     numbers_.emplace_back(detail::without_leading_zeros(run));
+  number_count_ = numbers_.size();
   sort_distinct(numbers_);
 }
 
@@ -391,8 +392,15 @@ void EvidenceText::read_led_numbers(const std::vector<std::string_view>& tokens)
     std::optional<std::string> singular = english_singular(word);
     lead_words_.push_back({std::string(word), singular ? std::move(*singular) : std::string()});
   };
+  // The bytes of the letter words before tokens[i], and before tokens[i - 1].
+  std::size_t letters_before = 0;
+  std::size_t letters_before_last = 0;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const std::string_view token = tokens[i];
+    if (i > 0) {
+      letters_before_last = letters_before;
+      if (is_ascii_letters(tokens[i - 1])) letters_before += tokens[i - 1].size();
+    }
     const std::string_view before =
         i > 0 && is_ascii_letters(tokens[i - 1]) ? tokens[i - 1] : std::string_view();
     const std::size_t letters = leading_ascii_letters(token);
@@ -406,12 +414,19 @@ void EvidenceText::read_led_numbers(const std::vector<std::string_view>& tokens)
         const std::string_view number =
             detail::without_leading_zeros(token.substr(letters, end - letters));
         led_numbers_.push_back({number, word});
+        std::string_view after = token.substr(end);
         if (end == token.size()) {
           const WordAfterNumber next = read_word_after_number(tokens, i);
           if (next == WordAfterNumber::kNone || next == WordAfterNumber::kNextPart)
             bare_numbers_.push_back({number, word});
+          if (next == WordAfterNumber::kLetters || next == WordAfterNumber::kLettersOrNone)
+            after = tokens[i + 1];
         }
-        if (!word.empty()) add_lead_word(word);
+        if (!word.empty()) {
+          add_lead_word(word);
+          led_parts_.push_back(
+              {number, word, after, letters > 0 ? LedPart::kOwnLetters : letters_before_last});
+        }
         continue;
       }
     }
@@ -434,6 +449,7 @@ void EvidenceText::read_led_numbers(const std::vector<std::string_view>& tokens)
   sort_distinct(led_numbers_);
   sort_distinct(lead_words_);
   sort_distinct(bare_numbers_);
+  sort_distinct(led_parts_);
 }
 
 bool EvidenceText::has_number(std::string_view number) const {
@@ -509,6 +525,13 @@ std::span<const EvidenceText::LedNumber> EvidenceText::led_numbers(std::string_v
 
 std::span<const EvidenceText::LedNumber> EvidenceText::bare_numbers(std::string_view number) const {
   return of_number(bare_numbers_, number);
+}
+
+std::span<const EvidenceText::LedPart> EvidenceText::led_parts(std::string_view number) const {
+  const auto [first, last] =
+      std::equal_range(led_parts_.begin(), led_parts_.end(), LedPart{number, {}, {}, 0},
+                       [](const LedPart& a, const LedPart& b) { return a.number < b.number; });
+  return {first, last};
 }
 
 std::string EvidenceText::joined_letters() const {

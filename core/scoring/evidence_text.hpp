@@ -104,6 +104,8 @@ class EvidenceText {
   bool has_numbers() const noexcept { return !numbers_.empty(); }
   // Its digit runs without leading zeros, distinct and ascending.
   std::span<const std::string> numbers() const noexcept { return numbers_; }
+  // Its digit runs counted with repeats ('Terminal 4 Gate 4A' has two).
+  std::size_t number_count() const noexcept { return number_count_; }
   const std::vector<QualifierNumber>& qualifier_pairs() const noexcept { return pairs_; }
   bool has_qualifier_pair(const QualifierNumber& pair) const;
   // The numbers that no qualifier word takes (read_qualifier_numbers): none where the text has
@@ -153,6 +155,22 @@ class EvidenceText {
   };
   // Every reading of `number` (canonical) in the text, each word once.
   std::span<const LedNumber> led_numbers(std::string_view number) const;
+  // A place where the text writes a number led by a word, with the letters after it: its
+  // number, the word (its own letters, 'unit' of 'unit4b', or the token of ASCII letters before
+  // it, 'unit' of 'unit 4b'), the letters joined to the number or the word after it that reads as
+  // its letters (read_word_after_number: 'b' of 'unit 4 b', 'abc' of 'unit 4 abc'), empty for
+  // none, and the bytes of the text's letter words before the word (the word's place in the
+  // letter words joined; kOwnLetters for a word joined to its number, which is no letter word).
+  struct LedPart {
+    static constexpr std::size_t kOwnLetters = static_cast<std::size_t>(-1);
+    std::string_view number;  // canonical
+    std::string_view word;
+    std::string_view letters;
+    std::size_t letters_before = 0;
+    friend auto operator<=>(const LedPart&, const LedPart&) = default;
+  };
+  // Its places of `number` (canonical) led by a word, ascending by word and then letters.
+  std::span<const LedPart> led_parts(std::string_view number) const;
   // Those where the text writes the number without letters after it: a token of its digits,
   // alone or after letters ('4', 'unit4'), after which the word, if any, reads as no letters
   // (read_word_after_number: none, or the next part's): 'unit 4', 'unit 4 of 9', 'building 2
@@ -209,7 +227,8 @@ class EvidenceText {
   std::vector<Sized> by_chars_;
   // Positions in tokens_ by their texts read backwards, kept for texts of many tokens.
   std::vector<std::size_t> by_suffix_;
-  std::vector<std::string> numbers_;            // distinct, ascending
+  std::vector<std::string> numbers_;  // distinct, ascending
+  std::size_t number_count_ = 0;
   std::vector<QualifierNumber> pairs_;          // distinct, ascending
   std::vector<std::string> unpaired_;           // distinct, ascending
   std::vector<NumberDesignator> designators_;   // distinct, by number, suffix, prefix
@@ -218,6 +237,7 @@ class EvidenceText {
   std::vector<LeadWord> lead_words_;            // distinct, ascending
   std::vector<LedNumber> led_numbers_;          // distinct, ascending
   std::vector<LedNumber> bare_numbers_;         // distinct, ascending
+  std::vector<LedPart> led_parts_;              // distinct, ascending
   std::string letters_head_;                    // the joined letter words' first bytes ...
   std::string letters_tail_;                    // ... and last bytes
   std::size_t letters_size_ = 0;                // byte length of the joined letter words

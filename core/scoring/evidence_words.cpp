@@ -1,6 +1,7 @@
 #include "core/scoring/evidence_words.hpp"
 
 #include <algorithm>
+#include <span>
 #include <tuple>
 #include <utility>
 
@@ -88,6 +89,49 @@ void link_runs_of_parts(const std::vector<WordAfterNumber>& after,
     }
     sort_distinct(d.followers);
   }
+}
+
+// Adds to the followers of each part without letters the parts that continue the lists of those
+// that follow it (`continued`: the token of each continuing number, with that of the number it
+// continues, in text order): '7c' of 'building 2 units 4b and 7c' follows 'building 2' as '4b'
+// does. Linear in the designators, their places and followers.
+void follow_lists(const std::vector<std::pair<std::size_t, std::size_t>>& continued,
+                  std::vector<SentenceDesignator>& out) {
+  if (continued.empty()) return;
+  // The designators by the token of their number, at each of their places, and the parts each
+  // designator follows.
+  std::vector<std::pair<std::size_t, std::size_t>> at_number;
+  for (std::size_t i = 0; i < out.size(); ++i)
+    for (const SentenceDesignator::Place& p : out[i].places) at_number.emplace_back(p.last, i);
+  std::sort(at_number.begin(), at_number.end());
+  std::vector<std::vector<std::size_t>> followed(out.size());
+  for (std::size_t i = 0; i < out.size(); ++i)
+    for (const std::size_t f : out[i].followers) followed[f].push_back(i);
+  const auto at = [&](std::size_t token) {
+    const auto first = std::lower_bound(at_number.begin(), at_number.end(),
+                                        std::pair<std::size_t, std::size_t>(token, 0));
+    auto last = first;
+    while (last != at_number.end() && last->first == token) ++last;
+    return std::span<const std::pair<std::size_t, std::size_t>>(first, last);
+  };
+  // Each pair of a part and the part it continues once, however often a list repeats them.
+  HashSet<std::pair<std::size_t, std::size_t>> done;
+  for (const auto& [number, of] : continued) {
+    for (const auto& [token, x] : at(of)) {
+      for (const auto& [t, c] : at(number)) {
+        if (c == x || !done.insert(std::pair<std::size_t, std::size_t>(x, c)).second) continue;
+        // The parts x follows when read (a repeated part is one designator: 'unit 4b and 4b').
+        const std::size_t count = followed[x].size();
+        for (std::size_t k = 0; k < count; ++k) {
+          const std::size_t y = followed[x][k];
+          if (c == y) continue;
+          out[y].followers.push_back(c);
+          followed[c].push_back(y);
+        }
+      }
+    }
+  }
+  for (SentenceDesignator& d : out) sort_distinct(d.followers);
 }
 
 // Gives each part without letters of `out` read so only where the word after its number may be
@@ -225,7 +269,16 @@ std::vector<NumberDesignator> number_designators(std::string_view text, Designat
       out.push_back(std::move(*d));
   }
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
-    if (!splits_designator(tokens, i)) continue;
+    // In a span of a sentence, the next part's word after the number, however long: the number
+    // is a part without letters ('apt' of 'bldg 2 apt 7c', 'apartment' of 'building 2 apartment
+    // 7c' alike).
+    const bool next_part = reading != DesignatorReading::kQuery && is_ascii_digits(tokens[i]) &&
+                           is_ascii_letters(tokens[i + 1]) &&
+                           !is_common_word_after_number(tokens[i + 1]) &&
+                           (read_word_after_number(tokens, i) == WordAfterNumber::kNextPart ||
+                            (reading == DesignatorReading::kSentenceSpanBeforePart &&
+                             i + 2 == tokens.size() && tokens[i + 1].size() >= 2));
+    if (!next_part && !splits_designator(tokens, i)) continue;
     std::size_t first = i;  // collected tokens are [first, i)
     while (first > 0 && i - first < 3) {
       const std::string_view t = tokens[first - 1];
@@ -233,8 +286,7 @@ std::vector<NumberDesignator> number_designators(std::string_view text, Designat
       --first;
     }
     if (first == i) continue;
-    if (reading == DesignatorReading::kSentenceSpan &&
-        read_word_after_number(tokens, i) == WordAfterNumber::kNextPart) {
+    if (next_part) {
       out.push_back({{}, canonical_number(tokens[i]), {}});  // the number, under whatever word
       continue;
     }
@@ -306,6 +358,11 @@ std::vector<SentenceDesignator> sentence_designators(std::string_view text,
     for (std::size_t k = at; k > 0 && d.readings.size() < kMostHeadWords; --k) {
       const std::string_view word = tokens[k - 1];
       if (!is_ascii_letters(word) || is_function_word(word)) break;
+      // The letters of the number before it ('c' of 'booth 8 c, 11b') lead nothing.
+      if (k >= 2 && (after[k - 2] == WordAfterNumber::kLetters ||
+                     after[k - 2] == WordAfterNumber::kLettersOrNone)) {
+        break;
+      }
       head.insert(0, word);
       d.readings.push_back({head, number, std::string(suffix)});
     }
@@ -313,11 +370,45 @@ std::vector<SentenceDesignator> sentence_designators(std::string_view text,
     d.places.push_back({led_by_token_before ? at - 1 : at, at});
     return d;
   };
+  // The last part led by a word: the token it ends at (its number, or the letters after it) and
+  // its heads. A number and letters led by no word right after it, or after 'and' or 'or' after
+  // it, continue a list of its word's parts ('booth 8 c, 11b', 'stall 8b or 3a or 5d'): they are
+  // read under its heads, placed at their own tokens.
+  std::size_t last_end = tokens.size();
+  std::size_t last_number = tokens.size();
+  std::vector<std::string> last_heads;
+  // Each number that continues a list, with the number of the part it continues.
+  std::vector<std::pair<std::size_t, std::size_t>> continued;
+  const auto continues_list = [&](std::size_t at) {
+    if (last_end == tokens.size() || at == 0) return false;
+    const std::size_t before =
+        at >= 2 && (tokens[at - 1] == "and" || tokens[at - 1] == "or") ? at - 2 : at - 1;
+    return before == last_end;
+  };
+  const auto under_last_heads = [&](std::size_t at, const std::string& number,
+                                    std::string_view suffix) {
+    SentenceDesignator d;
+    for (const std::string& head : last_heads)
+      d.readings.push_back({head, number, std::string(suffix)});
+    d.places.push_back({at, at});
+    continued.emplace_back(at, last_number);
+    return d;
+  };
+  const auto note_part = [&](const SentenceDesignator& d, std::size_t at, std::size_t end) {
+    if (d.readings.empty() || d.word().empty()) return;
+    last_end = end;
+    last_number = at;
+    last_heads.clear();
+    for (const NumberDesignator& r : d.readings) last_heads.push_back(r.prefix);
+  };
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (std::optional<NumberDesignator> fused = next_fused_designator(tokens[i])) {
       SentenceDesignator d = read(i, fused->prefix, fused->number, fused->suffix);
+      if (d.readings.empty() && continues_list(i))
+        d = under_last_heads(i, fused->number, fused->suffix);
       // Joined to its number and led by nothing, its letters still designate ('12b').
       if (d.readings.empty()) d.readings.push_back(std::move(*fused));
+      note_part(d, i, i);
       out.push_back(std::move(d));
       continue;
     }
@@ -329,14 +420,28 @@ std::vector<SentenceDesignator> sentence_designators(std::string_view text,
       // Led by no word, one letter still designates, as when joined ('and 7 c'), but for one
       // that is not held and names nothing alone ('i' of '4 i think'); a longer word may be what
       // the number counts ('show 100 rows').
-      if (d.readings.empty() && letters.size() == 1 && !(unheld[i] && names_nothing_alone(letters)))
-        d.readings.push_back({{}, number, std::string(letters)});
+      if (d.readings.empty() && letters.size() == 1 &&
+          !(unheld[i] && names_nothing_alone(letters))) {
+        if (continues_list(i)) {
+          d = under_last_heads(i, number, letters);
+        } else {
+          d.readings.push_back({{}, number, std::string(letters)});
+        }
+      }
       if (letters.size() == 1) d.places.front().letter = i + 1;
+      note_part(d, i, i + 1);
       if (!d.readings.empty()) out.push_back(std::move(d));
     }
     if (after[i] != WordAfterNumber::kLetters) {
-      // Without letters, only a number that a word leads names a part ('unit 4'; not 'show 100').
+      // Without letters, only a number that a word leads names a part ('unit 4'; not 'show 100'),
+      // or one that continues a list, unless a word that follows numbers says what it counts
+      // ('buildings 2 and 3'; not 'unit 4b and 2 more').
       SentenceDesignator d = read(i, {}, number, {});
+      if (d.readings.empty() && after[i] != WordAfterNumber::kLettersOrNone &&
+          !(i + 1 < tokens.size() && is_word_after_numbers(tokens[i + 1])) && continues_list(i)) {
+        d = under_last_heads(i, number, {});
+      }
+      if (after[i] != WordAfterNumber::kLettersOrNone) note_part(d, i, i);
       if (!d.readings.empty()) out.push_back(std::move(d));
     }
   }
@@ -358,6 +463,7 @@ std::vector<SentenceDesignator> sentence_designators(std::string_view text,
   }
   out.resize(kept);
   link_runs_of_parts(after, out);
+  follow_lists(continued, out);
   note_letters_or_none(tokens, after, out);
   number_groups(out);
   return out;

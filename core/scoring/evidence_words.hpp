@@ -81,12 +81,15 @@ bool is_common_word_after_number(std::string_view word) noexcept;
 // in a span of a sentence, as the next part's word, as sentence_designators reads it
 // (read_word_after_number): the number before it, where a word leads it, is then a part without
 // letters, read as its number alone, whatever the word ("" 2 "": 'bldg' may stand for
-// 'Building').
-enum class DesignatorReading : std::uint8_t { kQuery, kSentenceSpan };
+// 'Building'), and whatever its length ('building 2 apartment 7c' as 'bldg 2 apt 7c'). A span
+// whose last word leads a number of the sentence right after the span (kSentenceSpanBeforePart:
+// 'hgr' of '2b zone 6 hgr' in 'zone 6 stall 2b, zone 6 hgr 10c') reads that word so too, where it
+// follows a number and has two letters or more.
+enum class DesignatorReading : std::uint8_t { kQuery, kSentenceSpan, kSentenceSpanBeforePart };
 
 // Fused designators in token order, then the split ones ("route 66 a"); a number followed by a
-// common word makes none, and in a span of a sentence one followed by a word that leads a number
-// of its own is the number alone.
+// common word makes none, and in a span of a sentence one that a word leads, followed by a word
+// that leads a number of its own, is the number alone.
 std::vector<NumberDesignator> number_designators(
     std::string_view text, DesignatorReading reading = DesignatorReading::kQuery);
 
@@ -101,14 +104,19 @@ std::vector<NumberDesignator> unled_designators(const std::vector<std::string_vi
 // A number designator of a sentence, read by the words that lead its number (docs/design.md,
 // items 27 and 32): the letters joined to the number, if any ('unit' of 'unit4b'), then the
 // tokens of ASCII letters right before it, at most three words in all, up to the first function
-// word (function_words.hpp) or other token: 'unit' in 'where is unit 4 b' and in 'where is unit
-// 4b', whose number_designators prefixes are "whereisunit" and "". Its heads are the runs of
+// word (function_words.hpp), other token, or word read as the letters of the number before it
+// ('c' of 'booth 8 c, 11b'): 'unit' in 'where is unit 4 b' and in 'where is unit 4b', whose
+// number_designators prefixes are "whereisunit" and "". Its heads are the runs of
 // those words that end at the number, each joined with no separator, and it is read once with
 // each head as the prefix, nearest head first: ("unit", "4", "b") and ("visitunit", "4", "b")
 // for 'visit unit 4 b' and for 'visit unit 4b'. A joined designator led by no word is read by
 // its own letters alone, even none ('12b'), and so is a split one whose letters are one letter
 // ('and 7 c'); a split one led by no word with a longer word after its number ('show 100 rows')
-// is none.
+// is none. But one led by no word that continues a list after a part led by a word, right after
+// it or after 'and' or 'or' after it, is read under that part's heads, placed at its own number:
+// '11b' of 'booth 8 c, 11b', '3a' and '5d' of 'stall 8b or 3a or 5d', and a number without
+// letters too ('3' of 'buildings 2 and 3') unless a word after numbers follows it ('unit 4b and 2
+// more').
 //
 // The word after a split number is its letters only where it reads as letters
 // (read_word_after_number): not where it leads a number of its own ('apt' of 'building 2 apt
@@ -123,7 +131,7 @@ std::vector<NumberDesignator> unled_designators(const std::vector<std::string_vi
 // less its final 's' (named_words: "house" of 'houses', whose english_singular is "hous", beside
 // "box" and "boxe" of 'boxes'). The sentence's designators fall into groups by those words: two
 // share a group when one of the words each names is the same ('unit 4 b and units 7 c', 'house
-// 4 b and houses 7 c' make one group); one led by no word ('101b' in 'room 101a and 101b') stands
+// 4 b and houses 7 c' make one group); one led by no word ('101b' in 'room 101a in 101b') stands
 // in every group (kEveryGroup). A group judges values when it holds a designator with letters
 // or a part of a run (next_to_part); a group of parts without letters alone judges nothing, and
 // its groups are numbered after all the others (judges_values).
@@ -155,7 +163,7 @@ struct SentenceDesignator {
   bool next_to_part = false;
   // The designators (indices in the sentence's) of the parts whose words stand right after its
   // number where it is written without letters: 'apt 7c' for 'building 2' of 'building 2 apt
-  // 7c'. Ascending.
+  // 7c'; and those that continue their lists ('7c' of 'building 2 units 4b and 7c'). Ascending.
   std::vector<std::size_t> followers;
   // A part without letters read so only where the word after its number may be its letters or
   // none, at every place ('unit 4' of 'is unit 4 free'): those words (its twins with letters are

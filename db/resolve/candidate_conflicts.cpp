@@ -387,6 +387,32 @@ ConflictText::ConflictText(std::string_view span, const ConflictContext& context
     const std::size_t words =
         matched.empty() ? 0 : 1 + std::count(matched.begin(), matched.end(), ' ');
     under_span = context.span_parts.under_span(span_starts, words);
+    // The span's words that lead a number in the sentence: those that do in the span, and the
+    // words of the parts it stands on ('dk' of '2 stall 15c dk' in 'dock 2 stall 15c, dk 4 stl
+    // 13a').
+    part_words = matched_part_words;
+    const std::vector<std::string_view> tokens = normal_form_tokens(matched);
+    for (const DesignatorOn& e : under_span) {
+      const std::string& word = context.span_parts.designators()[e.designator].word();
+      if (!word.empty() && std::find(tokens.begin(), tokens.end(), word) != tokens.end())
+        part_words.push_back(word);
+    }
+    sort_distinct(part_words);
+    ends_before_part = !tokens.empty() && is_ascii_letters(tokens.back()) &&
+                       std::binary_search(part_words.begin(), part_words.end(), tokens.back());
+    // A word of two letters that leads a number is significant as the word it shortens would be
+    // ('dk' of 'dk 4 suite 23c', as 'dock' of 'dock 4 suite 23c', which 'Suite 23C' leaves).
+    for (const std::string& w : part_words) {
+      if (w.size() != 2 || names_nothing_alone(w)) continue;
+      PlacedToken& placed = matched_significant.emplace_back();
+      placed.text = w;
+      placed.elsewhere = true;
+    }
+    // Only a span of two numbered parts or more may write a value of several whole.
+    if (matched_query.numbers.size() >= 2) {
+      written_parts = vk::written_parts(matched);
+      if (written_parts.size() < 2) written_parts.clear();
+    }
   }
 }
 
@@ -554,12 +580,12 @@ class CandidateWords {
     return value_designators_->has_designator_ending(number, letters);
   }
 
-  // In a sentence a word of three letters or more that leads a number stands for the value's
-  // longer word it abbreviates ('bldg' of 'building' in 'bldg 2 apt 7c'), as it does for the
-  // designator test (docs/design.md, item 32).
+  // In a sentence a word of two letters or more that leads a number (part_words) stands for the
+  // value's longer word it abbreviates ('bldg' of 'building' in 'bldg 2 apt 7c', 'dk' of 'dock'),
+  // as it does for the designator test (docs/design.md, item 32).
   bool abbreviates_a_value_word(std::string_view t) const {
-    const std::vector<std::string>& words = text_->matched_part_words;
-    if (t.size() < 3 || !std::binary_search(words.begin(), words.end(), t)) return false;
+    const std::vector<std::string>& words = text_->part_words;
+    if (t.size() < 2 || !std::binary_search(words.begin(), words.end(), t)) return false;
     if (long_value_ != nullptr) return long_value_->content.abbreviated_by(t);
     return std::any_of(value_tokens_.begin(), value_tokens_.end(),
                        [&](std::string_view v) { return abbreviates(t, v); });
@@ -673,6 +699,17 @@ std::vector<bool> uncovered_drops(std::span<const TextCover> covers,
   }
   for (std::size_t i = 0; i < kinds.size(); ++i) out[i] = kinds[i] != Covers::kAll;
   return out;
+}
+
+bool writes_whole(const ConflictText& text, std::string_view value_norm,
+                  const LongValue* long_value) {
+  if (text.written_parts.empty() || long_value != nullptr) return false;
+  // A value of fewer than two numbers is never written whole: counted before it is read.
+  std::size_t runs = 0;
+  for (std::size_t i = 0; i < value_norm.size() && runs < 2; ++i)
+    runs += is_ascii_digit(value_norm[i]) && (i == 0 || !is_ascii_digit(value_norm[i - 1]));
+  if (runs < 2) return false;
+  return vk::writes_whole(text.written_parts, vk::written_parts(value_norm, false));
 }
 
 LettersRead letters_read(const ConflictText& text, std::string_view value_norm,

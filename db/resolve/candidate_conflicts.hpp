@@ -220,6 +220,16 @@ struct ConflictText {
   // The words of ASCII letters that lead a number of the matched text (the next token starts
   // with a digit: 'bldg' and 'apt' of 'bldg 2 apt 7c'), distinct and ascending.
   std::vector<std::string> matched_part_words;
+  // In a span search, the words of the span that lead a number in the sentence: those of
+  // matched_part_words, and the words of the designators the span stands on that it writes;
+  // distinct and ascending. Empty otherwise.
+  std::vector<std::string> part_words;
+  // In a span search, whether the span's last word is one of part_words: it leads a number of
+  // the sentence right after the span (DesignatorReading::kSentenceSpanBeforePart).
+  bool ends_before_part = false;
+  // In a span search, the numbered parts of a span of a sentence with designators that writes
+  // two or more (written_parts, core/scoring/conflicts.hpp); empty otherwise.
+  std::vector<WrittenPart> written_parts;
 };
 
 // What the tests read of one field under one call's context; the same for every matched text.
@@ -306,6 +316,12 @@ std::vector<bool> uncovered_drops(std::span<const TextCover> covers,
 // whole text, and for a short code's alias hit, which the designator test does not read.
 LettersRead letters_read(const ConflictText& text, std::string_view value_norm,
                          bool has_matched_alias, const LongValue* long_value = nullptr);
+
+// In a span search, whether the span writes the value whole: every numbered part of a value of
+// several, each under its word (writes_whole, core/scoring/conflicts.hpp), which rule H of the
+// rerank reads. false for a whole text, and for a long value, which is not read whole again.
+bool writes_whole(const ConflictText& text, std::string_view value_norm,
+                  const LongValue* long_value = nullptr);
 
 // The same tests over unnormalised texts, preparing everything for one candidate.
 bool candidate_conflicts_with_query(std::string_view matched_text, std::string_view context_text,

@@ -123,6 +123,8 @@ CandidateEvidence FieldCandidateEvaluator::evidence(const CatalogMatchedTexts& t
   ev.letters_read =
       letters_read(texts.conflicts, candidate_texts.value, candidate.matched_alias.has_value(),
                    candidate_texts.long_value.get());
+  ev.written_whole =
+      writes_whole(texts.conflicts, candidate_texts.value, candidate_texts.long_value.get());
   return ev;
 }
 
@@ -152,6 +154,7 @@ CatalogCandidate build_catalog_candidate(const FieldIndexEntry& entry,
   c.matched_alias_evidence = std::move(evidence.matched_alias_evidence);
   c.long_value = std::move(evidence.long_value);
   c.letters_read = evidence.letters_read;
+  c.written_whole = evidence.written_whole;
   return c;
 }
 

@@ -55,6 +55,7 @@ struct CandidateEvidence {
   double ranking_score = 0.0;
   std::shared_ptr<const LongValue> long_value;     // CatalogCandidate::long_value
   LettersRead letters_read = LettersRead::kOther;  // CatalogCandidate::letters_read
+  bool written_whole = false;                      // CatalogCandidate::written_whole
 };
 
 // The context text of one call, prepared once.

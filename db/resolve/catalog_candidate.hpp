@@ -81,6 +81,10 @@ struct CatalogCandidate {
   // In a span search, how the value reads the sentence's words after numbers that may be their
   // letters or none (letters_read, core/scoring/conflicts.hpp), which rule G of the rerank reads.
   LettersRead letters_read = LettersRead::kOther;
+  // In a span search, whether a span that found the value writes it whole: each of its numbered
+  // parts under its word (writes_whole, candidate_conflicts.hpp), which rule H of the rerank
+  // reads. Kept where the value is found through several spans and one of them writes it so.
+  bool written_whole = false;
 };
 
 // The normal form of the candidate's value: the one its field keeps of a long value, else made

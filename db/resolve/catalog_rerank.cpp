@@ -14,6 +14,7 @@
 #include "core/base/stable_sort.hpp"
 #include "core/normalize/identifier.hpp"
 #include "core/normalize/normalize.hpp"
+#include "core/scoring/conflicts.hpp"
 #include "core/scoring/hits.hpp"
 #include "core/unicode/unicode.hpp"
 #include "db/resolve/catalog_text.hpp"
@@ -350,6 +351,48 @@ void lower_values_without_letters(std::vector<CatalogCandidate>& candidates) {
   }
 }
 
+// Rule H, after G: in a span search, a value of one numbered part that is a part of a value the
+// sentence writes whole (CatalogCandidate::written_whole) goes kPartialHitGap below the lowest
+// such value, which the whole matches of the shorter spans would otherwise put after it: 'flat
+// 12a in block 6' gives 'Block 6 Flat 12A' before 'Block 6' and 'Flat 12A', as 'block 6 flat 12a'
+// does. Parts are compared as written_parts reads them: the same word and number, and the same
+// letters or, where the whole value's part has none, any ('Suite 31B' beside 'Sector 1 Suite 31'
+// for 'suite 31 in sector 1', which names the first only through its part without letters); a
+// long value is none. A value whose score is not a number places nothing.
+void lower_single_parts(std::vector<CatalogCandidate>& candidates,
+                        const std::vector<CandidateFacts>& facts) {
+  if (std::none_of(candidates.begin(), candidates.end(),
+                   [](const CatalogCandidate& c) { return c.written_whole; })) {
+    return;
+  }
+  // A part's word and number, and its letters or, for any letters, none with a mark.
+  const auto key = [](const WrittenPart& p, bool any_letters) {
+    return p.word + ' ' + p.number + (any_letters ? std::string(" *") : ' ' + p.letters);
+  };
+  HashMap<std::string, double> lowest;  // a part's key -> the lowest whole value holding it
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const CatalogCandidate& c = candidates[i];
+    if (!c.written_whole || c.long_value != nullptr || std::isnan(c.ranking_score)) continue;
+    for (const WrittenPart& p : written_parts(facts[i].value_norm, false)) {
+      const auto [it, added] = lowest.try_emplace(key(p, p.letters.empty()), c.ranking_score);
+      if (!added) it->second = std::min(it->second, c.ranking_score);
+    }
+  }
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    CatalogCandidate& c = candidates[i];
+    if (c.written_whole || c.long_value != nullptr) continue;
+    const std::vector<WrittenPart> parts = written_parts(facts[i].value_norm, false);
+    if (parts.size() != 1) continue;
+    for (const bool any_letters : {false, true}) {
+      const auto it = lowest.find(key(parts.front(), any_letters));
+      if (it == lowest.end()) continue;
+      const double cap = it->second - kPartialHitGap;
+      // Also a score that is not a number: it would let the raw score decide the order.
+      if (!(c.ranking_score <= cap)) c.ranking_score = cap;
+    }
+  }
+}
+
 using NamedByValue = HashMap<std::string_view, std::vector<std::size_t>>;
 
 // Rule E through the matched text: the alias hit i yields to j, a name field's candidate whose
@@ -518,6 +561,7 @@ void apply_penalties(std::vector<CatalogCandidate>& candidates) {
   place_below_named_values(candidates, facts, related, named_by_value);
   lower_partial_hits(candidates, facts);
   lower_values_without_letters(candidates);
+  lower_single_parts(candidates, facts);
 }
 
 // The key of the de-duplication; a long value is not hashed whole.
@@ -538,12 +582,16 @@ void rerank_catalog_candidates(std::vector<CatalogCandidate>& candidates, std::u
   stable_merge_sort(candidates, compare_catalog_candidates);
 
   // Which candidates stay is settled before any is moved: the keys view the candidates' texts.
+  // The first of a value is written whole where one of its copies is (rule H).
   std::vector<char> first(candidates.size());
   {
-    HashSet<Key, KeyHash> seen;
+    HashMap<Key, std::size_t, KeyHash> seen;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
       const CatalogCandidate& c = candidates[i];
-      first[i] = seen.emplace(c.table, c.field, c.resolver_candidate.name).second;
+      const auto [it, added] =
+          seen.try_emplace(Key(c.table, c.field, c.resolver_candidate.name), i);
+      first[i] = added;
+      if (!added && c.written_whole) candidates[it->second].written_whole = true;
     }
   }
   std::size_t kept = 0;

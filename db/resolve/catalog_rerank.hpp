@@ -29,12 +29,19 @@
 //                  it, which may be its letters (LettersRead::kWithoutLetters: 'Unit 4' for
 //                  'where is unit 4 abc'), is lowered to kPartialHitGap below the lowest value
 //                  that writes such a word as letters (kWritesLetters: 'Unit 4ABC').
-//                  E's placement, F and then G come last and are the only steps that read
+//        H  in a span search, a value of one numbered part that is a part of a value the
+//                  sentence writes whole (CatalogCandidate::written_whole: 'Block 6' and 'Flat
+//                  12A' beside 'Block 6 Flat 12A' for 'flat 12a in block 6'), its word and
+//                  number as written_parts reads them with the same letters, or any where that
+//                  value's part has none, is lowered to kPartialHitGap below the lowest such
+//                  value.
+//                  E's placement, F, G and then H come last and are the only steps that read
 //                  ranking scores: those the steps before them left;
 //   2. sorts stably by compare_catalog_candidates: ranking score, raw score, confidence
 //      descending (an equal or incomparable pair falls through to the next key, so a NaN
 //      score never decides), then table, field, value ascending byte-wise;
-//   3. keeps the first candidate of each (table, field, value), compared as bytes;
+//   3. keeps the first candidate of each (table, field, value), compared as bytes, written whole
+//      where one of its copies is (rule H);
 //   4. cuts the list to top_n.
 //
 // Only ranking_score changes. The flags and the "another candidate has ..." tests are found

@@ -145,11 +145,13 @@ void CatalogResolveCall::resolve(std::string_view resolve_text, const CatalogMat
   const CatalogResolveOptions& o = *options_;
   // A span of a sentence reads its designators as the sentence does: 'apt' of 'building 2 apt 7c'
   // leads 7c and is not the letters of 2, so the resolver's evidence test keeps 'Building 2
-  // Apartment 7C' for the span to be judged by what the sentence says of it.
-  const QueryReading reading{.copies = kCopies,
-                             .designators = matched.conflicts.scope == TextScope::kSpan
-                                                ? DesignatorReading::kSentenceSpan
-                                                : DesignatorReading::kQuery};
+  // Apartment 7C' for the span to be judged by what the sentence says of it; so does a last word
+  // that leads a number after the span.
+  const DesignatorReading designators =
+      matched.conflicts.scope != TextScope::kSpan ? DesignatorReading::kQuery
+      : matched.conflicts.ends_before_part        ? DesignatorReading::kSentenceSpanBeforePart
+                                                  : DesignatorReading::kSentenceSpan;
+  const QueryReading reading{.copies = kCopies, .designators = designators};
   const ExplanationSetting explain = explanation_flag(o.include_explanations);
   QuerySettings cascade;
   cascade.top_n = pool();

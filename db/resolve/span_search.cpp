@@ -383,10 +383,10 @@ std::vector<char> places_of(const std::vector<std::string_view>& words, std::str
   return out;
 }
 
-// The early stop after a batch of `batch_words` words, on the reranked result.
-bool convincing(const std::vector<CatalogCandidate>& result, std::size_t batch_words) {
-  if (batch_words < 2 || result.empty()) return false;
-  const CatalogCandidate& top = result.front();
+// Whether a candidate of the result after a batch of `batch_words` words is one the search may
+// stop at, as its leader (the early stop, on the reranked result).
+bool convincing(const CatalogCandidate& top, std::size_t batch_words) {
+  if (batch_words < 2) return false;
   const ResolverCandidate& r = top.resolver_candidate;
   if (normal_form_tokens(top.matched_text).size() < 2) return false;
   std::string value_storage;
@@ -611,7 +611,8 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   const bool sentence = schedule.words().size() > 1;
   const std::vector<char> in_capitals =
       sentence ? words_in_capitals(text, schedule.words(), capitalised) : std::vector<char>();
-  const bool has_designators = call->context().conflicts.span_parts.placed() > 0;
+  const bool has_designators = call->context().conflicts.span_parts.placed() > 0 ||
+                               call->context().conflicts.span_parts.alone_placed() > 0;
 
   // Where each word that looks like a code stands, for the code-mention road.
   HashMap<std::string_view, std::vector<std::size_t>> code_positions;
@@ -649,16 +650,19 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   // values it spells so or is, and not 'Room 101A' beside it. A word that a value found writes as
   // the span does, or as its singular, is a word of the column, not a shortened one ('unit' of
   // 'unit 4' beside 'Unit 4B' and 'United 4'; 'apartment' beside 'Apartments 4B' and 'Building 2
-  // Apartment 4B'; 'apts' beside 'Apt 4B'). Only a span that stands on every part of the text
-  // does so: 'bldg 2' of 'bldg 2 apt 7' keeps 'Building 2 Apartment 7C' beside 'Building 2', as
-  // the text's other parts may name it.
+  // Apartment 4B'; 'apts' beside 'Apt 4B'). A span of two words does so only where it stands on
+  // every part of the text: 'bldg 2' of 'bldg 2 apt 7' keeps 'Building 2 Apartment 7C' beside
+  // 'Building 2', as the text's other parts may name it, and the spelt-out span, read by the
+  // cascade, keeps it too. A span of three words or more, which the exact pass alone answers when
+  // spelt out, does so wherever it stands: 'zn 1 apartment 28b' of 'zn 1 apartment 28b, zn 2 apmt
+  // 28b' keeps no 'Zone 2 Apartment 28B'.
   const SentenceParts& parts = call->context().conflicts.span_parts;
   const auto keep_spelt_values = [&](std::string_view span, const CatalogMatchedTexts& matched) {
+    const std::vector<std::string_view> words = normal_form_tokens(span);
     if (matched.conflicts.matched_part_words.empty() || found.size() < 2 ||
-        matched.conflicts.under_span.size() < parts.placed()) {
+        (words.size() < 3 && matched.conflicts.under_span.size() < parts.placed())) {
       return;
     }
-    const std::vector<std::string_view> words = normal_form_tokens(span);
     std::vector<std::optional<std::string>> singulars;
     singulars.reserve(words.size());
     for (const std::string_view w : words) singulars.push_back(english_singular(w));
@@ -733,14 +737,17 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   // A leader found through a span that stands on some numbered part of the text and not on
   // another names the one alone: the search does not stop there, but goes on through the spans
   // that stand on a part it leaves ('gate 4b, unit 7-b' goes on past 'Unit 7 B', found through
-  // 'unit 7 b', to 'gate 4b'). What each such span that found something stands on (under_span,
-  // which holds what the span covers, not every part of the text), and the parts the search still
-  // reads spans for (empty: it reads every span).
+  // 'unit 7 b', to 'gate 4b'). The parts without letters alone count here too, though no value is
+  // tested by where a span stands on them: 'room 21d, sector 9' goes on past 'Room 21D' to
+  // 'Sector 9 Room 21D'. What each such span that found something stands on (under_span and
+  // alone_under_span, which hold what the span covers, not every part of the text), and the parts
+  // the search still reads spans for (empty: it reads every span).
   const std::size_t part_count = parts.designators().size();
+  const std::size_t placed = parts.placed() + parts.alone_placed();
   HashMap<std::string_view, std::vector<DesignatorOn>> names_some_parts;
   std::vector<bool> parts_left;
-  // Whether the search stopped at its leader and reads the mentions it owes alone, and then the
-  // words where the leader's span stands.
+  // Whether the search stopped early and reads the mentions it owes alone, and then the words
+  // where the spans of the candidates it stopped at stand.
   bool stopped = false;
   std::vector<char> under_leader;
   std::vector<std::string_view> batch;
@@ -774,9 +781,15 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
                                   in_capitals);
       if (span_words.size() == 1 && lone_or_not.other.empty()) continue;
       // The span's own words are what a candidate must explain.
-      const CatalogMatchedTexts matched(span, call->context(),
-                                        has_designators ? starts : std::span<const std::size_t>());
-      const std::vector<DesignatorOn>& under = matched.conflicts.under_span;
+      const std::span<const std::size_t> placed_at =
+          has_designators ? starts : std::span<const std::size_t>();
+      const CatalogMatchedTexts matched(span, call->context(), placed_at);
+      std::vector<DesignatorOn> under = matched.conflicts.under_span;
+      if (parts.alone_placed() > 0) {
+        const std::vector<DesignatorOn> alone =
+            parts.alone_under_span(placed_at, span_words.size());
+        under.insert(under.end(), alone.begin(), alone.end());
+      }
       if (!parts_left.empty() && !owed_span &&
           std::none_of(under.begin(), under.end(),
                        [&](const DesignatorOn& e) { return parts_left[e.designator]; })) {
@@ -784,21 +797,42 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
       }
       // Only a span that found something can give the leader.
       if (resolve_span(span, span_words, lone_or_not, matched) && !under.empty() &&
-          under.size() < parts.placed()) {
-        names_some_parts.emplace(span, under);
+          under.size() < placed) {
+        names_some_parts.emplace(span, std::move(under));
       }
     }
     result.compact();
-    if (stopped || !convincing(result.list(), batch_words)) continue;
-    const auto leader = names_some_parts.find(result.list().front().matched_text);
+    if (stopped) continue;
+    const std::vector<CatalogCandidate>& list = result.list();
+    if (list.empty() || !convincing(list.front(), batch_words)) continue;
+    // The spans of the candidates the search stops at: those that name some parts, or the
+    // leader alone.
+    std::vector<std::string_view> stopping;
+    const auto leader = names_some_parts.find(list.front().matched_text);
     if (leader == names_some_parts.end()) {
-      if (owed.empty()) break;
-      stopped = true;
-      under_leader = places_of(words, result.list().front().matched_text);
-      continue;
+      stopping.push_back(list.front().matched_text);
+    } else {
+      // The parts that no candidate the search could stop at stands on: 'bldg 4 rm 28b or
+      // building 8 room 29a' stops once both addresses are found, whichever leads.
+      parts_left.assign(part_count, true);
+      for (const CatalogCandidate& c : list) {
+        if (&c != &list.front() && !convincing(c, batch_words)) continue;
+        const auto some = names_some_parts.find(c.matched_text);
+        if (some == names_some_parts.end()) continue;
+        stopping.push_back(c.matched_text);
+        for (const DesignatorOn& e : some->second) parts_left[e.designator] = false;
+      }
+      if (std::any_of(parts_left.begin(), parts_left.end(), std::identity())) continue;
     }
-    parts_left.assign(part_count, true);
-    for (const DesignatorOn& e : leader->second) parts_left[e.designator] = false;
+    // Stopped, the search still reads the mentions it owes where they stand apart from the spans
+    // of the candidates it stops at.
+    if (owed.empty()) break;
+    stopped = true;
+    under_leader.assign(words.size(), 0);
+    for (const std::string_view span : stopping) {
+      const std::vector<char> places = places_of(words, span);
+      for (std::size_t i = 0; i < places.size(); ++i) under_leader[i] |= places[i];
+    }
   }
   return result.finish(options.top_n);
 }

@@ -567,14 +567,17 @@ def numbered_parts_catalog(joined):
     return velkorin.index_records([{"place": v} for v in values])
 
 
+# The first seed found the joined parts' faults; the others those of a list going on after a
+# split letter ('booth 8 c, 11b') and of parts read under every word ('gate 11b and 8b or 3a').
+@pytest.mark.parametrize("seed", [4242, 4246, 4261])
 @pytest.mark.parametrize("joined", [True, False])
-def test_every_numbered_part_of_a_random_sentence_is_found(joined):
+def test_every_numbered_part_of_a_random_sentence_is_found(joined, seed):
     # Sentences of one to three parts, each a word with a number and a letter written joined,
     # split or hyphenated, after a few words or none; a part after 'and', 'or' or a comma may
     # leave out the word of the part before it where the values are joined ('gate 5b and 8c'). Every value a part names is found, and no
     # numberless value of a word the sentence does not hold.
     catalog = numbered_parts_catalog(joined)
-    rng = random.Random(4242 + joined)
+    rng = random.Random(seed + joined)
     failures = []
     for _ in range(300):
         text, named, words, last = rng.choice(("", "where is ", "book ", "show me ")), set(), set(), None

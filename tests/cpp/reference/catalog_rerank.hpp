@@ -1,7 +1,8 @@
 // The penalties of the cross-field rerank written the way their definition reads: the three
 // flags of every candidate from the list as handed in, then each candidate compared with every
 // other one, rule after rule, then the alias hits of rule E placed below the name fields'
-// values of their text, and last the partial hits placed below the whole hits of their text. The
+// values of their text, the partial hits placed below the whole hits of their text, and last the
+// values of one numbered part placed below the values written whole that hold it. The
 // library finds the "another candidate has ..." tests through hash maps; tests/cpp/db/resolve
 // compares the two.
 #pragma once
@@ -15,6 +16,7 @@
 
 #include "core/normalize/initialism.hpp"
 #include "core/normalize/normalize.hpp"
+#include "core/scoring/conflicts.hpp"
 #include "core/unicode/unicode.hpp"
 #include "db/resolve/catalog_candidate.hpp"
 #include "db/resolve/catalog_rerank.hpp"
@@ -164,6 +166,33 @@ inline void apply_rerank_penalties(std::vector<db::CatalogCandidate>& list) {
   }
   for (std::size_t i = 0; i < k; ++i) {
     if (!std::isnan(cap[i]) && !(list[i].ranking_score <= cap[i])) list[i].ranking_score = cap[i];
+  }
+
+  // Rule H, after the letters' rule G (which the candidates here never meet): a value of one
+  // numbered part goes at least 1.0 below every value written whole of which it is a part, its
+  // word and number with its letters or, where that value's part has none, any.
+  const auto parts = [](const db::CatalogCandidate& c) {
+    return written_parts(normalize_text(c.resolver_candidate.name));
+  };
+  std::vector<double> whole_cap(k, std::nan(""));
+  for (std::size_t i = 0; i < k; ++i) {
+    const std::vector<WrittenPart> own = parts(list[i]);
+    if (list[i].written_whole || list[i].long_value != nullptr || own.size() != 1) continue;
+    for (std::size_t j = 0; j < k; ++j) {
+      const double score = list[j].ranking_score;
+      if (!list[j].written_whole || list[j].long_value != nullptr || std::isnan(score)) continue;
+      for (const WrittenPart& p : parts(list[j])) {
+        if (p.word == own[0].word && p.number == own[0].number &&
+            (p.letters.empty() || p.letters == own[0].letters)) {
+          whole_cap[i] =
+              std::isnan(whole_cap[i]) ? score - 1.0 : std::min(whole_cap[i], score - 1.0);
+        }
+      }
+    }
+  }
+  for (std::size_t i = 0; i < k; ++i) {
+    if (!std::isnan(whole_cap[i]) && !(list[i].ranking_score <= whole_cap[i]))
+      list[i].ranking_score = whole_cap[i];
   }
 }
 

@@ -205,6 +205,47 @@ inline std::vector<std::string> bare_words(std::string_view b, const std::string
   return words;
 }
 
+// The places where b writes a number led by a word: the number (canonical), the word (the token's
+// own letters, or the token before when that is of ASCII letters), the letters after the number
+// (joined, or the word after it where it reads as letters), and the bytes of b's words of ASCII
+// letters before the word (none, std::string::npos, for the token's own letters).
+struct LedPart {
+  std::string number;
+  std::string word;
+  std::string letters;
+  std::size_t before = 0;
+};
+inline std::vector<LedPart> led_parts(std::string_view b) {
+  const std::vector<std::string_view> tokens = unicode::whitespace_tokens(b);
+  std::vector<LedPart> out;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const std::string token(tokens[i]);
+    std::size_t a = 0;
+    while (a < token.size() && is_ascii_letter(token[a])) ++a;
+    std::size_t d = a;
+    while (d < token.size() && is_ascii_digit(token[d])) ++d;
+    std::size_t z = d;
+    while (z < token.size() && is_ascii_letter(token[z])) ++z;
+    if (d == a || z != token.size()) continue;
+    LedPart part{std::string(detail::without_leading_zeros(token.substr(a, d - a))),
+                 token.substr(0, a), token.substr(d), std::string::npos};
+    if (part.word.empty()) {
+      if (i == 0 || !is_ascii_letters(tokens[i - 1])) continue;
+      part.word = tokens[i - 1];
+      part.before = 0;
+      for (std::size_t k = 0; k + 1 < i; ++k)
+        if (is_ascii_letters(tokens[k])) part.before += tokens[k].size();
+    }
+    if (part.letters.empty()) {
+      const WordAfterNumber next = read_word_after_number(tokens, i);
+      if (next == WordAfterNumber::kLetters || next == WordAfterNumber::kLettersOrNone)
+        part.letters = tokens[i + 1];
+    }
+    out.push_back(part);
+  }
+  return out;
+}
+
 // Whether `shorter` is shorter than `word` and is its first k letters followed by letters of the
 // rest of it in order: with k = 1 and no vowel after the first letter unless as its last letter
 // 'e', or with some k of three or more and one or more letters after them, none a vowel.
@@ -236,34 +277,43 @@ inline bool abbreviates(const std::string& shorter, const std::string& word) {
   return false;
 }
 
+// Whether a sentence's word of two letters or more abbreviates a value's word.
+inline bool shortens(const std::string& shorter, const std::string& word) {
+  return shorter.size() >= 2 && abbreviates(shorter, word);
+}
+
 // The designators of `sentence` in groups: those whose words name a word alike (the word, its
 // singular and, for a word in -es, it less its 's'), joined as far as that goes, each group with
 // the designators led by no word. A group judges values when one of its designators with a word
 // writes letters after its number or is a part of a run (next_to_part); the others, of parts
-// without letters alone, judge nothing. b, a value found for `span`, holds a group through one
-// of its words that lead a number or letters when that word or its singular is a word one of
-// the group's designators names, or (from four letters on) its word with two neighbours swapped,
-// or (from five letters on) its word with one letter put in after the first, or when the word of
-// one of the group's designators abbreviates it. A word of b that holds a group that judges
-// holds all its groups as one: b conflicts when it matches none of them. Holding some such,
-// b also conflicts where it matches a designator of a part without letters that other parts
-// follow in a run, has another number, and holds and matches the group of none of those that
-// follow it. Holding none, it is held to a group that judges one of whose designators' numbers
-// it holds, or whose number it lacks where the span, at one of the places it stands in the
-// sentence, covers the word or number of one of the designator's places, or its letter where
-// that letter is a word of b; it conflicts when a group it is held to fails. Without groups
-// that judge, it is held so to the designators led by no word. A group fails when b matches none
-// of its designators: by some head, by a word its word names (or it with two neighbours swapped,
-// or with a letter put in), or a longer word that it abbreviates and that leads the number in
-// b, as a letter word with the designator's letters, or by a designator of b that no word leads
-// with its number and letters; a designator without letters only where b writes its number
-// without letters.
+// without letters alone, judge nothing but hold values that write a number. b, a value found for
+// `span`, holds a group through one of its words that lead a number or letters when that word or
+// its singular is a word one of the group's designators names, or (from four letters on) its
+// word with two neighbours swapped, or (from five letters on) its word with one letter put in
+// after the first, or when the word of one of the group's designators, of two letters or more,
+// abbreviates it. A word of b that holds a group holds all its groups as one: b conflicts when it
+// matches none of them, or only those of a part without letters that other parts follow in a
+// run, where b has another numbered part (repeats counted) and matches none of those parts (by
+// its group, number and letters) in a group it holds. Holding none that judges, it is held to a
+// group that judges one of whose designators' numbers it holds, or whose number it lacks where
+// the span, at one of the places it stands in the sentence, covers the word or number of one of
+// the designator's places, or its letter where that letter is a word of b; it conflicts when a
+// group it is held to fails. Without groups that judge, it is held so to the designators led by
+// no word. A group fails when b matches none of its designators: by some head as a word of b or
+// as the start of b's letters that reaches a word leading the number with the letters, by a word
+// its word names (or it with two neighbours swapped, or with a letter put in), or a longer word
+// that it abbreviates and that leads the number with the designator's letters in b, or by a
+// designator of b that no word leads with its number and letters; a designator without letters
+// where a word that names its word leads its number in b, or, where the sentence says so, only
+// where b writes the number without letters under it; or where b writes its number with letters
+// led by no word that a group that judges writes.
 inline bool span_designator_conflict(std::string_view sentence, std::string_view span,
                                      std::string_view b) {
   const DesignatorSide side(b);
   const std::vector<NumberDesignator> unled = unled_designators(b);
   const std::vector<std::vector<std::string>> leads = lead_words(b);
   const std::vector<std::pair<std::string, std::string>> numbers = led_numbers(b);
+  const std::vector<LedPart> parts = led_parts(b);
   const std::vector<SentenceDesignator> all = sentence_designators(sentence);
   const std::vector<std::size_t> starts = span_starts(sentence, span);
   const std::size_t length = unicode::whitespace_tokens(span).size();
@@ -305,7 +355,7 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
   const auto holds_in = [&](const SentenceDesignator& d, const std::vector<std::string>& words) {
     if (names_in(d, words)) return true;
     for (const std::string& w : words)
-      if (abbreviates(d.word(), w)) return true;
+      if (shortens(d.word(), w)) return true;
     return false;
   };
   const auto covers = [&](std::size_t first, std::size_t last) {
@@ -352,25 +402,44 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
         if (w.empty()) return true;
       if (says_no_letters(d)) {
         for (const std::string& w : bare_words(b, d.number())) {
-          if (!w.empty() && (names_in(d, {w}) || abbreviates(d.word(), w))) return true;
+          if (!w.empty() && (names_in(d, {w}) || shortens(d.word(), w))) return true;
         }
         return false;
       }
-      for (const NumberDesignator& r : d.readings)
-        if (side.is_word(r.prefix)) return true;
-      if (names_in(d, side.words)) return true;
+      // Else led in b by a word that names d's, whatever letters follow it.
       for (const auto& [number, word] : numbers)
-        if (number == d.number() && abbreviates(d.word(), word)) return true;
+        if (number == d.number() && (names_in(d, {word}) || shortens(d.word(), word))) return true;
       return false;
     }
-    for (const NumberDesignator& r : d.readings)
-      if (side.matches(r)) return true;
+    // A head of b's letters leads b's part only where it holds more than b's letter words
+    // before a word that leads the part's number with its letters.
+    const auto reaches = [&](const std::string& prefix) {
+      for (const LedPart& p : parts) {
+        if (p.number == d.number() && p.letters == d.suffix() && p.before != std::string::npos &&
+            prefix.size() > p.before) {
+          return true;
+        }
+      }
+      return false;
+    };
+    for (const NumberDesignator& r : d.readings) {
+      if (std::find(side.offered.begin(), side.offered.end(), r) != side.offered.end()) return true;
+      NumberDesignator unprefixed = r;
+      unprefixed.prefix.clear();
+      if (side.matches(unprefixed) && (r.prefix.empty() || side.is_word(r.prefix) ||
+                                       (side.joined.starts_with(r.prefix) && reaches(r.prefix)))) {
+        return true;
+      }
+    }
     for (const NumberDesignator& u : unled)
       if (u.number == d.number() && u.suffix == d.suffix()) return true;
     if (!side.has_number(d.number())) return false;
+    // A longer word that d's word abbreviates names d's part where it leads d's number with d's
+    // letters in b.
     bool named = names_in(d, side.words);
-    for (const auto& [number, word] : numbers)
-      named = named || (number == d.number() && abbreviates(d.word(), word));
+    for (const LedPart& p : parts)
+      named = named ||
+              (p.number == d.number() && p.letters == d.suffix() && shortens(d.word(), p.word));
     if (!named) return false;
     NumberDesignator r = d.readings.front();
     r.prefix.clear();
@@ -410,25 +479,45 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
     for (const SentenceDesignator& e : all)
       if (e.word().empty()) groups[i].push_back(&e);
   }
+  // b writes the number of a part without letters with letters led by no word, which a group that
+  // judges writes under its word: b's number is that part's.
+  const auto written_under_another_word = [&](const SentenceDesignator& d) {
+    if (d.word().empty() || !d.suffix().empty() || !side.has_number(d.number())) return false;
+    for (const NumberDesignator& u : unled) {
+      if (u.number != d.number()) continue;
+      for (std::size_t e = 0; e < all.size(); ++e) {
+        if (!all[e].word().empty() && judging[e] && all[e].number() == u.number &&
+            all[e].suffix() == u.suffix) {
+          return true;
+        }
+      }
+    }
+    return false;
+  };
   const auto fails = [&](const std::vector<const SentenceDesignator*>& group) {
-    return std::none_of(group.begin(), group.end(), [&](auto* d) { return matches(*d); });
+    return std::none_of(group.begin(), group.end(),
+                        [&](auto* d) { return matches(*d) || written_under_another_word(*d); });
   };
   const auto judged = [&](const std::vector<const SentenceDesignator*>& group) {
     return std::any_of(group.begin(), group.end(), [&](auto* d) { return judges(*d); });
   };
-  if (std::find(judging.begin(), judging.end(), true) == judging.end()) {
-    std::vector<const SentenceDesignator*> every;
-    for (const SentenceDesignator& e : all)
-      if (e.word().empty()) every.push_back(&e);
-    return judged(every) && fails(every);
-  }
-  // Whether some word of b that holds a group that judges holds group g.
-  std::vector<bool> holds(all.size(), false);
+  std::vector<std::string> distinct = side.numbers;
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  // A value is held to every group one of its words holds, those of parts without letters alone
+  // too where it writes a number.
+  const bool any_judging = std::find(judging.begin(), judging.end(), true) != judging.end();
+  std::vector<bool> holds(all.size(), false);  // held through a word, and judging
+  std::vector<const std::vector<bool>*> holding_words;
   for (const std::vector<bool>& by_word : held) {
     bool judging_held = false;
     for (std::size_t g = 0; g < all.size(); ++g)
       judging_held = judging_held || (by_word[g] && judging[g]);
-    if (!judging_held) continue;
+    if (!judging_held && (side.numbers.empty() ||
+                          std::find(by_word.begin(), by_word.end(), true) == by_word.end())) {
+      continue;
+    }
+    holding_words.push_back(&by_word);
     bool matched = false;
     for (std::size_t g = 0; g < all.size(); ++g) {
       matched = matched || (by_word[g] && !fails(groups[g]));
@@ -436,15 +525,29 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
     }
     if (!matched) return true;
   }
+  if (!any_judging) {
+    std::vector<const SentenceDesignator*> every;
+    for (const SentenceDesignator& e : all)
+      if (e.word().empty()) every.push_back(&e);
+    return judged(every) && fails(every);
+  }
   if (std::find(holds.begin(), holds.end(), true) != holds.end()) {
-    std::vector<std::string> distinct = side.numbers;
-    std::sort(distinct.begin(), distinct.end());
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    if (distinct.size() < 2) return false;
-    // The parts without letters of one group and number are one part, which the parts that
-    // follow any of them follow.
-    for (std::size_t g = 0; g < all.size(); ++g) {
-      if (!holds[g]) continue;
+    // Whether b matches a part of its group with the number and letters of designator f.
+    const auto matches_part = [&](std::size_t f) {
+      for (const SentenceDesignator* e : groups[f]) {
+        if (!e->word().empty() && e->number() == all[f].number() &&
+            e->suffix() == all[f].suffix() && matches(*e)) {
+          return true;
+        }
+      }
+      return false;
+    };
+    // Whether b leaves a run through the judging group g: it matches a part without letters of g
+    // of one of its numbers that parts follow (those of one group and number are one part, which
+    // the parts that follow any of them follow), has another numbered part (repeats counted), and
+    // holds the group of none of those parts and matches it (its number and letters).
+    const auto leaves = [&](std::size_t g) {
+      if (side.numbers.size() < 2) return false;
       for (const std::string& number : distinct) {
         bool matched = false;
         std::vector<std::size_t> followers;
@@ -455,9 +558,17 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
         }
         if (!matched || followers.empty()) continue;
         bool goes_on = false;
-        for (const std::size_t f : followers) goes_on = goes_on || (holds[f] && !fails(groups[f]));
+        for (const std::size_t f : followers) goes_on = goes_on || (holds[f] && matches_part(f));
         if (!goes_on) return true;
       }
+      return false;
+    };
+    // Each such word matches a group of its own that b does not leave a run through.
+    for (const std::vector<bool>* by_word : holding_words) {
+      bool kept = false;
+      for (std::size_t g = 0; g < all.size() && !kept; ++g)
+        kept = (*by_word)[g] && !fails(groups[g]) && !(judging[g] && leaves(g));
+      if (!kept) return true;
     }
     return false;
   }

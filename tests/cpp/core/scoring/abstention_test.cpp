@@ -250,7 +250,24 @@ TEST(NumberDesignators, ReadByTheWordsThatLeadTheNumber) {
       // Groups by word: a plural with its singular; one led by no word stands in every group.
       {"building 2 unit 4 b",
        {in_run({D{"building", "2", ""}}, 0, {1}), led({D{"unit", "4", "b"}}, 1)}},
-      {"units 4b and 7c", {led({D{"", "7", "c"}}, kEvery), led({D{"units", "4", "b"}}, 0, "unit")}},
+      // A number and letters led by no word that continue a list after a part are that part's
+      // word's, however the part before wrote its letters ('booth 8 c, 11b' reads so).
+      {"units 4b and 7c",
+       {led({D{"units", "4", "b"}}, 0, "unit"), led({D{"units", "7", "c"}}, 0, "unit")}},
+      {"booth 8 c 11b", {led({D{"booth", "11", "b"}}, 0), led({D{"booth", "8", "c"}}, 0)}},
+      {"stall 8b or 3a or 5 d",
+       {led({D{"stall", "3", "a"}}, 0), led({D{"stall", "5", "d"}}, 0),
+        led({D{"stall", "8", "b"}}, 0)}},
+      {"visit unit 4b or 7c",
+       {led({D{"unit", "4", "b"}, D{"visitunit", "4", "b"}}, 0),
+        led({D{"unit", "7", "c"}, D{"visitunit", "7", "c"}}, 0)}},
+      {"gate 7 and 4c", {led({D{"gate", "4", "c"}}, 0), led({D{"gate", "7", ""}}, 0)}},
+      {"buildings 2 and 3",
+       {led({D{"buildings", "2", ""}}, 0, "building"),
+        led({D{"buildings", "3", ""}}, 0, "building")}},
+      // Not after another word, nor a number that a word after numbers counts.
+      {"unit 4b in 7c", {led({D{"", "7", "c"}}, kEvery), led({D{"unit", "4", "b"}}, 0)}},
+      {"unit 4b and 7 more", {led({D{"unit", "4", "b"}}, 0)}},
       {"unit 4 b and units 7 c",
        {led({D{"unit", "4", "b"}}, 0), led({D{"units", "7", "c"}}, 0, "unit")}},
       {"properties 4b or boxes 5c",
@@ -264,9 +281,10 @@ TEST(NumberDesignators, ReadByTheWordsThatLeadTheNumber) {
       {"boxes 5 c or boxe 2 a or box 4 b",
        {led({D{"box", "4", "b"}}, 0), led({D{"boxe", "2", "a"}}, 0),
         led({D{"boxes", "5", "c"}}, 0, "box")}},
-      {"room 101a and 101b", {led({D{"", "101", "b"}}, kEvery), led({D{"room", "101", "a"}}, 0)}},
+      {"room 101a and 101b", {led({D{"room", "101", "a"}}, 0), led({D{"room", "101", "b"}}, 0)}},
+      {"room 101 a and 101 b", {led({D{"room", "101", "a"}}, 0), led({D{"room", "101", "b"}}, 0)}},
       // Led by no word, one letter after the number designates in both spellings.
-      {"room 101 a and 101 b", {led({D{"", "101", "b"}}, kEvery), led({D{"room", "101", "a"}}, 0)}},
+      {"room 101a in 101 b", {led({D{"", "101", "b"}}, kEvery), led({D{"room", "101", "a"}}, 0)}},
       {"the 66 a", {led({D{"", "66", "a"}}, kEvery)}},
       {"4 b", {led({D{"", "4", "b"}}, kEvery)}},
       // Nothing leads the number and a longer word follows it, or a common word follows it.
@@ -792,6 +810,64 @@ TEST(EvidenceQueryTest, PartsOfTwoNumbersAnswerAsThePlainTest) {
       const EvidenceText read(value, EvidenceParts::kAll);
       ASSERT_NO_FATAL_FAILURE(
           spans_answer_as_the_plain_test(sentence, parts, words, value, read, rng, 4));
+    }
+  }
+}
+
+// Sentences of parts in runs ('block 6 flat 12a'), in lists that go on without their word ('unit
+// 4b and 7c', 'stall 8b or 3a', 'buildings 2 and 3'), reversed ('flat 12a in block 6') and alone
+// without letters, under words, their plurals, misspellings and abbreviations; values of one to
+// three parts of those words, in either order, some numbers repeated or led by no word, some
+// words before no number. Against the plain test, over the value as a span and a few others.
+TEST(EvidenceQueryTest, RunsAndListsOfPartsAnswerAsThePlainTest) {
+  static const char* const kWords[] = {
+      "block", "blk",  "blocks", "flat", "flt",  "tower", "twr",       "sector",   "sect",
+      "sectr", "unit", "units",  "uint", "dock", "dk",    "apartment", "apt",      "building",
+      "bldg",  "seat", "stall",  "stl",  "zone", "zn",    "partition", "partiton", "booth"};
+  static const char* const kNumbers[] = {"2", "4", "7", "12"};
+  static const char* const kLetters[] = {"a", "b", "c"};
+  std::mt19937 rng(20261222);
+  const auto pick = [&](const auto& from) { return std::string(from[rng() % std::size(from)]); };
+  // A number with letters joined, split or none.
+  const auto number = [&] {
+    std::string n = pick(kNumbers);
+    switch (rng() % 4) {
+      case 0:
+        return n;
+      case 1:
+        return n + " " + pick(kLetters);
+      default:
+        return n + pick(kLetters);
+    }
+  };
+  for (int round = 0; round < 1500; ++round) {
+    std::string sentence = rng() % 3 == 0 ? "where is " : "";
+    for (int k = 1 + rng() % 4, first = 1; k > 0; --k, first = 0) {
+      if (!first) {
+        const unsigned joiner = rng() % 8;
+        sentence += joiner < 2 ? " and " : joiner < 3 ? " or " : joiner < 5 ? " in " : " ";
+      }
+      // A list goes on without its word now and then.
+      sentence += (first || rng() % 4 != 0) ? pick(kWords) + " " + number() : number();
+    }
+    const SentenceParts parts(sentence_designators(sentence));
+    const std::vector<std::string_view> words = unicode::whitespace_tokens(sentence);
+    for (int c = 0; c < 6; ++c) {
+      std::string value;
+      for (int k = 1 + rng() % 3; k > 0; --k) {
+        if (!value.empty()) value += ' ';
+        const unsigned kind = rng() % 8;
+        if (kind == 0) {
+          value += number();  // led by no word
+        } else if (kind == 1) {
+          value += pick(kWords) + " " + pick(kWords) + " " + number();  // a word before the word
+        } else {
+          value += pick(kWords) + " " + number();
+        }
+      }
+      const EvidenceText read(value, EvidenceParts::kAll);
+      ASSERT_NO_FATAL_FAILURE(
+          spans_answer_as_the_plain_test(sentence, parts, words, value, read, rng, 6));
     }
   }
 }

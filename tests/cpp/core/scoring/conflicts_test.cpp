@@ -397,6 +397,96 @@ TEST(ConflictTests, ALetterNoValueWritesAfterItsNumber) {
                                  [](std::string_view, std::string_view) { return true; }));
 }
 
+// A value of several numbered parts against the parts a sentence writes under their own words:
+// a part's word that leads another part of the value names none of its parts, unless the value
+// writes it as a word; a part without letters is matched where its word leads its number; a
+// group of parts without letters alone holds the values whose words hold it; a run goes on
+// through the part that follows it there; a list goes on under its part's word.
+TEST(ConflictTests, PartsUnderTheirOwnWords) {
+  struct Case {
+    const char* sentence;
+    const char* span;
+    const char* value;
+    bool conflict;
+  };
+  const Case cases[] = {
+      {"sect 4b and unit 4b", "sect 4b", "sector 4 partition 4b", true},
+      {"sect 4b and unit 4b", "sect 4b", "sector 5 partition 4b", true},
+      {"sect 4b and unit 4b", "sect 4b", "sector 4b", false},
+      {"sect 4b and unit 4b", "sect 4b", "sector 4c partition 4b", true},
+      {"sector 4b and unit 4b", "sector 4b", "sector 4 partition 4b", false},
+      {"flat 12a in block 6", "flat 12a in block 6", "block 5 flat 12a", true},
+      {"flat 12a in block 6", "flat 12a in block 6", "block 6 flat 12a", false},
+      {"flat 12 in block 6", "flat 12 in block 6", "block 5 flat 12", true},
+      {"office 8 at terminal 3", "office 8 at terminal 3", "terminal 8", true},
+      {"stall 7 of zone 10", "stall 7 of zone 10", "zone 7 stall 10", true},
+      {"stall 7 of zone 10", "stall 7 of zone 10", "zone 10 stall 7", false},
+      {"gate 4a in terminal 5", "gate 4a in terminal 5", "terminal 4 gate 4a", true},
+      {"building 4 apartment 4b", "4b", "4b", false},
+      {"building 4 apartment 4b", "4b", "4c", true},
+      {"where is block 7 tower 12c and blk 7 seat 3c", "blk 7 seat 3c", "block 7 seat 3c", false},
+      {"where is block 7 tower 12c and blk 7 seat 3c", "block 7 tower 12c", "block 7 tower 12c",
+       false},
+      {"where is block 7 tower 12c and blk 7 seat 3c", "block 7 tower 12c", "block 7 tower 3c",
+       true},
+      {"dock 6 apartment 25c and dock 1 apartment 14c", "dock 6 apartment 25c",
+       "dock 1 apartment 25c", true},
+      {"dock 6 apartment 25c and dock 1 apartment 14c", "dock 6 apartment 25c",
+       "dock 6 apartment 25c", false},
+      {"building 2 units 4b and 7c", "7c", "building 2 unit 7c", false},
+      {"building 2 units 4b and 7c", "7c", "building 3 unit 7c", true},
+      {"booth 8 c 11b", "11b", "booth 11b", false},
+      {"booth 8 c 11b", "11b", "gate 11b", true},
+      {"stall 8b or 3a or 5d", "5d", "stall 5d", false},
+      {"stall 8b or 3a or 5d", "5d", "pier 5d", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.sentence) + " / " + c.span + " / " + c.value);
+    const SentenceParts sentence(sentence_designators(c.sentence));
+    const std::vector<DesignatorOn> under = sentence.under_span(
+        reference::span_starts(c.sentence, c.span), unicode::whitespace_tokens(c.span).size());
+    EXPECT_EQ(span_designator_conflict(sentence, under, c.value), c.conflict);
+    EXPECT_EQ(reference::span_designator_conflict(c.sentence, c.span, c.value), c.conflict);
+  }
+}
+
+// The parts a text writes, and whether a span's parts write a value whole: every numbered part
+// of a value of two or more, each under a word that names its own, in either order.
+TEST(ConflictTests, WrittenWhole) {
+  const auto parts = [](std::string_view text) {
+    std::vector<std::string> out;
+    for (const WrittenPart& p : written_parts(text))
+      out.push_back(p.word + "|" + p.number + "|" + p.letters);
+    return out;
+  };
+  EXPECT_EQ(parts("block 6 flat 12a"), (std::vector<std::string>{"block|6|", "flat|12|a"}));
+  EXPECT_EQ(parts("flat 12 a in block 06"), (std::vector<std::string>{"flat|12|a", "block|6|"}));
+  EXPECT_EQ(parts("unit4b and 7 c"), (std::vector<std::string>{"unit|4|b", "|7|c"}));
+  EXPECT_EQ(parts("is unit 4 free"), (std::vector<std::string>{"unit|4|free"}));
+  EXPECT_EQ(parts("room 101-a2 x"), (std::vector<std::string>{}));
+  struct Case {
+    const char* span;
+    const char* value;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"block 6 flat 12a", "block 6 flat 12a", true},
+      {"flat 12a in block 6", "block 6 flat 12a", true},
+      {"flat 12 a blk 6", "block 6 flat 12a", true},
+      {"flats 12a of blocks 6", "block 6 flat 12a", true},
+      {"flat 12a in block 5", "block 6 flat 12a", false},
+      {"flat 12 in block 6", "block 6 flat 12a", false},
+      {"flat 12a", "block 6 flat 12a", false},
+      {"flat 12a in block 6", "flat 12a", false},  // one part
+      {"4b 6", "4b 6", false},                     // parts led by no word
+      {"tower 4 gate 4a", "terminal 4 gate 4a", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.span) + " / " + c.value);
+    EXPECT_EQ(writes_whole(written_parts(c.span), written_parts(c.value)), c.whole);
+  }
+}
+
 // The designators a span stands on, and by what, at every place its words stand: a span read
 // once for all its places, overlapping or not, each designator listed once with the most it
 // stands on, those it does not stand on left out.
@@ -506,12 +596,13 @@ TEST(ConflictTests, ACandidateReadsWhatItNamesOfPartsSharingItsNumber) {
     shapes[0].sentence += word(k) + " 4b and ";
     shapes[1].sentence += word(k) + " unit 4b and ";
     shapes[2].sentence += word(k) + " " + std::to_string(1 + k % 120) + "abcd"[k % 4] + " ";
-    shapes[3].sentence += word(k) + (k % 2 == 0 ? " 4b and " : " 7 and 4c and ");
+    // 'in' before '4c': after 'and' it would continue the list of the part before it.
+    shapes[3].sentence += word(k) + (k % 2 == 0 ? " 4b and " : " 7 in 4c and ");
     shapes[4].sentence += "unit 4" + letters(k) + " ";
     shapes[5].sentence += word(k) + " 4c and " + word(k) + " 4" + letters(k) + " ";
     shapes[6].sentence += word(k) + " 2a " + word(k) + " 4" + letter + " ";
     shapes[7].sentence += word(k) + (k % 2 == 0 ? " 2" : " 4") + letters(k * 7 % 26) + " ";
-    if (k % 25 == 0) shapes[7].sentence += "4" + letters(26 + k % 676) + " ";
+    if (k % 25 == 0) shapes[7].sentence += "in 4" + letters(26 + k % 676) + " ";
     shapes[8].sentence += word(k) + " 2a " + word(k) + " 4" + letter + " " + word(k) + "z 7b ";
     shapes[9].sentence += "building 2 " + word(k) + " 4" + letter + " ";
     shapes[10].sentence += "unit 4 " + letters(676 + k) + " ";
@@ -605,7 +696,10 @@ TEST(ConflictTests, ACandidateReadsWhatItNamesOfPartsSharingItsNumber) {
     EXPECT_EQ(detail::span_designator_conflict(sentence, under,
                                                EvidenceText(c.value, EvidenceParts::kAll), reads),
               c.conflict);
-    EXPECT_LE(reads, 30u);
+    // At most 38: 'apartment 4zz' holds the six groups of shape 12 through its one word and
+    // reads each for its own few letters until the one that writes 'zz' (a group's letters once
+    // matched any value whose letter words ended in them, 'apt 4s' 'Apartments 4C').
+    EXPECT_LE(reads, 40u);
   }
 }
 

@@ -264,6 +264,112 @@ TEST(CatalogRerank, PartialHitsRankBelowWholeHits) {
   EXPECT_FALSE(is_whole_hit(candidate("t", "f", kCode, "--", "..")));  // empty normal forms
 }
 
+// Rule H: a value of one numbered part goes below the lowest value the sentence writes whole of
+// which it is a part (the same word and number, and letters or, where the whole value's part has
+// none, any), whatever its own evidence; other values, and a whole value's NaN, place nothing.
+// The first of a value's copies is written whole where one of them is.
+TEST(CatalogRerank, SinglePartsRankBelowTheValueWrittenWhole) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const auto scored = [](std::string value, double score, bool whole = false) {
+    CatalogCandidate c = candidate("records", "place", kCategory, std::move(value), "x");
+    c.ranking_score = score;
+    c.written_whole = whole;
+    return c;
+  };
+  struct Case {
+    const char* name;
+    std::vector<CatalogCandidate> list;
+    std::vector<double> expected;  // ranking scores after the rerank, in input order
+  };
+  const std::vector<Case> cases = {
+      {"both parts of the whole value",
+       {scored("Block 6 Flat 12A", 5.0, true), scored("Block 6", 18.0), scored("Flat 12A", 18.0),
+        scored("Flat 12B", 18.0), scored("Block 5", 18.0), scored("Block 5 Flat 12A", 4.0)},
+       {5.0, 4.0, 4.0, 18.0, 18.0, 4.0}},
+      {"below the lowest of two; one already below stays",
+       {scored("Building 2 Unit 4B", 9.0, true), scored("Building 3 Unit 4B", 8.0, true),
+        scored("Unit 4B", 18.0), scored("Unit 4 B", 6.0)},
+       {9.0, 8.0, 7.0, 6.0}},
+      {"any letters of a part written without",
+       {scored("Sector 1 Suite 31", 7.0, true), scored("Suite 31B", 8.0), scored("Suite 31", nan),
+        scored("Sector 2", 8.0), scored("Suite 3", 8.0)},
+       {7.0, 6.0, 6.0, 8.0, 8.0}},
+      {"not without a value written whole, nor below a NaN",
+       {scored("Block 6 Flat 12A", 5.0), scored("Block 6", 18.0),
+        scored("Block 7 Flat 12A", nan, true), scored("Block 7", 18.0)},
+       {5.0, 18.0, nan, 18.0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expect_ranking_scores(c.list, c.expected);
+  }
+  // A copy written whole after the first of its value: the kept one is written whole, and puts
+  // the single part below it.
+  std::vector<CatalogCandidate> list = {scored("Block 6 Flat 12A", 5.0),
+                                        scored("Block 6 Flat 12A", 4.0, true)};
+  rerank_catalog_candidates(list, 10, false);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_TRUE(list.front().written_whole);
+  list.push_back(scored("Block 6", 18.0));
+  rerank_catalog_candidates(list, 10, true);
+  EXPECT_EQ(list.front().resolver_candidate.name, "Block 6 Flat 12A");
+  EXPECT_DOUBLE_EQ(list.back().ranking_score, 4.0);
+}
+
+// Rule H against its plain definition: lists of values of one to three numbered parts of a few
+// words, numbers and letters (joined, split or none), some written whole, some repeated, some
+// long or with a score that is not a number.
+TEST(CatalogRerank, SinglePartsEqualPlainDefinition) {
+  std::mt19937 rng(20261221);
+  const auto below = [&](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+  };
+  const std::vector<std::string> words = {"Block", "Flat", "Blocks", "Unit", "flat"};
+  const std::vector<std::string> numbers = {"6", "06", "12", "7"};
+  const std::vector<std::string> letters = {"", "A", " A", "B"};
+  // The parts of a round, most of them drawn again.
+  std::vector<std::string> drawn;
+  const auto part = [&] {
+    if (!drawn.empty() && below(3) != 0) return drawn[below(drawn.size())];
+    drawn.push_back(words[below(words.size())] + " " + numbers[below(numbers.size())] +
+                    letters[below(letters.size())]);
+    return drawn.back();
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  int lowered = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<CatalogCandidate> list;
+    drawn.clear();
+    for (std::size_t i = 1 + below(6); i > 0; --i) {
+      std::string value = part();
+      for (std::size_t more = below(3); more > 0; --more) value += " " + part();
+      if (!list.empty() && below(6) == 0) value = list[below(list.size())].resolver_candidate.name;
+      CatalogCandidate c = candidate("records", "place", kCategory, value, "x");
+      c.written_whole = below(3) == 0;
+      // A quarter more for a value written whole, so that a value placed below one shows.
+      c.ranking_score =
+          below(8) == 0 ? nan : static_cast<double>(below(12)) + 0.25 * c.written_whole;
+      if (below(8) == 0) make_long(c, part());
+      list.push_back(std::move(c));
+    }
+    std::vector<CatalogCandidate> expected = list;
+    reference::apply_rerank_penalties(expected);
+    rerank_catalog_candidates(expected, 100, false);  // only sorts and dedupes
+    std::vector<CatalogCandidate> actual = list;
+    rerank_catalog_candidates(actual, 100, true);
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+      const double a = actual[i].ranking_score;
+      const double e = expected[i].ranking_score;
+      EXPECT_TRUE(a == e || (std::isnan(a) && std::isnan(e))) << a << " " << e;
+      EXPECT_EQ(actual[i].resolver_candidate.name, expected[i].resolver_candidate.name);
+      EXPECT_EQ(actual[i].written_whole, expected[i].written_whole);
+      lowered += !actual[i].written_whole && !std::isnan(a) && a != std::floor(a);
+    }
+  }
+  EXPECT_GT(lowered, 150);  // the rule fires often enough to be compared
+}
+
 // Rule E places an alias hit whose text is a name field's value below the lowest such value,
 // whatever its evidence added; the scores are those of 'Japan' in a catalog of countries,
 // languages and cities.

@@ -460,5 +460,69 @@ TEST(ResolveCatalogSpans, TwoWordSpansNeverStopOnRawScore) {
       << ::testing::PrintToString(found);
 }
 
+// Values of several numbered parts, each part named under its own word, in either order: a part's
+// word that leads another part of a value names none of its parts ('sect 4b' no 'Sector 4
+// Partition 4B'); the value a sentence writes whole comes before the values of its single parts;
+// a list goes on under its part's word ('booth 8 c, 11b'); a value's number and letters are the
+// part whose word leads them ('4B' for 'building 4 apartment 4b').
+TEST(ResolveCatalogSpans, PartsUnderTheirOwnWords) {
+  const std::vector<std::string> sectors = {"Building 2 Unit 4B",
+                                            "Building 3 Unit 4B",
+                                            "Sector 4 Partition 4B",
+                                            "Sector 5 Partition 4B",
+                                            "Unit 4B",
+                                            "Partition 4B"};
+  const std::vector<std::string> blocks = {"Block 5 Flat 12A", "Block 6 Flat 12A", "Flat 12A",
+                                           "Block 6"};
+  const std::vector<std::string> towers = {"Block 7 Seat 3C", "Block 7 Tower 12C",
+                                           "Block 7 Tower 3C", "Tower 12C", "Unit 12C"};
+  const std::vector<std::string> booths = {"Booth 8C", "Booth 11B", "Booth 5A"};
+  const std::vector<std::string> codes = {"4B", "4C", "5B", "6A"};
+  struct Case {
+    const std::vector<std::string>* values;
+    const char* text;
+    std::set<std::string> first;  // the first answers, in any order
+    std::set<std::string> found;  // among the rest
+    std::set<std::string> never;
+  };
+  const Case cases[] = {
+      {&sectors, "sect 4b and unit 4b", {"Unit 4B"}, {}, {"Sector 4 Partition 4B"}},
+      {&sectors,
+       "bldg 2 unit 4b and sect 5 partition 4b",
+       {"Building 2 Unit 4B", "Sector 5 Partition 4B"},
+       {},
+       {"Sector 4 Partition 4B"}},
+      {&blocks, "flat 12a in block 6", {"Block 6 Flat 12A"}, {"Block 6"}, {"Block 5 Flat 12A"}},
+      {&towers,
+       "where is block 7 tower 12c and blk 7 seat 3c",
+       {"Block 7 Tower 12C", "Block 7 Seat 3C"},
+       {},
+       {"Block 7 Tower 3C"}},
+      {&booths, "booth 8 c, 11b", {"Booth 8C"}, {"Booth 11B"}, {"Booth 5A"}},
+      {&codes, "building 4 apartment 4b", {"4B"}, {}, {"4C"}},
+      {&codes, "bldg 4 apartment 4b", {"4B"}, {}, {"4C"}},
+  };
+  CatalogResolveOptions o;
+  o.top_n = 6;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const WrappedCatalog catalog =
+        catalog_of({{"records", "place", SemanticType::kCategory, *c.values}});
+    ArgumentResult<std::vector<CatalogCandidate>> r = resolve_catalog_spans(catalog, c.text, o);
+    ASSERT_TRUE(r);
+    std::vector<std::string> values;
+    for (const CatalogCandidate& candidate : *r)
+      values.push_back(candidate.resolver_candidate.name);
+    ASSERT_GE(values.size(), c.first.size()) << ::testing::PrintToString(values);
+    const auto rest = values.begin() + static_cast<std::ptrdiff_t>(c.first.size());
+    EXPECT_EQ(std::set<std::string>(values.begin(), rest), c.first)
+        << ::testing::PrintToString(values);
+    for (const std::string& v : c.found)
+      EXPECT_NE(std::find(rest, values.end(), v), values.end()) << v;
+    for (const std::string& v : c.never)
+      EXPECT_EQ(std::find(values.begin(), values.end(), v), values.end()) << v;
+  }
+}
+
 }  // namespace
 }  // namespace vk::db
