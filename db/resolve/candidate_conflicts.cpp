@@ -623,8 +623,14 @@ bool has_uncovered_query_token(const ConflictText& text, const ConflictField& fi
     return false;
   }
   if (span_scope) {
+    // A word of the field's name or kind that leads a number is a part's word ('sector' of
+    // 'office 5c sector 7'), which the value must explain as it would the word shortened ('sect').
+    const auto exempt = [&](const std::string& t) {
+      return field.exempt(t) &&
+             !std::binary_search(text.part_words.begin(), text.part_words.end(), t);
+    };
     return std::any_of(text.matched_significant.begin(), text.matched_significant.end(),
-                       [&](const PlacedToken& p) { return !field.exempt(p.text) && !covered(p); });
+                       [&](const PlacedToken& p) { return !exempt(p.text) && !covered(p); });
   }
   return !std::all_of(field.must_cover.begin(), field.must_cover.end(),
                       [&](const PlacedToken* p) { return covered(*p); });

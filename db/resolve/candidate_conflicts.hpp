@@ -32,7 +32,9 @@
 //     Corp' must not be dropped for leaving it unexplained, or no value inside a sentence with
 //     another significant word could ever be found; and a word of three characters or more is
 //     covered by the value's words, not by the letters it writes apart after a number
-//     (sentence_word_tokens: 'T' of 'Hall 30 T' covers no 'today');
+//     (sentence_word_tokens: 'T' of 'Hall 30 T' covers no 'today'); a word of the field's name or
+//     kind that leads a number in the sentence is held like any other ('sector' of 'office 5c
+//     sector 7' drops 'Office 5C', as 'sect' does);
 //   - the designator test reads the sentence's designators by the words that lead their numbers
 //     and holds the candidate to the groups about it, of each of which it must match one: those
 //     whose word its value holds before a number or letters, or, holding none, those whose

@@ -194,6 +194,15 @@ void CatalogResolveCall::resolve(std::string_view resolve_text, const CatalogMat
   if (whole_text) keep_covering(matched, covering, out);
 }
 
+bool CatalogResolveCall::names_exactly(std::string_view text) const {
+  return std::any_of(fields_.begin(), fields_.end(), [&](const Field& field) {
+    return !resolve_exact_match(*field.entry->pipeline, text, 1, ExplanationSetting::kOff,
+                                options_->min_raw_score, /*prior_context=*/nullptr,
+                                kReadingOfAnchors)
+                .candidates.empty();
+  });
+}
+
 void CatalogResolveCall::resolve_code_mention(const CatalogMatchedTexts& matched,
                                               const std::vector<std::string>& context_words,
                                               std::vector<CatalogCandidate>& out) {

@@ -107,6 +107,10 @@ class CatalogResolveCall {
   void resolve(std::string_view resolve_text, const CatalogMatchedTexts& matched,
                CatalogResolveMode mode, std::vector<CatalogCandidate>& out);
 
+  // Whether some eligible field's resolver has a value whose normal form is the text's (its
+  // exact pass finds one, under the call's floor), whatever the conflict tests would say of it.
+  bool names_exactly(std::string_view text) const;
+
   // The code-mention road of a span that looks like a code (core/ner/code_suffix), given the
   // words around it in the call's text (not empty): every eligible field's resolver looks the
   // span up as an anchor, asked for the pool; a candidate whose value holds the number as a

@@ -465,11 +465,15 @@ SpanSchedule::SpanSchedule(std::string_view normal_form, std::uint64_t max_span_
   stop_.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     const std::string_view w = words_[i];
-    // A qualifier word with its number ('class iii', 'type 2') is part of a mention, not a role
-    // word around one: stripped, 'plaza 1 class iii' gave the core 'plaza 1', whose value
-    // stopped the search before 'Plaza 1 Class III' was read.
-    const bool takes_number = i + 1 < n && canonical_qualifier_word(w).has_value() &&
-                              parse_number_token(words_[i + 1]).has_value();
+    // A word that leads a number ('sector 6', 'site 29c'), or a qualifier word with its number
+    // ('class iii', 'type 2'), is part of a mention, not a role word around one: stripped,
+    // 'plaza 1 class iii' gave the core 'plaza 1', whose value stopped the search before 'Plaza 1
+    // Class III' was read, and 'sector 6 cabin 6c' the core '6 cabin', which found 'Cabin 6C'
+    // before 'Sector 6 Cabin 6C' stopped the search ('sctr 6 cabin 6c', its word shortened and
+    // no role word, found no 'Cabin 6C').
+    const bool takes_number = i + 1 < n && (is_ascii_digit(words_[i + 1][0]) ||
+                                            (canonical_qualifier_word(w).has_value() &&
+                                             parse_number_token(words_[i + 1]).has_value()));
     role_.push_back(is_role_word(w) && !takes_number);
     stop_.push_back(is_span_stopword(w));
   }
@@ -536,6 +540,43 @@ std::vector<std::size_t> SpanSchedule::core_starts(std::size_t c) const {
   return starts;
 }
 
+std::vector<std::string_view> SpanSchedule::core_windows(std::size_t start,
+                                                         std::size_t count) const {
+  constexpr std::size_t kMostRoleWords = 2;
+  const std::size_t n = words_.size();
+  const std::size_t end = start + count;
+  // The role words right before and right after the core, two at most on either side.
+  std::size_t before = 0;
+  while (before < kMostRoleWords && before < start && role_[start - before - 1]) ++before;
+  std::size_t after = 0;
+  while (after < kMostRoleWords && end + after < n && role_[end + after]) ++after;
+  // The core of the window [s, e), as core_starts defines it: leading role words dropped (at most
+  // L - 2 of them), then trailing ones while more than 2 words remain.
+  const auto core_of = [&](std::size_t s, std::size_t e) {
+    std::size_t a = s;
+    while (a < e && e - a > 2 && role_[a]) ++a;
+    std::size_t b = e;
+    while (b - a > 2 && role_[b - 1]) --b;
+    return std::pair(a, b);
+  };
+  std::vector<std::pair<std::size_t, std::size_t>> windows;
+  for (std::size_t i = 0; i <= before; ++i) {
+    for (std::size_t j = 0; j <= after; ++j) {
+      const std::size_t s = start - i;
+      const std::size_t e = end + j;
+      if ((i == 0 && j == 0) || e - s < 3 || e - s > longest_) continue;
+      if (core_of(s, e) == std::pair(start, end)) windows.emplace_back(s, e);
+    }
+  }
+  std::stable_sort(windows.begin(), windows.end(), [](const auto& x, const auto& y) {
+    return x.second - x.first > y.second - y.first;
+  });
+  std::vector<std::string_view> out;
+  out.reserve(windows.size());
+  for (const auto& [s, e] : windows) out.push_back(text(s, e - s));
+  return out;
+}
+
 bool SpanSchedule::next(std::vector<std::string_view>& batch, std::size_t& word_count) {
   batch.clear();
   while (next_core_count_ >= 2) {
@@ -547,8 +588,10 @@ bool SpanSchedule::next(std::vector<std::string_view>& batch, std::size_t& word_
     if (batch.empty()) continue;
     std::sort(batch.begin(), batch.end());
     word_count = c;
+    cores_ = true;
     return true;
   }
+  cores_ = false;
   while (next_length_ >= 1) {
     const std::size_t length = next_length_--;
     HashSet<Key> scheduled;  // this length's cores, then its windows as taken
@@ -558,6 +601,8 @@ bool SpanSchedule::next(std::vector<std::string_view>& batch, std::size_t& word_
     for (std::size_t s = 0; s + length <= words_.size(); ++s) {
       if (scheduled.insert(key(s, length)).second) batch.push_back(text(s, length));
     }
+    if (const auto it = deferred_.find(length); it != deferred_.end())
+      batch.insert(batch.end(), it->second.begin(), it->second.end());
     if (batch.empty()) continue;
     word_count = length;
     return true;
@@ -752,7 +797,29 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   std::vector<char> under_leader;
   std::vector<std::string_view> batch;
   std::size_t batch_words = 0;
+  // A core that one of the windows it is cut from names exactly waits for the windows of its
+  // length (SpanSchedule::defer), so that the window, read before it there, is what the search
+  // finds first: 'sector grade 3' before 'grade 3' where 'Sector Grade 3' is a value, while
+  // 'customer acme corp' is still cut to 'acme corp' first. What each window tells, asked once.
+  HashMap<std::string_view, bool> names_exactly;
+  const auto window_is_a_value = [&](std::string_view core, std::size_t count) {
+    for (const std::size_t start : schedule.starts(core, count)) {
+      for (const std::string_view window : schedule.core_windows(start, count)) {
+        const auto [it, fresh] = names_exactly.try_emplace(window, false);
+        if (fresh) it->second = call->names_exactly(window);
+        if (it->second) return true;
+      }
+    }
+    return false;
+  };
   while (schedule.next(batch, batch_words)) {
+    if (schedule.cores()) {
+      std::erase_if(batch, [&](std::string_view core) {
+        if (!window_is_a_value(core, batch_words)) return false;
+        schedule.defer(core, batch_words);
+        return true;
+      });
+    }
     for (const std::string_view span : batch) {
       const bool owed_span = owed.contains(span);
       if (stopped && !owed_span) continue;

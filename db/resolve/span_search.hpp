@@ -10,6 +10,12 @@
 //      part neither starts nor ends with a span stop word; each batch sorted byte-wise;
 //   2. windows, for each length from M down to 1, in text order, skipping texts already
 //      scheduled.
+// But a core that one of the windows it is cut from, with one or two role words more on either
+// side, names exactly (some field has a value of the window's normal form) waits for the windows
+// of its length and is read after them: 'sector grade 3' is read before 'grade 3' where 'Sector
+// Grade 3' is a value, so that the value's own text finds it first, as any value's does, while
+// 'customer acme corp' is still cut to 'acme corp' first. Read first, the core's value stopped
+// the search before the window was read.
 // A single word of a text of several words that names nothing alone (names_nothing_alone:
 // "in", "to", "are", "per", "top", "de", ...) is not looked up unless the caller wrote it in
 // capitals somewhere in the text ("IN", "US", "DE"): then it is tried as a code; a text of one
@@ -47,14 +53,16 @@
 // (docs/design.md, item 28). Every candidate's matched_text is its span, in normal form.
 //
 // A role word is a role keyword ("customer", "vendor", "city", ...) or one with "s", "es" or
-// "ies" -> "y" as its plural ending; in a text, not a qualifier word followed by a number
-// ('class iii', 'type 2': canonical_qualifier_word, parse_number_token), which is part of a
-// mention.
+// "ies" -> "y" as its plural ending; in a text, not one followed by a word that begins with a
+// digit ('sector 6', 'site 29c'), nor a qualifier word followed by a number ('class iii', 'type
+// 2': canonical_qualifier_word, parse_number_token), which are parts of a mention.
 //
 // Cost. Nothing is sized by max_span_tokens (any u64) or by top_n. The windows of one length
 // are compared through rank tables over the words (the class of each window of 2^k words, for
 // 2^k <= M), so deciding whether a window is new costs O(1) whatever its length, and the cores
-// of one count are found in one pass over the words. Only one batch's spans are held at a time:
+// of one count are found in one pass over the words; a core's windows are at most eight at each
+// of its places, found in constant time, and each text is looked up exactly once a call. Only
+// one batch's spans are held at a time (and the cores waiting for their length):
 // memory is O(n log M) for the ranks plus the text, the batch and the result, and the result is
 // compacted (sorted, de-duplicated, cut) whenever it grows past a bound within a batch, which
 // changes nothing for scores that are numbers. A text with numbered parts also keeps, for every
@@ -107,6 +115,16 @@ class SpanSchedule {
   // Fills `batch` with the next batch's span texts and `word_count` with their word count;
   // false when every batch has been handed out.
   bool next(std::vector<std::string_view>& batch, std::size_t& word_count);
+  // Whether the last batch holds cores (step 1) rather than windows (step 2).
+  bool cores() const noexcept { return cores_; }
+  // Hands a core of the last batch, of `count` words, out once more with the windows of its
+  // length, after them (a caller that leaves it out of its core batch).
+  void defer(std::string_view core, std::size_t count) { deferred_[count].push_back(core); }
+
+  // The windows with one or two role words more than the core `start` (the run of `count` words
+  // from that position) on either side, or on both, whose core it is (step 1), longest first.
+  // At most eight, each found in constant time.
+  std::vector<std::string_view> core_windows(std::size_t start, std::size_t count) const;
 
   // Every token position at which the words of `span` start, ascending; `span` is a span of the
   // last batch, whose word count is `length`. The first call for a length reads the windows of
@@ -129,8 +147,10 @@ class SpanSchedule {
   // exactly when they are the same words. Levels up to the largest 2^k <= M.
   std::vector<std::vector<std::uint64_t>> ranks_;
   std::size_t longest_ = 0;
-  std::size_t next_core_count_ = 0;  // 0 or 1: the cores are done
-  std::size_t next_length_ = 0;      // 0: the windows are done
+  std::size_t next_core_count_ = 0;                               // 0 or 1: the cores are done
+  std::size_t next_length_ = 0;                                   // 0: the windows are done
+  bool cores_ = false;                                            // the last batch holds cores
+  HashMap<std::size_t, std::vector<std::string_view>> deferred_;  // defer(), by word count
   // The windows of starts_length_ words by class: the first start of each class, and after each
   // start the next one of its class (kNoStart after the last).
   static constexpr std::size_t kNoStart = static_cast<std::size_t>(-1);

@@ -107,12 +107,12 @@ SHORTENED = {
     "platform": ("pltf", "plat"), "gate": ("gt",), "wing": ("wg",), "hangar": ("hgr",),
     "court": ("ct", "crt"), "house": ("hse",), "garage": ("grg",), "partition": ("ptn",),
     "stall": ("stl",), "cabin": ("cbn",), "dock": ("dk",), "unit": ("unt",), "lot": ("lt",),
-    "zone": ("zn",),
+    "zone": ("zn",), "sector": ("sect", "sctr"), "module": ("mdl",), "site": ("st",),
 }
 SHORT_OUTER = ("building", "tower", "block", "terminal", "wing", "floor", "zone", "court",
-               "house", "dock")
+               "house", "dock", "sector", "module")
 SHORT_INNER = ("apartment", "suite", "room", "office", "flat", "unit", "partition", "gate",
-               "stall", "cabin", "garage", "hangar", "platform", "lot", "department")
+               "stall", "cabin", "garage", "hangar", "platform", "lot", "department", "site")
 
 
 def abbreviates(short, word):
@@ -144,8 +144,7 @@ def test_abbreviated_addresses_answer_as_spelt_out(seed):
     # Columns of addresses of two words' parts, with the parts' own values beside them or not;
     # sentences of one or two addresses in a frame, each word shortened at random where its
     # shortening abbreviates it and no other word of the column. The shortened sentence answers
-    # what the one spelt out answers. (Role words such as 'sector' are left out: their spans are
-    # cut otherwise.)
+    # what the one spelt out answers.
     rng = random.Random(seed)
     failures = []
     for _ in range(30):

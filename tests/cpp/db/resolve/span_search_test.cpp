@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 #include <map>
 #include <random>
@@ -62,10 +63,12 @@ Batches reference_schedule(std::string_view text, std::uint64_t max_span_tokens)
     for (std::size_t i = from; i < to; ++i) out += (i > from ? " " : "") + w[i];
     return out;
   };
-  // A role word, unless it is a qualifier word with a number after it.
+  // A role word, unless a word that begins with a digit follows it or it is a qualifier word
+  // with a number after it.
   const auto role = [&](std::size_t i) {
     return is_role_word(w[i]) &&
-           !(i + 1 < n && canonical_qualifier_word(w[i]) && parse_number_token(w[i + 1]));
+           !(i + 1 < n && (std::isdigit(static_cast<unsigned char>(w[i + 1][0])) ||
+                           (canonical_qualifier_word(w[i]) && parse_number_token(w[i + 1]))));
   };
   std::map<std::size_t, std::vector<std::string>> filed;
   for (std::size_t length = m; length >= 3; --length) {
@@ -130,7 +133,7 @@ TEST(SpanSchedule, EqualsPlainDefinition) {
   const std::vector<std::string> words = {
       "acme",  "corp",  "customer", "customers",   "vendor", "companies", "statuses", "of",
       "the",   "and",   "city",     "springfield", "x",      "acme",      "unknown",  "types",
-      "homes", "buyer", "class",    "2",           "iii",    "plaza"};
+      "homes", "buyer", "class",    "2",           "iii",    "plaza",     "6c"};
   std::mt19937 rng(5);
   for (int round = 0; round < 3000; ++round) {
     std::string text;
@@ -139,6 +142,58 @@ TEST(SpanSchedule, EqualsPlainDefinition) {
     for (const std::uint64_t m : {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{3},
                                   std::uint64_t{6}, std::numeric_limits<std::uint64_t>::max()}) {
       ASSERT_EQ(schedule_of(text, m), reference_schedule(text, m)) << text << " / " << m;
+    }
+  }
+}
+
+// The windows a core is cut from, with one or two role words more on either side: against
+// every window of the text cut the plain way.
+TEST(SpanSchedule, CoreWindowsEqualPlainDefinition) {
+  const std::vector<std::string> words = {"acme", "corp", "customer", "customers", "vendor",
+                                          "of",   "city", "grade",    "3",         "sector"};
+  std::mt19937 rng(11);
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    const std::size_t n = 1 + rng() % 10;
+    for (std::size_t i = 0; i < n; ++i) text += words[rng() % words.size()] + " ";
+    const std::string normal_form = normalize_text(text);
+    for (const std::uint64_t m : {std::uint64_t{3}, std::uint64_t{4}, std::uint64_t{6}}) {
+      SpanSchedule schedule(normal_form, m);
+      const std::vector<std::string_view>& w = schedule.words();
+      const std::size_t longest = schedule.longest();
+      const auto role = [&](std::size_t i) {
+        return is_role_word(w[i]) &&
+               !(i + 1 < w.size() && std::isdigit(static_cast<unsigned char>(w[i + 1][0])));
+      };
+      for (std::size_t count = 2; count < longest; ++count) {
+        for (std::size_t a = 0; a + count <= w.size(); ++a) {
+          // Every window of 3 to M words whose plain core is [a, a + count), no more than two
+          // role words longer on either side, longest first.
+          std::vector<std::pair<std::size_t, std::size_t>> plain;
+          for (std::size_t length = longest; length >= 3; --length) {
+            for (std::size_t s = 0; s + length <= w.size(); ++s) {
+              std::size_t k = 0;
+              while (k < length - 2 && role(s + k)) ++k;
+              std::size_t e = length;
+              while (e - k > 2 && role(s + e - 1)) --e;
+              if ((k == 0 && e == length) || s + k != a || e - k != count) continue;
+              if (k > 2 || length - e > 2) continue;
+              plain.emplace_back(s, length);
+            }
+          }
+          std::vector<std::pair<std::size_t, std::size_t>> got;
+          for (const std::string_view window : schedule.core_windows(a, count)) {
+            const auto start = static_cast<std::size_t>(
+                std::find_if(w.begin(), w.end(),
+                             [&](std::string_view x) { return x.data() == window.data(); }) -
+                w.begin());
+            got.emplace_back(start, normal_form_tokens(window).size());
+          }
+          std::sort(plain.begin(), plain.end());
+          std::sort(got.begin(), got.end());
+          ASSERT_EQ(got, plain) << text << " / " << m << " / " << a << "+" << count;
+        }
+      }
     }
   }
 }
@@ -192,6 +247,27 @@ TEST(ResolveCatalogSpans, StopsAtAConvincingLongSpan) {
   r = spans("Springfield Oregon");
   ASSERT_TRUE(r);
   EXPECT_EQ(shown(*r), (std::vector<std::string>{"cities.city=Springfield<-springfield"}));
+}
+
+// A value whose own text holds a role word is found by that text before the value its core is:
+// 'sector grade 3' waits for no 'grade 3', which would otherwise stop the search first, while
+// 'customer acme corp' is still cut to 'acme corp'.
+TEST(ResolveCatalogSpans, AWindowThatIsAValueComesBeforeItsCore) {
+  const WrappedCatalog catalog = catalog_of({{"records",
+                                              "place",
+                                              SemanticType::kCategory,
+                                              {"Sector Grade 3", "Grade 3", "Sector Grade 4"}}});
+  CatalogResolveOptions o;
+  o.top_n = 6;
+  for (const char* text : {"sector grade 3", "meet at sector grade 3 today", "Sector Grade 3"}) {
+    ArgumentResult<std::vector<CatalogCandidate>> r = resolve_catalog_spans(catalog, text, o);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(shown(*r), (std::vector<std::string>{"records.place=Sector Grade 3<-sector grade 3"}))
+        << text;
+  }
+  ArgumentResult<std::vector<CatalogCandidate>> r = spans("customer acme corp");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(shown(*r), (std::vector<std::string>{"companies.name=ACME Corp<-acme corp"}));
 }
 
 TEST(ResolveCatalogSpans, NothingToSearch) {
