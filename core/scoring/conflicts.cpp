@@ -94,16 +94,22 @@ bool shortens(std::string_view shorter, std::string_view word) {
   return shorter.size() >= 2 && abbreviates(shorter, word);
 }
 
-// Whether `word`, which leads a number in b, is the word that leads d as a value may write it: a
-// word d's word names, the word with two neighbouring letters swapped (four letters on) or one
-// letter put in (five on), or a longer word d's word abbreviates (shortens).
-bool names_leading_word(const SentenceDesignator& d, std::string_view word) {
-  if (word.empty() || d.word().empty()) return false;
-  for (const std::string_view w : d.named_words())
+// names_part_word of a sentence's word `part_word`, whose named words (itself, its singular, the
+// word in -es less its 's') are `named`.
+bool names_leading_word(std::string_view part_word, std::array<std::string_view, 3> named,
+                        std::string_view word) {
+  if (word.empty() || part_word.empty()) return false;
+  for (const std::string_view w : named)
     if (w == word) return true;
-  return (d.word().size() >= kLeastMisspeltWord && one_swap_apart(d.word(), word)) ||
-         (d.word().size() >= kLeastWordShortOfALetter && one_letter_short(d.word(), word)) ||
-         shortens(d.word(), word);
+  return (part_word.size() >= kLeastMisspeltWord && one_swap_apart(part_word, word)) ||
+         (part_word.size() >= kLeastWordShortOfALetter && one_letter_short(part_word, word)) ||
+         shortens(part_word, word);
+}
+
+// Whether `word`, which leads a number in b, is the word that leads d as a value may write it
+// (names_part_word).
+bool names_leading_word(const SentenceDesignator& d, std::string_view word) {
+  return names_leading_word(d.word(), d.named_words(), word);
 }
 
 // Whether b writes d's number without letters after it, led by d's word (names_leading_word).
@@ -870,6 +876,15 @@ ConflictQuery::ConflictQuery(std::string_view a, DesignatorReading reading)
   pairs = std::move(qualifiers.pairs);
   unpaired_numbers = std::move(qualifiers.unpaired_numbers);
   led_pairs = std::move(qualifiers.led_pairs);
+}
+
+bool names_part_word(std::string_view part_word, std::string_view word) {
+  const std::optional<std::string> singular = english_singular(part_word);
+  const std::string_view less_s =
+      part_word.ends_with("es") ? part_word.substr(0, part_word.size() - 1) : std::string_view();
+  return names_leading_word(
+      part_word, {part_word, singular ? std::string_view(*singular) : std::string_view(), less_s},
+      word);
 }
 
 bool numeric_token_conflict(std::string_view a, std::string_view b) {

@@ -45,6 +45,13 @@ bool qualifier_number_mismatch(std::string_view a, std::string_view b);
 // Some number designator of a ("unit 12b", "route 66 a") is not matched in b.
 bool meaningful_token_conflict(std::string_view a, std::string_view b);
 
+// Whether a value's word `word` that leads a number is the word `part_word` that leads a number
+// in a sentence, as a value may write it: the same word, its singular, a word in -es less its
+// final 's', from four letters on the word with two neighbouring letters swapped, from five
+// letters on the word with one letter put in after its first, or a longer word that part_word
+// abbreviates ('Unit' for 'units' and 'uint', 'Building' for 'bldg'; docs/design.md, item 32).
+bool names_part_word(std::string_view part_word, std::string_view word);
+
 // The query side of the tests, for a caller that tests one query against many candidates; its
 // designators read as `reading` says (number_designators).
 struct ConflictQuery {

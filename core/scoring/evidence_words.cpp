@@ -340,8 +340,12 @@ std::vector<SentenceDesignator> sentence_designators(std::string_view text,
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (!is_ascii_digits(tokens[i])) continue;
     after[i] = read_word_after_number(tokens, i);
+    const std::string_view word =
+        i > 0 && is_ascii_letters(tokens[i - 1]) && !is_function_word(tokens[i - 1])
+            ? tokens[i - 1]
+            : std::string_view();
     if (held && after[i] == WordAfterNumber::kLetters && tokens[i + 1].size() == 1 &&
-        !held(canonical_number(tokens[i]), tokens[i + 1])) {
+        !held(word, canonical_number(tokens[i]), tokens[i + 1])) {
       after[i] = WordAfterNumber::kLettersOrNone;
       unheld[i] = 1;
     }

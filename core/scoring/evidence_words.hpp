@@ -201,16 +201,19 @@ enum class WordAfterNumber : std::uint8_t { kNone, kNextPart, kLettersOrNone, kL
 WordAfterNumber read_word_after_number(const std::vector<std::string_view>& tokens, std::size_t at);
 
 // Whether the values a sentence is read against write a number (without leading zeros) with one
-// letter after it.
-using HeldLetter = std::function<bool(std::string_view number, std::string_view letter)>;
+// letter after it, under the word that leads it in the sentence (empty where none does) as a
+// value may write that word, or under no word.
+using HeldLetter =
+    std::function<bool(std::string_view word, std::string_view number, std::string_view letter)>;
 
 // The designators of a sentence read so, distinct and sorted (each with every place it stands),
 // with their groups numbered from 0 in that order, those that judge values first. Where `held`
 // is given, a one-letter word after a split number that it does not hold ('i' of 'building 3 i
-// think' beside no value that writes 3 with i) reads as its letter or none, as a word of three or
-// four letters does: it is the number's letter only where the values write that letter after
-// that number ('b' of 'unit 4 b' beside 'Unit 4B'); elsewhere a number that a word leads is also
-// a part without letters. Led by no word, the number keeps such a letter ('and 7 c'): freed of
+// think' beside no value that writes 3 with i under 'building' or no word) reads as its letter or
+// none, as a word of three or four letters does: it is the number's letter only where the values
+// write that letter after that number under its word ('b' of 'unit 4 b' beside 'Unit 4B'; not
+// 'i' of 'lot 15 i think' beside 'Room 15I'); elsewhere a number that a word leads is also a
+// part without letters. Led by no word, the number keeps such a letter ('and 7 c'): freed of
 // its number, a letter would be a word of its own that names values ('b' of '2 b or not 2 b'
 // named 'Unit B'); but one that names nothing alone (names_nothing_alone: 'i' of '4 i think')
 // is then no letter of it (docs/design.md, item 32).

@@ -64,9 +64,9 @@ CatalogResolveCall::CatalogResolveCall(const WrappedCatalog& catalog, std::strin
       fields_(std::move(fields)) {}
 
 HeldLetter CatalogResolveCall::held_letters(const std::vector<Field>& fields) {
-  return [&fields](std::string_view number, std::string_view letter) {
+  return [&fields](std::string_view word, std::string_view number, std::string_view letter) {
     return std::any_of(fields.begin(), fields.end(), [&](const Field& field) {
-      return field_holds_number_letter(*field.entry, number, letter);
+      return field_holds_number_letter(*field.entry, word, number, letter);
     });
   };
 }

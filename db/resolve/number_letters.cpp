@@ -1,5 +1,6 @@
 #include "db/resolve/number_letters.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "core/base/ascii.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
+#include "core/scoring/conflicts.hpp"
 #include "core/scoring/evidence_words.hpp"
 
 namespace vk::db {
@@ -22,33 +24,47 @@ std::string key(std::string_view number, std::string_view letter) {
 }  // namespace
 
 NumberLetters::NumberLetters(const MappingPipeline& pipeline) {
+  const auto add = [&](std::string_view number, std::string_view letter, std::string_view word) {
+    std::vector<std::string>& words = words_[key(number, letter)];
+    if (std::find(words.begin(), words.end(), word) == words.end()) words.emplace_back(word);
+  };
   for (const auto& [normal_form, values] : pipeline.exact_match_table) {
     const std::vector<std::string_view> tokens = normal_form_tokens(normal_form);
     for (std::size_t i = 0; i < tokens.size(); ++i) {
       const std::string_view token = tokens[i];
+      const std::string_view before =
+          i > 0 && is_ascii_letters(tokens[i - 1]) ? tokens[i - 1] : std::string_view();
       if (is_ascii_digits(token)) {
         if (i + 1 < tokens.size() && tokens[i + 1].size() == 1 && is_ascii_letters(tokens[i + 1])) {
-          keys_.insert(key(detail::without_leading_zeros(token), tokens[i + 1]));
+          add(detail::without_leading_zeros(token), tokens[i + 1], before);
         }
         continue;
       }
       if (const std::optional<NumberDesignator> fused = next_fused_designator(token)) {
-        if (fused->suffix.size() == 1) keys_.insert(key(fused->number, fused->suffix));
+        if (fused->suffix.size() == 1) {
+          add(fused->number, fused->suffix,
+              fused->prefix.empty() ? before : std::string_view(fused->prefix));
+        }
       }
     }
   }
 }
 
-bool NumberLetters::holds(std::string_view number, std::string_view letter) const {
-  return keys_.contains(key(number, letter));
+bool NumberLetters::holds(std::string_view word, std::string_view number,
+                          std::string_view letter) const {
+  const auto it = words_.find(key(number, letter));
+  if (it == words_.end()) return false;
+  if (word.empty()) return true;
+  return std::any_of(it->second.begin(), it->second.end(),
+                     [&](const std::string& w) { return w.empty() || names_part_word(word, w); });
 }
 
-bool field_holds_number_letter(const FieldIndexEntry& entry, std::string_view number,
-                               std::string_view letter) {
+bool field_holds_number_letter(const FieldIndexEntry& entry, std::string_view word,
+                               std::string_view number, std::string_view letter) {
   if (entry.pipeline == nullptr) return false;
   const NumberLetters& letters = entry.number_letters.get_or_make(
       [&] { return std::make_shared<NumberLetters>(*entry.pipeline); });
-  return letters.holds(number, letter);
+  return letters.holds(word, number, letter);
 }
 
 }  // namespace vk::db

@@ -1,14 +1,17 @@
 // db/resolve/number_letters.hpp
 //
 // NumberLetters: the numbers that a field's values write with one letter after them, joined or
-// apart, under any word or none ('Unit 4B', 'Unit 4 B', '4B' and 'Building 2 Unit 4B' write 4
-// with b). A sentence asks the fields of its call whether one of them holds a value that writes
-// a number with the one-letter word after it, to read that word as the number's letter, or as
-// its letter or none (HeldLetter, core/scoring/evidence_words.hpp; docs/design.md, item 32).
+// apart, and the words that lead them there ('Unit 4B', 'Unit 4 B' and 'Building 2 Unit 4B'
+// write 4 with b under 'unit', '4B' under no word). A sentence asks the fields of its call
+// whether one of them holds a value that writes a number with the one-letter word after it,
+// under the number's word in the sentence or under none, to read that word as the number's
+// letter, or as its letter or none (HeldLetter, core/scoring/evidence_words.hpp; docs/design.md,
+// item 32): 'Building 3I' and '3I' hold the 'i' of 'building 3 i think', 'Room 3I' does not.
 //
 // Read once per field, by the first call that asks, and kept in the entry's cell for every later
 // call: one pass over the normal forms of the field's values (its ExactMatchTable keys), and one
-// short key per distinct number and letter written. A question is then one hash lookup.
+// short key per distinct number and letter written, with the distinct words that lead it. A
+// question is then one hash lookup and a look at those words.
 #pragma once
 
 #include <string>
@@ -28,16 +31,20 @@ class NumberLetters {
 
   // Whether some value writes `number` (without leading zeros) with the one letter `letter`
   // after it: a token of the digits and the letter (after letters of its own or none: 'unit4b',
-  // '4b'), or a token of the digits and then the letter as a token of its own.
-  bool holds(std::string_view number, std::string_view letter) const;
+  // '4b'), or a token of the digits and then the letter as a token of its own; led by a word
+  // that `word` names (names_part_word, core/scoring/conflicts.hpp), or by none, or whatever
+  // leads it where `word` is empty.
+  bool holds(std::string_view word, std::string_view number, std::string_view letter) const;
 
  private:
-  HashSet<std::string> keys_;  // the number, a space, the letter
+  // By the number, a space and the letter: the words that lead them (the letters joined before
+  // the number, or else the token of ASCII letters before it; empty for none), distinct.
+  HashMap<std::string, std::vector<std::string>> words_;
 };
 
 // NumberLetters::holds of the entry's values, read on first need; false for an entry without a
 // pipeline.
-bool field_holds_number_letter(const FieldIndexEntry& entry, std::string_view number,
-                               std::string_view letter);
+bool field_holds_number_letter(const FieldIndexEntry& entry, std::string_view word,
+                               std::string_view number, std::string_view letter);
 
 }  // namespace vk::db

@@ -53,14 +53,14 @@ def test_the_words_around_a_name(cities, text, named):
     assert [c["value"] for c in cities.resolve_anywhere(text, top_n=6)] == named
 
 
-# The frames hold ordinary words only: the letter 'i' is left out of the values' letters, since
-# '... i think' after a number writes that letter where a value has it ('Gate 22I').
+# The frames hold ordinary words only; but '... i think' after a number writes that number's
+# letter where a value has it ('Gate 22I' beside 'Gate 22'), and is no frame of such a mention.
 NUMBERED_FRAMES = ("meet at {}", "{} is shut", "the {} today", "go to {} now", "is {} free",
                    "{} i think", "send it to {}", "where is {}", "{} at noon")
 PART_WORDS = ("gate", "building", "unit", "hall", "dock", "bay", "pier", "suite", "floor",
               "tower", "block", "berth", "stand", "zone", "lot", "wing", "room", "booth", "stall",
               "niche", "department", "apartment", "terminal", "platform", "shed", "hangar")
-LETTERS = "abcdefghjklmnopqrstuvwxyz"
+LETTERS = "abcdefghijklmnopqrstuvwxyz"
 
 
 def numbered_column(rng):
@@ -98,19 +98,26 @@ def city_column(rng):
         elif draw < 0.6:
             names.add(rng.choice(("Navi", "San", "Port")) + " " + name)
     codes = ("ME", "IN", "IS", "TO", "AT", "IT", "BE", "NO", "US", "AO", "RU", "YE")
-    return [{"city": n, "code": rng.choice(codes)} for n in sorted(names) if len(n) >= 5]
+    return [{"city": n, "code": rng.choice(codes)} for n in sorted(names)]
 
 
 NAME_FRAMES = ("meet me in {} today", "I flew to {}", "{} is lovely", "in {}", "is {} far",
                "we stay in {} now", "go to {} at noon")
 
 
-def frame_moves(catalog, mentions, frames):
-    """Every framed mention whose answers differ from the mention's alone."""
+def frame_moves(catalog, mentions, frames, values=()):
+    """Every framed mention whose answers differ from the mention's alone; a frame whose first
+    word is one letter after a mention that ends in a number is left out where a value writes
+    the mention with that letter."""
+    written = {v.lower().replace(" ", "") for v in values}
     moves = []
     for mention in mentions:
         alone = [c["value"] for c in catalog.resolve_anywhere(mention, top_n=6)]
         for frame in frames:
+            after = frame.split("{}")[1].split()
+            if (after and len(after[0]) == 1 and mention[-1:].isdigit() and
+                    (mention + after[0]).lower().replace(" ", "") in written):
+                continue
             text = frame.format(mention)
             framed = [c["value"] for c in catalog.resolve_anywhere(text, top_n=6)]
             if framed != alone:
@@ -124,7 +131,7 @@ def test_a_numbered_part_answers_alike_in_any_frame(seed):
     values = numbered_column(rng)
     catalog = places(*values)
     mentions = [rng.choice((v, v.lower())) for v in rng.sample(values, min(12, len(values)))]
-    assert frame_moves(catalog, mentions, NUMBERED_FRAMES) == []
+    assert frame_moves(catalog, mentions, NUMBERED_FRAMES, values) == []
 
 
 @pytest.mark.parametrize("seed", [1, 2, 3])

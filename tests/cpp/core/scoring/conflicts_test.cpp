@@ -386,15 +386,15 @@ TEST(ConflictTests, ALetterNoValueWritesAfterItsNumber) {
     SCOPED_TRACE(std::string(c.sentence) + " / " + c.span + " / " + c.value);
     const bool held = c.held;
     const SentenceParts sentence(sentence_designators(
-        c.sentence, [held](std::string_view, std::string_view) { return held; }));
+        c.sentence, [held](std::string_view, std::string_view, std::string_view) { return held; }));
     const std::vector<DesignatorOn> under = sentence.under_span(
         reference::span_starts(c.sentence, c.span), unicode::whitespace_tokens(c.span).size());
     EXPECT_EQ(span_designator_conflict(sentence, under, c.value), c.conflict);
   }
   // Without the question every such letter is its number's, as a whole query reads it.
   EXPECT_EQ(sentence_designators("building 3 i think"),
-            sentence_designators("building 3 i think",
-                                 [](std::string_view, std::string_view) { return true; }));
+            sentence_designators("building 3 i think", [](std::string_view, std::string_view,
+                                                          std::string_view) { return true; }));
 }
 
 // A value of several numbered parts against the parts a sentence writes under their own words:
