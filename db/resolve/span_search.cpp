@@ -791,8 +791,8 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   const std::size_t placed = parts.placed() + parts.alone_placed();
   HashMap<std::string_view, std::vector<DesignatorOn>> names_some_parts;
   std::vector<bool> parts_left;
-  // Whether the search stopped early and reads the mentions it owes alone, and then the words
-  // where the spans of the candidates it stopped at stand.
+  // Whether the search stopped early and reads the mentions it owes alone, and the words where
+  // the spans of the candidates it stopped at, fully or in part, stand (empty before).
   bool stopped = false;
   std::vector<char> under_leader;
   std::vector<std::string_view> batch;
@@ -821,21 +821,23 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
       });
     }
     for (const std::string_view span : batch) {
-      const bool owed_span = owed.contains(span);
+      bool owed_span = owed.contains(span);
       if (stopped && !owed_span) continue;
       const std::vector<std::string_view> span_words = normal_form_tokens(span);
-      if (stopped) {
-        // Read where it stands apart from the leader and leaves no number of its last word out
-        // ('building' of 'in building 2' is no mention of its own).
+      if (owed_span && !under_leader.empty()) {
+        // Owed where it stands apart from the spans the search stopped at, fully or in part, and
+        // leaves no number of its last word out ('building' of 'in building 2' is no mention of
+        // its own); inside one ('4b' of 'unit 4b' of 'unit 4b in building 3'), it is read only as
+        // any span is.
         const std::size_t length = span_words.size();
         const std::vector<std::size_t>& at = schedule.starts(span, length);
-        const bool apart = std::any_of(at.begin(), at.end(), [&](std::size_t s) {
+        owed_span = std::any_of(at.begin(), at.end(), [&](std::size_t s) {
           const auto first = under_leader.begin() + static_cast<std::ptrdiff_t>(s);
           const bool cut = s + length < words.size() && is_ascii_digits(words[s + length]);
           return !cut && std::none_of(first, first + static_cast<std::ptrdiff_t>(length),
                                       [](char c) { return c != 0; });
         });
-        if (!apart) continue;
+        if (stopped && !owed_span) continue;
       }
       // Where the span stands: the designators it stands on there are among those its
       // candidates are held to (candidate_conflicts.hpp), and the words it holds there are
@@ -889,12 +891,13 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
         stopping.push_back(c.matched_text);
         for (const DesignatorOn& e : some->second) parts_left[e.designator] = false;
       }
-      if (std::any_of(parts_left.begin(), parts_left.end(), std::identity())) continue;
     }
-    // Stopped, the search still reads the mentions it owes where they stand apart from the spans
-    // of the candidates it stops at.
-    if (owed.empty()) break;
-    stopped = true;
+    const bool all_parts = leader == names_some_parts.end() ||
+                           std::none_of(parts_left.begin(), parts_left.end(), std::identity());
+    if (all_parts && owed.empty()) break;
+    // Stopped, fully or but for the parts left, the search still reads the mentions it owes
+    // where they stand apart from the spans of the candidates it stops at.
+    stopped = all_parts;
     under_leader.assign(words.size(), 0);
     for (const std::string_view span : stopping) {
       const std::vector<char> places = places_of(words, span);

@@ -492,10 +492,11 @@ def test_a_part_word_a_letter_short_holds_the_value_to_its_number():
     (("Floor 3B", "Floor 3C", "Level 3B"), "flor 3b or flor 3c", ["Floor 3B", "Floor 3C"]),
     (("Station 4B", "Unit 4C"), "stat 4c", []),
     # The cost: a shortened word with a letter after its number keeps no value without it, as
-    # the whole word does not, where a value writes that letter after that number; where none
-    # does, the letter is also none, for both.
-    (("Terminal 2", "International Terminal 2", "Gate 2B"), "term 2 b", []),
-    (("Terminal 2", "International Terminal 2", "Gate 2B"), "terminal 2 b", []),
+    # the whole word does not, where a value writes that letter after that number under its
+    # word; where none does (or only under another word), the letter is also none, for both.
+    (("Terminal 2", "International Terminal 2", "Terminal 2B"), "term 2 b", ["Terminal 2B"]),
+    (("Terminal 2", "International Terminal 2", "Terminal 2B"), "terminal 2 b", ["Terminal 2B"]),
+    (("Terminal 2", "International Terminal 2", "Gate 2B"), "terminal 2 b", ["Terminal 2"]),
     (("Terminal 2", "International Terminal 2"), "term 2 b", ["Terminal 2"]),
     (("Terminal 2", "International Terminal 2"), "terminal 2 b", ["Terminal 2"]),
 ])
