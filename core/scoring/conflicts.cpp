@@ -139,14 +139,18 @@ bool writes_alone(std::string_view number, const EvidenceText& b) {
 
 // Whether b writes the word that leads d as a value may: as names_designator_word reads it, or as
 // a longer word that d's word abbreviates and that leads d's number in b with d's letters, or
-// with any where d has none ('Floor 3C' for 'flor 3c', 'Department 4D' for 'depart 4d'). A word
+// with any where d has none ('Floor 3C' for 'flor 3c', 'Department 4D' for 'depart 4d'). Where b
+// writes d's letters as a word of their own, the abbreviated word reads as the word spelt out
+// does, whatever follows the number: 'term 2 b' names 'Terminal 2 Gate B' as 'terminal 2 b'. A word
 // of b that leads another part does not name d's: 'Sector' of 'Sector 4 Partition 4B' leads 4
 // without letters, and 'sect 4b' names no part of it.
 bool names_value_word(const SentenceDesignator& d, const EvidenceText& b) {
   if (names_designator_word(d, b)) return true;
   const std::span<const EvidenceText::LedPart> led = b.led_parts(d.number());
   return std::any_of(led.begin(), led.end(), [&](const EvidenceText::LedPart& p) {
-    return (d.suffix().empty() || p.letters == d.suffix()) && shortens(d.word(), p.word);
+    const bool letters =
+        d.suffix().empty() || p.letters == d.suffix() || b.has_letter_word(d.suffix());
+    return letters && shortens(d.word(), p.word);
   });
 }
 

@@ -712,3 +712,23 @@ def test_an_abbreviation_reads_as_its_word(values, shortened, spelt):
     answers = [{c["value"] for c in catalog.resolve_anywhere(text, top_n=10)}
                for text in (shortened, spelt)]
     assert answers[0] == answers[1] and answers[0]
+
+
+# A letter written as a word of its own after the number reads under an abbreviated word as under
+# the word spelt out, also where the value writes it as a part of its own ('Gate B').
+LETTER_PARTS = ("Terminal 2 Gate B", "Terminal 2 Gate 9C", "Terminal 2 Gate 14A", "Room B",
+                "Unit B", "Unit 4 B", "Unit 4B", "4B")
+
+
+@pytest.mark.parametrize("shortened, spelt", [
+    ("term 2 b", "terminal 2 b"),
+    ("trm 2 b", "terminal 2 b"),
+    ("meet at term 2 b today", "meet at terminal 2 b today"),
+    ("term 2 b or unit 4 b", "terminal 2 b or unit 4 b"),
+])
+def test_an_abbreviated_word_reads_a_letter_word_as_spelt_out(shortened, spelt):
+    catalog = velkorin.index_records([{"place": v} for v in LETTER_PARTS])
+    answers = [[c["value"] for c in catalog.resolve_anywhere(text, top_n=10)]
+               for text in (shortened, spelt)]
+    assert set(answers[0]) == set(answers[1]) and "Terminal 2 Gate B" in answers[0]
+    assert answers[0][0] == answers[1][0]

@@ -302,11 +302,11 @@ inline bool shortens(const std::string& shorter, const std::string& word) {
 // no word. A group fails when b matches none of its designators: by some head as a word of b or
 // as the start of b's letters that reaches a word leading the number with the letters, by a word
 // its word names (or it with two neighbours swapped, or with a letter put in), or a longer word
-// that it abbreviates and that leads the number with the designator's letters in b, or by a
-// designator of b that no word leads with its number and letters; a designator without letters
-// where a word that names its word leads its number in b, or, where the sentence says so, only
-// where b writes the number without letters under it; or where b writes its number with letters
-// led by no word that a group that judges writes.
+// that it abbreviates and that leads the number with the designator's letters in b (or any, where
+// b writes those letters as a word of its own), or by a designator of b that no word leads with its
+// number and letters; a designator without letters where a word that names its word leads its
+// number in b, or, where the sentence says so, only where b writes the number without letters under
+// it; or where b writes its number with letters led by no word that a group that judges writes.
 inline bool span_designator_conflict(std::string_view sentence, std::string_view span,
                                      std::string_view b) {
   const DesignatorSide side(b);
@@ -435,11 +435,12 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
       if (u.number == d.number() && u.suffix == d.suffix()) return true;
     if (!side.has_number(d.number())) return false;
     // A longer word that d's word abbreviates names d's part where it leads d's number with d's
-    // letters in b.
+    // letters in b, or where b writes those letters as a word of their own.
     bool named = names_in(d, side.words);
+    const bool letters_a_word = !d.suffix().empty() && side.is_word(d.suffix());
     for (const LedPart& p : parts)
-      named = named ||
-              (p.number == d.number() && p.letters == d.suffix() && shortens(d.word(), p.word));
+      named = named || (p.number == d.number() && (p.letters == d.suffix() || letters_a_word) &&
+                        shortens(d.word(), p.word));
     if (!named) return false;
     NumberDesignator r = d.readings.front();
     r.prefix.clear();
