@@ -130,6 +130,20 @@ inline std::vector<std::size_t> span_starts(std::string_view sentence, std::stri
   return starts;
 }
 
+// Where a token of letters, then digits, then letters splits: the end of its leading letters and
+// of its digits; none where it is of another shape or has no digits.
+inline std::optional<std::pair<std::size_t, std::size_t>> letters_digits_letters(
+    const std::string& token) {
+  std::size_t a = 0;
+  while (a < token.size() && is_ascii_letter(token[a])) ++a;
+  std::size_t d = a;
+  while (d < token.size() && is_ascii_digit(token[d])) ++d;
+  std::size_t z = d;
+  while (z < token.size() && is_ascii_letter(token[z])) ++z;
+  if (d == a || z != token.size()) return std::nullopt;
+  return std::pair(a, d);
+}
+
 // The numbers of b, each with the word right before it: the letters of its own token, or the
 // token before when that is a word; a token of digits of another shape leads each run with none.
 inline std::vector<std::pair<std::string, std::string>> led_numbers(std::string_view b) {
@@ -137,13 +151,8 @@ inline std::vector<std::pair<std::string, std::string>> led_numbers(std::string_
   std::vector<std::pair<std::string, std::string>> out;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const std::string token(tokens[i]);
-    std::size_t a = 0;
-    while (a < token.size() && is_ascii_letter(token[a])) ++a;
-    std::size_t d = a;
-    while (d < token.size() && is_ascii_digit(token[d])) ++d;
-    std::size_t z = d;
-    while (z < token.size() && is_ascii_letter(token[z])) ++z;
-    if (d > a && z == token.size()) {
+    if (const auto split = letters_digits_letters(token)) {
+      const auto [a, d] = *split;
       std::string word = token.substr(0, a);
       if (word.empty() && i > 0 && is_ascii_letters(tokens[i - 1])) word = tokens[i - 1];
       out.emplace_back(detail::without_leading_zeros(token.substr(a, d - a)), word);
@@ -220,13 +229,9 @@ inline std::vector<LedPart> led_parts(std::string_view b) {
   std::vector<LedPart> out;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const std::string token(tokens[i]);
-    std::size_t a = 0;
-    while (a < token.size() && is_ascii_letter(token[a])) ++a;
-    std::size_t d = a;
-    while (d < token.size() && is_ascii_digit(token[d])) ++d;
-    std::size_t z = d;
-    while (z < token.size() && is_ascii_letter(token[z])) ++z;
-    if (d == a || z != token.size()) continue;
+    const auto split = letters_digits_letters(token);
+    if (!split) continue;
+    const auto [a, d] = *split;
     LedPart part{std::string(detail::without_leading_zeros(token.substr(a, d - a))),
                  token.substr(0, a), token.substr(d), std::string::npos};
     if (part.word.empty()) {

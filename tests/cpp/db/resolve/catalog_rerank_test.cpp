@@ -77,6 +77,18 @@ void expect_ranking_scores(const std::vector<CatalogCandidate>& list,
   }
 }
 
+// `list` reranked (first) and as the plain definition ranks it (second): its penalties applied
+// one rule at a time, then sorted and deduplicated alike.
+std::pair<std::vector<CatalogCandidate>, std::vector<CatalogCandidate>> reranked_and_plain(
+    const std::vector<CatalogCandidate>& list) {
+  std::vector<CatalogCandidate> expected = list;
+  reference::apply_rerank_penalties(expected);
+  rerank_catalog_candidates(expected, 100, false);  // only sorts and dedupes
+  std::vector<CatalogCandidate> actual = list;
+  rerank_catalog_candidates(actual, 100, true);
+  return {std::move(actual), std::move(expected)};
+}
+
 constexpr SemanticType kEntity = SemanticType::kEntityName;
 constexpr SemanticType kPlace = SemanticType::kLocation;
 constexpr SemanticType kCode = SemanticType::kCode;
@@ -352,11 +364,7 @@ TEST(CatalogRerank, SinglePartsEqualPlainDefinition) {
       if (below(8) == 0) make_long(c, part());
       list.push_back(std::move(c));
     }
-    std::vector<CatalogCandidate> expected = list;
-    reference::apply_rerank_penalties(expected);
-    rerank_catalog_candidates(expected, 100, false);  // only sorts and dedupes
-    std::vector<CatalogCandidate> actual = list;
-    rerank_catalog_candidates(actual, 100, true);
+    const auto [actual, expected] = reranked_and_plain(list);
     ASSERT_EQ(actual.size(), expected.size());
     for (std::size_t i = 0; i < actual.size(); ++i) {
       const double a = actual[i].ranking_score;
@@ -566,11 +574,7 @@ TEST(CatalogRerank, PenaltiesEqualPlainDefinition) {
       }
       list.push_back(std::move(c));
     }
-    std::vector<CatalogCandidate> expected = list;
-    reference::apply_rerank_penalties(expected);
-    rerank_catalog_candidates(expected, 100, false);  // only sorts and dedupes
-    std::vector<CatalogCandidate> actual = list;
-    rerank_catalog_candidates(actual, 100, true);
+    const auto [actual, expected] = reranked_and_plain(list);
     ASSERT_EQ(actual.size(), expected.size());
     for (std::size_t i = 0; i < actual.size(); ++i) {
       EXPECT_EQ(actual[i].ranking_score, expected[i].ranking_score);
