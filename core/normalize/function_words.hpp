@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "core/base/hash_table.hpp"
 #include "core/base/word_list.hpp"
 
 namespace vk {
@@ -128,10 +129,21 @@ constexpr bool is_ranking_word(std::string_view word) noexcept {
 // Whether a word standing alone as a span of a sentence names nothing: a function word, a word
 // that follows numbers, a word of ranking or aggregation, or a short foreign function word. The
 // span search looks such a word up only where the caller wrote it in capitals, as a code ('TOP',
-// 'DE') (docs/design.md, items 17 and 29).
-constexpr bool names_nothing_alone(std::string_view word) noexcept {
-  return is_function_word(word) || is_word_after_numbers(word) || is_ranking_word(word) ||
-         is_one_of_sorted(word, kShortForeignFunctionWords);
+// 'DE') (docs/design.md, items 17 and 29). Looked up by hash: the span search asks it of every
+// word of every span, and a scan of the lists cost a long sentence a sixth of its time.
+inline bool names_nothing_alone(std::string_view word) noexcept {
+  static const HashSet<std::string_view> words = [] {
+    HashSet<std::string_view> all;
+    const auto add = [&](const auto& list) { all.insert(list.begin(), list.end()); };
+    add(kSpanStopWords);
+    add(kCodeContextStopWords);
+    add(kPronounsAndAuxiliaries);
+    add(kWordsAfterNumbers);
+    add(kRankingWords);
+    add(kShortForeignFunctionWords);
+    return all;
+  }();
+  return words.contains(word);
 }
 
 // Whether a word is one of kWordsOfTwoLanguages.

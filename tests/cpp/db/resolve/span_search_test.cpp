@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/normalize/function_words.hpp"
@@ -320,6 +321,34 @@ TEST(ResolveCatalogSpans, NumbersAsCodeMentions) {
 // function word names nothing unless the caller wrote it in capitals; then it is tried as a code.
 // Longer windows and cores that hold such words are resolved, but keep no value found through
 // those words alone. A text of one word is looked up whatever it is.
+// The hashed lookup answers as the lists it is made of, for every word of every list, each
+// such word a letter shorter or longer or in capitals, and words of no list.
+TEST(ResolveCatalogSpans, NamesNothingAloneEqualsItsLists) {
+  const auto plain = [](std::string_view w) {
+    return is_function_word(w) || is_one_of(w, kWordsAfterNumbers) || is_one_of(w, kRankingWords) ||
+           is_one_of(w, kShortForeignFunctionWords);
+  };
+  std::vector<std::string> words = {"", "a", "zz", "acme", "peru", "car", "van", "unit"};
+  const auto add = [&](const auto& list) {
+    for (const std::string_view w : list) {
+      words.emplace_back(w);
+      words.emplace_back(w.substr(1));
+      words.push_back(std::string(w) + "s");
+      std::string upper(w);
+      for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
+      words.push_back(upper);
+    }
+  };
+  add(kSpanStopWords);
+  add(kCodeContextStopWords);
+  add(kPronounsAndAuxiliaries);
+  add(kWordsAfterNumbers);
+  add(kRankingWords);
+  add(kShortForeignFunctionWords);
+  add(kWordsOfTwoLanguages);
+  for (const std::string& w : words) EXPECT_EQ(names_nothing_alone(w), plain(w)) << w;
+}
+
 TEST(ResolveCatalogSpans, LoneFunctionWords) {
   for (const char* w : {"in", "to", "of", "unknown", "show", "me", "are", "is", "we", "can"}) {
     EXPECT_TRUE(is_function_word(w)) << w;
