@@ -550,10 +550,16 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
     };
     // Whether b leaves a run through the judging group g: it matches a part without letters of g
     // of one of its numbers that parts follow (those of one group and number are one part, which
-    // the parts that follow any of them follow), has another numbered part (repeats counted), and
-    // holds the group of none of those parts and matches it (its number and letters).
+    // the parts that follow any of them follow), has another numbered part (repeats counted),
+    // matches no designator led by no word, and holds the group of none of those parts and
+    // matches it (its number and letters).
+    // A value that matches a designator led by no word matches in every group, those of the parts
+    // that follow too, and leaves no run.
+    bool matches_unled = false;
+    for (const SentenceDesignator& e : all)
+      matches_unled = matches_unled || (e.word().empty() && matches(e));
     const auto leaves = [&](std::size_t g) {
-      if (side.numbers.size() < 2) return false;
+      if (side.numbers.size() < 2 || matches_unled) return false;
       for (const std::string& number : distinct) {
         bool matched = false;
         std::vector<std::size_t> followers;
