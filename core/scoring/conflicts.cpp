@@ -884,11 +884,10 @@ ConflictQuery::ConflictQuery(std::string_view a, DesignatorReading reading)
 
 bool names_part_word(std::string_view part_word, std::string_view word) {
   const std::optional<std::string> singular = english_singular(part_word);
-  const std::string_view less_s =
-      part_word.ends_with("es") ? part_word.substr(0, part_word.size() - 1) : std::string_view();
-  return names_leading_word(
-      part_word, {part_word, singular ? std::string_view(*singular) : std::string_view(), less_s},
-      word);
+  return names_leading_word(part_word,
+                            {part_word, singular ? std::string_view(*singular) : std::string_view(),
+                             less_final_s(part_word)},
+                            word);
 }
 
 bool numeric_token_conflict(std::string_view a, std::string_view b) {
@@ -1293,14 +1292,11 @@ bool writes_whole(std::span<const WrittenPart> written, std::span<const WrittenP
   if (value.size() < 2) return false;
   // Whether the written word w names the value's word v (names_leading_word, on plain words).
   const auto names = [](const WrittenPart& w, std::string_view v) {
-    if (w.word.empty()) return false;
-    if (w.word == v || (w.singular && *w.singular == v) ||
-        (w.word.ends_with("es") && std::string_view(w.word).substr(0, w.word.size() - 1) == v)) {
-      return true;
-    }
-    return (w.word.size() >= kLeastMisspeltWord && one_swap_apart(w.word, v)) ||
-           (w.word.size() >= kLeastWordShortOfALetter && one_letter_short(w.word, v)) ||
-           shortens(w.word, v);
+    return names_leading_word(
+        w.word,
+        {w.word, w.singular ? std::string_view(*w.singular) : std::string_view(),
+         less_final_s(w.word)},
+        v);
   };
   return std::all_of(value.begin(), value.end(), [&](const WrittenPart& v) {
     return !v.word.empty() &&

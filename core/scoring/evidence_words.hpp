@@ -101,6 +101,12 @@ std::vector<NumberDesignator> unled_designators(std::string_view text);
 // The same over the text's whitespace tokens, for a caller that has them.
 std::vector<NumberDesignator> unled_designators(const std::vector<std::string_view>& tokens);
 
+// A word in "es" less its final 's' ("house" of "houses", whose english_singular reads "hous");
+// empty for any other word.
+constexpr std::string_view less_final_s(std::string_view word) noexcept {
+  return word.ends_with("es") ? word.substr(0, word.size() - 1) : std::string_view();
+}
+
 // A number designator of a sentence, read by the words that lead its number (docs/design.md,
 // items 27 and 32): the letters joined to the number, if any ('unit' of 'unit4b'), then the
 // tokens of ASCII letters right before it, at most three words in all, up to the first function
@@ -182,8 +188,7 @@ struct SentenceDesignator {
   // views stand for those it lacks; all are empty when no word leads the number.
   std::array<std::string_view, 3> named_words() const noexcept {
     const std::string& w = word();
-    return {w, singular ? std::string_view(*singular) : std::string_view(),
-            w.ends_with("es") ? std::string_view(w).substr(0, w.size() - 1) : std::string_view()};
+    return {w, singular ? std::string_view(*singular) : std::string_view(), less_final_s(w)};
   }
 
   friend auto operator<=>(const SentenceDesignator&, const SentenceDesignator&) = default;
