@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test suite:
 #   1. the layer rule (tools/check_layers.sh) and the C++ formatting (tools/check_format.sh),
-#   2. the generated Unicode tables against the Unicode data they come from,
+#   2. the generated Unicode tables and the table of frequent words against the data they come
+#      from,
 #   3. the C++ tests (GoogleTest via CTest), the slow ones too (the 30-second pool waits), and
 #      the C++ benchmarks, built with GCC in the same tree but not run (a benchmark that no
 #      longer compiles fails the run),
@@ -32,6 +33,10 @@ if [ -f tools/gen_unicode_tables.py ]; then
   echo "== Unicode tables"
   "$PYTHON" tools/gen_unicode_tables.py --ucd third_party/unicode/16.0.0 --check core/unicode
 fi
+
+echo "== Frequent words table"
+"$PYTHON" tools/gen_frequent_words.py --lists third_party/wordfreq/3.1.1 \
+  --ucd third_party/unicode/16.0.0 --check core/normalize/frequent_words_table.cpp
 
 echo "== C++ tests"
 cmake -S . -B build/cpp -G Ninja -DCMAKE_CXX_COMPILER=g++ -DVELKORIN_BUILD_TESTS=ON \
