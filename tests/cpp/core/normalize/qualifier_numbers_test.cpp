@@ -9,6 +9,7 @@
 
 #include "core/base/sort_distinct.hpp"
 #include "tests/cpp/reference/qualifier_numbers.hpp"
+#include "tests/cpp/reference/seeds.hpp"
 
 namespace vk {
 namespace {
@@ -150,33 +151,41 @@ TEST(QualifierNumbers, UnpairedNumbersAndLeads) {
 
 // The walk of four tokens against the plain reading of tests/cpp/reference, on random texts of
 // qualifier words, numbers in every form, digit-led and fused tokens and other words.
-TEST(QualifierNumbers, ReadingAnswersAsThePlainDefinition) {
+void reading_answers_as_the_plain_definition(unsigned seed) {
   // clang-format off
   static const char* const kWords[] = {
       "tier", "tiers", "level", "levels", "series", "class", "2", "02", "3", "400", "two", "ii",
       "i", "one", "2b", "b2", "tier2", "levelii", "tower", "unit", "of", "x", "0", "12345"};
   // clang-format on
-  std::mt19937 rng(20261216);
+  std::mt19937 rng(seed);
   int unpaired = 0;
   int led = 0;
-  for (int round = 0; round < 20000; ++round) {
-    std::string text;
-    for (int n = static_cast<int>(rng() % 7); n > 0; --n) {
-      if (!text.empty()) text += ' ';
-      text += kWords[rng() % std::size(kWords)];
-    }
-    reference::QualifierFacts plain = reference::qualifier_facts(text);
-    sort_distinct(plain.unpaired);
-    sort_distinct(plain.led);
-    const QualifierReading reading = read_qualifier_numbers(text);
-    ASSERT_EQ(reading.pairs, plain.pairs) << text;
-    ASSERT_EQ(reading.unpaired_numbers, plain.unpaired) << text;
-    ASSERT_EQ(reading.led_pairs, plain.led) << text;
-    unpaired += !reading.unpaired_numbers.empty();
-    led += !reading.led_pairs.empty();
-  }
+  // 20,000 rounds, and on until both readings were met often enough.
+  vk::testing::draw_until(
+      20000, 200000,
+      [&] {
+        std::string text;
+        for (int n = static_cast<int>(rng() % 7); n > 0; --n) {
+          if (!text.empty()) text += ' ';
+          text += kWords[rng() % std::size(kWords)];
+        }
+        reference::QualifierFacts plain = reference::qualifier_facts(text);
+        sort_distinct(plain.unpaired);
+        sort_distinct(plain.led);
+        const QualifierReading reading = read_qualifier_numbers(text);
+        ASSERT_EQ(reading.pairs, plain.pairs) << text;
+        ASSERT_EQ(reading.unpaired_numbers, plain.unpaired) << text;
+        ASSERT_EQ(reading.led_pairs, plain.led) << text;
+        unpaired += !reading.unpaired_numbers.empty();
+        led += !reading.led_pairs.empty();
+      },
+      [&] { return unpaired > 2000 && led > 500; });
   EXPECT_GT(unpaired, 2000);
   EXPECT_GT(led, 500);
+}
+
+TEST(QualifierNumbers, ReadingAnswersAsThePlainDefinition) {
+  vk::testing::for_each_seed(20261216, reading_answers_as_the_plain_definition);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/cpp/reference/evidence.hpp"
+#include "tests/cpp/reference/seeds.hpp"
 
 namespace vk {
 namespace {
@@ -51,8 +52,8 @@ TEST(Abbreviations, ShortWordsOfALongerOne) {
 
 // The index finds exactly the words of its set that abbreviate the word searched for, as the
 // test of each pair says: words of a small alphabet, so that many share heads and letters.
-TEST(Abbreviations, IndexFindsWhatEachPairSays) {
-  std::mt19937 rng(20261216);
+void index_finds_what_each_pair_says(unsigned seed) {
+  std::mt19937 rng(seed);
   static const char kLetters[] = "abdeilnrstuy";
   const auto word = [&](std::size_t most) {
     std::string w;
@@ -60,34 +61,43 @@ TEST(Abbreviations, IndexFindsWhatEachPairSays) {
     return w;
   };
   std::size_t found_in_all = 0;
-  for (int round = 0; round < 40; ++round) {
-    std::vector<std::string> words;
-    AbbreviationIndex index;
-    for (int i = 0; i < 300; ++i) {
-      words.push_back(word(6));
-      index.add(words.back(), words.size() - 1);
-    }
-    for (int q = 0; q < 200; ++q) {
-      // A word of the set with letters put in, or another word.
-      std::string searched = q % 2 == 0 ? words[rng() % words.size()] : word(10);
-      for (int more = rng() % 4; more > 0; --more)
-        searched.insert(1 + rng() % searched.size(), 1, kLetters[rng() % (sizeof kLetters - 1)]);
-      std::set<std::size_t> expected;
-      for (std::size_t i = 0; i < words.size(); ++i) {
-        // A word added twice keeps its first value.
-        const bool first = std::find(words.begin(), words.end(), words[i]) - words.begin() ==
-                           static_cast<std::ptrdiff_t>(i);
-        if (first && abbreviates(words[i], searched)) expected.insert(i);
-      }
-      std::set<std::size_t> found;
-      index.for_each_abbreviation(searched, [&](std::size_t v) { found.insert(v); });
-      ASSERT_EQ(found, expected) << "searched '" << searched << "'";
-      found_in_all += found.size();
-      ASSERT_EQ(reference::abbreviates(words[q % words.size()], searched),
-                abbreviates(words[q % words.size()], searched));
-    }
-  }
+  // 40 rounds, and on until the searches found 8,000 words.
+  vk::testing::draw_until(
+      40, 400,
+      [&] {
+        std::vector<std::string> words;
+        AbbreviationIndex index;
+        for (int i = 0; i < 300; ++i) {
+          words.push_back(word(6));
+          index.add(words.back(), words.size() - 1);
+        }
+        for (int q = 0; q < 200; ++q) {
+          // A word of the set with letters put in, or another word.
+          std::string searched = q % 2 == 0 ? words[rng() % words.size()] : word(10);
+          for (int more = rng() % 4; more > 0; --more)
+            searched.insert(1 + rng() % searched.size(), 1,
+                            kLetters[rng() % (sizeof kLetters - 1)]);
+          std::set<std::size_t> expected;
+          for (std::size_t i = 0; i < words.size(); ++i) {
+            // A word added twice keeps its first value.
+            const bool first = std::find(words.begin(), words.end(), words[i]) - words.begin() ==
+                               static_cast<std::ptrdiff_t>(i);
+            if (first && abbreviates(words[i], searched)) expected.insert(i);
+          }
+          std::set<std::size_t> found;
+          index.for_each_abbreviation(searched, [&](std::size_t v) { found.insert(v); });
+          ASSERT_EQ(found, expected) << "searched '" << searched << "'";
+          found_in_all += found.size();
+          ASSERT_EQ(reference::abbreviates(words[q % words.size()], searched),
+                    abbreviates(words[q % words.size()], searched));
+        }
+      },
+      [&] { return found_in_all > 8000u; });
   EXPECT_GT(found_in_all, 8000u);  // the searches find many words, by both readings
+}
+
+TEST(Abbreviations, IndexFindsWhatEachPairSays) {
+  vk::testing::for_each_seed(20261216, index_finds_what_each_pair_says);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "core/scoring/conflicts.hpp"
 #include "core/unicode/unicode.hpp"
 #include "tests/cpp/reference/evidence.hpp"
+#include "tests/cpp/reference/seeds.hpp"
 
 namespace vk {
 namespace {
@@ -465,7 +466,7 @@ namespace {
 // longer than the ends an EvidenceText keeps of the joined letter words; thresholds include 0, 1
 // and NaN. Every fourth round one compared text is long (hundreds to over a thousand words), as a
 // long value is.
-TEST(EvidenceQueryTest, AnswersAsThePlainTest) {
+void answers_as_the_plain_test(unsigned seed) {
   static const std::string kLongWord(70, 'q');
   // clang-format off
   static const char* const kWords[] = {
@@ -478,7 +479,7 @@ TEST(EvidenceQueryTest, AnswersAsThePlainTest) {
       "halle", "ab", "houses", "house", "hous", "set", "street", "ste", "site", "rm", "room",
       "rom", kLongWord.c_str()};
   // clang-format on
-  std::mt19937 rng(20261215);
+  std::mt19937 rng(seed);
   const auto text = [&](int words) {
     std::string s;
     for (int n = words; n >= 0; --n) {
@@ -554,12 +555,16 @@ TEST(EvidenceQueryTest, AnswersAsThePlainTest) {
   }
 }
 
+TEST(EvidenceQueryTest, AnswersAsThePlainTest) {
+  vk::testing::for_each_seed(20261215, answers_as_the_plain_test);
+}
+
 // Numbered parts only, so that the words before the numbers decide: sentences of one to three
 // parts and values of none to two, their words drawn from words that abbreviate, misspell,
 // pluralise or merely resemble one another ('set', 'ste', 'site', 'street', 'suite'; 'houses',
 // 'hous', 'house'; 'rm', 'rom', 'room'; 'apartmnt', 'partment', 'apartment'; 'dept',
 // 'department'), against the plain test, for every span of the sentence.
-TEST(EvidenceQueryTest, NumberedPartsAnswerAsThePlainTest) {
+void numbered_parts_answer_as_the_plain_test(unsigned seed) {
   static const char* const kPartWords[] = {
       "set",        "ste",      "site",     "sit",      "street",   "suite", "suites",
       "houses",     "hous",     "house",    "rm",       "rom",      "room",  "rooms",
@@ -572,7 +577,7 @@ TEST(EvidenceQueryTest, NumberedPartsAnswerAsThePlainTest) {
   static const char* const kNumbers[] = {"2", "4", "12"};
   static const char* const kLetters[] = {"a", "b"};
   static const char* const kJoiners[] = {" and ", " or ", ", ", " to "};
-  std::mt19937 rng(20261216);
+  std::mt19937 rng(seed);
   const auto pick = [&](const auto& from) { return std::string(from[rng() % std::size(from)]); };
   const auto part = [&] {
     std::string p = pick(kPartWords);
@@ -607,6 +612,10 @@ TEST(EvidenceQueryTest, NumberedPartsAnswerAsThePlainTest) {
   }
 }
 
+TEST(EvidenceQueryTest, NumberedPartsAnswerAsThePlainTest) {
+  vk::testing::for_each_seed(20261216, numbered_parts_answer_as_the_plain_test);
+}
+
 // The designator test of `value` (read) for `spans` spans of the sentence, the value itself the
 // first and then runs of one to three of its words drawn from `rng`, against the plain test.
 void spans_answer_as_the_plain_test(const std::string& sentence, const SentenceParts& parts,
@@ -634,12 +643,12 @@ void spans_answer_as_the_plain_test(const std::string& sentence, const SentenceP
 // readings are looked up rather than read one by one). Values are parts of those words, of others
 // or of none, alone or after other words. Against the plain test, over spans of one to three
 // words and a few others.
-TEST(EvidenceQueryTest, ManyPartsSharingNumbersAnswerAsThePlainTest) {
+void many_parts_sharing_numbers_answer_as_the_plain_test(unsigned seed) {
   static const char* const kWords[] = {
       "unit",     "units",     "uint", "suite", "ste",  "building", "bldg", "buildng",
       "apartmnt", "apartment", "dept", "see",   "call", "united",   "flor", "floor"};
   static const char* const kLetters[] = {"a", "b", "c"};
-  std::mt19937 rng(20261217);
+  std::mt19937 rng(seed);
   const auto pick = [&](const auto& from) { return std::string(from[rng() % std::size(from)]); };
   const auto invented = [&] {
     std::string w;
@@ -738,17 +747,21 @@ TEST(EvidenceQueryTest, ManyPartsSharingNumbersAnswerAsThePlainTest) {
   }
 }
 
+TEST(EvidenceQueryTest, ManyPartsSharingNumbersAnswerAsThePlainTest) {
+  vk::testing::for_each_seed(20261217, many_parts_sharing_numbers_answer_as_the_plain_test);
+}
+
 // Sentences made about a value of two parts led by no word ('2a 4c'): most groups write one of
 // its parts and another part of their own (so that the value matches them through either of its
 // numbers), some write a third number alone, some parts are led by no word ('and 7b', '2b 4a'),
 // over numbers and letters few enough that many groups write each; a group's word is one of few
 // or of many. The value in either order and spelling, with words before its parts, or other
 // parts. Against the plain test, over the value as a span and a few others.
-TEST(EvidenceQueryTest, PartsOfTwoNumbersAnswerAsThePlainTest) {
+void parts_of_two_numbers_answer_as_the_plain_test(unsigned seed) {
   static const char* const kNumbers[] = {"2", "4", "7"};
   static const char* const kLetters[] = {"a", "b", "c"};
   static const char* const kOtherWords[] = {"unit", "pavilion", "see"};
-  std::mt19937 rng(20261219);
+  std::mt19937 rng(seed);
   const auto pick = [&](const auto& from) { return std::string(from[rng() % std::size(from)]); };
   const auto invented = [&] {
     std::string w;
@@ -814,19 +827,23 @@ TEST(EvidenceQueryTest, PartsOfTwoNumbersAnswerAsThePlainTest) {
   }
 }
 
+TEST(EvidenceQueryTest, PartsOfTwoNumbersAnswerAsThePlainTest) {
+  vk::testing::for_each_seed(20261219, parts_of_two_numbers_answer_as_the_plain_test);
+}
+
 // Sentences of parts in runs ('block 6 flat 12a'), in lists that go on without their word ('unit
 // 4b and 7c', 'stall 8b or 3a', 'buildings 2 and 3'), reversed ('flat 12a in block 6') and alone
 // without letters, under words, their plurals, misspellings and abbreviations; values of one to
 // three parts of those words, in either order, some numbers repeated or led by no word, some
 // words before no number. Against the plain test, over the value as a span and a few others.
-TEST(EvidenceQueryTest, RunsAndListsOfPartsAnswerAsThePlainTest) {
+void runs_and_lists_of_parts_answer_as_the_plain_test(unsigned seed) {
   static const char* const kWords[] = {
       "block", "blk",  "blocks", "flat", "flt",  "tower", "twr",       "sector",   "sect",
       "sectr", "unit", "units",  "uint", "dock", "dk",    "apartment", "apt",      "building",
       "bldg",  "seat", "stall",  "stl",  "zone", "zn",    "partition", "partiton", "booth"};
   static const char* const kNumbers[] = {"2", "4", "7", "12"};
   static const char* const kLetters[] = {"a", "b", "c"};
-  std::mt19937 rng(20261222);
+  std::mt19937 rng(seed);
   const auto pick = [&](const auto& from) { return std::string(from[rng() % std::size(from)]); };
   // A number with letters joined, split or none.
   const auto number = [&] {
@@ -872,12 +889,16 @@ TEST(EvidenceQueryTest, RunsAndListsOfPartsAnswerAsThePlainTest) {
   }
 }
 
+TEST(EvidenceQueryTest, RunsAndListsOfPartsAnswerAsThePlainTest) {
+  vk::testing::for_each_seed(20261222, runs_and_lists_of_parts_answer_as_the_plain_test);
+}
+
 // A compared text of many distinct tokens (over a thousand words from a small alphabet, a few
 // with accented letters), which an EvidenceText searches by halves of the query token when one
 // edit is all the threshold allows and by counts otherwise: query tokens one edit (insertion,
 // deletion, substitution, transposition) from one of its tokens, two edits, or unrelated.
-TEST(EvidenceQueryTest, ManyDistinctTokensAnswerAsThePlainTest) {
-  std::mt19937 rng(20261218);
+void many_distinct_tokens_answer_as_the_plain_test(unsigned seed) {
+  std::mt19937 rng(seed);
   static const char* const kLetters[] = {"a", "b", "c", "d", "e", "f", "g", "\xC3\xA9"};
   const auto word = [&](std::size_t min_chars) {
     std::string w;
@@ -921,6 +942,10 @@ TEST(EvidenceQueryTest, ManyDistinctTokensAnswerAsThePlainTest) {
                 reference::shares_meaningful_token(query, compared, t));
     }
   }
+}
+
+TEST(EvidenceQueryTest, ManyDistinctTokensAnswerAsThePlainTest) {
+  vk::testing::for_each_seed(20261218, many_distinct_tokens_answer_as_the_plain_test);
 }
 
 }  // namespace

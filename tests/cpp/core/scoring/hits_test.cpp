@@ -11,6 +11,7 @@
 #include "core/scoring/long_texts.hpp"
 #include "core/scoring/resolve.hpp"
 #include "tests/cpp/reference/evidence.hpp"
+#include "tests/cpp/reference/seeds.hpp"
 
 namespace vk {
 namespace {
@@ -197,12 +198,12 @@ TEST(ScoreHits, LongTextsAreFoundWhereLookupPairsViewThem) {
   EXPECT_EQ(aliased->values, nullptr);
 }
 
-TEST(ScoreHits, LongTextsScoreAsThePlainDefinition) {
+void long_texts_score_as_the_plain_definition(unsigned seed) {
   static const char* const kWords[] = {"acme",   "acne",   "smith", "smyth", "tier",  "2",
                                        "3",      "unit",   "12b",   "12",    "b",     "route",
                                        "66",     "corp",   "group", "ibm",   "i",     "m",
                                        "zürich", "zurich", "alpha", "beta",  "gamma", "the"};
-  std::mt19937 rng(20261217);
+  std::mt19937 rng(seed);
   const auto text = [&](std::size_t words) {
     std::string s;
     for (std::size_t n = 0; n < words; ++n) {
@@ -364,6 +365,10 @@ TEST(ScoreHits, LongTextsScoreAsThePlainDefinition) {
       }
     }
   }
+}
+
+TEST(ScoreHits, LongTextsScoreAsThePlainDefinition) {
+  vk::testing::for_each_seed(20261217, long_texts_score_as_the_plain_definition);
 }
 
 TEST(DistinctNames, KeepsFirstProductionOrderPastTheLinearLimit) {

@@ -18,6 +18,7 @@
 #include "tests/cpp/reference/catalog_candidate.hpp"
 #include "tests/cpp/reference/evidence.hpp"
 #include "tests/cpp/reference/random_text.hpp"
+#include "tests/cpp/reference/seeds.hpp"
 
 namespace vk::db {
 namespace {
@@ -151,103 +152,116 @@ void file_alias_records(Draw& draw, const ResolverCandidate& c, FieldIndexEntry&
   }
 }
 
-TEST(CandidateEvaluation, PreparedRoadEqualsPlainDefinitions) {
-  Draw draw(20261215);
+void prepared_road_equals_plain_definitions(unsigned seed) {
+  Draw draw(seed);
   int kept = 0;
   int dropped = 0;
-  for (int round = 0; round < 4000; ++round) {
-    std::string matched = draw.text(4);
-    std::string context = matched;
-    if (!draw.chance(50)) {
-      // Drawn one after the other: the operands of + are evaluated in no set order, and each
-      // compiler would test other texts.
-      const std::string after = draw.text(3);
-      context = draw.text(2) + " " + matched + " " + after;
-    }
-    // One context serves several matched texts, as in a span search: the round's own, and a
-    // span of the context's normal form.
-    const CatalogContextTexts prepared_context(context);
-    const std::vector<std::string_view> words = normal_form_tokens(prepared_context.scoring.norm);
-    std::string span;
-    if (!words.empty()) {
-      const std::size_t first = draw.below(words.size());
-      const std::size_t last = first + draw.below(std::min<std::size_t>(3, words.size() - first));
-      span = std::string(words[first].data(), words[last].data() + words[last].size());
-    }
-    const CatalogPreferences preferences = draw.preferences();
-    for (int f = 0; f < 6; ++f) {
-      if (f == 3) matched = span;
-      const CatalogMatchedTexts texts(matched, prepared_context);
-      FieldIndexEntry entry;
-      entry.table = draw.pick(kTables);
-      entry.field = draw.pick(kFields);
-      entry.semantic_type = draw.type();
-      std::vector<ResolverCandidate> candidates(4);
-      for (ResolverCandidate& c : candidates) {
-        c.name = draw.chance(30) ? draw.misspelt(matched + " " + draw.text(1)) : draw.text(4);
-        c.raw_score = static_cast<double>(draw.below(2000)) / 997.0;
-        if (draw.chance(40)) c.matched_alias = draw.chance(40) ? matched : draw.text(3);
-        file_alias_records(draw, c, entry);
-      }
-      const FieldCandidateEvaluator evaluator(prepared_context, entry, preferences, chain_paths);
-      for (ResolverCandidate& c : candidates) {
-        SCOPED_TRACE("matched '" + matched + "', context '" + context + "', value '" + c.name +
-                     "', alias '" + c.matched_alias.value_or("-") + "', field '" + entry.field +
-                     "' of '" + entry.table + "', type " +
-                     std::string(stored_name(entry.semantic_type)));
-        const std::optional<std::string_view> alias =
-            c.matched_alias ? std::optional<std::string_view>(*c.matched_alias) : std::nullopt;
-        const bool conflicts = reference::candidate_conflicts_with_query(
-            matched, context, c.name, alias.has_value(), entry.semantic_type, entry.field);
-        const bool uncovered = reference::has_uncovered_query_token(
-            matched, context, c.name, entry.semantic_type, entry.field, alias);
-        EXPECT_EQ(candidate_conflicts_with_query(matched, context, c.name, alias.has_value(),
-                                                 entry.semantic_type, entry.field),
-                  conflicts);
-        EXPECT_EQ(has_uncovered_query_token(matched, context, c.name, entry.semantic_type,
-                                            entry.field, alias),
-                  uncovered);
-        const bool drop = conflicts || nonexistent_mention_conflict(context, c.name) || uncovered;
-        const std::optional<CandidateEvidence> ev = evaluator.evaluate(texts, c);
-        ASSERT_EQ(ev.has_value(), !drop);
-        if (drop) {
-          ++dropped;
-          continue;
+  // 4,000 rounds, and on until both roads of the comparison were taken often enough.
+  vk::testing::draw_until(
+      4000, 40000,
+      [&] {
+        std::string matched = draw.text(4);
+        std::string context = matched;
+        if (!draw.chance(50)) {
+          // Drawn one after the other: the operands of + are evaluated in no set order, and each
+          // compiler would test other texts.
+          const std::string after = draw.text(3);
+          context = draw.text(2) + " " + matched + " " + after;
         }
-        ++kept;
-        const PreferenceEvidence preference = preference_boost(
-            preferences, chain_paths, entry.table, entry.field, entry.semantic_type);
-        const ContextValueEvidence context_values =
-            reference::context_value_boost(preferences.context_values, chain_paths, entry.table,
-                                           entry.field, entry.semantic_type, c.name);
-        const QueryContextEvidence query_context =
-            query_context_boost(context, entry.table, entry.field, entry.semantic_type);
-        const std::vector<FieldAlias> records = lookup_matched_alias_evidence(entry, c.name, alias);
-        const double alias_boost = alias_evidence_boost(records, matched);
-        EXPECT_EQ(ev->preference, preference);
-        EXPECT_EQ(ev->context_value_evidence, context_values);
-        EXPECT_EQ(ev->query_context, query_context);
-        EXPECT_EQ(ev->matched_alias_evidence, records);
-        EXPECT_EQ(ev->alias_evidence_boost, alias_boost);
-        const RankingBoosts boosts{preference.context_preference_boost,
-                                   context_values.context_value_boost,
-                                   query_context.query_context_boost, alias_boost};
-        const double score = reference::score_catalog_candidate(
-            c, entry.semantic_type, entry.table, entry.field, boosts, matched, context);
-        EXPECT_EQ(ev->ranking_score, score);
-        EXPECT_EQ(score_catalog_candidate(c, entry.semantic_type, entry.table, entry.field, boosts,
-                                          matched, context),
-                  score);
-      }
-    }
-  }
+        // One context serves several matched texts, as in a span search: the round's own, and a
+        // span of the context's normal form.
+        const CatalogContextTexts prepared_context(context);
+        const std::vector<std::string_view> words =
+            normal_form_tokens(prepared_context.scoring.norm);
+        std::string span;
+        if (!words.empty()) {
+          const std::size_t first = draw.below(words.size());
+          const std::size_t last =
+              first + draw.below(std::min<std::size_t>(3, words.size() - first));
+          span = std::string(words[first].data(), words[last].data() + words[last].size());
+        }
+        const CatalogPreferences preferences = draw.preferences();
+        for (int f = 0; f < 6; ++f) {
+          if (f == 3) matched = span;
+          const CatalogMatchedTexts texts(matched, prepared_context);
+          FieldIndexEntry entry;
+          entry.table = draw.pick(kTables);
+          entry.field = draw.pick(kFields);
+          entry.semantic_type = draw.type();
+          std::vector<ResolverCandidate> candidates(4);
+          for (ResolverCandidate& c : candidates) {
+            c.name = draw.chance(30) ? draw.misspelt(matched + " " + draw.text(1)) : draw.text(4);
+            c.raw_score = static_cast<double>(draw.below(2000)) / 997.0;
+            if (draw.chance(40)) c.matched_alias = draw.chance(40) ? matched : draw.text(3);
+            file_alias_records(draw, c, entry);
+          }
+          const FieldCandidateEvaluator evaluator(prepared_context, entry, preferences,
+                                                  chain_paths);
+          for (ResolverCandidate& c : candidates) {
+            SCOPED_TRACE("matched '" + matched + "', context '" + context + "', value '" + c.name +
+                         "', alias '" + c.matched_alias.value_or("-") + "', field '" + entry.field +
+                         "' of '" + entry.table + "', type " +
+                         std::string(stored_name(entry.semantic_type)));
+            const std::optional<std::string_view> alias =
+                c.matched_alias ? std::optional<std::string_view>(*c.matched_alias) : std::nullopt;
+            const bool conflicts = reference::candidate_conflicts_with_query(
+                matched, context, c.name, alias.has_value(), entry.semantic_type, entry.field);
+            const bool uncovered = reference::has_uncovered_query_token(
+                matched, context, c.name, entry.semantic_type, entry.field, alias);
+            EXPECT_EQ(candidate_conflicts_with_query(matched, context, c.name, alias.has_value(),
+                                                     entry.semantic_type, entry.field),
+                      conflicts);
+            EXPECT_EQ(has_uncovered_query_token(matched, context, c.name, entry.semantic_type,
+                                                entry.field, alias),
+                      uncovered);
+            const bool drop =
+                conflicts || nonexistent_mention_conflict(context, c.name) || uncovered;
+            const std::optional<CandidateEvidence> ev = evaluator.evaluate(texts, c);
+            ASSERT_EQ(ev.has_value(), !drop);
+            if (drop) {
+              ++dropped;
+              continue;
+            }
+            ++kept;
+            const PreferenceEvidence preference = preference_boost(
+                preferences, chain_paths, entry.table, entry.field, entry.semantic_type);
+            const ContextValueEvidence context_values =
+                reference::context_value_boost(preferences.context_values, chain_paths, entry.table,
+                                               entry.field, entry.semantic_type, c.name);
+            const QueryContextEvidence query_context =
+                query_context_boost(context, entry.table, entry.field, entry.semantic_type);
+            const std::vector<FieldAlias> records =
+                lookup_matched_alias_evidence(entry, c.name, alias);
+            const double alias_boost = alias_evidence_boost(records, matched);
+            EXPECT_EQ(ev->preference, preference);
+            EXPECT_EQ(ev->context_value_evidence, context_values);
+            EXPECT_EQ(ev->query_context, query_context);
+            EXPECT_EQ(ev->matched_alias_evidence, records);
+            EXPECT_EQ(ev->alias_evidence_boost, alias_boost);
+            const RankingBoosts boosts{preference.context_preference_boost,
+                                       context_values.context_value_boost,
+                                       query_context.query_context_boost, alias_boost};
+            const double score = reference::score_catalog_candidate(
+                c, entry.semantic_type, entry.table, entry.field, boosts, matched, context);
+            EXPECT_EQ(ev->ranking_score, score);
+            EXPECT_EQ(score_catalog_candidate(c, entry.semantic_type, entry.table, entry.field,
+                                              boosts, matched, context),
+                      score);
+          }
+        }
+      },
+      [&] { return kept > 10000 && dropped > 4000; });
   // Both roads of the comparison must be exercised.
   EXPECT_GT(kept, 10000);
   EXPECT_GT(dropped, 4000);
 }
 
-TEST(CandidateEvaluation, NamesSimilarEqualsPlainDefinition) {
-  vk::testing::RandomText random(11);
+TEST(CandidateEvaluation, PreparedRoadEqualsPlainDefinitions) {
+  vk::testing::for_each_seed(20261215, prepared_road_equals_plain_definitions);
+}
+
+void names_similar_equal_plain_definition(unsigned seed) {
+  vk::testing::RandomText random(seed);
   int similar = 0;
   for (const std::u32string& alphabet : vk::testing::alphabets()) {
     for (int i = 0; i < 5000; ++i) {
@@ -264,52 +278,74 @@ TEST(CandidateEvaluation, NamesSimilarEqualsPlainDefinition) {
   EXPECT_GT(similar, 5000);
 }
 
-TEST(CandidateEvaluation, FuzzyTokenSimilarityEqualsPlainDefinition) {
-  Draw draw(7);
+TEST(CandidateEvaluation, NamesSimilarEqualsPlainDefinition) {
+  vk::testing::for_each_seed(11, names_similar_equal_plain_definition);
+}
+
+void fuzzy_token_similarity_equals_plain_definition(unsigned seed) {
+  Draw draw(seed);
   int rewarded = 0;
-  for (int i = 0; i < 20000; ++i) {
-    const std::string x = draw.text(4);
-    const std::string y = draw.chance(70) ? draw.misspelt(x + " " + draw.text(1)) : draw.text(4);
-    const double expected = reference::fuzzy_token_similarity(x, y);
-    ASSERT_EQ(fuzzy_token_similarity(x, y), expected) << x << " / " << y;
-    rewarded += expected > 0.0;
-  }
+  // 20,000 rounds, and on until 100 pairs were rewarded.
+  vk::testing::draw_until(
+      20000, 200000,
+      [&] {
+        const std::string x = draw.text(4);
+        const std::string y =
+            draw.chance(70) ? draw.misspelt(x + " " + draw.text(1)) : draw.text(4);
+        const double expected = reference::fuzzy_token_similarity(x, y);
+        ASSERT_EQ(fuzzy_token_similarity(x, y), expected) << x << " / " << y;
+        rewarded += expected > 0.0;
+      },
+      [&] { return rewarded > 100; });
   EXPECT_GT(rewarded, 100);
+}
+
+TEST(CandidateEvaluation, FuzzyTokenSimilarityEqualsPlainDefinition) {
+  vk::testing::for_each_seed(7, fuzzy_token_similarity_equals_plain_definition);
 }
 
 // Long A sides of many repeated words, most of them B's words or near spellings of them and the
 // rest other words in a share that puts the mean best near the threshold: the bounds, the
 // measuring of each distinct word once and the sum token by token must give the definition's
 // answer to the last bit, whether the answer is 0 or not.
-TEST(CandidateEvaluation, FuzzyTokenSimilarityOfLongTextsEqualsPlainDefinition) {
-  Draw draw(29);
+void long_fuzzy_token_similarity_equals_plain_definition(unsigned seed) {
+  Draw draw(seed);
   int rewarded = 0;
   int refused = 0;
-  for (int i = 0; i < 3000; ++i) {
-    std::vector<std::string> b_words;
-    for (std::size_t k = 2 + draw.below(3); k > 0; --k) {
-      b_words.emplace_back(draw.chance(50) ? kNearSpellings[draw.below(kNearSpellings.size())].first
-                                           : kWords[draw.below(kWords.size())]);
-    }
-    std::string y;
-    for (const std::string& w : b_words) y += (y.empty() ? "" : " ") + w;
-    const std::size_t other_share = draw.below(40);
-    std::string x;
-    for (std::size_t k = 2 + draw.below(400); k > 0; --k) {
-      if (!x.empty()) x += ' ';
-      if (draw.below(100) < other_share) {
-        x += kWords[draw.below(kWords.size())];
-      } else {
-        x += draw.misspelt(b_words[draw.below(b_words.size())]);
-      }
-    }
-    const double expected = reference::fuzzy_token_similarity(x, y);
-    ASSERT_EQ(fuzzy_token_similarity(x, y), expected) << x << " / " << y;
-    rewarded += expected > 0.0;
-    refused += expected == 0.0;
-  }
+  // 3,000 rounds, and on until both answers were met often enough.
+  vk::testing::draw_until(
+      3000, 30000,
+      [&] {
+        std::vector<std::string> b_words;
+        for (std::size_t k = 2 + draw.below(3); k > 0; --k) {
+          b_words.emplace_back(draw.chance(50)
+                                   ? kNearSpellings[draw.below(kNearSpellings.size())].first
+                                   : kWords[draw.below(kWords.size())]);
+        }
+        std::string y;
+        for (const std::string& w : b_words) y += (y.empty() ? "" : " ") + w;
+        const std::size_t other_share = draw.below(40);
+        std::string x;
+        for (std::size_t k = 2 + draw.below(400); k > 0; --k) {
+          if (!x.empty()) x += ' ';
+          if (draw.below(100) < other_share) {
+            x += kWords[draw.below(kWords.size())];
+          } else {
+            x += draw.misspelt(b_words[draw.below(b_words.size())]);
+          }
+        }
+        const double expected = reference::fuzzy_token_similarity(x, y);
+        ASSERT_EQ(fuzzy_token_similarity(x, y), expected) << x << " / " << y;
+        rewarded += expected > 0.0;
+        refused += expected == 0.0;
+      },
+      [&] { return rewarded > 300 && refused > 300; });
   EXPECT_GT(rewarded, 300);
   EXPECT_GT(refused, 300);
+}
+
+TEST(CandidateEvaluation, FuzzyTokenSimilarityOfLongTextsEqualsPlainDefinition) {
+  vk::testing::for_each_seed(29, long_fuzzy_token_similarity_equals_plain_definition);
 }
 
 // The facts a field keeps of one of its long values, made as a resolve makes them: from the
@@ -327,101 +363,113 @@ std::shared_ptr<const LongValue> long_value_of(const std::string& value) {
 // words repeated past LongTexts::kMinBytes, some in near spellings, so that numbers, pairs,
 // designators, acronyms and tokens meet the matched and context texts both ways: the conflict
 // tests, the ranking score and the rerank's shared tokens.
-TEST(CandidateEvaluation, LongValueFactsAnswerAsTheNormalForm) {
-  Draw draw(4242);
+void long_value_facts_answer_as_the_normal_form(unsigned seed) {
+  Draw draw(seed);
   int conflicting = 0;
   int uncovered = 0;
   int passed = 0;
   int fuzzy = 0;
   int shared = 0;
-  for (int round = 0; round < 400; ++round) {
-    std::vector<std::string> vocabulary;
-    for (std::size_t k = 1 + draw.below(6); k > 0; --k) {
-      vocabulary.push_back(draw.chance(50) ? std::string(kNearSpellings[draw.below(7)].first) +
-                                                 " " + draw.text(1)
-                                           : draw.text(2));
-    }
-    // Near spellings in the value too, in half of the rounds.
-    const int misspelt = draw.chance(50) ? 30 : 0;
-    std::string value = draw.text(3);
-    while (value.size() < 1100) {
-      const std::string& words = vocabulary[draw.below(vocabulary.size())];
-      value += " " + (draw.chance(misspelt) ? draw.misspelt(words) : words);
-    }
-    if (normalize_text(value).empty()) continue;  // no resolver files it
-    const std::shared_ptr<const LongValue> kept = long_value_of(value);
-    ASSERT_NE(kept, nullptr);
-    const LongValue& facts = *kept;
-    ASSERT_EQ(facts.norm, normalize_text(value));
-    ASSERT_EQ(facts.mentions_nonexistent, mentions_nonexistent(facts.norm));
-    ASSERT_EQ(facts.latin_script, is_latin_script_value(value));
-    for (int t = 0; t < 25; ++t) {
-      std::string matched = draw.text(3);
-      if (draw.chance(40)) {
-        matched = draw.misspelt(vocabulary[draw.below(vocabulary.size())]);
-        if (draw.chance(50)) matched += " " + draw.text(2);
-      }
-      const std::string context =
-          draw.chance(40) ? matched : draw.text(2) + " " + matched + " " + draw.text(3);
-      const ConflictContext prepared_context(context);
-      // As a span, wherever its words stand in the context.
-      const std::vector<std::size_t> starts =
-          reference::span_starts(normalize_text(context), normalize_text(matched));
-      const ConflictText text = draw.chance(50) ? ConflictText(matched, prepared_context, starts)
-                                                : ConflictText(matched, prepared_context);
-      const ConflictField field(prepared_context, draw.type(), draw.pick(kFields));
-      const bool has_alias = draw.chance(30);
-      std::optional<std::string> alias;
-      if (draw.chance(30)) alias = normalize_text(draw.text(2));
-      const std::optional<std::string_view> alias_view =
-          alias ? std::optional<std::string_view>(*alias) : std::nullopt;
-      SCOPED_TRACE("matched '" + matched + "', context '" + context + "', value '" +
-                   std::string(facts.norm.substr(0, 200)) + "'");
-      const bool conflicts =
-          candidate_conflicts_with_query(text, field, facts.norm, has_alias, nullptr);
-      ASSERT_EQ(candidate_conflicts_with_query(text, field, facts.norm, has_alias, &facts),
-                conflicts);
-      const bool left = has_uncovered_query_token(text, field, facts.norm, alias_view, nullptr);
-      ASSERT_EQ(has_uncovered_query_token(text, field, facts.norm, alias_view, &facts), left);
-      ASSERT_EQ(text_cover(text, field, facts.norm, alias_view, &facts),
-                text_cover(text, field, facts.norm, alias_view, nullptr));
-      conflicting += conflicts;
-      uncovered += left;
-      passed += !conflicts && !left;
+  // 400 rounds, and on until every road was met often enough.
+  vk::testing::draw_until(
+      400, 4000,
+      [&] {
+        std::vector<std::string> vocabulary;
+        for (std::size_t k = 1 + draw.below(6); k > 0; --k) {
+          vocabulary.push_back(draw.chance(50) ? std::string(kNearSpellings[draw.below(7)].first) +
+                                                     " " + draw.text(1)
+                                               : draw.text(2));
+        }
+        // Near spellings in the value too, in half of the rounds.
+        const int misspelt = draw.chance(50) ? 30 : 0;
+        std::string value = draw.text(3);
+        while (value.size() < 1100) {
+          const std::string& words = vocabulary[draw.below(vocabulary.size())];
+          value += " " + (draw.chance(misspelt) ? draw.misspelt(words) : words);
+        }
+        if (normalize_text(value).empty()) return;  // no resolver files it
+        const std::shared_ptr<const LongValue> kept = long_value_of(value);
+        ASSERT_NE(kept, nullptr);
+        const LongValue& facts = *kept;
+        ASSERT_EQ(facts.norm, normalize_text(value));
+        ASSERT_EQ(facts.mentions_nonexistent, mentions_nonexistent(facts.norm));
+        ASSERT_EQ(facts.latin_script, is_latin_script_value(value));
+        for (int t = 0; t < 25; ++t) {
+          std::string matched = draw.text(3);
+          if (draw.chance(40)) {
+            matched = draw.misspelt(vocabulary[draw.below(vocabulary.size())]);
+            if (draw.chance(50)) matched += " " + draw.text(2);
+          }
+          const std::string context =
+              draw.chance(40) ? matched : draw.text(2) + " " + matched + " " + draw.text(3);
+          const ConflictContext prepared_context(context);
+          // As a span, wherever its words stand in the context.
+          const std::vector<std::size_t> starts =
+              reference::span_starts(normalize_text(context), normalize_text(matched));
+          const ConflictText text = draw.chance(50)
+                                        ? ConflictText(matched, prepared_context, starts)
+                                        : ConflictText(matched, prepared_context);
+          const ConflictField field(prepared_context, draw.type(), draw.pick(kFields));
+          const bool has_alias = draw.chance(30);
+          std::optional<std::string> alias;
+          if (draw.chance(30)) alias = normalize_text(draw.text(2));
+          const std::optional<std::string_view> alias_view =
+              alias ? std::optional<std::string_view>(*alias) : std::nullopt;
+          SCOPED_TRACE("matched '" + matched + "', context '" + context + "', value '" +
+                       std::string(facts.norm.substr(0, 200)) + "'");
+          const bool conflicts =
+              candidate_conflicts_with_query(text, field, facts.norm, has_alias, nullptr);
+          ASSERT_EQ(candidate_conflicts_with_query(text, field, facts.norm, has_alias, &facts),
+                    conflicts);
+          const bool left = has_uncovered_query_token(text, field, facts.norm, alias_view, nullptr);
+          ASSERT_EQ(has_uncovered_query_token(text, field, facts.norm, alias_view, &facts), left);
+          ASSERT_EQ(text_cover(text, field, facts.norm, alias_view, &facts),
+                    text_cover(text, field, facts.norm, alias_view, nullptr));
+          conflicting += conflicts;
+          uncovered += left;
+          passed += !conflicts && !left;
 
-      // The ranking score, through one context for both roads (a span search scores the value
-      // for many spans of one context: the long road's fuzzy term is kept by the value's
-      // address, so it is asked twice).
-      const ScoringContext scoring_context(context);
-      const ScoringText scoring_text(matched, scoring_context);
-      const std::string_view table = draw.pick(kTables);
-      const ScoringField scoring_field(scoring_context, draw.type(), table, draw.pick(kFields));
-      ResolverCandidate c;
-      c.name = value;
-      c.raw_score = static_cast<double>(draw.below(2000)) / 997.0;
-      if (has_alias) c.matched_alias = alias.value_or(matched);
-      const std::string alias_norm = c.matched_alias ? normalize_text(*c.matched_alias) : "";
-      const RankingBoosts boosts{0.5, 0.25, 0.125, 0.0};
-      const double score = score_catalog_candidate(scoring_text, scoring_field, c, facts.norm,
-                                                   alias_norm, boosts, nullptr);
-      for (int again = 0; again < 2; ++again) {
-        ASSERT_EQ(score_catalog_candidate(scoring_text, scoring_field, c, facts.norm, alias_norm,
-                                          boosts, &facts),
-                  score);
-      }
-      ASSERT_EQ(fuzzy_token_similarity(scoring_text.matched_fuzzy, facts.tokens),
-                reference::fuzzy_token_similarity(matched, value));
-      fuzzy += fuzzy_token_similarity(scoring_text.matched_fuzzy, facts.tokens) > 0.0;
-      const std::size_t tokens_shared = shared_token_count(matched, value);
-      ASSERT_EQ(shared_token_count(matched, facts.tokens), tokens_shared);
-      shared += tokens_shared > 0;
-    }
-  }
+          // The ranking score, through one context for both roads (a span search scores the value
+          // for many spans of one context: the long road's fuzzy term is kept by the value's
+          // address, so it is asked twice).
+          const ScoringContext scoring_context(context);
+          const ScoringText scoring_text(matched, scoring_context);
+          const std::string_view table = draw.pick(kTables);
+          const ScoringField scoring_field(scoring_context, draw.type(), table, draw.pick(kFields));
+          ResolverCandidate c;
+          c.name = value;
+          c.raw_score = static_cast<double>(draw.below(2000)) / 997.0;
+          if (has_alias) c.matched_alias = alias.value_or(matched);
+          const std::string alias_norm = c.matched_alias ? normalize_text(*c.matched_alias) : "";
+          const RankingBoosts boosts{0.5, 0.25, 0.125, 0.0};
+          const double score = score_catalog_candidate(scoring_text, scoring_field, c, facts.norm,
+                                                       alias_norm, boosts, nullptr);
+          for (int again = 0; again < 2; ++again) {
+            ASSERT_EQ(score_catalog_candidate(scoring_text, scoring_field, c, facts.norm,
+                                              alias_norm, boosts, &facts),
+                      score);
+          }
+          ASSERT_EQ(fuzzy_token_similarity(scoring_text.matched_fuzzy, facts.tokens),
+                    reference::fuzzy_token_similarity(matched, value));
+          fuzzy += fuzzy_token_similarity(scoring_text.matched_fuzzy, facts.tokens) > 0.0;
+          const std::size_t tokens_shared = shared_token_count(matched, value);
+          ASSERT_EQ(shared_token_count(matched, facts.tokens), tokens_shared);
+          shared += tokens_shared > 0;
+        }
+      },
+      [&] {
+        return conflicting > 1000 && uncovered > 300 && passed > 1000 && fuzzy > 100 &&
+               shared > 3000;
+      });
   EXPECT_GT(conflicting, 1000);
   EXPECT_GT(uncovered, 300);
   EXPECT_GT(passed, 1000);
   EXPECT_GT(fuzzy, 100);
   EXPECT_GT(shared, 3000);
+}
+
+TEST(CandidateEvaluation, LongValueFactsAnswerAsTheNormalForm) {
+  vk::testing::for_each_seed(4242, long_value_facts_answer_as_the_normal_form);
 }
 
 // A field's store finds a long value's facts by the address of the pipeline's copy, makes them
@@ -453,8 +501,8 @@ TEST(CandidateEvaluation, LongValuesAreReadOncePerFieldAndViewTheirKey) {
 // TokenCover against names_similar over every content token: texts of random tokens and near
 // spellings of them, in every alphabet of the random texts, probed with tokens, near spellings,
 // prefixes and extensions of them and unrelated ones.
-TEST(CandidateEvaluation, TokenCoverFindsWhatNamesSimilarFinds) {
-  vk::testing::RandomText random(17);
+void token_cover_finds_what_names_similar_finds(unsigned seed) {
+  vk::testing::RandomText random(seed);
   int covered = 0;
   int scanned = 0;
   int probes = 0;
@@ -511,12 +559,16 @@ TEST(CandidateEvaluation, TokenCoverFindsWhatNamesSimilarFinds) {
   EXPECT_GT(scanned, probes / 50);
 }
 
+TEST(CandidateEvaluation, TokenCoverFindsWhatNamesSimilarFinds) {
+  vk::testing::for_each_seed(17, token_cover_finds_what_names_similar_finds);
+}
+
 // A long value covers a word of a sentence as its short form would, with the tokens of
 // sentence_word_tokens: the letters it writes apart right after a number, and nowhere else,
 // cover no longer word that they begin. Long values of words, numbers and letters, some letters
 // after numbers only and some elsewhere too, probed with words those letters begin and others.
-TEST(CandidateEvaluation, ALongValuesLettersAfterNumbersCoverNoSentenceWord) {
-  std::mt19937 engine(29);
+void long_values_letters_cover_no_sentence_word(unsigned seed) {
+  std::mt19937 engine(seed);
   const std::vector<std::string> words = {"hall", "today", "meet", "shut", "bay", "north",
                                           "me",   "t",     "s",    "b",    "ab",  "abbey"};
   const std::vector<std::string> letters = {"t", "me", "s", "b", "ab", "x"};
@@ -548,6 +600,10 @@ TEST(CandidateEvaluation, ALongValuesLettersAfterNumbersCoverNoSentenceWord) {
     }
   }
   EXPECT_GT(letter_only, checked / 20);
+}
+
+TEST(CandidateEvaluation, ALongValuesLettersAfterNumbersCoverNoSentenceWord) {
+  vk::testing::for_each_seed(29, long_values_letters_cover_no_sentence_word);
 }
 
 }  // namespace

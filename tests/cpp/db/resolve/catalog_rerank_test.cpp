@@ -14,6 +14,7 @@
 #include "db/resolve/catalog_ambiguity.hpp"
 #include "db/resolve/long_values.hpp"
 #include "tests/cpp/reference/catalog_rerank.hpp"
+#include "tests/cpp/reference/seeds.hpp"
 
 namespace vk::db {
 namespace {
@@ -331,8 +332,8 @@ TEST(CatalogRerank, SinglePartsRankBelowTheValueWrittenWhole) {
 // Rule H against its plain definition: lists of values of one to three numbered parts of a few
 // words, numbers and letters (joined, split or none), some written whole, some repeated, some
 // long or with a score that is not a number.
-TEST(CatalogRerank, SinglePartsEqualPlainDefinition) {
-  std::mt19937 rng(20261221);
+void single_parts_equal_plain_definition(unsigned seed) {
+  std::mt19937 rng(seed);
   const auto below = [&](std::size_t n) {
     return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
   };
@@ -349,33 +350,41 @@ TEST(CatalogRerank, SinglePartsEqualPlainDefinition) {
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
   int lowered = 0;
-  for (int round = 0; round < 3000; ++round) {
-    std::vector<CatalogCandidate> list;
-    drawn.clear();
-    for (std::size_t i = 1 + below(6); i > 0; --i) {
-      std::string value = part();
-      for (std::size_t more = below(3); more > 0; --more) value += " " + part();
-      if (!list.empty() && below(6) == 0) value = list[below(list.size())].resolver_candidate.name;
-      CatalogCandidate c = candidate("records", "place", kCategory, value, "x");
-      c.written_whole = below(3) == 0;
-      // A quarter more for a value written whole, so that a value placed below one shows.
-      c.ranking_score =
-          below(8) == 0 ? nan : static_cast<double>(below(12)) + 0.25 * c.written_whole;
-      if (below(8) == 0) make_long(c, part());
-      list.push_back(std::move(c));
-    }
-    const auto [actual, expected] = reranked_and_plain(list);
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < actual.size(); ++i) {
-      const double a = actual[i].ranking_score;
-      const double e = expected[i].ranking_score;
-      EXPECT_TRUE(a == e || (std::isnan(a) && std::isnan(e))) << a << " " << e;
-      EXPECT_EQ(actual[i].resolver_candidate.name, expected[i].resolver_candidate.name);
-      EXPECT_EQ(actual[i].written_whole, expected[i].written_whole);
-      lowered += !actual[i].written_whole && !std::isnan(a) && a != std::floor(a);
-    }
-  }
-  EXPECT_GT(lowered, 150);  // the rule fires often enough to be compared
+  // 3,000 rounds, and on until the rule has fired often enough to be compared.
+  vk::testing::draw_until(
+      3000, 30000,
+      [&] {
+        std::vector<CatalogCandidate> list;
+        drawn.clear();
+        for (std::size_t i = 1 + below(6); i > 0; --i) {
+          std::string value = part();
+          for (std::size_t more = below(3); more > 0; --more) value += " " + part();
+          if (!list.empty() && below(6) == 0)
+            value = list[below(list.size())].resolver_candidate.name;
+          CatalogCandidate c = candidate("records", "place", kCategory, value, "x");
+          c.written_whole = below(3) == 0;
+          // A quarter more for a value written whole, so that a value placed below one shows.
+          c.ranking_score =
+              below(8) == 0 ? nan : static_cast<double>(below(12)) + 0.25 * c.written_whole;
+          if (below(8) == 0) make_long(c, part());
+          list.push_back(std::move(c));
+        }
+        const auto [actual, expected] = reranked_and_plain(list);
+        ASSERT_EQ(actual.size(), expected.size());
+        for (std::size_t i = 0; i < actual.size(); ++i) {
+          const double a = actual[i].ranking_score;
+          const double e = expected[i].ranking_score;
+          EXPECT_TRUE(a == e || (std::isnan(a) && std::isnan(e))) << a << " " << e;
+          EXPECT_EQ(actual[i].resolver_candidate.name, expected[i].resolver_candidate.name);
+          EXPECT_EQ(actual[i].written_whole, expected[i].written_whole);
+          lowered += !actual[i].written_whole && !std::isnan(a) && a != std::floor(a);
+        }
+      },
+      [&] { return lowered > 150; });
+}
+
+TEST(CatalogRerank, SinglePartsEqualPlainDefinition) {
+  vk::testing::for_each_seed(20261221, single_parts_equal_plain_definition);
 }
 
 // Rule E places an alias hit whose text is a name field's value below the lowest such value,
@@ -521,8 +530,8 @@ TEST(CatalogRerank, Predicates) {
   EXPECT_EQ(shared_token_count("the", "the acme"), 0u);
 }
 
-TEST(CatalogRerank, PenaltiesEqualPlainDefinition) {
-  std::mt19937 rng(20261216);
+void penalties_equal_plain_definition(unsigned seed) {
+  std::mt19937 rng(seed);
   const auto below = [&](std::size_t n) {
     return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
   };
@@ -550,49 +559,57 @@ TEST(CatalogRerank, PenaltiesEqualPlainDefinition) {
     return out;
   };
   int changed = 0;
-  for (int round = 0; round < 3000; ++round) {
-    std::vector<CatalogCandidate> list;
-    for (std::size_t i = 1 + below(6); i > 0; --i) {
-      const auto& [table, field] = fields[below(fields.size())];
-      std::string value = text(3);
-      std::string matched = below(2) ? value.substr(0, value.find(' ')) : text(2);
-      std::optional<std::string> alias;
-      if (below(2)) alias = below(2) ? matched : text(2);
-      CatalogCandidate c =
-          candidate(table, field, types[below(types.size())], value, matched, alias);
-      if (alias && below(3) == 0) c.matched_alias_evidence = {{*alias, "metadata", 2, {}, {}}};
-      // A long value, whose facts the rules read in place of its text.
-      if (below(4) == 0) make_long(c, text(2));
-      c.ranking_score = static_cast<double>(below(5));
-      if (below(4) == 0) {
-        // The text read as the initials of an alias, or a whole hit of such a text.
-        const auto& [text, expansion] = initials[below(initials.size())];
-        c = below(2) ? initials_hit(table, field, c.semantic_type, value, text, expansion,
-                                    c.ranking_score)
-                     : candidate(table, field, c.semantic_type, text, below(2) ? "Ny" : text);
-        c.ranking_score = static_cast<double>(below(5));
-      }
-      list.push_back(std::move(c));
-    }
-    const auto [actual, expected] = reranked_and_plain(list);
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < actual.size(); ++i) {
-      EXPECT_EQ(actual[i].ranking_score, expected[i].ranking_score);
-      EXPECT_EQ(actual[i].matched_text, expected[i].matched_text);
-      EXPECT_EQ(actual[i].resolver_candidate.name, expected[i].resolver_candidate.name);
-    }
-    // The ambiguity group reads long values' facts too.
-    std::vector<CatalogCandidate> plain = actual;
-    for (CatalogCandidate& c : plain) c.long_value.reset();
-    const CatalogAmbiguity group = group_catalog_ambiguity(actual);
-    EXPECT_EQ(group.in_group, group_catalog_ambiguity(plain).in_group);
-    for (std::size_t i = 0; i < actual.size(); ++i) {
-      // Scores start as whole numbers from 0 to 4; every rule makes them fractional or negative.
-      const double score = actual[i].ranking_score;
-      changed += score < 0.0 || score != std::floor(score);
-    }
-  }
-  EXPECT_GT(changed, 500);  // the rules fire often enough to be compared
+  // 3,000 rounds, and on until the rules have fired often enough to be compared.
+  vk::testing::draw_until(
+      3000, 30000,
+      [&] {
+        std::vector<CatalogCandidate> list;
+        for (std::size_t i = 1 + below(6); i > 0; --i) {
+          const auto& [table, field] = fields[below(fields.size())];
+          std::string value = text(3);
+          std::string matched = below(2) ? value.substr(0, value.find(' ')) : text(2);
+          std::optional<std::string> alias;
+          if (below(2)) alias = below(2) ? matched : text(2);
+          CatalogCandidate c =
+              candidate(table, field, types[below(types.size())], value, matched, alias);
+          if (alias && below(3) == 0) c.matched_alias_evidence = {{*alias, "metadata", 2, {}, {}}};
+          // A long value, whose facts the rules read in place of its text.
+          if (below(4) == 0) make_long(c, text(2));
+          c.ranking_score = static_cast<double>(below(5));
+          if (below(4) == 0) {
+            // The text read as the initials of an alias, or a whole hit of such a text.
+            const auto& [text, expansion] = initials[below(initials.size())];
+            c = below(2) ? initials_hit(table, field, c.semantic_type, value, text, expansion,
+                                        c.ranking_score)
+                         : candidate(table, field, c.semantic_type, text, below(2) ? "Ny" : text);
+            c.ranking_score = static_cast<double>(below(5));
+          }
+          list.push_back(std::move(c));
+        }
+        const auto [actual, expected] = reranked_and_plain(list);
+        ASSERT_EQ(actual.size(), expected.size());
+        for (std::size_t i = 0; i < actual.size(); ++i) {
+          EXPECT_EQ(actual[i].ranking_score, expected[i].ranking_score);
+          EXPECT_EQ(actual[i].matched_text, expected[i].matched_text);
+          EXPECT_EQ(actual[i].resolver_candidate.name, expected[i].resolver_candidate.name);
+        }
+        // The ambiguity group reads long values' facts too.
+        std::vector<CatalogCandidate> plain = actual;
+        for (CatalogCandidate& c : plain) c.long_value.reset();
+        const CatalogAmbiguity group = group_catalog_ambiguity(actual);
+        EXPECT_EQ(group.in_group, group_catalog_ambiguity(plain).in_group);
+        for (std::size_t i = 0; i < actual.size(); ++i) {
+          // Scores start as whole numbers from 0 to 4; every rule makes them fractional or
+          // negative.
+          const double score = actual[i].ranking_score;
+          changed += score < 0.0 || score != std::floor(score);
+        }
+      },
+      [&] { return changed > 500; });
+}
+
+TEST(CatalogRerank, PenaltiesEqualPlainDefinition) {
+  vk::testing::for_each_seed(20261216, penalties_equal_plain_definition);
 }
 
 }  // namespace

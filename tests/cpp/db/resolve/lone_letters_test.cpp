@@ -16,6 +16,7 @@
 #include "db/resolve/repeated_letters.hpp"
 #include "tests/cpp/db/resolve/catalog_fixture.hpp"
 #include "tests/cpp/reference/catalog_candidate.hpp"
+#include "tests/cpp/reference/seeds.hpp"
 
 namespace vk::db {
 namespace {
@@ -60,24 +61,31 @@ TEST(RepeatedLetters, WorkedCases) {
   }
 }
 
-TEST(RepeatedLetters, EqualPlainDefinition) {
+void repeated_letters_equal_plain_definition(unsigned seed) {
   constexpr auto kWords = std::to_array<std::string_view>(
       {"unit",    "4b",  "4B,", "b",    "B",   "b,",  "and", "or",  "&",
        "-",       "4",   "a",   "i",    "4a",  "4i",  "c",   "12c", "12",
        "unit-4b", "4-b", "row", "cafe", "the", "4ab", "x",   "(b)", "4b/b"});
-  std::mt19937 rng(66);
+  std::mt19937 rng(seed);
   int read_out = 0;
-  for (int round = 0; round < 20000; ++round) {
-    std::string query;
-    for (std::size_t n = rng() % 8; n > 0; --n) {
-      query += rng() % 5 == 0 ? "  " : " ";
-      query += kWords[rng() % kWords.size()];
-    }
-    const std::optional<std::string> expected = reference::without_repeated_letters(query);
-    ASSERT_EQ(without_repeated_letters(query), expected) << "'" << query << "'";
-    read_out += expected.has_value();
-  }
-  EXPECT_GT(read_out, 1000);
+  // 20,000 rounds, and on until 1,000 queries were read without a letter.
+  vk::testing::draw_until(
+      20000, 200000,
+      [&] {
+        std::string query;
+        for (std::size_t n = rng() % 8; n > 0; --n) {
+          query += rng() % 5 == 0 ? "  " : " ";
+          query += kWords[rng() % kWords.size()];
+        }
+        const std::optional<std::string> expected = reference::without_repeated_letters(query);
+        ASSERT_EQ(without_repeated_letters(query), expected) << "'" << query << "'";
+        read_out += expected.has_value();
+      },
+      [&] { return read_out > 1000; });
+}
+
+TEST(RepeatedLetters, EqualPlainDefinition) {
+  vk::testing::for_each_seed(66, repeated_letters_equal_plain_definition);
 }
 
 // The production road: the context prepared once, each candidate's cover, the rule over all.
@@ -164,52 +172,60 @@ void expect_calls_equal_plain_definition(unsigned seed) {
   int kept_beside_none = 0;  // calls where a value covering some stays beside one covering none
   int none_dropped = 0;      // values covering none dropped beside one covering all
   int read_letters = 0;
-  for (int round = 0; round < 6000; ++round) {
-    const std::string query = text(6);
-    std::vector<reference::CallCandidate> call;
-    for (std::size_t n = 1 + rng() % 6; n > 0; --n) {
-      reference::CallCandidate& c = call.emplace_back();
-      c.value = rng() % 2 ? std::string(kValues[rng() % kValues.size()]) : text(4);
-      if (rng() % 5 == 0) c.alias = text(2);
-      c.type = static_cast<T>(rng() % 10);
-      c.field = kFields[rng() % kFields.size()];
-    }
-    SCOPED_TRACE("seed " + std::to_string(seed) + ", text '" + query + "'");
-    const std::vector<bool> expected = reference::uncovered_drops(query, call);
-    ASSERT_EQ(drops(query, call), expected);
-    if (number_designators(normalize_text(query)).empty()) continue;
-    const reference::CallCovers covers = reference::call_covers(query, call);
-    const auto strict_part = [](const std::vector<std::string>& x,
-                                const std::vector<std::string>& y) {
-      return x.size() < y.size() && std::all_of(x.begin(), x.end(), [&](const std::string& w) {
-               return std::find(y.begin(), y.end(), w) != y.end();
-             });
-    };
-    bool some_kept_beside_none = false;
-    for (std::size_t d = 0; d < call.size(); ++d) {
-      read_letters += std::any_of(covers.required[d].begin(), covers.required[d].end(),
-                                  [](const std::string& w) { return w.starts_with("p:"); });
-      const bool none = !covers.explains[d] && !covers.writes_a_part[d];
-      if (!expected[d]) {
-        const bool some = !none && std::any_of(covers.required[d].begin(), covers.required[d].end(),
-                                               [&](const std::string& w) {
-                                                 return std::find(covers.covered[d].begin(),
-                                                                  covers.covered[d].end(),
-                                                                  w) == covers.covered[d].end();
-                                               });
-        some_kept_beside_none = some_kept_beside_none || some;
-        continue;
-      }
-      ++dropped;
-      none_dropped += none;
-      for (std::size_t k = 0; k < call.size(); ++k) {
-        if (expected[k]) continue;
-        ASSERT_FALSE(strict_part(covers.covered[k], covers.covered[d]))
-            << "'" << call[d].value << "' dropped, '" << call[k].value << "' kept";
-      }
-    }
-    kept_beside_none += some_kept_beside_none;
-  }
+  // 6,000 rounds, and on until every branch of the rule was met often enough to be compared.
+  const auto met = [&] {
+    return dropped > 120 && kept_beside_none > 100 && none_dropped > 25 && read_letters > 100;
+  };
+  vk::testing::draw_until(
+      6000, 60000,
+      [&] {
+        const std::string query = text(6);
+        std::vector<reference::CallCandidate> call;
+        for (std::size_t n = 1 + rng() % 6; n > 0; --n) {
+          reference::CallCandidate& c = call.emplace_back();
+          c.value = rng() % 2 ? std::string(kValues[rng() % kValues.size()]) : text(4);
+          if (rng() % 5 == 0) c.alias = text(2);
+          c.type = static_cast<T>(rng() % 10);
+          c.field = kFields[rng() % kFields.size()];
+        }
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", text '" + query + "'");
+        const std::vector<bool> expected = reference::uncovered_drops(query, call);
+        ASSERT_EQ(drops(query, call), expected);
+        if (number_designators(normalize_text(query)).empty()) return;
+        const reference::CallCovers covers = reference::call_covers(query, call);
+        const auto strict_part = [](const std::vector<std::string>& x,
+                                    const std::vector<std::string>& y) {
+          return x.size() < y.size() && std::all_of(x.begin(), x.end(), [&](const std::string& w) {
+                   return std::find(y.begin(), y.end(), w) != y.end();
+                 });
+        };
+        bool some_kept_beside_none = false;
+        for (std::size_t d = 0; d < call.size(); ++d) {
+          read_letters += std::any_of(covers.required[d].begin(), covers.required[d].end(),
+                                      [](const std::string& w) { return w.starts_with("p:"); });
+          const bool none = !covers.explains[d] && !covers.writes_a_part[d];
+          if (!expected[d]) {
+            const bool some =
+                !none &&
+                std::any_of(covers.required[d].begin(), covers.required[d].end(),
+                            [&](const std::string& w) {
+                              return std::find(covers.covered[d].begin(), covers.covered[d].end(),
+                                               w) == covers.covered[d].end();
+                            });
+            some_kept_beside_none = some_kept_beside_none || some;
+            continue;
+          }
+          ++dropped;
+          none_dropped += none;
+          for (std::size_t k = 0; k < call.size(); ++k) {
+            if (expected[k]) continue;
+            ASSERT_FALSE(strict_part(covers.covered[k], covers.covered[d]))
+                << "'" << call[d].value << "' dropped, '" << call[k].value << "' kept";
+          }
+        }
+        kept_beside_none += some_kept_beside_none;
+      },
+      met);
   // Every branch of the rule is met.
   EXPECT_GT(dropped, 120);
   EXPECT_GT(kept_beside_none, 100);
@@ -218,7 +234,8 @@ void expect_calls_equal_plain_definition(unsigned seed) {
 }
 
 TEST(UncoveredDrops, EqualPlainDefinitionAndDropNoneCoveringMore) {
-  for (const unsigned seed : {1u, 2u, 3u}) expect_calls_equal_plain_definition(seed);
+  for (const unsigned seed : {1u, 2u, 3u})
+    vk::testing::for_each_seed(seed, expect_calls_equal_plain_definition);
 }
 
 // The table of the lone-letter queries: each answers with its value first, and a repeated letter

@@ -20,6 +20,7 @@
 #include "db/resolve/catalog_resolve.hpp"
 #include "db/resolve/catalog_text.hpp"
 #include "tests/cpp/db/resolve/catalog_fixture.hpp"
+#include "tests/cpp/reference/seeds.hpp"
 
 namespace vk::db {
 namespace {
@@ -130,12 +131,12 @@ TEST(SpanSchedule, WorkedCases) {
   EXPECT_TRUE(schedule_of("acme", 0).empty());
 }
 
-TEST(SpanSchedule, EqualsPlainDefinition) {
+void schedule_equals_plain_definition(unsigned seed) {
   const std::vector<std::string> words = {
       "acme",  "corp",  "customer", "customers",   "vendor", "companies", "statuses", "of",
       "the",   "and",   "city",     "springfield", "x",      "acme",      "unknown",  "types",
       "homes", "buyer", "class",    "2",           "iii",    "plaza",     "6c"};
-  std::mt19937 rng(5);
+  std::mt19937 rng(seed);
   for (int round = 0; round < 3000; ++round) {
     std::string text;
     const std::size_t n = rng() % 12;
@@ -147,12 +148,16 @@ TEST(SpanSchedule, EqualsPlainDefinition) {
   }
 }
 
+TEST(SpanSchedule, EqualsPlainDefinition) {
+  vk::testing::for_each_seed(5, schedule_equals_plain_definition);
+}
+
 // The windows a core is cut from, with one or two role words more on either side: against
 // every window of the text cut the plain way.
-TEST(SpanSchedule, CoreWindowsEqualPlainDefinition) {
+void core_windows_equal_plain_definition(unsigned seed) {
   const std::vector<std::string> words = {"acme", "corp", "customer", "customers", "vendor",
                                           "of",   "city", "grade",    "3",         "sector"};
-  std::mt19937 rng(11);
+  std::mt19937 rng(seed);
   for (int round = 0; round < 2000; ++round) {
     std::string text;
     const std::size_t n = 1 + rng() % 10;
@@ -197,6 +202,10 @@ TEST(SpanSchedule, CoreWindowsEqualPlainDefinition) {
       }
     }
   }
+}
+
+TEST(SpanSchedule, CoreWindowsEqualPlainDefinition) {
+  vk::testing::for_each_seed(11, core_windows_equal_plain_definition);
 }
 
 TEST(SpanSchedule, RoleWords) {
