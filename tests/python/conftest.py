@@ -1,9 +1,37 @@
 """Helpers and fixtures shared by the Python tests (imported as `from conftest import ...`)."""
 import itertools
+import os
 import random
 import subprocess
 import sys
 import textwrap
+
+
+def seeds(*kept):
+    """The seeds a property test runs at: `kept`, the few the suite keeps (what CI runs), or
+    those that the environment variable VELKORIN_SEEDS lists in their place, for every property
+    test at once and without editing a file:
+
+        VELKORIN_SEEDS=5           seed 5 alone
+        VELKORIN_SEEDS=0-29        seeds 0, 1, ..., 29 (a range, both ends included)
+        VELKORIN_SEEDS=1,4,7-9     seeds 1, 4, 7, 8 and 9
+
+    A property holds at any seed: where a seed meets a disagreement, the code or the test's
+    reference is mended, never the draw. The C++ tests that compare a reading with its plain
+    definition on random inputs read the same variable, each number there a shift added to
+    their kept seeds (tests/cpp/reference/seeds.hpp)."""
+    text = os.environ.get("VELKORIN_SEEDS", "").strip()
+    if not text:
+        return list(kept)
+    chosen = []
+    for item in text.split(","):
+        first, _, last = item.strip().partition("-")
+        try:
+            chosen.extend(range(int(first), int(last or first) + 1))
+        except ValueError:
+            raise ValueError(f"VELKORIN_SEEDS: {text!r} is no list of seeds such as '3', "
+                             f"'0-29' or '1,4,7-9'") from None
+    return chosen
 
 
 def names(candidates):
@@ -166,3 +194,141 @@ def company_names():
     names = [" ".join(p) for p in itertools.product(*parts)]
     random.Random(7).shuffle(names)
     return names[:1200] + ["Wayne Inc"]
+
+
+# The dimensions the property tests of sentences draw from (docs/design.md, item 32).
+
+# Ordinary frames around a mention ({}), in English, French, Spanish and German. The words right
+# beside the mention name nothing alone (function words of the four languages), or are words of
+# three letters or more that follow a number as its letters or none ('hoy', 'esta') or, from five
+# letters on, as none ('today', 'demain', 'heute'): a word of one or two letters after a number
+# that is no function word is that number's letters, and no frame.
+FRAMES = {
+    "en": ("meet at {} today", "where is {}", "{} is shut", "go to {} now", "send it to {}",
+           "the {} today"),
+    "fr": ("rendez-vous à {} demain", "où est {} ?", "{} est fermé", "je vais à {} demain soir"),
+    "es": ("nos vemos en {} mañana", "¿dónde está {}?", "{} está cerrado", "voy a {} hoy"),
+    "de": ("wir treffen uns am {} heute", "wo ist {}?", "{} ist geschlossen", "bis {} morgen"),
+}
+ALL_FRAMES = tuple(f for frames in FRAMES.values() for f in frames)
+# Frames of a whole query (`resolve`): words before the mention only.
+QUERY_FRAMES = ("where is {}", "find {}", "the {}", "où est {}", "dónde está {}", "wo ist {}")
+CASES = ("lower", "title", "upper")
+
+
+def cased(text, case):
+    """`text` in lower case, Title Case or CAPITALS."""
+    return {"lower": str.lower, "title": str.title, "upper": str.upper}[case](text)
+
+
+def abbreviates(short, word):
+    """Whether `short` abbreviates `word` as the library reads it (core/scoring/abbreviations.hpp):
+    the same first letter and fewer letters, then either no vowel but a last 'e' and the rest in
+    order, or the word's first three letters or more and then consonants of it in order."""
+    if not short or len(short) >= len(word) or short[0] != word[0]:
+        return False
+
+    def in_order(k):
+        if short[:k] != word[:k]:
+            return False
+        at = k
+        for c in short[k:]:
+            at = word.find(c, at)
+            if at < 0:
+                return False
+            at += 1
+        return True
+
+    rest = short[1:]
+    drops = all(c not in "aeiou" or (i == len(rest) - 1 and c == "e") for i, c in enumerate(rest))
+    return (drops and in_order(1)) or any(
+        all(c not in "aeiou" for c in short[k:]) and in_order(k) for k in range(3, len(short)))
+
+
+# Words of numbered parts, each with shortenings that abbreviate it.
+SHORTENED = {
+    "building": ("bldg", "bld", "bdg"), "apartment": ("apt", "aprt", "apmt"), "suite": ("ste",),
+    "floor": ("fl", "flr"), "room": ("rm",), "tower": ("twr",), "office": ("ofc", "of"),
+    "block": ("blk",), "flat": ("flt",), "department": ("dept", "dpt"), "terminal": ("trml",),
+    "platform": ("pltf", "plat"), "gate": ("gt",), "wing": ("wg",), "hangar": ("hgr",),
+    "court": ("ct", "crt"), "house": ("hse",), "garage": ("grg",), "partition": ("ptn",),
+    "stall": ("stl",), "cabin": ("cbn",), "dock": ("dk",), "unit": ("unt",), "lot": ("lt",),
+    "zone": ("zn",), "sector": ("sect", "sctr"), "module": ("mdl",), "site": ("st",),
+    "level": ("lvl",),
+}
+
+
+def shortening(rng, word, column_words, case="lower"):
+    """A shortening of `word` that abbreviates it and no other word of `column_words`, as a user
+    writes it: in the sentence's `case` or capitalised, with a full stop or none; None where no
+    shortening of it fits one word alone. 'of' ('Of.' for 'office') is a word of its own without
+    its full stop, and is drawn only with it."""
+    fits = [s for s in SHORTENED.get(word, ()) if abbreviates(s, word)
+            and not any(abbreviates(s, w) for w in column_words if w != word)]
+    if not fits:
+        return None
+    short = rng.choice(fits)
+    if short == "of" or rng.random() < 0.3:
+        short += "."
+    return short.title() if rng.random() < 0.3 else cased(short, case)
+
+
+# City names that are part words of another column too ('Halle 4B'), or one letter from one
+# ('Perth' beside 'Berth 4', 'Hull' beside 'Hall 2B'), with their country codes.
+PART_WORD_CITIES = (("Halle", "DE", "halle"), ("Rome", "IT", "rome"), ("Perth", "AU", "berth"),
+                    ("Hull", "GB", "hall"), ("Porto", "PT", "port"), ("Split", "HR", "split"),
+                    ("Bath", "GB", "bath"), ("Suita", "JP", "suite"), ("Linz", "AT", "line"))
+# Country codes, some of them function words ('IN', 'IS', 'TO', 'AT', 'ME', 'US').
+COUNTRY_CODES = ("ME", "IN", "IS", "TO", "AT", "IT", "BE", "NO", "US", "AO", "RU", "YE", "BR",
+                 "GB", "FR", "DE", "PE", "CL")
+SYLLABLES = ("ba", "chi", "ta", "to", "lan", "zhou", "gan", "san", "ya", "na", "qui", "po",
+             "dgo", "ri", "ca", "mum", "bai", "ko", "lu", "ve", "sa", "ma", "ra", "tu", "de")
+
+
+def invented_name(rng):
+    return "".join(rng.choice(SYLLABLES) for _ in range(rng.randint(2, 4))).title()
+
+
+def place_names(rng, count):
+    """About `count` invented place names of one to four words ('Rio de Janeiro', 'New York'),
+    with near siblings: the name's last words alone ('York' beside 'New York'), a prefix, one
+    letter changed, a longer name that holds it."""
+    names = set()
+    while len(names) < count:
+        shape = rng.randrange(6)
+        name = invented_name(rng)
+        if shape == 1:
+            name = f"{rng.choice(('New', 'San', 'Port', 'Saint', 'Fort'))} {name}"
+        elif shape == 2:
+            name = f"{name} {rng.choice(('de', 'la', 'del', 'do', 'am'))} {invented_name(rng)}"
+        elif shape == 3:
+            name = f"{name} {invented_name(rng)}"
+        names.add(name)
+        draw, at = rng.random(), rng.randrange(len(name))
+        if draw < 0.2 and " " in name:
+            names.add(name.split(" ", 1)[1].strip().title())
+        elif draw < 0.35 and len(name) >= 7:
+            names.add(name[:-1])
+        elif draw < 0.5 and name[at].isalpha():
+            names.add((name[:at] + rng.choice("aeioulnst") + name[at + 1:]).title())
+        elif draw < 0.6:
+            names.add(name + " " + rng.choice(("City", "Nova", "Beach")))
+    return sorted(names)
+
+
+def name_records(rng):
+    """Records of a city and its country code (two columns), some cities of several words, and
+    a third column of numbered places whose word is a city's name or one letter from it
+    ('Halle 4B' beside the city 'Halle', 'Hall 2B' beside 'Hull'). Each column holds two values
+    or more: a column of one value is no column to resolve."""
+    cities = {n.lower(): (n, rng.choice(COUNTRY_CODES))
+              for n in place_names(rng, rng.randint(15, 40))}
+    places = {}
+    for city, code, word in rng.sample(PART_WORD_CITIES, rng.randint(1, 3)):
+        cities[city.lower()] = (city, code)
+        for number in rng.sample(range(1, 30), rng.randint(2, 4)):
+            letters = rng.choice(("", "A", "B"))
+            place = f"{rng.choice((word, city.lower())).title()} {number}{letters}"
+            places[place.lower()] = place
+    return ([{"city": city, "country": code} for city, code in cities.values()] +
+            [{"place": place} for place in places.values()])
