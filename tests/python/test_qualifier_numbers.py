@@ -5,6 +5,7 @@ import random
 
 import pytest
 
+from conftest import ALL_FRAMES, CASES, cased, name_records, seeds
 import velkorin
 
 TOWERS = ("Tower 1 Level 2", "Tower 1 Level 3", "Tower 2 Level 2")
@@ -51,20 +52,28 @@ def test_a_qualifier_word_takes_the_number_after_it(values, text, sentence, name
 WORDS = ("tower", "gate", "block", "building", "unit", "hall", "wing", "dock", "pier", "zone",
          "sector", "berth", "bay", "hangar", "court", "plaza", "boeing", "parking", "terminal",
          "platform", "annex", "suite", "room", "floor")
+INNER = ("apartment", "suite", "room", "office", "flat", "unit", "partition", "gate", "seat",
+         "stall")
 QUALIFIERS = ("level", "stage", "phase", "tier", "type", "class", "grade", "series", "version")
 NUMBERS = ("1", "2", "3", "4", "5", "7", "12", "22", "400", "747")
-FRAMES = ("meet at {} today", "where is {}", "{} is shut")
 
 
 def random_values(rng):
-    """One to three values of one random shape: a value, and for two parts its parts beside it."""
+    """One to six values of one random shape: a value, and for two parts its parts beside it;
+    an outer part with several inner parts of other words under it ('Building 2 Apartment 7C'
+    beside 'Building 2 Suite 4B'); letters after a part's number joined or apart ('7C', '7 C')."""
     word, q = rng.choice(WORDS).title(), rng.choice(QUALIFIERS).title()
     n, m = rng.choice(NUMBERS), rng.choice(NUMBERS)
 
-    def part(letters):
-        return (f"{rng.choice(WORDS).title()} {rng.choice(NUMBERS)}"
-                f"{rng.choice('ABCD') if letters and rng.random() < 0.3 else ''}")
-    shape = rng.randrange(11)
+    def letters(chance):
+        if rng.random() >= chance:
+            return ""
+        return rng.choice(("", " ")) + rng.choice("ABCD")
+
+    def part(with_letters, words=WORDS):
+        return (f"{rng.choice(words).title()} {rng.choice(NUMBERS)}"
+                f"{letters(0.3) if with_letters else ''}")
+    shape = rng.randrange(12)
     if shape == 0:
         return [f"{word} {n} {q} {m}"]
     if shape == 1:
@@ -85,17 +94,37 @@ def random_values(rng):
         other = rng.choice([x for x in QUALIFIERS if x != q.lower()]).title()
         return [f"{q} {n} {other} {m}"]
     if shape == 8:
-        return [f"{word} {n} {q} {m}{rng.choice('ABCD')}"]
+        return [f"{word} {n} {q} {m}{rng.choice(('', ' '))}{rng.choice('ABCD')}"]
     if shape == 9:
         return [f"{word} {n} {q} {rng.choice(('II', 'III', 'IV', 'Two', 'Three'))}"]
+    if shape == 10:
+        outer = part(False)
+        inner = [part(True, INNER) for _ in range(rng.randint(2, 4))]
+        return [f"{outer} {i}" for i in inner] + rng.sample([outer] + inner, rng.randint(0, 2))
     return [part(True)]
 
 
-@pytest.mark.parametrize("seed", range(8))
-def test_every_value_is_the_first_answer_to_its_own_text(seed):
-    # Columns of 40 values: words with numbers and letters, qualifier words before and after a
-    # number, values of two parts with their single parts beside them. Each value is the first
-    # answer to its text as written and lower-cased, and inside an ordinary sentence.
+def first_answer_failures(catalog, value, rng):
+    """The texts of `value` whose first answer is not `value`: its text as it stands,
+    lower-cased and in capitals with `resolve`, and inside an ordinary sentence of one of four
+    languages, in one of three cases, with `resolve_anywhere`."""
+    sentence = cased(rng.choice(ALL_FRAMES).format(value), rng.choice(CASES))
+    failures = []
+    for text, resolve in ((value, catalog.resolve), (value.lower(), catalog.resolve),
+                          (value.upper(), catalog.resolve),
+                          (sentence, catalog.resolve_anywhere)):
+        found = [c["value"] for c in resolve(text, top_n=6)]
+        if found[:1] != [value]:
+            failures.append((resolve.__name__, text, value, found))
+    return failures
+
+
+def value_failures(seed):
+    # Columns of 40 values: words with numbers and letters (joined or apart), qualifier words
+    # before and after a number, values of two parts with their single parts beside them, and
+    # of an outer part with several inner parts of other words under it. Each value is the first
+    # answer to its text as written, lower-cased and in capitals, and inside an ordinary
+    # sentence of English, French, Spanish or German, in lower case, Title Case or capitals.
     rng = random.Random(seed)
     values, seen = [], set()
     while len(values) < 40:
@@ -106,10 +135,47 @@ def test_every_value_is_the_first_answer_to_its_own_text(seed):
     catalog = velkorin.index_records([{"place": v} for v in values])
     failures = []
     for v in values:
-        texts = [(v, catalog.resolve), (v.lower(), catalog.resolve),
-                 (rng.choice(FRAMES).format(v.lower()), catalog.resolve_anywhere)]
-        for text, resolve in texts:
+        failures += first_answer_failures(catalog, v, rng)
+    return failures
+
+
+@pytest.mark.parametrize("seed", seeds(*range(8)))
+def test_every_value_is_the_first_answer_to_its_own_text(seed):
+    assert value_failures(seed) == []
+
+
+def name_failures(seed):
+    # Records of a city of one to four words ('Rio de Janeiro') and its country code in another
+    # column, some cities near siblings of others ('York' beside 'New York'), some the word of a
+    # numbered place in a third column or one letter from it ('Halle' beside 'Halle 4B', 'Hull'
+    # beside 'Hall 2B'). Each city, code and place is the first answer to its own text, whole
+    # and in a sentence (a code, lower-cased in a sentence, is a word: it is asked in
+    # capitals); and a record's city and code written together ('New York, US'), whole and in
+    # a sentence, are its first two answers.
+    rng = random.Random(seed)
+    records = name_records(rng)
+    catalog = velkorin.index_records(records)
+    failures = []
+    for r in rng.sample(records, min(25, len(records))):
+        if "place" in r:
+            failures += first_answer_failures(catalog, r["place"], rng)
+            continue
+        city, code = r["city"], r["country"]
+        failures += first_answer_failures(catalog, city, rng)
+        for text, resolve in ((code, catalog.resolve),
+                              (rng.choice(ALL_FRAMES).format(code), catalog.resolve_anywhere)):
             found = [c["value"] for c in resolve(text, top_n=6)]
-            if found[:1] != [v]:
-                failures.append((text, v, found))
-    assert failures == []
+            if found[:1] != [code]:
+                failures.append((resolve.__name__, text, code, found))
+        both = f"{cased(city, rng.choice(CASES))}, {code}"
+        for text, resolve in ((both, catalog.resolve), (both, catalog.resolve_anywhere),
+                              (rng.choice(ALL_FRAMES).format(both), catalog.resolve_anywhere)):
+            found = [c["value"] for c in resolve(text, top_n=6)]
+            if sorted(found[:2]) != sorted([city, code]):
+                failures.append((resolve.__name__, text, [city, code], found))
+    return failures
+
+
+@pytest.mark.parametrize("seed", seeds(*range(4)))
+def test_every_name_and_code_is_the_first_answer_to_its_own_text(seed):
+    assert name_failures(seed) == []

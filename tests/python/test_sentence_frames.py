@@ -6,6 +6,7 @@ import random
 
 import pytest
 
+from conftest import CASES, FRAMES, cased, name_records, seeds
 import velkorin
 
 
@@ -53,10 +54,12 @@ def test_the_words_around_a_name(cities, text, named):
     assert [c["value"] for c in cities.resolve_anywhere(text, top_n=6)] == named
 
 
-# The frames hold ordinary words only; but '... i think' after a number writes that number's
-# letter where a value has it ('Gate 22I' beside 'Gate 22'), and is no frame of such a mention.
+# The frames hold ordinary words only, in English, French, Spanish and German; but '... i think'
+# after a number writes that number's letter where a value has it ('Gate 22I' beside 'Gate 22'),
+# and is no frame of such a mention.
+FOREIGN_FRAMES = FRAMES["fr"] + FRAMES["es"] + FRAMES["de"]
 NUMBERED_FRAMES = ("meet at {}", "{} is shut", "the {} today", "go to {} now", "is {} free",
-                   "{} i think", "send it to {}", "where is {}", "{} at noon")
+                   "{} i think", "send it to {}", "where is {}", "{} at noon") + FOREIGN_FRAMES
 PART_WORDS = ("gate", "building", "unit", "hall", "dock", "bay", "pier", "suite", "floor",
               "tower", "block", "berth", "stand", "zone", "lot", "wing", "room", "booth", "stall",
               "niche", "department", "apartment", "terminal", "platform", "shed", "hangar")
@@ -79,66 +82,65 @@ def numbered_column(rng):
     return sorted(values)
 
 
-def city_column(rng):
-    """Invented names with their near siblings (a prefix, one letter changed, a longer name that
-    holds them) and country codes beside them, some of them function words."""
-    syllables = ("ba", "chi", "ta", "to", "lan", "zhou", "gan", "san", "ya", "na", "qui", "po",
-                 "dgo", "ri", "ca", "mum", "bai", "ko", "lu", "ve", "sa", "ma", "ra", "tu", "de")
-    names = set()
-    for _ in range(rng.randint(20, 50)):
-        name = "".join(rng.choice(syllables) for _ in range(rng.randint(2, 4))).title()
-        names.add(name)
-        draw, at = rng.random(), rng.randrange(len(name))
-        if draw < 0.2 and len(name) >= 7:
-            names.add(name[:-1])
-        elif draw < 0.4:
-            names.add((name[:at] + rng.choice("aeioulnst") + name[at + 1:]).title())
-        elif draw < 0.5:
-            names.add(name + " " + rng.choice(("City", "Nova", "Beach")))
-        elif draw < 0.6:
-            names.add(rng.choice(("Navi", "San", "Port")) + " " + name)
-    codes = ("ME", "IN", "IS", "TO", "AT", "IT", "BE", "NO", "US", "AO", "RU", "YE")
-    return [{"city": n, "code": rng.choice(codes)} for n in sorted(names)]
-
-
 NAME_FRAMES = ("meet me in {} today", "I flew to {}", "{} is lovely", "in {}", "is {} far",
-               "we stay in {} now", "go to {} at noon")
+               "we stay in {} now", "go to {} at noon") + FOREIGN_FRAMES
 
 
-def frame_moves(catalog, mentions, frames, values=()):
-    """Every framed mention whose answers differ from the mention's alone; a frame whose first
-    word is one letter after a mention that ends in a number is left out where a value writes
-    the mention with that letter."""
+def frame_moves(catalog, mentions, frames, rng, values=(), codes=()):
+    """Every framed mention whose answers differ from the mention's alone, the whole text in
+    lower case, Title Case or capitals: a frame whose first word is one letter after a mention
+    that ends in a number is left out where a value writes the mention with that letter, and in
+    capitals a word of the frame that is a code of the column (`codes`: 'AT', 'IN') may name it,
+    as any word written in capitals may, beside the mention's answers."""
     written = {v.lower().replace(" ", "") for v in values}
     moves = []
     for mention in mentions:
-        alone = [c["value"] for c in catalog.resolve_anywhere(mention, top_n=6)]
+        case = rng.choice(CASES)
+        alone = [c["value"] for c in catalog.resolve_anywhere(cased(mention, case), top_n=6)]
         for frame in frames:
             after = frame.split("{}")[1].split()
             if (after and len(after[0]) == 1 and mention[-1:].isdigit() and
                     (mention + after[0]).lower().replace(" ", "") in written):
                 continue
-            text = frame.format(mention)
-            framed = [c["value"] for c in catalog.resolve_anywhere(text, top_n=6)]
+            text = cased(frame.format(mention), case)
+            named = {w.strip("?¿,") for w in frame.format("").upper().split()} & set(codes)
+            framed = [c["value"] for c in catalog.resolve_anywhere(text, top_n=10)
+                      if not (case == "upper" and c["value"] in named)][:6]
             if framed != alone:
                 moves.append((text, alone, framed))
     return moves
 
 
-@pytest.mark.parametrize("seed", [1, 2, 3])
-def test_a_numbered_part_answers_alike_in_any_frame(seed):
+def numbered_moves(seed):
     rng = random.Random(seed)
     values = numbered_column(rng)
     catalog = places(*values)
     mentions = [rng.choice((v, v.lower())) for v in rng.sample(values, min(12, len(values)))]
-    assert frame_moves(catalog, mentions, NUMBERED_FRAMES, values) == []
+    return frame_moves(catalog, mentions, NUMBERED_FRAMES, rng, values)
 
 
-@pytest.mark.parametrize("seed", [1, 2, 3])
-def test_a_name_answers_alike_in_any_frame(seed):
+@pytest.mark.parametrize("seed", seeds(1, 2, 3))
+def test_a_numbered_part_answers_alike_in_any_frame(seed):
+    assert numbered_moves(seed) == []
+
+
+def name_moves(seed):
+    # Cities of one to four words with their country codes in another column ('New York, US'),
+    # near siblings of one another, and numbered places whose word is a city's name ('Halle'
+    # beside 'Halle 4B'); the mentions are cities, a city with its code, and places.
     rng = random.Random(seed)
-    records = city_column(rng)
+    records = name_records(rng)
     catalog = velkorin.index_records(records)
-    names = [r["city"] for r in rng.sample(records, min(12, len(records)))]
-    mentions = [rng.choice((n, n.lower())) for n in names]
-    assert frame_moves(catalog, mentions, NAME_FRAMES) == []
+    codes = {r["country"] for r in records if "country" in r}
+    mentions = []
+    for r in rng.sample(records, min(12, len(records))):
+        if "place" in r:
+            mentions.append(r["place"])
+        else:
+            mentions.append(rng.choice((r["city"], f"{r['city']}, {r['country']}")))
+    return frame_moves(catalog, mentions, NAME_FRAMES, rng, codes=codes)
+
+
+@pytest.mark.parametrize("seed", seeds(1, 2, 3))
+def test_a_name_answers_alike_in_any_frame(seed):
+    assert name_moves(seed) == []
