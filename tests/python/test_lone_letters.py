@@ -5,6 +5,7 @@ import random
 
 import pytest
 
+from conftest import CASES, QUERY_FRAMES, cased, seeds, shortening
 import velkorin
 
 
@@ -58,53 +59,79 @@ def test_a_value_covering_a_word_stays_beside_values_covering_none():
 
 
 PART_WORDS = ("unit", "suite", "niche", "property", "floor", "seat", "gate", "hall", "room",
-              "booth", "block", "flat")
+              "booth", "block", "flat", "apartment", "building", "office", "level")
 LETTERS = "abcdei"
 
 
 def generated_column(rng):
     """Values of one of five shapes: a word with a number and letter (siblings under other words
-    and with other letters), two parts, rows and seats, or bare codes."""
+    and with other letters), two parts (several inner words under one outer word, the inner
+    parts alone beside them or not), rows and seats, or bare codes; letters written joined or
+    apart ('7C', '7 C')."""
     numbers = rng.sample(range(1, 30), 3)
     letters = rng.sample(LETTERS, 3)
     words = rng.sample(PART_WORDS, 4)
+    apart = " " if rng.random() < 0.3 else ""
     shape = rng.choice(("words", "words", "two parts", "rows", "codes"))
     if shape == "words":
-        values = {f"{w.title()} {n}{x.upper()}" for w in words for n in numbers for x in letters
-                  if rng.random() < 0.5}
+        values = {f"{w.title()} {n}{apart}{x.upper()}" for w in words for n in numbers
+                  for x in letters if rng.random() < 0.5}
     elif shape == "two parts":
-        values = {f"Building {b} {w.title()} {n}{x.upper()}" for b in numbers[:2]
-                  for w in words[:2] for n in numbers for x in letters if rng.random() < 0.4}
+        outer = rng.choice(("Building", "Tower", "Block", "Floor"))
+        inner = [w for w in words if w.title() != outer][:rng.randint(1, 3)]
+        values = {f"{outer} {b} {w.title()} {n}{apart}{x.upper()}" for b in numbers[:2]
+                  for w in inner for n in numbers for x in letters if rng.random() < 0.4}
+        if rng.random() < 0.5:
+            values |= {v.split(" ", 2)[2] for v in values if rng.random() < 0.5}
     elif shape == "rows":
-        values = {f"Row {r.upper()} Seat {n}{x.upper()}" for r in letters for n in numbers
+        values = {f"Row {r.upper()} Seat {n}{apart}{x.upper()}" for r in letters for n in numbers
                   for x in letters if rng.random() < 0.4}
-        values |= {f"Seat {n}{x.upper()}" for n in numbers for x in letters}
+        values |= {f"Seat {n}{apart}{x.upper()}" for n in numbers for x in letters}
     else:
         values = {f"{n}{x.upper()}" for n in numbers for x in letters}
     return sorted(values) or ["Unit 1A", "Unit 1B"], shape
 
 
-def generated_query(rng, values):
-    """A value's text or a designator of the column, as a user may write it; its last letter."""
+def written_word(rng, word, words, case):
+    """A word of a value as a query writes it: itself, its plural, or a shortening that fits it
+    alone among the column's `words` ('Apt.', 'bldg'), in `case`."""
+    draw = rng.random()
+    if draw < 0.2:
+        return cased(word + "s", case)
+    if draw < 0.5:
+        short = shortening(rng, word, words, case)
+        if short:
+            return short
+    return cased(word, case)
+
+
+def generated_query(rng, values, other_word=True):
+    """A value's text or a designator of the column, as a user may write it: its words spelt
+    out, plural or shortened, its letter joined to the number or apart, in lower case, Title Case
+    or capitals, alone or after a few words of English, French, Spanish or German; with
+    `other_word`, the designator is now and then led by another part word. Returns the text, the
+    designator's last letter and the value."""
     value = rng.choice(values)
     tokens = value.split()
+    if len(tokens) > 2 and len(tokens[-1]) == 1:  # 'Unit 7 C'
+        tokens[-2:] = [tokens[-2] + tokens[-1]]
     designator = tokens[-1]
     number, letter = designator[:-1], designator[-1].lower()
-    if rng.random() < 0.3:
+    words = {t.lower() for v in values for t in v.split() if t.isalpha() and len(t) > 1}
+    case = rng.choice(CASES)
+    if other_word and rng.random() < 0.3:
         head = [rng.choice(PART_WORDS)] if len(tokens) > 1 else []
         tokens = head + [designator]
-    if len(tokens) > 1 and rng.random() < 0.3:
-        tokens[-2] += "s"
-    written = number + rng.choice(("", " ")) + letter
-    text = " ".join(tokens[:-1] + [written])
-    text = rng.choice((text.lower(), text.upper(), text.title()))
+    tokens = [written_word(rng, t.lower(), words, case) if t.isalpha() and len(t) > 1
+              else cased(t, case) for t in tokens[:-1]]
+    written = number + rng.choice(("", " ")) + cased(letter, case)
+    text = " ".join(tokens + [written])
     if rng.random() < 0.3:
-        text = rng.choice(("where is ", "find ", "the ")) + text
-    return text, letter
+        text = cased(rng.choice(QUERY_FRAMES), case).format(text)
+    return text, letter, value
 
 
-@pytest.mark.parametrize("seed", [1, 2, 3])
-def test_a_repeated_letter_answers_as_the_query_without_it(seed):
+def repeated_letter_moves(seed):
     # Over generated columns and queries, a lone letter that repeats the designator just written,
     # alone, after 'and' or 'or', a comma or '&', in either case, with a word after it or none,
     # leaves the answer as the query without it gives it.
@@ -114,7 +141,7 @@ def test_a_repeated_letter_answers_as_the_query_without_it(seed):
         values, shape = generated_column(rng)
         cat = catalog(values)
         for _ in range(15):
-            text, letter = generated_query(rng, values)
+            text, letter, _ = generated_query(rng, values)
             between = rng.choice((" ", " and ", " or ", ", ", " & "))
             after = rng.choice(("", "", " please"))
             if letter in "ai" and after:
@@ -128,4 +155,39 @@ def test_a_repeated_letter_answers_as_the_query_without_it(seed):
                         for c in cat.resolve(without, top_n=6)]
             if answer != expected:
                 failures.append((shape, repeated, answer[:3], expected[:3]))
-    assert failures == []
+    return failures
+
+
+@pytest.mark.parametrize("seed", seeds(1, 2, 3))
+def test_a_repeated_letter_answers_as_the_query_without_it(seed):
+    assert repeated_letter_moves(seed) == []
+
+
+def named_value_misses(seed):
+    # Over generated columns, a query that writes one value's text (its words spelt out, plural
+    # or shortened, its letter joined or apart, in any case, alone or after a few words) gives
+    # that value first: a value that covers less of the query ('Suite 4B' for 'where is unit
+    # 4b'), or more of the column's parts ('Building 2 Unit 4B'), never comes before it.
+    rng = random.Random(seed)
+    failures = []
+    for _ in range(20):
+        values, shape = generated_column(rng)
+        cat = catalog(values)
+        for _ in range(10):
+            text, _, value = generated_query(rng, values, other_word=False)
+            words = text.lower().replace(".", "").split()
+            if any(a[-1].isdigit() and len(b) <= 4 and b not in PART_WORDS and c[0].isdigit()
+                   for a, b, c in zip(words, words[1:], words[2:])):
+                # A whole query reads a shortened word of up to four letters after a number as
+                # that number's letters ('bldg 2 apt 7c': '2apt'), and names no value of two
+                # parts so (docs/design.md, item 32, 'Shortened words in a span').
+                continue
+            found = [c["value"] for c in cat.resolve(text, top_n=6)]
+            if found[:1] != [value]:
+                failures.append((shape, text, value, found))
+    return failures
+
+
+@pytest.mark.parametrize("seed", seeds(1, 2, 3))
+def test_a_query_names_the_value_it_writes_first(seed):
+    assert named_value_misses(seed) == []

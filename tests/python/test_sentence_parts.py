@@ -5,6 +5,7 @@ import random
 
 import pytest
 
+from conftest import ALL_FRAMES, CASES, cased, seeds, shortening
 import velkorin
 
 SECTORS = ("Building 2 Unit 4B", "Building 3 Unit 4B", "Sector 4 Partition 4B",
@@ -65,95 +66,109 @@ def test_answers_as_another_spelling(values, text, spelt):
 OUTER = ("building", "tower", "block", "sector", "terminal", "wing", "floor", "zone")
 INNER = ("apartment", "suite", "room", "office", "flat", "unit", "partition", "gate", "seat",
          "stall")
+SPELLINGS = ("{}{}", "{} {}", "{}-{}")  # a number and its letters: joined, apart, hyphenated
+PART_FRAMES = ("{}", "where is {}", "book {}", "{} please") + ALL_FRAMES
+REVERSED = (" in ", " of ", ", ", " at ", " ", ", which is in ")
 
 
-@pytest.mark.parametrize("seed", [1, 7, 20261221])
-def test_a_value_of_two_parts_in_either_order_comes_first(seed):
-    # Columns of addresses of two parts with their single parts and siblings beside them (other
-    # numbers of either part, other letters, parts without letters); each address written in
-    # order or reversed after 'in', 'of', 'at', a comma or nothing, in a few frames.
+def two_part_failures(seed):
+    # Columns of addresses of an outer part and an inner one, one to three inner words under one
+    # outer word (so a sibling of another inner word stands beside each value: 'Building 2 Suite
+    # 4B' beside 'Building 2 Apartment 7C'), with their single parts and siblings beside them
+    # (other numbers of either part, other letters, inner parts without letters), letters
+    # written joined or apart ('7C', '7 C'). Each address written in order or reversed after
+    # 'in', 'of', 'at', a comma, ', which is in' or nothing, its letters joined, apart or
+    # hyphenated, in a frame of English, French, Spanish or German, in lower case, Title Case or
+    # capitals: the address is the first answer.
     rng = random.Random(seed)
     failures = []
     for _ in range(30):
-        outer, inner = rng.choice(OUTER), rng.choice(INNER)
+        outer, inners = rng.choice(OUTER), rng.sample(INNER, rng.randint(1, 3))
         numbers = rng.sample(range(1, 13), 3)
         inner_numbers = rng.sample(range(1, 40), 3)
         letters = rng.sample(["a", "b", "c", ""], 2)
-        values = {f"{outer.title()} {n} {inner.title()} {m}{x.upper()}"
-                  for n in numbers for m in inner_numbers for x in letters if rng.random() < 0.5}
+        apart = " " if rng.random() < 0.3 else ""
+        inner_parts = [f"{inner.title()} {m}{apart if x else ''}{x.upper()}"
+                       for inner in inners for m in inner_numbers for x in letters]
+        values = {f"{outer.title()} {n} {part}" for n in numbers for part in inner_parts
+                  if rng.random() < 0.5 / len(inners) ** 0.5}
         values |= {f"{outer.title()} {n}" for n in numbers if rng.random() < 0.7}
-        values |= {f"{inner.title()} {m}{x.upper()}"
-                   for m in inner_numbers for x in letters if rng.random() < 0.7}
-        addresses = sorted(v for v in values if len(v.split()) == 4)
+        values |= {part for part in inner_parts if rng.random() < 0.7}
+        addresses = sorted(v for v in values if len(v.split()) >= 4)
         if not addresses or len(values) < 2:
             continue
         catalog = velkorin.index_records([{"place": v} for v in sorted(values)])
         for value in rng.sample(addresses, min(3, len(addresses))):
-            w1, n1, w2, m2 = value.lower().split()
-            joiner = rng.choice((" in ", " of ", ", ", " at ", " "))
-            for part in (f"{w1} {n1} {w2} {m2}", f"{w2} {m2}{joiner}{w1} {n1}"):
-                text = rng.choice(("{}", "where is {}", "book {}", "{} please")).format(part)
+            w1, n1, w2, *written = value.lower().split()
+            number = written[0].rstrip("abc")
+            letter = "".join(written)[len(number):]
+            inner = rng.choice(SPELLINGS).format(number, letter) if letter else number
+            case = rng.choice(CASES)
+            for part in (f"{w1} {n1} {w2} {inner}", f"{w2} {inner}{rng.choice(REVERSED)}{w1} {n1}"):
+                text = cased(rng.choice(PART_FRAMES).format(part), case)
                 got = [c["value"] for c in catalog.resolve_anywhere(text, top_n=6)]
                 if got[:1] != [value]:
                     failures.append((text, value, got))
-    assert failures == []
+    return failures
 
 
-# Words of a column of addresses, each with shortenings that abbreviate it.
-SHORTENED = {
-    "building": ("bldg", "bld", "bdg"), "apartment": ("apt", "aprt", "apmt"), "suite": ("ste",),
-    "floor": ("fl", "flr"), "room": ("rm",), "tower": ("twr",), "office": ("ofc",),
-    "block": ("blk",), "flat": ("flt",), "department": ("dept", "dpt"), "terminal": ("trml",),
-    "platform": ("pltf", "plat"), "gate": ("gt",), "wing": ("wg",), "hangar": ("hgr",),
-    "court": ("ct", "crt"), "house": ("hse",), "garage": ("grg",), "partition": ("ptn",),
-    "stall": ("stl",), "cabin": ("cbn",), "dock": ("dk",), "unit": ("unt",), "lot": ("lt",),
-    "zone": ("zn",), "sector": ("sect", "sctr"), "module": ("mdl",), "site": ("st",),
-}
+@pytest.mark.parametrize("seed", seeds(1, 7, 20261221))
+def test_a_value_of_two_parts_in_either_order_comes_first(seed):
+    assert two_part_failures(seed) == []
+
+
 SHORT_OUTER = ("building", "tower", "block", "terminal", "wing", "floor", "zone", "court",
                "house", "dock", "sector", "module")
 SHORT_INNER = ("apartment", "suite", "room", "office", "flat", "unit", "partition", "gate",
-               "stall", "cabin", "garage", "hangar", "platform", "lot", "department", "site")
+               "stall", "cabin", "garage", "hangar", "platform", "lot", "department", "site",
+               "level")
+JOINERS = (" and ", " or ", ", ", "; ", " then ")
 
 
-def abbreviates(short, word):
-    """Whether `short` abbreviates `word` as the library reads it (core/scoring/abbreviations.hpp):
-    the same first letter and fewer letters, then either no vowel but a last 'e' and the rest in
-    order, or the word's first three letters or more and then consonants of it in order."""
-    if not short or len(short) >= len(word) or short[0] != word[0]:
-        return False
+def spelt_and_shortened(rng, address, words, case):
+    """An address of the column as a sentence writes it, spelt out and with its words shortened
+    where a shortening fits the word alone among the column's `words` ('Bldg. 2, Apt. 7C'), in
+    order or reversed ('apt 7c in bldg 2'), its letters joined or apart; both in `case`, a
+    shortening with its own capitals and full stop."""
+    w1, n1, w2, *written = address.lower().split()
+    number = written[0].rstrip("abc")
+    letter = "".join(written)[len(number):]
+    inner = rng.choice(SPELLINGS[:2]).format(number, letter) if letter else number
+    short = []
+    for word in (w1, w2):
+        s = shortening(rng, word, words, case) if rng.random() < 0.8 else None
+        short.append(s or cased(word, case))
+    parts = [(cased(w1, case), short[0], n1), (cased(w2, case), short[1], inner)]
+    if rng.random() < 0.3:
+        parts.reverse()
+        joiner = cased(rng.choice((" in ", ", ", " of ")), case)
+    else:
+        joiner = rng.choice((" ", ", "))
+    spelt = joiner.join(f"{word} {cased(n, case)}" for word, _, n in parts)
+    shortened = joiner.join(f"{s} {cased(n, case)}" for _, s, n in parts)
+    return spelt, shortened
 
-    def in_order(k):
-        if short[:k] != word[:k]:
-            return False
-        at = k
-        for c in short[k:]:
-            at = word.find(c, at)
-            if at < 0:
-                return False
-            at += 1
-        return True
 
-    rest = short[1:]
-    drops = all(c not in "aeiou" or (i == len(rest) - 1 and c == "e") for i, c in enumerate(rest))
-    return (drops and in_order(1)) or any(
-        all(c not in "aeiou" for c in short[k:]) and in_order(k) for k in range(3, len(short)))
-
-
-@pytest.mark.parametrize("seed", [3, 11, 20261222])
-def test_abbreviated_addresses_answer_as_spelt_out(seed):
-    # Columns of addresses of two words' parts, with the parts' own values beside them or not;
-    # sentences of one or two addresses in a frame, each word shortened at random where its
-    # shortening abbreviates it and no other word of the column. The shortened sentence answers
-    # what the one spelt out answers.
+def shortened_moves(seed):
+    # Columns of addresses of an outer part and an inner one, one or two inner words under each
+    # outer word, inner parts with letters (joined or apart, '7C', '7 C') or none, with the
+    # parts' own values beside them or not; sentences of one or two addresses (joined by 'and',
+    # 'or', a comma, a semicolon or 'then', sharing their outer part or not), each in order or
+    # reversed, in a frame of English, French, Spanish or German, in lower case, Title Case or
+    # capitals, each word shortened at random where a shortening abbreviates it and no other
+    # word of the column, with a full stop and capitals or not ('Bldg. 2, Apt. 7C', 'Of. 4B').
+    # The shortened sentence answers what the one spelt out answers, in the same order.
     rng = random.Random(seed)
     failures = []
     for _ in range(30):
         values = set()
+        apart = " " if rng.random() < 0.3 else ""
         for outer in rng.sample(SHORT_OUTER, rng.randint(1, 2)):
             for n in rng.sample(range(1, 9), 2):
                 for inner in rng.sample(SHORT_INNER, rng.randint(1, 2)):
                     for m in rng.sample(range(1, 30), 2):
-                        values.add(f"{outer.title()} {n} {inner.title()} {m}{rng.choice('ABC')}")
+                        x = rng.choice("ABC") if rng.random() < 0.8 else ""
+                        values.add(f"{outer.title()} {n} {inner.title()} {m}{apart if x else ''}{x}")
         addresses = sorted(values)
         if rng.random() < 0.5:
             for v in addresses:
@@ -162,23 +177,26 @@ def test_abbreviated_addresses_answer_as_spelt_out(seed):
                     values.add(" ".join(words[:2]))
                 if rng.random() < 0.5:
                     values.add(" ".join(words[2:]))
-        words = {w.lower() for v in values for w in v.split() if w.isalpha()}
+        words = {w.lower() for v in values for w in v.split() if w.isalpha() and len(w) > 1}
         catalog = velkorin.index_records([{"place": v} for v in sorted(values)])
         for _ in range(4):
-            spelt, shortened = [], []
-            for address in rng.sample(addresses, rng.randint(1, 2)):
-                parts = address.lower().split()
-                spelt.append(" ".join(parts))
-                for k in (0, 2):
-                    fits = [s for s in SHORTENED[parts[k]] if abbreviates(s, parts[k])
-                            and not any(abbreviates(s, w) for w in words if w != parts[k])]
-                    if fits and rng.random() < 0.7:
-                        parts[k] = rng.choice(fits)
-                shortened.append(" ".join(parts))
-            frame = rng.choice(("{}", "where is {}", "deliver to {} please", "is {} free"))
-            joiner = rng.choice((" and ", " or ", ", ", " then "))
-            texts = [frame.format(joiner.join(p)) for p in (shortened, spelt)]
-            got = [{c["value"] for c in catalog.resolve_anywhere(t, top_n=10)} for t in texts]
+            case = rng.choice(CASES)
+            first = rng.choice(addresses)
+            chosen = [first]
+            if rng.random() < 0.5:
+                sharing = [a for a in addresses if a != first and a.split()[:2] == first.split()[:2]]
+                chosen.append(rng.choice(sharing if sharing and rng.random() < 0.5 else addresses))
+            spelt, shortened = zip(*(spelt_and_shortened(rng, a, words, case) for a in chosen))
+            frame = rng.choice(("{}", "where is {}", "deliver to {} please", "is {} free") +
+                               ALL_FRAMES)
+            joiner = cased(rng.choice(JOINERS), case)
+            texts = [cased(frame, case).replace("{}", joiner.join(p)) for p in (shortened, spelt)]
+            got = [[c["value"] for c in catalog.resolve_anywhere(t, top_n=10)] for t in texts]
             if got[0] != got[1]:
-                failures.append((texts, sorted(got[0] ^ got[1])))
-    assert failures == []
+                failures.append((texts, got[0], got[1]))
+    return failures
+
+
+@pytest.mark.parametrize("seed", seeds(3, 11, 20261222))
+def test_abbreviated_addresses_answer_as_spelt_out(seed):
+    assert shortened_moves(seed) == []

@@ -6,7 +6,7 @@ import random
 
 import pytest
 
-from conftest import sqlite_db
+from conftest import ALL_FRAMES, CASES, cased, seeds, sqlite_db
 import velkorin
 
 
@@ -556,50 +556,118 @@ def test_a_place_named_beside_a_numbered_part(text, city):
     assert [c["value"] for c in cities.resolve_anywhere(text)] == [city]
 
 
-PART_WORDS = ("gate", "bay", "dock", "pier", "stall", "booth", "lot")
+PART_WORDS = ("gate", "bay", "dock", "pier", "stall", "booth", "lot", "halle")
 PART_NUMBERS = (3, 5, 8, 11, 21)
 PART_LETTERS = "abcd"
+ROOM_NUMBERS = (101, 102, 103, 104, 105)
+CODE_NUMBERS = (14, 22, 31)
+ADDRESSES = ("Tower 1 Level 2", "Tower 2 Level 3", "Tower 1 Level 3", "Tower 2 Level 2",
+             "Building 2 Apartment 7C", "Building 3 Apartment 7C", "Building 2 Suite 4B",
+             "Building 2 Apartment 4B")
+# Words that lead a list and name no part: ordinary words, and plurals of part words with a letter
+# wrong, which no reading takes for the word.
+LIST_LEADERS = ("between", "either", "near", "gatrs", "stalks", "boofhs", "piets", "rooks")
+
+
+def spelt(number, letter, joined):
+    return f"{number}{letter}" if joined else f"{number} {letter}"
 
 
 def numbered_parts_catalog(joined):
-    values = [f"{w.title()} {n}{x.upper()}" if joined else f"{w.title()} {n} {x.upper()}"
+    """Numbered parts of a few words with letters (joined or apart), numberless values of those
+    words, rooms without letters, addresses of two parts that share a word, bare codes, and
+    cities, one of which ('Halle') is a part word of the place column too."""
+    values = [f"{w.title()} {spelt(n, x.upper(), joined)}"
               for w in PART_WORDS for n in PART_NUMBERS for x in PART_LETTERS]
     values += [f"{w.title()} {x.upper()}" for w in PART_WORDS for x in PART_LETTERS]
-    return velkorin.index_records([{"place": v} for v in values])
+    values += [f"Room {n}" for n in ROOM_NUMBERS]
+    values += [v if v[-1].isdigit() else f"{v[:-1]}{'' if joined else ' '}{v[-1]}"
+               for v in ADDRESSES]
+    values += [spelt(n, x.upper(), joined) for n in CODE_NUMBERS for x in PART_LETTERS]
+    return velkorin.index_records([{"place": v} for v in values] +
+                                  [{"city": c} for c in ("Halle", "Rome", "Perth", "Hull")])
 
 
-# The first seed found the joined parts' faults; the others those of a list going on after a
-# split letter ('booth 8 c, 11b') and of parts read under every word ('gate 11b and 8b or 3a').
-@pytest.mark.parametrize("seed", [4242, 4246, 4261])
-@pytest.mark.parametrize("joined", [True, False])
-def test_every_numbered_part_of_a_random_sentence_is_found(joined, seed):
-    # Sentences of one to three parts, each a word with a number and a letter written joined,
-    # split or hyphenated, after a few words or none; a part after 'and', 'or' or a comma may
-    # leave out the word of the part before it where the values are joined ('gate 5b and 8c'). Every value a part names is found, and no
-    # numberless value of a word the sentence does not hold.
+def random_sentence_parts(rng, joined):
+    """One to three items of a sentence and the values each names: a numbered part (its letter
+    joined, apart or hyphenated; after 'and', 'or' or a comma it may leave out the word of the
+    part before it, in the column's spelling); an address of two parts; a list under one word,
+    singular or plural ('room 101, 102 or 103'); or a list led by a word that names no part
+    ('between 14a and 22b'), which names only the codes no word leads, written as the column
+    writes them (a number and letters without a word of their own find a value only in the
+    spelling the column writes: docs/design.md, item 32, 'Lists')."""
+    items, named, words, last = [], set(), set(), None
+    for k in range(rng.randint(1, 3)):
+        joiner = rng.choice((" and ", " or ", ", ", "; ", " then ", " plus ")) if k else ""
+        kind = rng.random()
+        if kind < 0.55:
+            word, number, letter = (rng.choice(PART_WORDS), rng.choice(PART_NUMBERS),
+                                    rng.choice(PART_LETTERS))
+            bare = word == last and joiner in (" and ", " or ", ", ") and rng.random() < 0.5
+            spellings = (f"{number}{letter}", f"{number} {letter}", f"{number}-{letter}")
+            items.append(joiner + (spelt(number, letter, joined) if bare else
+                                   f"{word} {rng.choice(spellings)}"))
+            words.add(word)
+            last = word
+            named.add(f"{word.title()} {spelt(number, letter.upper(), joined)}")
+            continue
+        last = None
+        if kind < 0.75:
+            address = rng.choice(ADDRESSES)
+            items.append(joiner + address.lower())
+            named.add(address if address[-1].isdigit() or joined else
+                      f"{address[:-1]} {address[-1]}")
+            words |= {w for w in address.lower().split() if w.isalpha()}
+        elif kind < 0.9:
+            word = rng.choice(("room", "booth", "gate"))
+            written = word + ("s" if rng.random() < 0.5 else "")
+            if word == "room":
+                listed = [(n, "") for n in rng.sample(ROOM_NUMBERS, rng.randint(2, 3))]
+            else:
+                listed = [(n, rng.choice(PART_LETTERS))
+                          for n in rng.sample(PART_NUMBERS, rng.randint(2, 3))]
+            listed_text = [f"{listed[0][0]}{listed[0][1]}"] + [
+                spelt(n, x, joined) if x else str(n) for n, x in listed[1:]]
+            last_joiner = rng.choice((" or ", " and ", ", "))
+            items.append(f"{joiner}{written} {', '.join(listed_text[:-1])}{last_joiner}"
+                         f"{listed_text[-1]}")
+            named |= {f"{word.title()} {spelt(n, x.upper(), joined)}" if x else
+                      f"{word.title()} {n}" for n, x in listed}
+            words.add(word)
+        else:
+            leader = rng.choice(LIST_LEADERS)
+            listed = [(n, rng.choice(PART_LETTERS)) for n in rng.sample(CODE_NUMBERS, 2)]
+            items.append(f"{joiner}{leader} {spelt(*listed[0], joined)}"
+                         f"{rng.choice((' and ', ' or ', ', '))}{spelt(*listed[1], joined)}")
+            named |= {spelt(n, x.upper(), joined) for n, x in listed}
+    return "".join(items), named, words
+
+
+def missed_parts(seed, joined):
+    # Sentences of one to three items (random_sentence_parts) in a frame of English, French,
+    # Spanish or German, in lower case, Title Case or capitals. Every value an item names is
+    # found, and no numberless value of a word the sentence does not hold.
     catalog = numbered_parts_catalog(joined)
     rng = random.Random(seed + joined)
     failures = []
     for _ in range(300):
-        text, named, words, last = rng.choice(("", "where is ", "book ", "show me ")), set(), set(), None
-        for k in range(rng.randint(1, 3)):
-            word, number, letter = (rng.choice(PART_WORDS), rng.choice(PART_NUMBERS),
-                                    rng.choice(PART_LETTERS))
-            joiner = rng.choice((" and ", " or ", ", ", " then ", " plus ")) if k else ""
-            bare = (joined and word == last and joiner in (" and ", " or ", ", ") and
-                    rng.random() < 0.5)
-            spellings = (f"{number}{letter}", f"{number} {letter}", f"{number}-{letter}")
-            text += joiner + (spellings[0] if bare else word + " " + rng.choice(spellings))
-            words.add(word)
-            last = word
-            named.add(f"{word.title()} {number}{letter.upper()}" if joined else
-                      f"{word.title()} {number} {letter.upper()}")
+        parts, named, words = random_sentence_parts(rng, joined)
+        frame = rng.choice(("{}", "where is {}", "book {}", "show me {}") + ALL_FRAMES)
+        text = cased(frame.format(parts), rng.choice(CASES))
         found = {c["value"] for c in catalog.resolve_anywhere(text, top_n=10)}
-        strays = {v for v in found
-                  if not any(ch.isdigit() for ch in v) and v.split()[0].lower() not in words}
+        strays = {v for v in found if not any(ch.isdigit() for ch in v) and
+                  v.split()[0].lower() not in words and v not in ("Halle", "Rome", "Perth", "Hull")}
         if named - found or strays:
             failures.append((text, sorted(named - found), sorted(strays)))
-    assert failures == []
+    return failures
+
+
+# The first seed found the joined parts' faults; the others those of a list going on after a
+# split letter ('booth 8 c, 11b') and of parts read under every word ('gate 11b and 8b or 3a').
+@pytest.mark.parametrize("seed", seeds(4242, 4246, 4261))
+@pytest.mark.parametrize("joined", [True, False])
+def test_every_numbered_part_of_a_random_sentence_is_found(joined, seed):
+    assert missed_parts(seed, joined) == []
 
 
 # Everyday addresses and parts: each row's values are one column with a sibling or two beside
