@@ -567,6 +567,10 @@ ADDRESSES = ("Tower 1 Level 2", "Tower 2 Level 3", "Tower 1 Level 3", "Tower 2 L
 # Words that lead a list and name no part: ordinary words, and plurals of part words with a letter
 # wrong, which no reading takes for the word.
 LIST_LEADERS = ("between", "either", "near", "gatrs", "stalks", "boofhs", "piets", "rooks")
+# The words of the draw after which a number without letters goes on no list: words that follow
+# numbers ('unit 4b and 2 more' reads no 'unit 2': docs/design.md, item 32, 'Lists'), and 'plus',
+# which completes a product's name and is the number's letters ('iphone 15 plus', item 24).
+NOT_AFTER_A_LISTED_NUMBER = ("then", "now", "plus")
 
 
 def spelt(number, letter, joined):
@@ -595,8 +599,10 @@ def random_sentence_parts(rng, joined):
     singular or plural ('room 101, 102 or 103'); or a list led by a word that names no part
     ('between 14a and 22b'), which names only the codes no word leads, written as the column
     writes them (a number and letters without a word of their own find a value only in the
-    spelling the column writes: docs/design.md, item 32, 'Lists')."""
-    items, named, words, last = [], set(), set(), None
+    spelling the column writes: docs/design.md, item 32, 'Lists'). Returns the items, the values
+    named, the words written, and for each list whose last item has no letters the item's index
+    and that value."""
+    items, named, words, last, unlettered = [], set(), set(), None, []
     for k in range(rng.randint(1, 3)):
         joiner = rng.choice((" and ", " or ", ", ", "; ", " then ", " plus ")) if k else ""
         kind = rng.random()
@@ -634,26 +640,33 @@ def random_sentence_parts(rng, joined):
             named |= {f"{word.title()} {spelt(n, x.upper(), joined)}" if x else
                       f"{word.title()} {n}" for n, x in listed}
             words.add(word)
+            if not listed[-1][1]:
+                unlettered.append((len(items) - 1, f"{word.title()} {listed[-1][0]}"))
         else:
             leader = rng.choice(LIST_LEADERS)
             listed = [(n, rng.choice(PART_LETTERS)) for n in rng.sample(CODE_NUMBERS, 2)]
             items.append(f"{joiner}{leader} {spelt(*listed[0], joined)}"
                          f"{rng.choice((' and ', ' or ', ', '))}{spelt(*listed[1], joined)}")
             named |= {spelt(n, x.upper(), joined) for n, x in listed}
-    return "".join(items), named, words
+    return items, named, words, unlettered
 
 
 def missed_parts(seed, joined):
     # Sentences of one to three items (random_sentence_parts) in a frame of English, French,
     # Spanish or German, in lower case, Title Case or capitals. Every value an item names is
-    # found, and no numberless value of a word the sentence does not hold.
+    # found (but the last item of a list without letters where a word that follows numbers or
+    # 'plus' comes after it), and no numberless value of a word the sentence does not hold.
     catalog = numbered_parts_catalog(joined)
     rng = random.Random(seed + joined)
     failures = []
     for _ in range(300):
-        parts, named, words = random_sentence_parts(rng, joined)
+        items, named, words, unlettered = random_sentence_parts(rng, joined)
         frame = rng.choice(("{}", "where is {}", "book {}", "show me {}") + ALL_FRAMES)
-        text = cased(frame.format(parts), rng.choice(CASES))
+        for k, value in unlettered:
+            after = (items[k + 1] if k + 1 < len(items) else frame.split("{}")[1]).split()
+            if after and after[0] in NOT_AFTER_A_LISTED_NUMBER:
+                named.discard(value)
+        text = cased(frame.format("".join(items)), rng.choice(CASES))
         found = {c["value"] for c in catalog.resolve_anywhere(text, top_n=10)}
         strays = {v for v in found if not any(ch.isdigit() for ch in v) and
                   v.split()[0].lower() not in words and v not in ("Halle", "Rome", "Perth", "Hull")}
