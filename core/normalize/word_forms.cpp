@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
 #include "core/unicode/unicode.hpp"
 
@@ -28,6 +29,15 @@ std::optional<std::string> english_singular(std::string_view word) {
   const std::string_view stem = word.substr(0, word.size() - 1);
   if (utf8_length(stem) < 3) return std::nullopt;
   return std::string(stem);
+}
+
+std::optional<std::string> part_word_singular(std::string_view word) {
+  if (word.size() > 4 && word.ends_with("ves") && is_ascii_letters(word)) {
+    std::string out(word.substr(0, word.size() - 3));
+    out += 'f';
+    return out;
+  }
+  return english_singular(word);
 }
 
 }  // namespace vk

@@ -18,4 +18,10 @@ namespace vk {
 // when at least three characters remain, else none.
 std::optional<std::string> english_singular(std::string_view word);
 
+// The singular a sentence reads for the word that leads a part's number: english_singular, but for
+// a word of ASCII letters of five or more ending in "ves", "ves" -> "f" ('shelves' -> "shelf",
+// 'wharves' -> "wharf"; english_singular reads "shelve"). A reader that also takes the word less
+// its final 's' keeps 'drives' -> "drive".
+std::optional<std::string> part_word_singular(std::string_view word);
+
 }  // namespace vk

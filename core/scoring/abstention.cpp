@@ -79,7 +79,9 @@ bool evidence_decides(const EvidenceQuery& query, const EvidenceText& compared, 
     if (meaningful_token_conflict(query.conflicts_, compared)) return false;
   }
   if (config.require_meaningful_token_evidence) {
-    return !has_matched_alias && shares_meaningful_token(query, compared, threshold);
+    return !has_matched_alias && (shares_meaningful_token(query, compared, threshold) ||
+                                  (config.reject_numeric_mismatch &&
+                                   names_designators_abbreviated(query.conflicts_, compared)));
   }
   return true;
 }

@@ -101,9 +101,11 @@ bool names_leading_word(std::string_view part_word, std::array<std::string_view,
   if (word.empty() || part_word.empty()) return false;
   for (const std::string_view w : named)
     if (w == word) return true;
+  // A plural of a shortened word is read as its singular ('apts' of 'apartment').
   return (part_word.size() >= kLeastMisspeltWord && one_swap_apart(part_word, word)) ||
          (part_word.size() >= kLeastWordShortOfALetter && one_letter_short(part_word, word)) ||
-         shortens(part_word, word);
+         std::any_of(named.begin(), named.end(),
+                     [&](std::string_view w) { return shortens(w, word); });
 }
 
 // Whether `word`, which leads a number in b, is the word that leads d as a value may write it
@@ -150,7 +152,9 @@ bool names_value_word(const SentenceDesignator& d, const EvidenceText& b) {
   return std::any_of(led.begin(), led.end(), [&](const EvidenceText::LedPart& p) {
     const bool letters =
         d.suffix().empty() || p.letters == d.suffix() || b.has_letter_word(d.suffix());
-    return letters && shortens(d.word(), p.word);
+    const std::array<std::string_view, 3> named = d.named_words();
+    return letters && std::any_of(named.begin(), named.end(),
+                                  [&](std::string_view w) { return shortens(w, p.word); });
   });
 }
 
@@ -192,9 +196,23 @@ bool judges_unheld(const SentenceDesignator& d, SpanOn on, const EvidenceText& b
   return on == SpanOn::kWordOrNumber || (on == SpanOn::kLetter && b.has_letter_word(d.suffix()));
 }
 
+// Whether the prefix of a query's designator r (a word, or its plural) abbreviates a word of b
+// that leads r's number there, with r's letters after it or written as a word of b: 'Apartment
+// 4B' for 'apt 4 b', as 'apartment 4 b' names it.
+bool matches_abbreviated(const NumberDesignator& r, const EvidenceText& b) {
+  if (r.prefix.size() < 2 || !is_ascii_letters(r.prefix)) return false;
+  const std::optional<std::string> singular = part_word_singular(r.prefix);
+  const std::span<const EvidenceText::LedPart> led = b.led_parts(r.number);
+  return std::any_of(led.begin(), led.end(), [&](const EvidenceText::LedPart& p) {
+    const bool letters = r.suffix.empty() || p.letters == r.suffix || b.has_letter_word(r.suffix);
+    return letters && (shortens(r.prefix, p.word) || (singular && shortens(*singular, p.word)));
+  });
+}
+
 bool designator_conflict(const std::vector<NumberDesignator>& wanted, const EvidenceText& b) {
-  return std::any_of(wanted.begin(), wanted.end(),
-                     [&](const NumberDesignator& r) { return !matches_designator(r, b); });
+  return std::any_of(wanted.begin(), wanted.end(), [&](const NumberDesignator& r) {
+    return !matches_designator(r, b) && !matches_abbreviated(r, b);
+  });
 }
 
 // EvidenceParts that the designator tests read of b.
@@ -701,6 +719,23 @@ absl::InlinedVector<HeldGroup, 8> held_groups(const HashMap<std::string, std::si
   return held;
 }
 
+// Whether b writes `number` under a word that holds none of the groups `held` (held_groups of b).
+bool part_under_unheld_word(const EvidenceText& b, std::string_view number,
+                            std::span<const HeldGroup> held) {
+  const std::span<const EvidenceText::LeadWord> leads = b.lead_words();
+  for (const EvidenceText::LedNumber& led : b.led_numbers(number)) {
+    if (led.word.empty()) continue;
+    const auto word = std::lower_bound(
+        leads.begin(), leads.end(), led.word,
+        [](const EvidenceText::LeadWord& l, std::string_view w) { return l.word < w; });
+    if (word == leads.end() || word->word != led.word) continue;
+    const auto k = static_cast<std::size_t>(word - leads.begin());
+    if (std::none_of(held.begin(), held.end(), [&](const HeldGroup& h) { return h.word == k; }))
+      return true;
+  }
+  return false;
+}
+
 // Whether `fails` holds for a group open to b. The groups open to b are those that write one of
 // its numbers with none of the numbers and letters that b writes led by no word (a group that
 // writes one of those matches b), and with `every` (a designator led by no word judges b in every
@@ -883,7 +918,7 @@ ConflictQuery::ConflictQuery(std::string_view a, DesignatorReading reading)
 }
 
 bool names_part_word(std::string_view part_word, std::string_view word) {
-  const std::optional<std::string> singular = english_singular(part_word);
+  const std::optional<std::string> singular = part_word_singular(part_word);
   return names_leading_word(part_word,
                             {part_word, singular ? std::string_view(*singular) : std::string_view(),
                              less_final_s(part_word)},
@@ -963,6 +998,12 @@ bool meaningful_token_conflict(const ConflictQuery& a, std::string_view b) {
 
 bool meaningful_token_conflict(const ConflictQuery& a, const EvidenceText& b) {
   return designator_conflict(a.designators, b);
+}
+
+bool names_designators_abbreviated(const ConflictQuery& a, const EvidenceText& b) {
+  return !a.designators.empty() &&
+         std::all_of(a.designators.begin(), a.designators.end(),
+                     [&](const NumberDesignator& r) { return matches_abbreviated(r, b); });
 }
 
 DesignatorPlaces::DesignatorPlaces(std::span<const SentenceDesignator> sentence,
@@ -1060,7 +1101,8 @@ SentenceParts::SentenceParts(std::vector<SentenceDesignator> designators)
     for (const std::string_view w : d.named_words())
       if (!w.empty()) by_name_.try_emplace(std::string(w), place(d));
     if (d.word().size() >= kLeastMisspeltWord) by_long_word_.try_emplace(d.word(), place(d));
-    if (d.word().size() >= 2) abbreviations_.add(d.word(), place(d));  // shortens
+    for (const std::string_view w : d.named_words())  // shortens, the plural as its singular
+      if (w.size() >= 2) abbreviations_.add(w, place(d));
   }
   // Each of the table's arrays holds at most one entry a designator (a reading, for readings; a
   // follower, for followers).
@@ -1202,6 +1244,14 @@ bool span_designator_conflict(const SentenceParts& sentence,
       if (judges(h)) holds.push_back(h.group);
   }
   if (!holds.empty()) {
+    // A part of b whose word holds no group is judged by the groups that write its number, of
+    // which it matches none, its word naming none of theirs: 'Tower 13 Level 2' by 'gate 13' of
+    // 'meet at gate 13 level 2', whose 13 the gate's is.
+    for (const NumberOf& n : numbers) {
+      if (n.parts->groups.begin == n.parts->groups.end) continue;
+      ++reads;
+      if (part_under_unheld_word(b, n.number, held)) return true;
+    }
     sort_distinct(holds);
     // Each word must match a group of its own that b does not leave a run through: 'Block 7
     // Seat 3C' holds both groups of 'block 7 tower 12c and blk 7 seat 3c' through 'block', and
@@ -1226,6 +1276,46 @@ bool span_designator_conflict(const SentenceParts& sentence,
                               std::span<const DesignatorOn> under_span, const EvidenceText& b) {
   std::size_t reads = 0;
   return detail::span_designator_conflict(sentence, under_span, b, reads);
+}
+
+bool names_every_part(const SentenceParts& sentence, const EvidenceText& b) {
+  const std::span<const EvidenceText::LeadWord> leads = b.lead_words();
+  if (leads.empty() || !b.has_numbers() || sentence.empty()) return false;
+  const absl::InlinedVector<HeldGroup, 8> held =
+      held_groups(sentence.by_name_, sentence.by_long_word_, sentence.abbreviations_, b);
+  // Distinct by word and then group: each word of b must hold a group.
+  std::size_t words = 0;
+  for (std::size_t i = 0; i < held.size(); ++i) words += i == 0 || held[i].word != held[i - 1].word;
+  if (words != leads.size()) return false;
+  // And each number of b is written under its word by a group that word holds: 'Tower 1 Tower
+  // 400D' is not named by 'where is tower 400d'.
+  const PartsTable& table = sentence.table_;
+  const auto group_writes = [&](const HashMap<std::string, detail::NumberParts>& by_number,
+                                std::string_view number, std::size_t place) {
+    const auto found = by_number.find(lookup_key(number));
+    if (found == by_number.end()) return false;
+    const std::span<const detail::GroupParts> groups =
+        PartsTable::at(table.groups, found->second.groups);
+    const auto at = std::lower_bound(
+        groups.begin(), groups.end(), place,
+        [](const detail::GroupParts& g, std::size_t p) { return std::size_t(g.group) < p; });
+    return at != groups.end() && at->group == place;
+  };
+  for (const std::string& number : b.numbers()) {
+    for (const EvidenceText::LedNumber& led : b.led_numbers(number)) {
+      const auto word = std::lower_bound(
+          leads.begin(), leads.end(), led.word,
+          [](const EvidenceText::LeadWord& l, std::string_view w) { return l.word < w; });
+      if (word == leads.end() || word->word != led.word) return false;
+      const auto k = static_cast<std::size_t>(word - leads.begin());
+      const bool written = std::any_of(held.begin(), held.end(), [&](const HeldGroup& h) {
+        return h.word == k && (group_writes(sentence.by_number_, number, h.group) ||
+                               group_writes(sentence.bare_by_number_, number, h.group));
+      });
+      if (!written) return false;
+    }
+  }
+  return true;
 }
 
 LettersRead letters_read(const SentenceParts& sentence, std::span<const DesignatorOn> under_span,
@@ -1283,26 +1373,27 @@ std::vector<WrittenPart> written_parts(std::string_view text, bool singulars) {
       if (next == WordAfterNumber::kLetters || next == WordAfterNumber::kLettersOrNone)
         part.letters = std::string(tokens[i + 1]);
     }
-    if (singulars && !part.word.empty()) part.singular = english_singular(part.word);
+    if (singulars && !part.word.empty()) part.singular = part_word_singular(part.word);
   }
   return parts;
 }
 
+bool writes_part(const WrittenPart& written, const WrittenPart& value) {
+  return !value.word.empty() && written.number == value.number &&
+         written.letters == value.letters &&
+         names_leading_word(
+             written.word,
+             {written.word,
+              written.singular ? std::string_view(*written.singular) : std::string_view(),
+              less_final_s(written.word)},
+             value.word);
+}
+
 bool writes_whole(std::span<const WrittenPart> written, std::span<const WrittenPart> value) {
   if (value.size() < 2) return false;
-  // Whether the written word w names the value's word v (names_leading_word, on plain words).
-  const auto names = [](const WrittenPart& w, std::string_view v) {
-    return names_leading_word(
-        w.word,
-        {w.word, w.singular ? std::string_view(*w.singular) : std::string_view(),
-         less_final_s(w.word)},
-        v);
-  };
   return std::all_of(value.begin(), value.end(), [&](const WrittenPart& v) {
-    return !v.word.empty() &&
-           std::any_of(written.begin(), written.end(), [&](const WrittenPart& w) {
-             return w.number == v.number && w.letters == v.letters && names(w, v.word);
-           });
+    return std::any_of(written.begin(), written.end(),
+                       [&](const WrittenPart& w) { return writes_part(w, v); });
   });
 }
 

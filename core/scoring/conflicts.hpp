@@ -75,6 +75,12 @@ bool meaningful_token_conflict(const ConflictQuery& a, std::string_view b);
 bool qualifier_pair_conflict(const ConflictQuery& a, const EvidenceText& b);
 bool meaningful_token_conflict(const ConflictQuery& a, const EvidenceText& b);
 
+// Whether a has designators and b writes each one's number and letters under a word that the
+// designator's word (or its singular) abbreviates: 'Apartment 4B' for 'apt 4 b'. The evidence test
+// reads this as a shared meaningful token: 'apt' and 'b' share no token with 'Apartment 4B', while
+// 'apartment 4 b' and 'apt 4b' do.
+bool names_designators_abbreviated(const ConflictQuery& a, const EvidenceText& b);
+
 // What of a sentence's designator a span stands on, at one of the places its words stand in
 // the sentence: nothing, only the designator's lone letter ('b' of 'b and' in 'gate 12 b and bay
 // 12 b'), or its word or number.
@@ -259,6 +265,7 @@ class SentenceParts {
                                                const EvidenceText&, std::size_t&, bool);
   friend LettersRead letters_read(const SentenceParts&, std::span<const DesignatorOn>,
                                   const EvidenceText&);
+  friend bool names_every_part(const SentenceParts&, const EvidenceText&);
 
   std::vector<SentenceDesignator> designators_;
   DesignatorPlaces places_;
@@ -368,6 +375,15 @@ bool span_designator_conflict(const SentenceParts& sentence,
 bool span_designator_conflict(const SentenceParts& sentence,
                               std::span<const DesignatorOn> under_span, std::string_view b);
 
+// Whether a sentence names every numbered part of b, a value that passes the designator test of
+// a span of it (span_designator_conflict): b has words that lead a number or letters of their
+// own, and each holds a group of the sentence's designators, which it then matches.
+// 'apartment 7c, which is in building 2' names 'Building 2 Apartment 7C' so, wherever its parts
+// stand, 'bldg 2 apt 7' 'Building 2 Apartment 7' and 'where is unit 4b' 'Unit 4B'; not 'Building
+// 2 Suite 4B', whose 'suite' holds no group, nor 'Building 2 Unit 4B' for 'where is unit 4b'.
+// Costs what the test's reading of b's words costs.
+bool names_every_part(const SentenceParts& sentence, const EvidenceText& b);
+
 // A numbered part that a text writes: the word right before its number (its own letters, 'unit'
 // of 'unit4b', or else the token before it where that is ASCII letters and no function word),
 // the number (canonical) and the letters after it (joined, or the word after a split number that
@@ -396,5 +412,10 @@ std::vector<WrittenPart> written_parts(std::string_view text, bool singulars = t
 // 'Block 6 Flat 12A' whole, in either order; 'flat 12a in block 5' and 'flat 12 in block 6' do
 // not. The cost is that of the two lists, each part of b against each written part.
 bool writes_whole(std::span<const WrittenPart> written, std::span<const WrittenPart> value);
+
+// Whether one written part writes the part `value` of a value as writes_whole reads them: the same
+// number and letters, under a word that names the value's word; a value's part without a word
+// is written by none.
+bool writes_part(const WrittenPart& written, const WrittenPart& value);
 
 }  // namespace vk

@@ -66,6 +66,49 @@ bool splits_designator(const std::vector<std::string_view>& tokens, std::size_t 
          !is_common_word_after_number(next);
 }
 
+// The words that a word leading a number names, as a group of designators joins them
+// (SentenceDesignator::named_words): itself, its singular, and a word in "es" less its 's'.
+struct NamedWords {
+  explicit NamedWords(std::string_view word)
+      : word(word), singular(part_word_singular(word)), less_s(less_final_s(word)) {}
+  bool shares_one(const NamedWords& other) const {
+    const auto names = [](const NamedWords& x, std::string_view w) {
+      return !w.empty() && (w == x.word || (x.singular && w == *x.singular) || w == x.less_s);
+    };
+    return names(other, word) || (singular && names(other, *singular)) || names(other, less_s);
+  }
+  std::string_view word;
+  std::optional<std::string> singular;
+  std::string_view less_s;
+};
+
+// A part's word written again in a run of parts starts a new address: in 'building 2 unit 4,
+// building 3 unit 7c' (or with ';', '/' or nothing between: the normal form keeps no
+// punctuation) the run 'building 2 unit 4' ends before 'building 3', which would otherwise follow
+// 'unit 4' and hold 'Building 2 Unit 4' to building 3 as well. The word after the number before
+// it then reads as no part of the run (kNone). Linear in the tokens and the words of each run.
+void break_runs_at_repeated_words(const std::vector<std::string_view>& tokens,
+                                  std::vector<WordAfterNumber>& after) {
+  std::vector<NamedWords> run;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (!is_ascii_digits(tokens[i])) continue;
+    // A run goes on at a number whose word follows the number before it.
+    if (!(i >= 2 && after[i - 2] == WordAfterNumber::kNextPart)) {
+      run.clear();
+      if (i > 0 && is_ascii_letters(tokens[i - 1]) && !is_function_word(tokens[i - 1]))
+        run.emplace_back(tokens[i - 1]);
+    }
+    if (after[i] != WordAfterNumber::kNextPart) continue;
+    NamedWords next(tokens[i + 1]);
+    if (std::any_of(run.begin(), run.end(),
+                    [&](const NamedWords& w) { return w.shares_one(next); })) {
+      after[i] = WordAfterNumber::kNone;
+    } else {
+      run.push_back(std::move(next));
+    }
+  }
+}
+
 // Marks the parts without letters of `out` that stand in a run of parts (next_to_part) and
 // gives each the parts that follow it (followers), from how the word after each number reads.
 void link_runs_of_parts(const std::vector<WordAfterNumber>& after,
@@ -77,16 +120,24 @@ void link_runs_of_parts(const std::vector<WordAfterNumber>& after,
   std::sort(at_number.begin(), at_number.end());
   for (SentenceDesignator& d : out) {
     if (!d.suffix().empty()) continue;
+    // Written somewhere with no part after it, it ends no run there, and a value may match it
+    // without a part that follows it elsewhere: 'bldg 2' of 'bldg 2 apt 7c and apt 4b in bldg 2'
+    // names 'Building 2 Apartment 4B'.
+    bool followed_everywhere = true;
     for (const SentenceDesignator::Place& p : d.places) {
       // Its word stands right after a number whose word after it leads this one.
       if (p.first > 0 && after[p.first - 1] == WordAfterNumber::kNextPart) d.next_to_part = true;
-      if (after[p.last] != WordAfterNumber::kNextPart) continue;
+      if (after[p.last] != WordAfterNumber::kNextPart) {
+        followed_everywhere = false;
+        continue;
+      }
       d.next_to_part = true;
       const auto first = std::lower_bound(at_number.begin(), at_number.end(),
                                           std::pair<std::size_t, std::size_t>(p.last + 2, 0));
       for (auto it = first; it != at_number.end() && it->first == p.last + 2; ++it)
         d.followers.push_back(it->second);
     }
+    if (!followed_everywhere) d.followers.clear();
     sort_distinct(d.followers);
   }
 }
@@ -330,8 +381,9 @@ WordAfterNumber read_word_after_number(const std::vector<std::string_view>& toke
   return WordAfterNumber::kLetters;
 }
 
-std::vector<SentenceDesignator> sentence_designators(std::string_view text,
-                                                     const HeldLetter& held) {
+std::vector<SentenceDesignator> sentence_designators(std::string_view text, const HeldLetter& held,
+                                                     const ValueWord& value_word,
+                                                     const HeldLetter& under_word) {
   const std::vector<std::string_view> tokens = unicode::whitespace_tokens(text);
   // How the word after each split number reads (kNone at tokens that are no number).
   std::vector<WordAfterNumber> after(tokens.size(), WordAfterNumber::kNone);
@@ -350,6 +402,27 @@ std::vector<SentenceDesignator> sentence_designators(std::string_view text,
       unheld[i] = 1;
     }
   }
+  break_runs_at_repeated_words(tokens, after);
+  // A function word before a number with one letter that a value writes under a word the
+  // function word names leads that number ('of' of 'of 4b' beside 'Office 4B').
+  std::vector<char> function_word_leads(tokens.size(), 0);
+  if (under_word) {
+    for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+      const std::string_view w = tokens[i];
+      if (w.size() < 2 || !is_ascii_letters(w) || !is_function_word(w)) continue;
+      const std::string_view next = tokens[i + 1];
+      if (is_ascii_digits(next)) {
+        if ((after[i + 1] == WordAfterNumber::kLetters ||
+             after[i + 1] == WordAfterNumber::kLettersOrNone) &&
+            tokens[i + 2].size() == 1) {
+          function_word_leads[i] = under_word(w, canonical_number(next), tokens[i + 2]);
+        }
+      } else if (const std::optional<NumberDesignator> fused = next_fused_designator(next)) {
+        if (fused->prefix.empty() && fused->suffix.size() == 1)
+          function_word_leads[i] = under_word(w, fused->number, fused->suffix);
+      }
+    }
+  }
   std::vector<SentenceDesignator> out;
   // The designator of `number` and `suffix` whose number stands in tokens[at], led by `own`
   // (the letters joined to the number, if any) and the letter words before tokens[at], placed
@@ -361,7 +434,8 @@ std::vector<SentenceDesignator> sentence_designators(std::string_view text,
     if (!head.empty()) d.readings.push_back({head, number, std::string(suffix)});
     for (std::size_t k = at; k > 0 && d.readings.size() < kMostHeadWords; --k) {
       const std::string_view word = tokens[k - 1];
-      if (!is_ascii_letters(word) || is_function_word(word)) break;
+      if (!is_ascii_letters(word) || (is_function_word(word) && function_word_leads[k - 1] == 0))
+        break;
       // The letters of the number before it ('c' of 'booth 8 c, 11b') lead nothing.
       if (k >= 2 && (after[k - 2] == WordAfterNumber::kLetters ||
                      after[k - 2] == WordAfterNumber::kLettersOrNone)) {
@@ -381,13 +455,19 @@ std::vector<SentenceDesignator> sentence_designators(std::string_view text,
   std::size_t last_end = tokens.size();
   std::size_t last_number = tokens.size();
   std::vector<std::string> last_heads;
+  std::string last_word;
+  // Whether each word is a value's (value_word), asked once a word.
+  HashMap<std::string, bool> value_words;
   // Each number that continues a list, with the number of the part it continues.
   std::vector<std::pair<std::size_t, std::size_t>> continued;
   const auto continues_list = [&](std::size_t at) {
     if (last_end == tokens.size() || at == 0) return false;
     const std::size_t before =
         at >= 2 && (tokens[at - 1] == "and" || tokens[at - 1] == "or") ? at - 2 : at - 1;
-    return before == last_end;
+    if (before != last_end || !value_word) return before == last_end;
+    const auto [it, fresh] = value_words.try_emplace(last_word, false);
+    if (fresh) it->second = value_word(last_word);
+    return it->second;
   };
   const auto under_last_heads = [&](std::size_t at, const std::string& number,
                                     std::string_view suffix) {
@@ -404,6 +484,7 @@ std::vector<SentenceDesignator> sentence_designators(std::string_view text,
     last_number = at;
     last_heads.clear();
     for (const NumberDesignator& r : d.readings) last_heads.push_back(r.prefix);
+    last_word = d.word();
   };
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (std::optional<NumberDesignator> fused = next_fused_designator(tokens[i])) {
@@ -450,7 +531,7 @@ std::vector<SentenceDesignator> sentence_designators(std::string_view text,
     }
   }
   for (SentenceDesignator& d : out) {
-    if (!d.word().empty()) d.singular = english_singular(d.word());
+    if (!d.word().empty()) d.singular = part_word_singular(d.word());
   }
   // Distinct by what they say, each with the places of its copies in text order.
   const auto said = [](const SentenceDesignator& d) { return std::tie(d.readings, d.singular); };

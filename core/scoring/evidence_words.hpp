@@ -211,6 +211,12 @@ WordAfterNumber read_word_after_number(const std::vector<std::string_view>& toke
 using HeldLetter =
     std::function<bool(std::string_view word, std::string_view number, std::string_view letter)>;
 
+// Whether the values a sentence is read against write, before a number, a word that a word of
+// the sentence names as a value may write it (names_part_word, core/scoring/conflicts.hpp: the
+// word itself, its singular, a longer word it abbreviates, ...): 'apts' and 'shelves' name
+// 'Apartment' and 'Shelf'; 'between' and 'suits' name no word of 'Unit 4 B' or 'Suite 14A'.
+using ValueWord = std::function<bool(std::string_view word)>;
+
 // The designators of a sentence read so, distinct and sorted (each with every place it stands),
 // with their groups numbered from 0 in that order, those that judge values first. Where `held`
 // is given, a one-letter word after a split number that it does not hold ('i' of 'building 3 i
@@ -221,9 +227,18 @@ using HeldLetter =
 // part without letters. Led by no word, the number keeps such a letter ('and 7 c'): freed of
 // its number, a letter would be a word of its own that names values ('b' of '2 b or not 2 b'
 // named 'Unit B'); but one that names nothing alone (names_nothing_alone: 'i' of '4 i think')
-// is then no letter of it (docs/design.md, item 32).
+// is then no letter of it. A number led by no word right after a part, or after 'and' or 'or'
+// after it, goes on with that part's list only where `value_word` says the part's word is a
+// value's ('apts 4b and 4c', 'shelves 4b and 7c'), or where it is not given; elsewhere it stands
+// led by no word ('7 c' of 'between 4 b and 7 c', '14a' of 'suits 12b and 14a')
+// (docs/design.md, item 32).
+// A function word of two letters or more before a number with one letter ('of' of 'of 4b') leads it
+// where `under_word` says a value writes that number and letter under a word it names ('Office
+// 4B'): 'of' then stands for that word, as 'Of.' does ('Torre 2, Of. 4B').
 std::vector<SentenceDesignator> sentence_designators(std::string_view text,
-                                                     const HeldLetter& held = {});
+                                                     const HeldLetter& held = {},
+                                                     const ValueWord& value_word = {},
+                                                     const HeldLetter& under_word = {});
 
 // Advances pos over tokens and returns the next token made only of ASCII letters, or nothing
 // at the end of the sequence.

@@ -93,11 +93,20 @@ bool zero_run_conflict(const ConflictContext& context, const LongValue& value) {
 
 // qualifier_number_mismatch of the context and a candidate's pairs: some qualifier word of the
 // candidate's pairs takes another number in the context's pairs.
-bool qualifier_mismatch(const ConflictContext& context, const std::vector<QualifierNumber>& pairs) {
+// A qualifier word of the candidate carries another number in the context: in a whole text any
+// other; in a span of a sentence, which may name several values, none of the candidate's ('Tower 1
+// Level 2' and 'Tower 2 Level 3' of 'tower 1 level 2 and tower 2 level 3').
+bool qualifier_mismatch(const ConflictContext& context, const std::vector<QualifierNumber>& pairs,
+                        TextScope scope) {
   for (const QualifierNumber& q : pairs) {
     const auto it = context.pair_numbers.find(q.word);
     if (it == context.pair_numbers.end()) continue;
-    for (const std::string& number : it->second) {
+    const std::vector<std::string>& numbers = it->second;
+    if (scope == TextScope::kSpan) {
+      if (std::find(numbers.begin(), numbers.end(), q.number) == numbers.end()) return true;
+      continue;
+    }
+    for (const std::string& number : numbers) {
       if (number != q.number) return true;
     }
   }
@@ -145,6 +154,31 @@ bool bare_qualifier(const ConflictContext& context, std::string_view value_norm)
 
 // The designator test of a candidate: every designator of the context, or in a span search the
 // sentence's designators about the candidate (span_designator_conflict).
+// A whole text writes a word that leads a number, and the value writes that word before numbers
+// of which the text writes none under it: 'Tower 7A' for 'flt 7a and tower 12', whose tower is
+// 12 (ConflictContext::numbers_under_words). A span is judged by its sentence's groups instead.
+bool part_number_conflict(const ConflictContext& context,
+                          std::span<const std::pair<std::string_view, std::string_view>> parts) {
+  for (std::size_t i = 0; i < parts.size();) {
+    std::size_t end = i + 1;
+    while (end < parts.size() && parts[end].first == parts[i].first) ++end;
+    const auto it = context.numbers_under_words.find(lookup_key(parts[i].first));
+    if (it != context.numbers_under_words.end()) {
+      bool numbers = false;
+      bool held = false;
+      for (std::size_t k = i; k < end; ++k) {
+        const std::string_view follower = parts[k].second;
+        if (follower.empty() || !is_ascii_digit(follower[0])) continue;
+        numbers = true;
+        held = held || std::binary_search(it->second.begin(), it->second.end(), follower);
+      }
+      if (numbers && !held) return true;
+    }
+    i = end;
+  }
+  return false;
+}
+
 bool designator_conflict(const ConflictText& text, std::string_view value_norm,
                          const LongValue* long_value) {
   const ConflictContext& context = *text.context;
@@ -292,31 +326,8 @@ std::vector<PartLetter> part_letters(std::string_view text) {
   return out;
 }
 
-std::optional<std::string_view> part_follower(std::string_view token) noexcept {
-  if (token.empty()) return std::nullopt;
-  if (is_ascii_digit(token[0])) {
-    std::size_t digits = 1;
-    while (digits < token.size() && is_ascii_digit(token[digits])) ++digits;
-    return detail::without_leading_zeros(token.substr(0, digits));
-  }
-  if (token.size() <= 2 && is_ascii_letters(token)) return token;
-  return std::nullopt;
-}
-
-std::vector<std::pair<std::string_view, std::string_view>> value_parts(
-    std::string_view normal_form) {
-  std::vector<std::pair<std::string_view, std::string_view>> out;
-  const std::vector<std::string_view> tokens = normal_form_tokens(normal_form);
-  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
-    if (!is_ascii_letters(tokens[i])) continue;
-    if (const std::optional<std::string_view> f = part_follower(tokens[i + 1]))
-      out.emplace_back(tokens[i], *f);
-  }
-  sort_distinct(out);
-  return out;
-}
-
-ConflictContext::ConflictContext(std::string_view context_text, const HeldLetter& held)
+ConflictContext::ConflictContext(std::string_view context_text, const HeldLetter& held,
+                                 const ValueWord& value_word, const HeldLetter& under_word)
     : text(normalize_text(context_text)), query(text) {
   // The designator test asks whether the candidate matches every designator of the context, so
   // a repeated one adds nothing but a comparison per candidate; a long text may repeat one
@@ -332,7 +343,14 @@ ConflictContext::ConflictContext(std::string_view context_text, const HeldLetter
   numeric_test_live = !query.numbers.empty();
   designator_test_live = !query.designators.empty();
   // A text without digits has no designators, however they are read.
-  if (numeric_test_live) span_parts = SentenceParts(sentence_designators(text, held));
+  if (numeric_test_live)
+    span_parts = SentenceParts(sentence_designators(text, held, value_word, under_word));
+  for (const SentenceDesignator& d : span_parts.designators()) {
+    if (d.word().empty()) continue;
+    for (const std::string_view w : d.named_words())
+      if (!w.empty()) numbers_under_words[std::string(w)].push_back(d.number());
+  }
+  for (auto& [word, under] : numbers_under_words) sort_distinct(under);
   qualifier_test_live = !query.pairs.empty();
   numbers.insert(query.numbers.begin(), query.numbers.end());
   for (const QualifierNumber& pair : query.pairs) {
@@ -387,6 +405,14 @@ ConflictText::ConflictText(std::string_view span, const ConflictContext& context
     const std::size_t words =
         matched.empty() ? 0 : 1 + std::count(matched.begin(), matched.end(), ' ');
     under_span = context.span_parts.under_span(span_starts, words);
+    // A span written at several places stands on no part where one of them stands on none: 'halle'
+    // of 'halle 4a in halle' names the town 'Halle', whose word the venue's part leads elsewhere.
+    if (!under_span.empty() && span_starts.size() > 1 &&
+        std::any_of(span_starts.begin(), span_starts.end(), [&](std::size_t s) {
+          return context.span_parts.under_span(std::span<const std::size_t>(&s, 1), words).empty();
+        })) {
+      under_span.clear();
+    }
     // The span's words that lead a number in the sentence: those that do in the span, and the
     // words of the parts it stands on ('dk' of '2 stall 15c dk' in 'dock 2 stall 15c, dk 4 stl
     // 13a').
@@ -435,6 +461,13 @@ ConflictText::ConflictText(std::string_view matched_text, const ConflictContext&
       matched_part_words.emplace_back(matched_tokens[i]);
   }
   sort_distinct(matched_part_words);
+  if (!matched_query.numbers.empty()) {
+    for (WrittenPart& part : vk::written_parts(matched)) {
+      if (part.word.empty()) continue;
+      std::vector<WrittenPart>& same = parts_by_number[part.number];
+      if (std::find(same.begin(), same.end(), part) == same.end()) same.push_back(std::move(part));
+    }
+  }
 }
 
 ConflictField::ConflictField(const ConflictContext& context, SemanticType type,
@@ -467,6 +500,11 @@ bool candidate_conflicts_with_query(const ConflictText& text, const ConflictFiel
   const bool short_code = has_matched_alias && text.matched_short_code_shape;
   if (!short_code) {
     if (designator_conflict(text, value_norm, long_value)) return true;
+    if (text.scope == TextScope::kWholeText && !context.numbers_under_words.empty() &&
+        (long_value != nullptr ? part_number_conflict(context, long_value->parts)
+                               : part_number_conflict(context, value_parts(value_norm)))) {
+      return true;
+    }
     if (context.numeric_test_live &&
         (long_value != nullptr ? numeric_conflict(context, *long_value)
                                : numeric_conflict(context, value_norm))) {
@@ -490,7 +528,7 @@ bool candidate_conflicts_with_query(const ConflictText& text, const ConflictFiel
   if (!context.qualifier_test_live) return false;
   if (long_value != nullptr) {
     const std::vector<QualifierNumber>& pairs = long_value->evidence.qualifier_pairs();
-    if (qualifier_mismatch(context, pairs)) return true;
+    if (qualifier_mismatch(context, pairs, text.scope)) return true;
     const std::span<const std::string> unpaired = long_value->evidence.unpaired_numbers();
     if (unpaired_mismatch(context, pairs, unpaired)) return true;
     if (lead_mismatch(context, pairs, unpaired)) return true;
@@ -498,7 +536,7 @@ bool candidate_conflicts_with_query(const ConflictText& text, const ConflictFiel
            context.pair_numbers.contains(lookup_key(*long_value->bare_qualifier_word));
   }
   const QualifierReading qualifiers = read_qualifier_numbers(value_norm);
-  if (qualifier_mismatch(context, qualifiers.pairs)) return true;
+  if (qualifier_mismatch(context, qualifiers.pairs, text.scope)) return true;
   if (unpaired_mismatch(context, qualifiers.pairs, qualifiers.unpaired_numbers)) return true;
   if (lead_mismatch(context, qualifiers.pairs, qualifiers.unpaired_numbers)) return true;
   return field.bare_qualifier_test && bare_qualifier(context, value_norm);
@@ -551,7 +589,7 @@ class CandidateWords {
                             [&](std::string_view a) { return names_similar(t, a); }))) {
       return true;
     }
-    if (text_->scope == TextScope::kSpan && abbreviates_a_value_word(t)) return true;
+    if (abbreviates_a_value_word(t)) return true;
     // Letters written apart from their number, at every place they stand (PlacedToken).
     return !p.elsewhere &&
            std::all_of(p.numbers_before.begin(), p.numbers_before.end(),
@@ -580,11 +618,13 @@ class CandidateWords {
     return value_designators_->has_designator_ending(number, letters);
   }
 
-  // In a sentence a word of two letters or more that leads a number (part_words) stands for the
-  // value's longer word it abbreviates ('bldg' of 'building' in 'bldg 2 apt 7c', 'dk' of 'dock'),
-  // as it does for the designator test (docs/design.md, item 32).
+  // A word of two letters or more that leads a number (in a sentence part_words, in a whole text
+  // matched_part_words) stands for the value's longer word it abbreviates ('bldg' of 'building' in
+  // 'bldg 2 apt 7c', 'dk' of 'dock', 'apt' of 'apt 4 b'), as it does for the designator test
+  // (docs/design.md, item 32).
   bool abbreviates_a_value_word(std::string_view t) const {
-    const std::vector<std::string>& words = text_->part_words;
+    const std::vector<std::string>& words =
+        text_->scope == TextScope::kSpan ? text_->part_words : text_->matched_part_words;
     if (t.size() < 2 || !std::binary_search(words.begin(), words.end(), t)) return false;
     if (long_value_ != nullptr) return long_value_->content.abbreviated_by(t);
     return std::any_of(value_tokens_.begin(), value_tokens_.end(),
@@ -671,10 +711,11 @@ TextCover text_cover(const ConflictText& text, const ConflictField& field,
 
 std::vector<bool> uncovered_drops(std::span<const TextCover> covers,
                                   const ConflictContext& context) {
-  // The part letters read: those whose word some candidate holds.
-  std::vector<std::uint32_t> read;
-  for (const TextCover& c : covers) read.insert(read.end(), c.holds.begin(), c.holds.end());
-  sort_distinct(read);
+  // The part letters that some candidate writes; a candidate covers one that none writes by not
+  // holding its word ('Seat 12C' for 'row e' of 'seat 12c row e', beside 'Row C Seat 12C').
+  std::vector<std::uint32_t> written;
+  for (const TextCover& c : covers) written.insert(written.end(), c.writes.begin(), c.writes.end());
+  sort_distinct(written);
   enum class Covers : std::uint8_t { kNone, kSome, kAll };
   std::vector<Covers> kinds;
   kinds.reserve(covers.size());
@@ -682,11 +723,11 @@ std::vector<bool> uncovered_drops(std::span<const TextCover> covers,
   bool none = false;
   bool all = false;
   for (const TextCover& c : covers) {
-    // writes is a part of holds, which is a part of read.
+    // writes is a part of holds, and of `written`.
     Covers kind = Covers::kSome;
     if (!c.explains && c.writes.empty()) {
       kind = Covers::kNone;
-    } else if (!c.leaves && c.writes.size() == read.size()) {
+    } else if (!c.leaves && c.writes == c.holds && c.writes.size() == written.size()) {
       kind = Covers::kAll;
     }
     some = some || kind == Covers::kSome;
@@ -696,26 +737,38 @@ std::vector<bool> uncovered_drops(std::span<const TextCover> covers,
   }
   std::vector<bool> out(covers.size(), false);
   if (!some) return out;
-  if (none && !all) {
-    // Beside a value that covers none, in a text without a designator, a value that covers some
-    // is still dropped (uncovered_drops' header says why).
-    if (context.designator_test_live) return out;
+  if (!context.designator_test_live) {
+    // In a text without a designator a value that covers some goes, and one that covers none
+    // stays, whatever else covers what (uncovered_drops' header says why).
     for (std::size_t i = 0; i < kinds.size(); ++i) out[i] = kinds[i] == Covers::kSome;
     return out;
   }
+  if (none && !all) return out;
   for (std::size_t i = 0; i < kinds.size(); ++i) out[i] = kinds[i] != Covers::kAll;
   return out;
 }
 
 bool writes_whole(const ConflictText& text, std::string_view value_norm,
                   const LongValue* long_value) {
-  if (text.written_parts.empty() || long_value != nullptr) return false;
-  // A value of fewer than two numbers is never written whole: counted before it is read.
-  std::size_t runs = 0;
-  for (std::size_t i = 0; i < value_norm.size() && runs < 2; ++i)
-    runs += is_ascii_digit(value_norm[i]) && (i == 0 || !is_ascii_digit(value_norm[i - 1]));
-  if (runs < 2) return false;
-  return vk::writes_whole(text.written_parts, vk::written_parts(value_norm, false));
+  if (long_value != nullptr || !has_ascii_digit(value_norm)) return false;
+  if (text.scope == TextScope::kWholeText) {
+    if (text.parts_by_number.empty()) return false;
+    const std::vector<WrittenPart> parts = vk::written_parts(value_norm, false);
+    return !parts.empty() && std::all_of(parts.begin(), parts.end(), [&](const WrittenPart& v) {
+      const auto it = text.parts_by_number.find(lookup_key(v.number));
+      return it != text.parts_by_number.end() &&
+             std::any_of(it->second.begin(), it->second.end(),
+                         [&](const WrittenPart& w) { return writes_part(w, v); });
+    });
+  }
+  const SentenceParts& sentence = text.context->span_parts;
+  if (!text.written_parts.empty() &&
+      vk::writes_whole(text.written_parts, vk::written_parts(value_norm, false))) {
+    return true;
+  }
+  return !sentence.empty() &&
+         names_every_part(sentence, EvidenceText(value_norm, EvidenceParts::kDesignators |
+                                                                 EvidenceParts::kNumbers));
 }
 
 LettersRead letters_read(const ConflictText& text, std::string_view value_norm,

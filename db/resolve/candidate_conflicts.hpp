@@ -139,25 +139,16 @@ struct PartLetter {
 // hyphen is none: "unit's 4b", 'row-b'.
 std::vector<PartLetter> part_letters(std::string_view text);
 
-// What a token written right after a word says of a part: for a token that starts with an ASCII
-// digit its leading digits without leading zeros ('4b': "4", '012': "12"), for one of one or two
-// ASCII letters the token; nothing for any other. A view into the token.
-std::optional<std::string_view> part_follower(std::string_view token) noexcept;
-
-// The parts a value writes: each word of ASCII letters of its normal form that stands right
-// before a token with a part_follower, paired with it: ('row', 'a'), ('seat', '4') of 'row a seat
-// 4a'. Distinct and ascending; the views point into the normal form.
-std::vector<std::pair<std::string_view, std::string_view>> value_parts(
-    std::string_view normal_form);
-
 // The context text of one call (the whole text the caller passed), prepared once for every
 // candidate of every field and, in a span search, of every span: its normal form, the sides of
 // the number tests it takes part in, and its significant tokens. The number tests of a candidate
 // then look its few numbers and pairs up here instead of walking the context again.
 struct ConflictContext {
-  // `held` tells which one-letter words after split numbers are their numbers' letters
-  // (sentence_designators); without it every one is.
-  explicit ConflictContext(std::string_view context_text, const HeldLetter& held = {});
+  // `held` tells which one-letter words after split numbers are their numbers' letters,
+  // `value_word` which part's words lead lists, and `under_word` which function words lead a
+  // number (sentence_designators); without them every one is, every one does and none does.
+  explicit ConflictContext(std::string_view context_text, const HeldLetter& held = {},
+                           const ValueWord& value_word = {}, const HeldLetter& under_word = {});
 
   std::string text;     // normal form
   ConflictQuery query;  // the designator test's side, each designator once
@@ -170,6 +161,11 @@ struct ConflictContext {
   bool qualifier_test_live = false;   // the context has qualifier pairs
   // The context's digit runs without leading zeros (numeric_token_conflict).
   HashSet<std::string> numbers;
+  // The numbers the context writes under each word that leads one, by every word that word names
+  // (its span designators with a word, lists under a part's word included), distinct: 'tower' ->
+  // 12 of 'flt 7a and tower 12', 'room' -> 101, 102, 103 of 'room 101, 102 or 103'. A whole text
+  // holds a value that writes such a word before a number to one of them (part_number_conflict).
+  HashMap<std::string, std::vector<std::string>> numbers_under_words;
   // The numbers each qualifier word takes in the context's pairs, distinct
   // (qualifier_number_mismatch and bare_qualifier_conflict).
   HashMap<std::string, std::vector<std::string>> pair_numbers;
@@ -232,6 +228,9 @@ struct ConflictText {
   // In a span search, the numbered parts of a span of a sentence with designators that writes
   // two or more (written_parts, core/scoring/conflicts.hpp); empty otherwise.
   std::vector<WrittenPart> written_parts;
+  // For a whole text, its numbered parts (written_parts) by their numbers, each distinct part
+  // once; empty otherwise.
+  HashMap<std::string, std::vector<WrittenPart>> parts_by_number;
 };
 
 // What the tests read of one field under one call's context; the same for every matched text.
@@ -295,8 +294,10 @@ TextCover text_cover(const ConflictText& text, const ConflictField& field,
 // it drops. A part letter is read where some candidate holds its word; the words of the text are
 // then its significant words and those part letters. A candidate covers none of them (explains no
 // significant word and writes no part letter), all it must (leaves none of its field's
-// must_cover and writes every part letter read), or some; a word of its field's name or a kind
-// word of its type counts as covered. Where the text writes a designator
+// must_cover, writes every part letter whose word it holds, and every part letter some candidate
+// writes), or some; a word of its field's name or a kind word of its type counts as covered. So
+// a part letter that no candidate writes is covered by not holding its word: 'Seat 12C' covers
+// all of 'seat 12c row e', 'Row C Seat 12C' some. Where the text writes a designator
 // (ConflictContext::designator_test_live), the test never drops a value while it keeps one that
 // covers less of the text (a strict part of the words the other covers):
 //   - none covers some: nothing is dropped;
@@ -306,10 +307,12 @@ TextCover text_cover(const ConflictText& text, const ConflictField& field,
 //   - some cover some, some none, none all: nothing is dropped.
 // Held per candidate, a value that covered one word was dropped beside values that the designator
 // alone found: 'where is unit 4b' and 'unit 4b blue' gave 'Suite 4B' and never 'Unit 4B'
-// (docs/design.md, item 32). In a text without a designator the last case still drops those that
-// cover some: a value that covers none there is found by its spelling ('La Paz' for 'flights to la
-// pas'), and kept beside it, a value of one of the words came first ('The Pas'; 'Pasco' for 'je ne
-// sais pas', 'Sainte-Rose' for 'la vie en rose').
+// (docs/design.md, item 32). In a text without a designator those that cover some are dropped
+// and the others kept, whatever else covers what: a value that covers none there is found by its
+// spelling ('La Paz' for 'flights to la pas'), and kept beside it, a value of one of the words came
+// first ('The Pas'; 'Pasco' for 'je ne sais pas', 'Sainte-Rose' for 'la vie en rose'); and a code
+// that covers none, its two letters being no significant word, is named beside the name that
+// covers all ('US' beside 'New York' for 'New York, US').
 std::vector<bool> uncovered_drops(std::span<const TextCover> covers,
                                   const ConflictContext& context);
 
@@ -319,9 +322,12 @@ std::vector<bool> uncovered_drops(std::span<const TextCover> covers,
 LettersRead letters_read(const ConflictText& text, std::string_view value_norm,
                          bool has_matched_alias, const LongValue* long_value = nullptr);
 
-// In a span search, whether the span writes the value whole: every numbered part of a value of
-// several, each under its word (writes_whole, core/scoring/conflicts.hpp), which rule H of the
-// rerank reads. false for a whole text, and for a long value, which is not read whole again.
+// Whether the text writes every numbered part of the value, each under its word, which rule H of
+// the rerank reads: a whole text writes each of them (writes_part, core/scoring/conflicts.hpp:
+// 'where is unit 4b' writes 'Unit 4B', not 'Building 2 Unit 4B'); in a span search, the span
+// writes a value of several parts whole (writes_whole), or the sentence names each of its parts
+// (names_every_part: 'apartment 7c, which is in building 2' names 'Building 2 Apartment 7C'). false
+// for a value without a numbered part and for a long value, which is not read whole again.
 bool writes_whole(const ConflictText& text, std::string_view value_norm,
                   const LongValue* long_value = nullptr);
 

@@ -7,8 +7,9 @@
 
 namespace vk::db {
 
-CatalogContextTexts::CatalogContextTexts(std::string_view context_text, const HeldLetter& held)
-    : conflicts(context_text, held),
+CatalogContextTexts::CatalogContextTexts(std::string_view context_text, const HeldLetter& held,
+                                         const ValueWord& value_word, const HeldLetter& under_word)
+    : conflicts(context_text, held, value_word, under_word),
       scoring(context_text),
       mentions_nonexistent(vk::mentions_nonexistent(conflicts.text)) {}
 

@@ -60,8 +60,9 @@ struct CandidateEvidence {
 
 // The context text of one call, prepared once.
 struct CatalogContextTexts {
-  // `held`: ConflictContext's.
-  explicit CatalogContextTexts(std::string_view context_text, const HeldLetter& held = {});
+  // `held`, `value_word` and `under_word`: ConflictContext's.
+  explicit CatalogContextTexts(std::string_view context_text, const HeldLetter& held = {},
+                               const ValueWord& value_word = {}, const HeldLetter& under_word = {});
 
   ConflictContext conflicts;
   ScoringContext scoring;

@@ -14,7 +14,10 @@
 //     (is_alias_of_named_value) and its ranking score without that penalty is at most 0.5 below
 //     L's, unless it is a hit on the initials of its alias (is_partial_hit), which is no rival.
 //     The penalty puts a value's own name first, but it neither takes a rival out of the
-//     group nor makes an answer it reordered look certain.
+//     group nor makes an answer it reordered look certain; or else, in any field, when it has
+//     L's normalised matched text and its value is L's but for one word before a number, which
+//     a word of the matched text before a number abbreviates in both: 'dept 4b' fits
+//     'Department 4B' and 'Depot 4B' equally, whatever their spellings score.
 // Members need not be contiguous. The kinds are check_cross_field_ambiguity's (field_role,
 // same_value, score_tie) over the members; a group of one has none.
 #pragma once

@@ -351,14 +351,17 @@ void lower_values_without_letters(std::vector<CatalogCandidate>& candidates) {
   }
 }
 
-// Rule H, after G: in a span search, a value of one numbered part that is a part of a value the
-// sentence writes whole (CatalogCandidate::written_whole) goes kPartialHitGap below the lowest
-// such value, which the whole matches of the shorter spans would otherwise put after it: 'flat
-// 12a in block 6' gives 'Block 6 Flat 12A' before 'Block 6' and 'Flat 12A', as 'block 6 flat 12a'
-// does. Parts are compared as written_parts reads them: the same word and number, and the same
-// letters or, where the whole value's part has none, any ('Suite 31B' beside 'Sector 1 Suite 31'
-// for 'suite 31 in sector 1', which names the first only through its part without letters); a
-// long value is none. A value whose score is not a number places nothing.
+// Rule H, after G: a value that the text writes whole (CatalogCandidate::written_whole: each of
+// its numbered parts under its word) goes before the values that share one of its parts and have
+// fewer parts, or a part the text does not write: each of those goes kPartialHitGap below the
+// lowest such value, whatever the whole matches of shorter spans gave it. So 'flat 12a in block
+// 6' gives 'Block 6 Flat 12A' before 'Block 6' and 'Flat 12A', as 'block 6 flat 12a' does;
+// 'cabin 10c in zones 7' gives 'Zone 7 Cabin 10C' before 'Zone 7 Seat 6', and 'where is unit 4b'
+// 'Unit 4B' before 'Building 2 Unit 4B'. Parts are compared as written_parts reads them: the same
+// word and number, and the same letters or, where the whole value's part has none, any ('Suite
+// 31B' beside 'Sector 1 Suite 31' for 'suite 31 in sector 1', which names the first only through
+// its part without letters); a long value is none. A value whose score is not a number places
+// nothing.
 void lower_single_parts(std::vector<CatalogCandidate>& candidates,
                         const std::vector<CandidateFacts>& facts) {
   if (std::none_of(candidates.begin(), candidates.end(),
@@ -369,26 +372,42 @@ void lower_single_parts(std::vector<CatalogCandidate>& candidates,
   const auto key = [](const WrittenPart& p, bool any_letters) {
     return p.word + ' ' + p.number + (any_letters ? std::string(" *") : ' ' + p.letters);
   };
-  HashMap<std::string, double> lowest;  // a part's key -> the lowest whole value holding it
+  // A part's key -> the whole values holding it: their count of parts and score, the lowest
+  // score of each count.
+  HashMap<std::string, std::vector<std::pair<std::size_t, double>>> wholes;
+  std::vector<std::vector<WrittenPart>> parts(candidates.size());
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     const CatalogCandidate& c = candidates[i];
-    if (!c.written_whole || c.long_value != nullptr || std::isnan(c.ranking_score)) continue;
-    for (const WrittenPart& p : written_parts(facts[i].value_norm, false)) {
-      const auto [it, added] = lowest.try_emplace(key(p, p.letters.empty()), c.ranking_score);
-      if (!added) it->second = std::min(it->second, c.ranking_score);
+    if (c.long_value != nullptr) continue;
+    parts[i] = written_parts(facts[i].value_norm, false);
+    if (!c.written_whole || std::isnan(c.ranking_score)) continue;
+    for (const WrittenPart& p : parts[i]) {
+      std::vector<std::pair<std::size_t, double>>& of = wholes[key(p, p.letters.empty())];
+      const auto same = std::find_if(of.begin(), of.end(),
+                                     [&](const auto& e) { return e.first == parts[i].size(); });
+      if (same == of.end()) {
+        of.emplace_back(parts[i].size(), c.ranking_score);
+      } else {
+        same->second = std::min(same->second, c.ranking_score);
+      }
     }
   }
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     CatalogCandidate& c = candidates[i];
-    if (c.written_whole || c.long_value != nullptr) continue;
-    const std::vector<WrittenPart> parts = written_parts(facts[i].value_norm, false);
-    if (parts.size() != 1) continue;
-    for (const bool any_letters : {false, true}) {
-      const auto it = lowest.find(key(parts.front(), any_letters));
-      if (it == lowest.end()) continue;
-      const double cap = it->second - kPartialHitGap;
-      // Also a score that is not a number: it would let the raw score decide the order.
-      if (!(c.ranking_score <= cap)) c.ranking_score = cap;
+    if (c.long_value != nullptr) continue;
+    // A whole value yields to a whole one of more parts; another to any whole one.
+    const std::size_t fewer_than = c.written_whole ? parts[i].size() : 0;
+    for (const WrittenPart& part : parts[i]) {
+      for (const bool any_letters : {false, true}) {
+        const auto it = wholes.find(key(part, any_letters));
+        if (it == wholes.end()) continue;
+        for (const auto& [count, lowest] : it->second) {
+          if (count <= fewer_than) continue;
+          const double cap = lowest - kPartialHitGap;
+          // Also a score that is not a number: it would let the raw score decide the order.
+          if (!(c.ranking_score <= cap)) c.ranking_score = cap;
+        }
+      }
     }
   }
 }

@@ -147,6 +147,12 @@ class CatalogResolveCall {
   // Whether some field's values write a sentence's number with one letter after it
   // (HeldLetter): a lookup in each field's NumberLetters, read on first need.
   static HeldLetter held_letters(const std::vector<Field>& fields);
+  // Whether some field's values write a word that a sentence's word names before a number
+  // (ValueWord): a lookup in each field's NumberLetters.
+  static ValueWord value_words(const std::vector<Field>& fields);
+  // Whether some field's values write a sentence's number with one letter under a word that a
+  // function word of the sentence names (HeldLetter, under a word only).
+  static HeldLetter held_under_words(const std::vector<Field>& fields);
   const FieldCandidateEvaluator& evaluator(Field& field);
   void keep(Field& field, const CatalogMatchedTexts& matched, ResolverCandidate candidate,
             std::vector<CatalogCandidate>& out);

@@ -4,8 +4,10 @@
 #include <cstddef>
 
 #include "core/base/ascii.hpp"
+#include "core/base/sort_distinct.hpp"
 #include "core/base/utf8.hpp"
 #include "core/index/postings.hpp"
+#include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/similarity/distances.hpp"
 #include "core/unicode/unicode.hpp"
@@ -300,6 +302,30 @@ double fuzzy_token_similarity(const FuzzyTokens& a, std::span<const std::string_
   for (const std::size_t i : a.order_) sum += best[i];
   if (sum / n < 0.75) return 0.0;
   return 0.4 * sum / n;
+}
+
+std::optional<std::string_view> part_follower(std::string_view token) noexcept {
+  if (token.empty()) return std::nullopt;
+  if (is_ascii_digit(token[0])) {
+    std::size_t digits = 1;
+    while (digits < token.size() && is_ascii_digit(token[digits])) ++digits;
+    return detail::without_leading_zeros(token.substr(0, digits));
+  }
+  if (token.size() <= 2 && is_ascii_letters(token)) return token;
+  return std::nullopt;
+}
+
+std::vector<std::pair<std::string_view, std::string_view>> value_parts(
+    std::string_view normal_form) {
+  std::vector<std::pair<std::string_view, std::string_view>> out;
+  const std::vector<std::string_view> tokens = normal_form_tokens(normal_form);
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    if (!is_ascii_letters(tokens[i])) continue;
+    if (const std::optional<std::string_view> f = part_follower(tokens[i + 1]))
+      out.emplace_back(tokens[i], *f);
+  }
+  sort_distinct(out);
+  return out;
 }
 
 }  // namespace vk::db

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -194,5 +195,16 @@ double fuzzy_token_similarity(const FuzzyTokens& a, const TokenTally& b);
 // and the number of B's tokens.
 double fuzzy_token_similarity(const FuzzyTokens& a, std::span<const std::string_view> b,
                               std::size_t b_size);
+
+// What a token written right after a word says of a part: for a token that starts with an ASCII
+// digit its leading digits without leading zeros ('4b': "4", '012': "12"), for one of one or two
+// ASCII letters the token; nothing for any other. A view into the token.
+std::optional<std::string_view> part_follower(std::string_view token) noexcept;
+
+// The parts a value writes: each word of ASCII letters of its normal form that stands right
+// before a token with a part_follower, paired with it: ('row', 'a'), ('seat', '4') of 'row a seat
+// 4a'. Distinct and ascending; the views point into the normal form.
+std::vector<std::pair<std::string_view, std::string_view>> value_parts(
+    std::string_view normal_form);
 
 }  // namespace vk::db

@@ -12,7 +12,7 @@
 #include "core/scoring/abbreviations.hpp"
 #include "core/scoring/evidence_words.hpp"
 #include "core/unicode/unicode.hpp"
-#include "db/resolve/candidate_conflicts.hpp"
+#include "db/resolve/catalog_text.hpp"
 
 namespace vk::db {
 bool TokenCover::abbreviated_by(std::string_view shorter) const {

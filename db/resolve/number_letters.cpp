@@ -8,6 +8,7 @@
 #include "core/base/ascii.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
+#include "core/normalize/word_forms.hpp"
 #include "core/scoring/conflicts.hpp"
 #include "core/scoring/evidence_words.hpp"
 
@@ -34,6 +35,7 @@ NumberLetters::NumberLetters(const MappingPipeline& pipeline) {
       const std::string_view token = tokens[i];
       const std::string_view before =
           i > 0 && is_ascii_letters(tokens[i - 1]) ? tokens[i - 1] : std::string_view();
+      if (is_ascii_digit(token[0]) && !before.empty()) lead_words_.emplace(before);
       if (is_ascii_digits(token)) {
         if (i + 1 < tokens.size() && tokens[i + 1].size() == 1 && is_ascii_letters(tokens[i + 1])) {
           add(detail::without_leading_zeros(token), tokens[i + 1], before);
@@ -41,6 +43,7 @@ NumberLetters::NumberLetters(const MappingPipeline& pipeline) {
         continue;
       }
       if (const std::optional<NumberDesignator> fused = next_fused_designator(token)) {
+        if (!fused->prefix.empty()) lead_words_.emplace(fused->prefix);
         if (fused->suffix.size() == 1) {
           add(fused->number, fused->suffix,
               fused->prefix.empty() ? before : std::string_view(fused->prefix));
@@ -59,12 +62,46 @@ bool NumberLetters::holds(std::string_view word, std::string_view number,
                      [&](const std::string& w) { return w.empty() || names_part_word(word, w); });
 }
 
+bool NumberLetters::holds_under(std::string_view word, std::string_view number,
+                                std::string_view letter) const {
+  const auto it = words_.find(key(number, letter));
+  return it != words_.end() && !word.empty() &&
+         std::any_of(it->second.begin(), it->second.end(),
+                     [&](const std::string& w) { return !w.empty() && names_part_word(word, w); });
+}
+
+bool NumberLetters::writes_word(std::string_view word) const {
+  if (word.empty()) return false;
+  if (lead_words_.contains(lookup_key(word))) return true;
+  const std::optional<std::string> singular = part_word_singular(word);
+  if (singular && lead_words_.contains(*singular)) return true;
+  const std::string_view less_s = less_final_s(word);
+  if (!less_s.empty() && lead_words_.contains(lookup_key(less_s))) return true;
+  return std::any_of(lead_words_.begin(), lead_words_.end(),
+                     [&](const std::string& w) { return names_part_word(word, w); });
+}
+
 bool field_holds_number_letter(const FieldIndexEntry& entry, std::string_view word,
                                std::string_view number, std::string_view letter) {
   if (entry.pipeline == nullptr) return false;
   const NumberLetters& letters = entry.number_letters.get_or_make(
       [&] { return std::make_shared<NumberLetters>(*entry.pipeline); });
   return letters.holds(word, number, letter);
+}
+
+bool field_holds_number_letter_under(const FieldIndexEntry& entry, std::string_view word,
+                                     std::string_view number, std::string_view letter) {
+  if (entry.pipeline == nullptr) return false;
+  const NumberLetters& letters = entry.number_letters.get_or_make(
+      [&] { return std::make_shared<NumberLetters>(*entry.pipeline); });
+  return letters.holds_under(word, number, letter);
+}
+
+bool field_writes_word(const FieldIndexEntry& entry, std::string_view word) {
+  if (entry.pipeline == nullptr) return false;
+  const NumberLetters& letters = entry.number_letters.get_or_make(
+      [&] { return std::make_shared<NumberLetters>(*entry.pipeline); });
+  return letters.writes_word(word);
 }
 
 }  // namespace vk::db

@@ -2,7 +2,10 @@
 //
 // NumberLetters: the numbers that a field's values write with one letter after them, joined or
 // apart, and the words that lead them there ('Unit 4B', 'Unit 4 B' and 'Building 2 Unit 4B'
-// write 4 with b under 'unit', '4B' under no word). A sentence asks the fields of its call
+// write 4 with b under 'unit', '4B' under no word); and every word that leads a number in them
+// ('building' and 'unit' of 'Building 2 Unit 4'), by which a sentence tells whether a part's word
+// is a value's, whose list a number led by no word goes on with (ValueWord,
+// core/scoring/evidence_words.hpp). A sentence asks the fields of its call
 // whether one of them holds a value that writes a number with the one-letter word after it,
 // under the number's word in the sentence or under none, to read that word as the number's
 // letter, or as its letter or none (HeldLetter, core/scoring/evidence_words.hpp; docs/design.md,
@@ -35,16 +38,34 @@ class NumberLetters {
   // that `word` names (names_part_word, core/scoring/conflicts.hpp), or by none, or whatever
   // leads it where `word` is empty.
   bool holds(std::string_view word, std::string_view number, std::string_view letter) const;
+  // The same, led by a word that `word` names, not by none.
+  bool holds_under(std::string_view word, std::string_view number, std::string_view letter) const;
+
+  // Whether some value writes before a number a word that `word` names (names_part_word): looked
+  // up as itself, its singular and less its final 's', else compared with each such word.
+  bool writes_word(std::string_view word) const;
 
  private:
   // By the number, a space and the letter: the words that lead them (the letters joined before
   // the number, or else the token of ASCII letters before it; empty for none), distinct.
   HashMap<std::string, std::vector<std::string>> words_;
+  // The words of ASCII letters that lead a number (the letters joined before it, or the token
+  // before it).
+  HashSet<std::string> lead_words_;
 };
 
 // NumberLetters::holds of the entry's values, read on first need; false for an entry without a
 // pipeline.
 bool field_holds_number_letter(const FieldIndexEntry& entry, std::string_view word,
                                std::string_view number, std::string_view letter);
+
+// NumberLetters::holds_under of the entry's values, read on first need; false for an entry
+// without a pipeline.
+bool field_holds_number_letter_under(const FieldIndexEntry& entry, std::string_view word,
+                                     std::string_view number, std::string_view letter);
+
+// NumberLetters::writes_word of the entry's values, read on first need; false for an entry
+// without a pipeline.
+bool field_writes_word(const FieldIndexEntry& entry, std::string_view word);
 
 }  // namespace vk::db

@@ -12,6 +12,7 @@
 
 #include "core/base/ascii.hpp"
 #include "core/base/hash_table.hpp"
+#include "core/base/sort_distinct.hpp"
 #include "core/base/utf8.hpp"
 #include "core/index/postings.hpp"
 #include "core/ner/code_suffix/code_suffix.hpp"
@@ -98,9 +99,13 @@ std::vector<char> words_in_capitals(std::string_view text,
 // (`capitalised`, common_words_in_capitals): in 'meet at North Store 55 AT' the 'at' after
 // 'meet' is a word of the sentence, not the code that 'AT' may be. A span of a text of one word
 // has no sentence around it (`capitalised` null): its word is one of the others, whatever it is.
+// Nor is a function word that leads a part of the sentence where the span stands (`leads_part`,
+// by token position; empty where none does) one that names nothing alone: 'of' of 'of 4b' beside
+// 'Office 4B' (sentence_designators).
 struct SpanWords {
   SpanWords(const std::vector<std::string_view>& words, const HashSet<std::string>* capitalised,
-            std::span<const std::size_t> starts, const std::vector<char>& in_capitals)
+            std::span<const std::size_t> starts, const std::vector<char>& in_capitals,
+            const std::vector<char>& leads_part)
       : all(words) {
     const auto in_lower_case = [&](std::size_t j) {
       if (capitalised == nullptr) return false;
@@ -109,10 +114,15 @@ struct SpanWords {
       return std::none_of(starts.begin(), starts.end(),
                           [&](std::size_t s) { return in_capitals[s + j] != 0; });
     };
+    const auto leads = [&](std::size_t j) {
+      return !leads_part.empty() && std::any_of(starts.begin(), starts.end(), [&](std::size_t s) {
+        return leads_part[s + j] != 0;
+      });
+    };
     lone_at.reserve(words.size());
     two_languages_at.reserve(words.size());
     for (std::size_t j = 0; j < words.size(); ++j) {
-      const bool is_lone = names_nothing_alone(words[j]) && in_lower_case(j);
+      const bool is_lone = names_nothing_alone(words[j]) && in_lower_case(j) && !leads(j);
       (is_lone ? lone : other).push_back(words[j]);
       lone_at.push_back(is_lone);
       two_languages_at.push_back(is_word_of_two_languages(words[j]) && in_lower_case(j));
@@ -652,12 +662,24 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   // languages in lower case names only a value that is that word ('car', not CAR). A text of one
   // word has no sentence around it and is looked up whatever word it is ('first')
   // (dropped_for_common_words; docs/design.md, items 17 and 29).
-  const HashSet<std::string> capitalised = common_words_in_capitals(text);
+  // A text written all in capitals says nothing by its case: it is read as if in lower case
+  // ('MEET AT GATE 22 TODAY' as 'meet at gate 22 today').
+  const HashSet<std::string> capitalised =
+      is_written_in_capitals(text) ? HashSet<std::string>() : common_words_in_capitals(text);
   const bool sentence = schedule.words().size() > 1;
   const std::vector<char> in_capitals =
       sentence ? words_in_capitals(text, schedule.words(), capitalised) : std::vector<char>();
   const bool has_designators = call->context().conflicts.span_parts.placed() > 0 ||
                                call->context().conflicts.span_parts.alone_placed() > 0;
+  // The places of the function words that lead a part of the sentence ('of' of 'of 4b' beside
+  // 'Office 4B'), which SpanWords reads as ordinary words; empty where there are none.
+  std::vector<char> leads_part;
+  for (const SentenceDesignator& d : call->context().conflicts.span_parts.designators()) {
+    if (d.word().empty() || !is_function_word(d.word())) continue;
+    leads_part.resize(schedule.words().size(), 0);
+    for (const SentenceDesignator::Place& p : d.places)
+      if (p.first < p.last) leads_part[p.first] = 1;
+  }
 
   // Where each word that looks like a code stands, for the code-mention road.
   HashMap<std::string_view, std::vector<std::size_t>> code_positions;
@@ -676,14 +698,30 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   // through 'to chicago', is found through 'chicago'; but 'benin city is lovely' stops at 'Benin
   // City' and reads no 'city' of 'city is'.
   HashSet<std::string_view> owed;
+  // Where the owed mentions stand (the position of the first word and the count of words), so
+  // that after a stop the part of one beyond the spans stopped at is owed too: 'rio de janeiro
+  // br' owes 'janeiro br' for 'BR', found through 'de janeiro br'; the search stops at 'Rio de
+  // Janeiro', and reads 'br'.
+  std::vector<std::pair<std::size_t, std::size_t>> owed_places;
   // resolve_catalog of one span in one mode, without the candidates found through words that
   // name nothing alone, reranking off and cut to the pool: whether it found anything.
   const auto resolve = [&](std::string_view span, const SpanWords& span_words,
-                           const CatalogMatchedTexts& matched, CatalogResolveMode mode) {
-    call->resolve(span, matched, mode, found);
+                           const CatalogMatchedTexts& matched, CatalogResolveMode mode,
+                           std::string_view resolve_text = {}) {
+    call->resolve(resolve_text.empty() ? span : resolve_text, matched, mode, found);
     std::erase_if(found, [&](const CatalogCandidate& c) {
       const LoneWordsRead read = dropped_for_common_words(c, span, span_words);
-      if (!read.mention.empty()) owed.insert(read.mention);
+      if (!read.mention.empty()) {
+        owed.insert(read.mention);
+        const std::vector<std::string_view>& all = span_words.all;
+        const auto offset = static_cast<std::size_t>(
+            std::find_if(all.begin(), all.end(),
+                         [&](std::string_view w) { return w.data() >= read.mention.data(); }) -
+            all.begin());
+        const std::size_t count = normal_form_tokens(read.mention).size();
+        for (const std::size_t start : schedule.starts(span, all.size()))
+          owed_places.emplace_back(start + offset, count);
+      }
       return read.dropped;
     });
     rerank_catalog_candidates(found, pool, false);
@@ -710,7 +748,7 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
     }
     std::vector<std::optional<std::string>> singulars;
     singulars.reserve(words.size());
-    for (const std::string_view w : words) singulars.push_back(english_singular(w));
+    for (const std::string_view w : words) singulars.push_back(part_word_singular(w));
     const auto writes = [&](std::string_view v, std::size_t i) {
       return v == words[i] || (singulars[i] && v == *singulars[i]);
     };
@@ -746,6 +784,35 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
       ++k;
       return !kept;
     });
+  };
+
+  // A number that goes on with a list under a part's word ('102' of 'room 101, 102 or 103', '11 b'
+  // of 'booth 8c, 11 b') and finds nothing alone is looked up under that word ('room 102', 'booth
+  // 11 b'), as the column writes its values: alone, a number finds no value, and a number with
+  // letters only those that write them as it does. The texts for a span of the number and its
+  // letter, each word once.
+  const auto list_texts = [&](std::string_view span, std::span<const std::size_t> starts,
+                              std::size_t length, const std::vector<DesignatorOn>& under) {
+    std::vector<std::string> out;
+    if (length > 2) return out;
+    for (const DesignatorOn& e : under) {
+      const SentenceDesignator& d = parts.designators()[e.designator];
+      if (d.word().empty() || e.on != SpanOn::kWordOrNumber) continue;
+      const bool continues = std::any_of(starts.begin(), starts.end(), [&](std::size_t s) {
+        const auto place = std::lower_bound(
+            d.places.begin(), d.places.end(), s,
+            [](const SentenceDesignator::Place& p, std::size_t at) { return p.first < at; });
+        return place != d.places.end() && place->first == s && place->last == s &&
+               (length == 1 ? place->letter == SentenceDesignator::kNoLetter
+                            : place->letter == s + 1) &&
+               !is_ascii_letter(words[s][0]);
+      });
+      if (!continues) continue;
+      std::string text = d.word() + ' ';
+      text += span;
+      if (std::find(out.begin(), out.end(), text) == out.end()) out.push_back(std::move(text));
+    }
+    return out;
   };
 
   // Resolves one span into the result by its road (span_search.hpp): whether it found anything.
@@ -847,7 +914,7 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
               ? std::span<const std::size_t>(schedule.starts(span, span_words.size()))
               : std::span<const std::size_t>();
       const SpanWords lone_or_not(span_words, sentence ? &capitalised : nullptr, starts,
-                                  in_capitals);
+                                  in_capitals, leads_part);
       if (span_words.size() == 1 && lone_or_not.other.empty()) continue;
       // The span's own words are what a candidate must explain.
       const std::span<const std::size_t> placed_at =
@@ -865,8 +932,16 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
         continue;
       }
       // Only a span that found something can give the leader.
-      if (resolve_span(span, span_words, lone_or_not, matched) && !under.empty() &&
-          under.size() < placed) {
+      bool found_some = resolve_span(span, span_words, lone_or_not, matched);
+      if (!found_some) {
+        for (const std::string& text : list_texts(span, starts, span_words.size(), under)) {
+          found_some =
+              resolve(span, lone_or_not, matched, CatalogResolveMode::kFullCascade, text) ||
+              found_some;
+          result.append(found);
+        }
+      }
+      if (found_some && !under.empty() && under.size() < placed) {
         names_some_parts.emplace(span, std::move(under));
       }
     }
@@ -902,6 +977,25 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
     for (const std::string_view span : stopping) {
       const std::vector<char> places = places_of(words, span);
       for (std::size_t i = 0; i < places.size(); ++i) under_leader[i] |= places[i];
+    }
+    // An owed mention that the spans stopped at cover at one end or both owes what stands beyond
+    // them.
+    sort_distinct(owed_places);
+    for (const auto& [at, count] : owed_places) {
+      std::size_t begin = at;
+      std::size_t end = at + count;
+      while (begin < end && under_leader[begin] != 0) ++begin;
+      while (end > begin && under_leader[end - 1] != 0) --end;
+      if (begin == end || (begin == at && end == at + count) ||
+          std::any_of(under_leader.begin() + static_cast<std::ptrdiff_t>(begin),
+                      under_leader.begin() + static_cast<std::ptrdiff_t>(end),
+                      [](char c) { return c != 0; })) {
+        continue;
+      }
+      const std::string_view first = words[begin];
+      const std::string_view last = words[end - 1];
+      owed.emplace(first.data(),
+                   static_cast<std::size_t>(last.data() + last.size() - first.data()));
     }
   }
   return result.finish(options.top_n);

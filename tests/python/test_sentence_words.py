@@ -735,9 +735,10 @@ def test_every_numbered_part_of_a_random_sentence_is_found(joined, seed):
      "bldg 2 apt 7c", ["Building 2 Apartment 7C"], None),
     (("Floor 3 Room 101A", "Room 101A", "Floor 3"), "fl 3 rm 101a", ["Floor 3 Room 101A"], None),
     # ... where the span stands on every part of the text: 'bldg 2' of 'bldg 2 apt 7' keeps the
-    # address, which 'apt 7' may name.
+    # address, which 'apt 7' may name, and which comes first, the sentence naming both its parts
+    # (as 'building 2 apartment 7' gives it).
     (("Building 2", "Apartment 7C", "Building 2 Apartment 7C"), "bldg 2 apt 7",
-     ["Building 2", "Building 2 Apartment 7C", "Apartment 7C"], None),
+     ["Building 2 Apartment 7C", "Building 2", "Apartment 7C"], None),
     (("University 4", "Unit 4", "United 4", "Unit 4B"), "univ 4", ["University 4"], None),
     (("United 4", "University 4", "Unit 4B", "Unit 4C"), "unit 4",
      ["United 4", "Unit 4B", "Unit 4C", "University 4"], None),
