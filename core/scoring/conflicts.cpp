@@ -1264,6 +1264,25 @@ bool span_designator_conflict(const SentenceParts& sentence,
     });
   }
   if (sentence.groups_ == 0) return every_judged;
+  // A value that holds no group and writes, led by no word, a number and letters that a group
+  // writes is named by that group ('4B' by 'unit 4b'), and no other group of its numbers, nor a
+  // designator led by no word, holds it to another: '22B' of 'rooks 31a or 22a; piets 22b', and
+  // '14B' of 'between 14b and 31c; gatrs 14a', each a list under a word that names no value.
+  const auto named_by_a_group = [&] {
+    return std::any_of(numbers.begin(), numbers.end(), [&](const NumberOf& n) {
+      return any_written(
+          PartsTable::at(table.letters, n.parts->letters),
+          [&](const detail::LetterGroups& g) -> const std::string& {
+            return designators[g.suffix_of].suffix();
+          },
+          n.written, reads,
+          [&](const detail::LetterGroups& g) {
+            const std::string& suffix = designators[g.suffix_of].suffix();
+            return !suffix.empty() && b.has_unled_designator(n.number, suffix);
+          });
+    });
+  };
+  if (named_by_a_group()) return std::any_of(judged_by_span.begin(), judged_by_span.end(), fails);
   if (every_judged)
     return any_open_group(designators, table, numbers, sentence.groups_, true, b, reads, fails);
   return std::any_of(judged_by_span.begin(), judged_by_span.end(), fails) ||

@@ -132,10 +132,17 @@ void link_runs_of_parts(const std::vector<WordAfterNumber>& after,
         continue;
       }
       d.next_to_part = true;
-      const auto first = std::lower_bound(at_number.begin(), at_number.end(),
-                                          std::pair<std::size_t, std::size_t>(p.last + 2, 0));
-      for (auto it = first; it != at_number.end() && it->first == p.last + 2; ++it)
-        d.followers.push_back(it->second);
+      const auto at = [&](std::size_t token) {
+        const auto first = std::lower_bound(at_number.begin(), at_number.end(),
+                                            std::pair<std::size_t, std::size_t>(token, 0));
+        for (auto it = first; it != at_number.end() && it->first == token; ++it)
+          d.followers.push_back(it->second);
+      };
+      at(p.last + 2);
+      // In the middle of a run the part before it is one a value may go on to as well: 'Tower 1
+      // Level 3' matches 'level 3' of 'tower 1 level 3, lot 11 d' through 'tower 1', not 'lot 11
+      // d', which the comma, gone from the normal form, set apart.
+      if (p.first > 0 && after[p.first - 1] == WordAfterNumber::kNextPart) at(p.first - 1);
     }
     if (!followed_everywhere) d.followers.clear();
     sort_distinct(d.followers);
@@ -520,10 +527,11 @@ std::vector<SentenceDesignator> sentence_designators(std::string_view text, cons
     if (after[i] != WordAfterNumber::kLetters) {
       // Without letters, only a number that a word leads names a part ('unit 4'; not 'show 100'),
       // or one that continues a list, unless a word that follows numbers says what it counts
-      // ('buildings 2 and 3'; not 'unit 4b and 2 more').
+      // ('buildings 2 and 3'; not 'unit 4b and 2 more'); the last of a list may be followed by a
+      // word that may be its letters or none ('rooms 101 or 103 esta cerrado').
       SentenceDesignator d = read(i, {}, number, {});
-      if (d.readings.empty() && after[i] != WordAfterNumber::kLettersOrNone &&
-          !(i + 1 < tokens.size() && is_word_after_numbers(tokens[i + 1])) && continues_list(i)) {
+      if (d.readings.empty() && !(i + 1 < tokens.size() && is_word_after_numbers(tokens[i + 1])) &&
+          continues_list(i)) {
         d = under_last_heads(i, number, {});
       }
       if (after[i] != WordAfterNumber::kLettersOrNone) note_part(d, i, i);
