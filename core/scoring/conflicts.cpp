@@ -1341,9 +1341,9 @@ LettersRead letters_read(const SentenceParts& sentence, std::span<const Designat
                          const EvidenceText& b) {
   if (sentence.maybe_letters_.empty()) return LettersRead::kOther;
   std::size_t reads = 0;
-  if (detail::span_designator_conflict(sentence, under_span, b, reads, true))
-    return LettersRead::kWithoutLetters;
-  // Whether b writes one of those words after its number, as a designator's letters are matched.
+  // Whether b writes one of those words after its number, as a designator's letters are matched;
+  // then it writes letters, whatever another of its numbers reads: 'Zone 5 Stall 14A' writes the
+  // 'a' of 'stall 14 a zone 5 esta cerrado', though 'esta' may be the letters of 5.
   for (const std::string_view n : b.numbers()) {
     const auto found = sentence.maybe_letters_.find(lookup_key(n));
     if (found == sentence.maybe_letters_.end()) continue;
@@ -1356,6 +1356,8 @@ LettersRead letters_read(const SentenceParts& sentence, std::span<const Designat
       return LettersRead::kWritesLetters;
     }
   }
+  if (detail::span_designator_conflict(sentence, under_span, b, reads, true))
+    return LettersRead::kWithoutLetters;
   return LettersRead::kOther;
 }
 

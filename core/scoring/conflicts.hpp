@@ -126,10 +126,10 @@ class SentenceParts;
 
 // How a value that passes the designator test of a span (span_designator_conflict) reads the
 // words after numbers of the sentence that may be their letters or none ('free' of 'is unit 4
-// free', 'abc' of 'where is unit 4 abc'): it passes only through such a number read without
-// letters (kWithoutLetters: 'Unit 4'); it writes such a word after its number as letters
-// (kWritesLetters: 'Unit 4ABC'); or neither (kOther). A span search ranks the first after the
-// second (catalog_rerank.hpp, rule G).
+// free', 'abc' of 'where is unit 4 abc'): it writes such a word after its number as letters
+// (kWritesLetters: 'Unit 4ABC'), whatever its other numbers read; else it passes only through
+// such a number read without letters (kWithoutLetters: 'Unit 4'); or neither (kOther). A span
+// search ranks kWithoutLetters after kWritesLetters (catalog_rerank.hpp, rule G).
 enum class LettersRead : std::uint8_t { kOther, kWithoutLetters, kWritesLetters };
 LettersRead letters_read(const SentenceParts& sentence, std::span<const DesignatorOn> under_span,
                          const EvidenceText& b);

@@ -413,9 +413,24 @@ ConflictText::ConflictText(std::string_view span, const ConflictContext& context
         })) {
       under_span.clear();
     }
+    read_parts();
+  }
+}
+
+ConflictText::ConflictText(std::string_view parts, const ConflictContext& context,
+                           std::vector<DesignatorOn> under)
+    : ConflictText(parts, context) {
+  scope = TextScope::kSpan;
+  under_span = std::move(under);
+  if (!context.span_parts.empty()) read_parts();
+}
+
+void ConflictText::read_parts() {
+  {
     // The span's words that lead a number in the sentence: those that do in the span, and the
     // words of the parts it stands on ('dk' of '2 stall 15c dk' in 'dock 2 stall 15c, dk 4 stl
     // 13a').
+    const ConflictContext& context = *this->context;
     part_words = matched_part_words;
     const std::vector<std::string_view> tokens = normal_form_tokens(matched);
     for (const DesignatorOn& e : under_span) {

@@ -203,6 +203,10 @@ struct ConflictText {
   // `span_starts` of the context's normal form (every place they stand, ascending).
   ConflictText(std::string_view span, const ConflictContext& context,
                std::span<const std::size_t> span_starts);
+  // Parts of a sentence read together as one span (`parts`: their tokens joined, 'unit 30b zone
+  // 1' of 'unit 30b, which is in zone 1'), standing on the designators `under`.
+  ConflictText(std::string_view parts, const ConflictContext& context,
+               std::vector<DesignatorOn> under);
 
   const ConflictContext* context;
   TextScope scope;
@@ -231,6 +235,11 @@ struct ConflictText {
   // For a whole text, its numbered parts (written_parts) by their numbers, each distinct part
   // once; empty otherwise.
   HashMap<std::string, std::vector<WrittenPart>> parts_by_number;
+
+ private:
+  // In a span search, what the span's words and the designators it stands on say of its parts:
+  // part_words, ends_before_part, the significant words of two letters, written_parts.
+  void read_parts();
 };
 
 // What the tests read of one field under one call's context; the same for every matched text.

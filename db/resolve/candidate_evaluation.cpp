@@ -25,6 +25,13 @@ CatalogMatchedTexts::CatalogMatchedTexts(std::string_view span, const CatalogCon
       conflicts(span, context.conflicts, span_starts),
       scoring(span, context.scoring) {}
 
+CatalogMatchedTexts::CatalogMatchedTexts(std::string_view parts, std::string_view span,
+                                         const CatalogContextTexts& context,
+                                         std::vector<DesignatorOn> under)
+    : context(&context),
+      conflicts(parts, context.conflicts, std::move(under)),
+      scoring(span, context.scoring) {}
+
 CandidateTexts::CandidateTexts(const ResolverCandidate& candidate,
                                std::shared_ptr<const LongValue> long_value)
     : long_value(std::move(long_value)) {

@@ -75,6 +75,10 @@ struct CatalogMatchedTexts {
   // One span of a span search, whose words start at `span_starts` (ConflictText).
   CatalogMatchedTexts(std::string_view span, const CatalogContextTexts& context,
                       std::span<const std::size_t> span_starts);
+  // Parts of a sentence read together (ConflictText), found under the sentence's span `span`,
+  // the window from the first part to the last, which the candidates name as their matched text.
+  CatalogMatchedTexts(std::string_view parts, std::string_view span,
+                      const CatalogContextTexts& context, std::vector<DesignatorOn> under);
 
   const CatalogContextTexts* context;
   ConflictText conflicts;

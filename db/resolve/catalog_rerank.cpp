@@ -368,9 +368,13 @@ void lower_single_parts(std::vector<CatalogCandidate>& candidates,
                    [](const CatalogCandidate& c) { return c.written_whole; })) {
     return;
   }
-  // A part's word and number, and its letters or, for any letters, none with a mark.
-  const auto key = [](const WrittenPart& p, bool any_letters) {
-    return p.word + ' ' + p.number + (any_letters ? std::string(" *") : ' ' + p.letters);
+  // A part's word (or kAnyWord, for any word) and number, and its letters or, for any letters,
+  // none with a mark.
+  static constexpr std::string_view kAnyWord = "*";
+  const auto key = [](std::string_view word, const WrittenPart& p, bool any_letters) {
+    std::string out(word);
+    out += ' ' + p.number + (any_letters ? std::string(" *") : ' ' + p.letters);
+    return out;
   };
   // A part's key -> the whole values holding it: their count of parts and score, the lowest
   // score of each count.
@@ -382,30 +386,36 @@ void lower_single_parts(std::vector<CatalogCandidate>& candidates,
     parts[i] = written_parts(facts[i].value_norm, false);
     if (!c.written_whole || std::isnan(c.ranking_score)) continue;
     for (const WrittenPart& p : parts[i]) {
-      std::vector<std::pair<std::size_t, double>>& of = wholes[key(p, p.letters.empty())];
-      const auto same = std::find_if(of.begin(), of.end(),
-                                     [&](const auto& e) { return e.first == parts[i].size(); });
-      if (same == of.end()) {
-        of.emplace_back(parts[i].size(), c.ranking_score);
-      } else {
-        same->second = std::min(same->second, c.ranking_score);
+      for (const std::string_view word : {std::string_view(p.word), kAnyWord}) {
+        std::vector<std::pair<std::size_t, double>>& of = wholes[key(word, p, p.letters.empty())];
+        const auto same = std::find_if(of.begin(), of.end(),
+                                       [&](const auto& e) { return e.first == parts[i].size(); });
+        if (same == of.end()) {
+          of.emplace_back(parts[i].size(), c.ranking_score);
+        } else {
+          same->second = std::min(same->second, c.ranking_score);
+        }
       }
     }
   }
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     CatalogCandidate& c = candidates[i];
     if (c.long_value != nullptr) continue;
-    // A whole value yields to a whole one of more parts; another to any whole one.
+    // A whole value yields to a whole one of more parts that holds its part; another to any
+    // whole one that writes its part's number and letters, under whatever word.
     const std::size_t fewer_than = c.written_whole ? parts[i].size() : 0;
     for (const WrittenPart& part : parts[i]) {
-      for (const bool any_letters : {false, true}) {
-        const auto it = wholes.find(key(part, any_letters));
-        if (it == wholes.end()) continue;
-        for (const auto& [count, lowest] : it->second) {
-          if (count <= fewer_than) continue;
-          const double cap = lowest - kPartialHitGap;
-          // Also a score that is not a number: it would let the raw score decide the order.
-          if (!(c.ranking_score <= cap)) c.ranking_score = cap;
+      for (const std::string_view word : {std::string_view(part.word), kAnyWord}) {
+        if (c.written_whole && word == kAnyWord) continue;
+        for (const bool any_letters : {false, true}) {
+          const auto it = wholes.find(key(word, part, any_letters));
+          if (it == wholes.end()) continue;
+          for (const auto& [count, lowest] : it->second) {
+            if (count <= fewer_than) continue;
+            const double cap = lowest - kPartialHitGap;
+            // Also a score that is not a number: it would let the raw score decide the order.
+            if (!(c.ranking_score <= cap)) c.ranking_score = cap;
+          }
         }
       }
     }
@@ -579,8 +589,11 @@ void apply_penalties(std::vector<CatalogCandidate>& candidates) {
   }
   place_below_named_values(candidates, facts, related, named_by_value);
   lower_partial_hits(candidates, facts);
-  lower_values_without_letters(candidates);
+  // H before G: a value read only through a number without its letters goes below every value
+  // that writes them, the whole value H placed too ('Sector 1 Flat 12A' before 'Flat 12' for
+  // 'flat 12 a sector 1').
   lower_single_parts(candidates, facts);
+  lower_values_without_letters(candidates);
 }
 
 // The key of the de-duplication; a long value is not hashed whole.

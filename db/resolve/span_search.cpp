@@ -879,6 +879,71 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
     }
     return false;
   };
+  // Two parts of different words that only words naming nothing alone set apart, further apart
+  // than the longest span ('unit 30b, which is in zone 1'), are read together as well: no span
+  // holds both, and each part's own span finds only its own value where the column holds it
+  // ('Unit 30B', 'Zone 1'), never the address. The window from the first part to the second is
+  // resolved as the two parts written side by side ('unit 30b zone 1'), its candidates held to
+  // what the window stands on. One lookup for each such pair of neighbouring parts, each text
+  // once.
+  if (has_designators) {
+    struct PartAt {
+      std::size_t first;
+      std::size_t end;  // one past its last token
+      const SentenceDesignator* designator;
+    };
+    std::vector<PartAt> placed_parts;
+    for (const SentenceDesignator& d : parts.designators()) {
+      if (d.word().empty()) continue;
+      for (const SentenceDesignator::Place& p : d.places) {
+        const std::size_t last = p.letter != SentenceDesignator::kNoLetter ? p.letter : p.last;
+        if (p.first < p.last) placed_parts.push_back({p.first, last + 1, &d});
+      }
+    }
+    std::sort(placed_parts.begin(), placed_parts.end(),
+              [](const PartAt& x, const PartAt& y) { return x.first < y.first; });
+    HashSet<std::string> read_together;
+    for (std::size_t k = 0; k + 1 < placed_parts.size(); ++k) {
+      const PartAt& a = placed_parts[k];
+      const PartAt& b = placed_parts[k + 1];
+      if (b.first <= a.end || b.first - a.end > 4 || b.end - a.first <= schedule.longest() ||
+          a.designator->group == b.designator->group) {
+        continue;
+      }
+      if (!std::all_of(words.begin() + static_cast<std::ptrdiff_t>(a.end),
+                       words.begin() + static_cast<std::ptrdiff_t>(b.first),
+                       [](std::string_view w) { return names_nothing_alone(w); })) {
+        continue;
+      }
+      std::string together;
+      for (const PartAt* part : {&a, &b}) {
+        for (std::size_t i = part->first; i < part->end; ++i) {
+          if (!together.empty()) together += ' ';
+          together += words[i];
+        }
+      }
+      if (!read_together.insert(together).second) continue;
+      const std::string_view first = words[a.first];
+      const std::string_view last = words[b.end - 1];
+      const std::string_view window(
+          first.data(), static_cast<std::size_t>(last.data() + last.size() - first.data()));
+      const std::vector<std::string_view> window_words(
+          words.begin() + static_cast<std::ptrdiff_t>(a.first),
+          words.begin() + static_cast<std::ptrdiff_t>(b.end));
+      const std::array<std::size_t, 1> at{a.first};
+      const SpanWords lone_or_not(window_words, &capitalised, at, in_capitals, leads_part);
+      std::vector<DesignatorOn> under;
+      for (const PartAt* part : {&a, &b}) {
+        const std::array<std::size_t, 1> from{part->first};
+        for (const DesignatorOn& e : parts.under_span(from, part->end - part->first))
+          under.push_back(e);
+      }
+      sort_distinct(under);
+      const CatalogMatchedTexts matched(together, window, call->context(), std::move(under));
+      resolve(window, lone_or_not, matched, CatalogResolveMode::kFullCascade, together);
+      result.append(found);
+    }
+  }
   while (schedule.next(batch, batch_words)) {
     if (schedule.cores()) {
       std::erase_if(batch, [&](std::string_view core) {
