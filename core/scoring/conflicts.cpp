@@ -364,6 +364,10 @@ void arrange_number(const std::vector<SentenceDesignator>& designators,
       ending.followers.begin = ix(table.followers.size());
       const std::string& suffix = suffix_of(at);
       ending.maybe_letters = suffix.empty();
+      // A part without letters written somewhere with no part after it, under a word of its
+      // group ('terminal 2' of 'suite 7 of terminal 2 then terminal 2, stall 29c'), ends no run
+      // there, and a value may match it without a part that follows it elsewhere.
+      bool followed_everywhere = true;
       for (; at < of.size() && group_of(at) == group && suffix_of(at) == suffix; ++at) {
         const SentenceDesignator& d = designators[of[at]];
         if (table.leads.size() == ending.leads.begin ||
@@ -374,9 +378,11 @@ void arrange_number(const std::vector<SentenceDesignator>& designators,
           table.readings.push_back({ix(of[at]), ix(r)});
         for (const std::size_t f : d.followers)
           table.followers.push_back({ix(place_of(designators[f].group)), ix(f)});
+        followed_everywhere = followed_everywhere && !d.followers.empty();
         ending.maybe_letters = ending.maybe_letters && !d.maybe_letters.empty();
         ending_of[of[at]] = ix(table.endings.size() - 1);
       }
+      if (!followed_everywhere) table.followers.resize(ending.followers.begin);
       ending.leads.end = ix(table.leads.size());
       ending.followers.end = ix(table.followers.size());
       // One reading of each prefix, by prefix.
@@ -1340,6 +1346,12 @@ bool names_every_part(const SentenceParts& sentence, const EvidenceText& b) {
 LettersRead letters_read(const SentenceParts& sentence, std::span<const DesignatorOn> under_span,
                          const EvidenceText& b) {
   if (sentence.maybe_letters_.empty()) return LettersRead::kOther;
+  // A value without such a number passes through none ('Court 8 Lot 2 C' for 'lt 24 a lt 2 c').
+  if (std::none_of(b.numbers().begin(), b.numbers().end(), [&](const std::string& n) {
+        return sentence.maybe_letters_.contains(lookup_key(n));
+      })) {
+    return LettersRead::kOther;
+  }
   std::size_t reads = 0;
   // Whether b writes one of those words after its number, as a designator's letters are matched;
   // then it writes letters, whatever another of its numbers reads: 'Zone 5 Stall 14A' writes the

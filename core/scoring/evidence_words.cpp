@@ -8,9 +8,11 @@
 #include "core/base/ascii.hpp"
 #include "core/base/hash_table.hpp"
 #include "core/base/sort_distinct.hpp"
+#include "core/normalize/frequent_words.hpp"
 #include "core/normalize/function_words.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/word_forms.hpp"
+#include "core/scoring/abbreviations.hpp"
 #include "core/unicode/unicode.hpp"
 
 namespace vk {
@@ -75,16 +77,19 @@ struct NamedWords {
     const auto names = [](const NamedWords& x, std::string_view w) {
       return !w.empty() && (w == x.word || (x.singular && w == *x.singular) || w == x.less_s);
     };
-    return names(other, word) || (singular && names(other, *singular)) || names(other, less_s);
+    return names(other, word) || (singular && names(other, *singular)) || names(other, less_s) ||
+           (word.size() >= 2 && other.word.size() >= 2 &&
+            (abbreviates(word, other.word) || abbreviates(other.word, word)));
   }
   std::string_view word;
   std::optional<std::string> singular;
   std::string_view less_s;
 };
 
-// A part's word written again in a run of parts starts a new address: in 'building 2 unit 4,
-// building 3 unit 7c' (or with ';', '/' or nothing between: the normal form keeps no
-// punctuation) the run 'building 2 unit 4' ends before 'building 3', which would otherwise follow
+// A part's word written again in a run of parts, or shortened ('trml 7' after 'terminal 8'), starts
+// a new address: in 'building 2 unit 4, building 3 unit 7c' (or with ';', '/' or nothing between:
+// the normal form keeps no punctuation) the run 'building 2 unit 4' ends before 'building 3',
+// which would otherwise follow
 // 'unit 4' and hold 'Building 2 Unit 4' to building 3 as well. The word after the number before
 // it then reads as no part of the run (kNone). Linear in the tokens and the words of each run.
 void break_runs_at_repeated_words(const std::vector<std::string_view>& tokens,
@@ -109,9 +114,13 @@ void break_runs_at_repeated_words(const std::vector<std::string_view>& tokens,
   }
 }
 
+// The words that set an address's inner part before its outer one ('flat 12a in block 6').
+constexpr auto kPartOfWords = std::to_array<std::string_view>({"in", "of", "at", "on"});
+
 // Marks the parts without letters of `out` that stand in a run of parts (next_to_part) and
 // gives each the parts that follow it (followers), from how the word after each number reads.
-void link_runs_of_parts(const std::vector<WordAfterNumber>& after,
+void link_runs_of_parts(const std::vector<std::string_view>& tokens,
+                        const std::vector<WordAfterNumber>& after,
                         std::vector<SentenceDesignator>& out) {
   // The designators by the token of their number, at each of their places.
   std::vector<std::pair<std::size_t, std::size_t>> at_number;
@@ -143,6 +152,24 @@ void link_runs_of_parts(const std::vector<WordAfterNumber>& after,
       // Level 3' matches 'level 3' of 'tower 1 level 3, lot 11 d' through 'tower 1', not 'lot 11
       // d', which the comma, gone from the normal form, set apart.
       if (p.first > 0 && after[p.first - 1] == WordAfterNumber::kNextPart) at(p.first - 1);
+      // So is the part before it that 'in', 'of', 'at' or 'on' sets apart, with other function
+      // words before it but 'and' and 'or' ('lot 2a in dock 7, cabin 27b': 'Dock 7 Lot 2A' matches
+      // 'dock 7' through 'lot 2a'; not 'level 3 c or house 5 stall 18 c').
+      std::size_t k = p.first;
+      if (k > 0 && is_one_of(tokens[k - 1], kPartOfWords)) {
+        while (k > 0 && p.first - k < 3 && is_function_word(tokens[k - 1]) &&
+               tokens[k - 1] != "and" && tokens[k - 1] != "or") {
+          --k;
+        }
+      }
+      if (k < p.first && k > 0) {
+        std::size_t number = k - 1;  // its number, or the letter written after it
+        if (number > 0 && tokens[number].size() <= 2 && is_ascii_letters(tokens[number]) &&
+            is_ascii_digits(tokens[number - 1])) {
+          --number;
+        }
+        at(number);
+      }
     }
     if (!followed_everywhere) d.followers.clear();
     sort_distinct(d.followers);
@@ -380,6 +407,10 @@ WordAfterNumber read_word_after_number(const std::vector<std::string_view>& toke
   const bool then_digit = at + 2 < tokens.size() && is_ascii_digit(tokens[at + 2][0]);
   if (word.size() >= 2 && then_digit) return WordAfterNumber::kNextPart;
   if (word.size() > 4) return WordAfterNumber::kNone;
+  // A frequent word of the six languages ('free', 'far', 'est', 'ist', 'hoy', 'esta') is a word
+  // of the sentence, not the number's letters: read as its letters or none, 'court 8 esta
+  // cerrado' held the values of court 8 to a reading without letters.
+  if (word.size() >= 3 && is_frequent_word(word)) return WordAfterNumber::kNone;
   if (word.size() >= 3) return WordAfterNumber::kLettersOrNone;
   if (word == "a" && at + 2 < tokens.size() && is_ascii_letters(tokens[at + 2]) &&
       !is_function_word(tokens[at + 2])) {
@@ -410,8 +441,9 @@ std::vector<SentenceDesignator> sentence_designators(std::string_view text, cons
     }
   }
   break_runs_at_repeated_words(tokens, after);
-  // A function word before a number with one letter that a value writes under a word the
-  // function word names leads that number ('of' of 'of 4b' beside 'Office 4B').
+  // A function word before a number with one letter or none that a value writes so under a word
+  // the function word names leads that number ('of' of 'of 4b' beside 'Office 4B', of 'of 10'
+  // beside 'Building 5 Office 10').
   std::vector<char> function_word_leads(tokens.size(), 0);
   if (under_word) {
     for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
@@ -419,11 +451,11 @@ std::vector<SentenceDesignator> sentence_designators(std::string_view text, cons
       if (w.size() < 2 || !is_ascii_letters(w) || !is_function_word(w)) continue;
       const std::string_view next = tokens[i + 1];
       if (is_ascii_digits(next)) {
-        if ((after[i + 1] == WordAfterNumber::kLetters ||
-             after[i + 1] == WordAfterNumber::kLettersOrNone) &&
-            tokens[i + 2].size() == 1) {
-          function_word_leads[i] = under_word(w, canonical_number(next), tokens[i + 2]);
-        }
+        const bool letter = (after[i + 1] == WordAfterNumber::kLetters ||
+                             after[i + 1] == WordAfterNumber::kLettersOrNone) &&
+                            tokens[i + 2].size() == 1;
+        function_word_leads[i] =
+            under_word(w, canonical_number(next), letter ? tokens[i + 2] : std::string_view());
       } else if (const std::optional<NumberDesignator> fused = next_fused_designator(next)) {
         if (fused->prefix.empty() && fused->suffix.size() == 1)
           function_word_leads[i] = under_word(w, fused->number, fused->suffix);
@@ -555,7 +587,7 @@ std::vector<SentenceDesignator> sentence_designators(std::string_view text, cons
     }
   }
   out.resize(kept);
-  link_runs_of_parts(after, out);
+  link_runs_of_parts(tokens, after, out);
   follow_lists(continued, out);
   note_letters_or_none(tokens, after, out);
   number_groups(out);

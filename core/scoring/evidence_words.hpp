@@ -198,8 +198,9 @@ struct SentenceDesignator {
 // number's letters, as its letters or none, or as none. None where there is no such word (the
 // end, or a token that is not ASCII letters), where it is a common word (function words and
 // kWordsAfterNumbers, of two letters or more), where it leads a number of its own (two letters
-// or more, and the token after it starts with a digit: kNextPart), or where it is longer than
-// four letters; both ways for a word of three or four letters and for 'a' before a word of
+// or more, and the token after it starts with a digit: kNextPart), where it is longer than four
+// letters, or where it is a frequent word of three or four letters (is_frequent_word: 'free',
+// 'ist', 'hoy'); both ways for another word of three or four letters and for 'a' before a word of
 // ASCII letters that is no function word ('route 66 a day'); otherwise its letters ('unit 4 b',
 // 'suite 12 ab', 'route 66 a').
 enum class WordAfterNumber : std::uint8_t { kNone, kNextPart, kLettersOrNone, kLetters };
@@ -232,9 +233,10 @@ using ValueWord = std::function<bool(std::string_view word)>;
 // value's ('apts 4b and 4c', 'shelves 4b and 7c'), or where it is not given; elsewhere it stands
 // led by no word ('7 c' of 'between 4 b and 7 c', '14a' of 'suits 12b and 14a')
 // (docs/design.md, item 32).
-// A function word of two letters or more before a number with one letter ('of' of 'of 4b') leads it
-// where `under_word` says a value writes that number and letter under a word it names ('Office
-// 4B'): 'of' then stands for that word, as 'Of.' does ('Torre 2, Of. 4B').
+// A function word of two letters or more before a number with one letter or none ('of' of 'of 4b',
+// 'of 10') leads it where `under_word` says a value writes that number and letter (an empty one
+// for none) under a word it names ('Office 4B', 'Building 5 Office 10'): 'of' then stands for
+// that word, as 'Of.' does ('Torre 2, Of. 4B').
 std::vector<SentenceDesignator> sentence_designators(std::string_view text,
                                                      const HeldLetter& held = {},
                                                      const ValueWord& value_word = {},

@@ -95,7 +95,8 @@ bool zero_run_conflict(const ConflictContext& context, const LongValue& value) {
 // candidate's pairs takes another number in the context's pairs.
 // A qualifier word of the candidate carries another number in the context: in a whole text any
 // other; in a span of a sentence, which may name several values, none of the candidate's ('Tower 1
-// Level 2' and 'Tower 2 Level 3' of 'tower 1 level 2 and tower 2 level 3').
+// Level 2' and 'Tower 2 Level 3' of 'tower 1 level 2 and tower 2 level 3'), nor does the sentence
+// write the candidate's under a word that names the qualifier word ('lvl 29').
 bool qualifier_mismatch(const ConflictContext& context, const std::vector<QualifierNumber>& pairs,
                         TextScope scope) {
   for (const QualifierNumber& q : pairs) {
@@ -103,7 +104,14 @@ bool qualifier_mismatch(const ConflictContext& context, const std::vector<Qualif
     if (it == context.pair_numbers.end()) continue;
     const std::vector<std::string>& numbers = it->second;
     if (scope == TextScope::kSpan) {
-      if (std::find(numbers.begin(), numbers.end(), q.number) == numbers.end()) return true;
+      if (std::find(numbers.begin(), numbers.end(), q.number) != numbers.end()) continue;
+      // Or under the word shortened: 'lvl 29' of 'tower 8, level 20 a and lvl 29 in tower 8'.
+      const auto over = context.words_over_numbers.find(q.number);
+      if (over == context.words_over_numbers.end() ||
+          std::none_of(over->second.begin(), over->second.end(),
+                       [&](const std::string& w) { return names_part_word(w, q.word); })) {
+        return true;
+      }
       continue;
     }
     for (const std::string& number : numbers) {
@@ -349,8 +357,10 @@ ConflictContext::ConflictContext(std::string_view context_text, const HeldLetter
     if (d.word().empty()) continue;
     for (const std::string_view w : d.named_words())
       if (!w.empty()) numbers_under_words[std::string(w)].push_back(d.number());
+    words_over_numbers[d.number()].push_back(d.word());
   }
   for (auto& [word, under] : numbers_under_words) sort_distinct(under);
+  for (auto& [number, over] : words_over_numbers) sort_distinct(over);
   qualifier_test_live = !query.pairs.empty();
   numbers.insert(query.numbers.begin(), query.numbers.end());
   for (const QualifierNumber& pair : query.pairs) {

@@ -376,9 +376,8 @@ void lower_single_parts(std::vector<CatalogCandidate>& candidates,
     out += ' ' + p.number + (any_letters ? std::string(" *") : ' ' + p.letters);
     return out;
   };
-  // A part's key -> the whole values holding it: their count of parts and score, the lowest
-  // score of each count.
-  HashMap<std::string, std::vector<std::pair<std::size_t, double>>> wholes;
+  // A part's key -> the counts of parts of the whole values holding it.
+  HashMap<std::string, std::vector<std::size_t>> wholes;
   std::vector<std::vector<WrittenPart>> parts(candidates.size());
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     const CatalogCandidate& c = candidates[i];
@@ -387,16 +386,20 @@ void lower_single_parts(std::vector<CatalogCandidate>& candidates,
     if (!c.written_whole || std::isnan(c.ranking_score)) continue;
     for (const WrittenPart& p : parts[i]) {
       for (const std::string_view word : {std::string_view(p.word), kAnyWord}) {
-        std::vector<std::pair<std::size_t, double>>& of = wholes[key(word, p, p.letters.empty())];
-        const auto same = std::find_if(of.begin(), of.end(),
-                                       [&](const auto& e) { return e.first == parts[i].size(); });
-        if (same == of.end()) {
-          of.emplace_back(parts[i].size(), c.ranking_score);
-        } else {
-          same->second = std::min(same->second, c.ranking_score);
-        }
+        std::vector<std::size_t>& counts = wholes[key(word, p, p.letters.empty())];
+        if (std::find(counts.begin(), counts.end(), parts[i].size()) == counts.end())
+          counts.push_back(parts[i].size());
       }
     }
+  }
+  // Every whole value's count of parts and score: a value that yields goes below all those of
+  // more parts than its own, not only below the one it shares a part with, so that the addresses
+  // a sentence names come before the parts of any of them.
+  std::vector<std::pair<std::size_t, double>> all_wholes;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const CatalogCandidate& c = candidates[i];
+    if (c.written_whole && c.long_value == nullptr && !std::isnan(c.ranking_score))
+      all_wholes.emplace_back(parts[i].size(), c.ranking_score);
   }
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     CatalogCandidate& c = candidates[i];
@@ -404,20 +407,24 @@ void lower_single_parts(std::vector<CatalogCandidate>& candidates,
     // A whole value yields to a whole one of more parts that holds its part; another to any
     // whole one that writes its part's number and letters, under whatever word.
     const std::size_t fewer_than = c.written_whole ? parts[i].size() : 0;
+    bool yields = false;
     for (const WrittenPart& part : parts[i]) {
       for (const std::string_view word : {std::string_view(part.word), kAnyWord}) {
         if (c.written_whole && word == kAnyWord) continue;
         for (const bool any_letters : {false, true}) {
           const auto it = wholes.find(key(word, part, any_letters));
           if (it == wholes.end()) continue;
-          for (const auto& [count, lowest] : it->second) {
-            if (count <= fewer_than) continue;
-            const double cap = lowest - kPartialHitGap;
-            // Also a score that is not a number: it would let the raw score decide the order.
-            if (!(c.ranking_score <= cap)) c.ranking_score = cap;
-          }
+          yields = yields || std::any_of(it->second.begin(), it->second.end(),
+                                         [&](std::size_t count) { return count > fewer_than; });
         }
       }
+    }
+    if (!yields) continue;
+    for (const auto& [count, score] : all_wholes) {
+      if (count <= fewer_than) continue;
+      const double cap = score - kPartialHitGap;
+      // Also a score that is not a number: it would let the raw score decide the order.
+      if (!(c.ranking_score <= cap)) c.ranking_score = cap;
     }
   }
 }

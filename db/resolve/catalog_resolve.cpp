@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/base/sort_distinct.hpp"
 #include "core/ner/code_suffix/code_suffix.hpp"
 #include "core/normalize/identifier.hpp"
 #include "core/pipeline/prior_context.hpp"
@@ -216,6 +217,21 @@ bool CatalogResolveCall::names_exactly(std::string_view text) const {
                                 kReadingOfAnchors)
                 .candidates.empty();
   });
+}
+
+std::string_view CatalogResolveCall::spelt_out(std::string_view word) {
+  const auto [it, fresh] = spelt_out_.try_emplace(std::string(word));
+  if (!fresh) return it->second;
+  std::vector<std::string> named;
+  for (const Field& field : fields_) {
+    if (field.entry->pipeline == nullptr) continue;
+    const NumberLetters& letters = number_letters(*field.entry);
+    if (letters.writes_word_itself(word)) return it->second;
+    letters.words_named_by(word, named);
+  }
+  sort_distinct(named);
+  if (named.size() == 1) it->second = std::move(named.front());
+  return it->second;
 }
 
 void CatalogResolveCall::resolve_code_mention(const CatalogMatchedTexts& matched,

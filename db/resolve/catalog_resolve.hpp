@@ -111,6 +111,13 @@ class CatalogResolveCall {
   // exact pass finds one, under the call's floor), whatever the conflict tests would say of it.
   bool names_exactly(std::string_view text) const;
 
+  // The word of the fields' values that a word of a sentence leading a number stands for: where no
+  // value writes the word itself (or its singular) before a number, and it names exactly one word
+  // that leads a number in the values (names_part_word: 'bldg' -> "building", 'cbn' -> "cabin",
+  // 'apartmnt' -> "apartment"); empty otherwise ('ste' beside 'Site 4B' and 'Suite 4B', 'unit'
+  // beside 'Unit 4B'). Asked once a word a call.
+  std::string_view spelt_out(std::string_view word);
+
   // The code-mention road of a span that looks like a code (core/ner/code_suffix), given the
   // words around it in the call's text (not empty): every eligible field's resolver looks the
   // span up as an anchor, asked for the pool; a candidate whose value holds the number as a
@@ -163,6 +170,7 @@ class CatalogResolveCall {
   CatalogContextTexts context_;
   JoinPathCache join_paths_;
   std::vector<Field> fields_;
+  HashMap<std::string, std::string> spelt_out_;  // spelt_out, by word
 };
 
 }  // namespace vk::db

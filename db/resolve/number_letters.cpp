@@ -39,6 +39,8 @@ NumberLetters::NumberLetters(const MappingPipeline& pipeline) {
       if (is_ascii_digits(token)) {
         if (i + 1 < tokens.size() && tokens[i + 1].size() == 1 && is_ascii_letters(tokens[i + 1])) {
           add(detail::without_leading_zeros(token), tokens[i + 1], before);
+        } else {
+          add(detail::without_leading_zeros(token), {}, before);  // no letter
         }
         continue;
       }
@@ -70,15 +72,31 @@ bool NumberLetters::holds_under(std::string_view word, std::string_view number,
                      [&](const std::string& w) { return !w.empty() && names_part_word(word, w); });
 }
 
-bool NumberLetters::writes_word(std::string_view word) const {
+bool NumberLetters::writes_word_itself(std::string_view word) const {
   if (word.empty()) return false;
   if (lead_words_.contains(lookup_key(word))) return true;
   const std::optional<std::string> singular = part_word_singular(word);
   if (singular && lead_words_.contains(*singular)) return true;
   const std::string_view less_s = less_final_s(word);
-  if (!less_s.empty() && lead_words_.contains(lookup_key(less_s))) return true;
+  return !less_s.empty() && lead_words_.contains(lookup_key(less_s));
+}
+
+bool NumberLetters::writes_word(std::string_view word) const {
+  if (word.empty()) return false;
+  if (writes_word_itself(word)) return true;
   return std::any_of(lead_words_.begin(), lead_words_.end(),
                      [&](const std::string& w) { return names_part_word(word, w); });
+}
+
+void NumberLetters::words_named_by(std::string_view word, std::vector<std::string>& out) const {
+  if (word.empty()) return;
+  for (const std::string& w : lead_words_)
+    if (names_part_word(word, w)) out.push_back(w);
+}
+
+const NumberLetters& number_letters(const FieldIndexEntry& entry) {
+  return entry.number_letters.get_or_make(
+      [&] { return std::make_shared<NumberLetters>(*entry.pipeline); });
 }
 
 bool field_holds_number_letter(const FieldIndexEntry& entry, std::string_view word,
@@ -99,9 +117,7 @@ bool field_holds_number_letter_under(const FieldIndexEntry& entry, std::string_v
 
 bool field_writes_word(const FieldIndexEntry& entry, std::string_view word) {
   if (entry.pipeline == nullptr) return false;
-  const NumberLetters& letters = entry.number_letters.get_or_make(
-      [&] { return std::make_shared<NumberLetters>(*entry.pipeline); });
-  return letters.writes_word(word);
+  return number_letters(entry).writes_word(word);
 }
 
 }  // namespace vk::db

@@ -36,7 +36,7 @@ class NumberLetters {
   // after it: a token of the digits and the letter (after letters of its own or none: 'unit4b',
   // '4b'), or a token of the digits and then the letter as a token of its own; led by a word
   // that `word` names (names_part_word, core/scoring/conflicts.hpp), or by none, or whatever
-  // leads it where `word` is empty.
+  // leads it where `word` is empty. An empty `letter` asks for the number with no letter after it.
   bool holds(std::string_view word, std::string_view number, std::string_view letter) const;
   // The same, led by a word that `word` names, not by none.
   bool holds_under(std::string_view word, std::string_view number, std::string_view letter) const;
@@ -44,6 +44,11 @@ class NumberLetters {
   // Whether some value writes before a number a word that `word` names (names_part_word): looked
   // up as itself, its singular and less its final 's', else compared with each such word.
   bool writes_word(std::string_view word) const;
+  // Whether some value writes `word` itself, its singular or it less its final 's' before a
+  // number; and the other words that lead a number in the values that `word` names
+  // (names_part_word: a longer word it abbreviates, a swap, a letter left out), added to `out`.
+  bool writes_word_itself(std::string_view word) const;
+  void words_named_by(std::string_view word, std::vector<std::string>& out) const;
 
  private:
   // By the number, a space and the letter: the words that lead them (the letters joined before
@@ -53,6 +58,9 @@ class NumberLetters {
   // before it).
   HashSet<std::string> lead_words_;
 };
+
+// The entry's NumberLetters, read on first need; the entry must have a pipeline.
+const NumberLetters& number_letters(const FieldIndexEntry& entry);
 
 // NumberLetters::holds of the entry's values, read on first need; false for an entry without a
 // pipeline.

@@ -264,18 +264,24 @@ LoneWordsRead found_through_lone_words(const CatalogCandidate& candidate, std::s
   // common word: is_common_word_after_number), are held where it writes them after that number
   // ('a' of 'pixel 8 a' by 'Pixel 8a'): they are the mention's, not the frame's.
   std::optional<EvidenceText> designators;
+  const auto evidence = [&]() -> const EvidenceText& {
+    if (long_value != nullptr) return long_value->evidence;
+    if (!designators) designators.emplace(matched, EvidenceParts::kDesignators);
+    return *designators;
+  };
   const auto holds_letters = [&](std::size_t i) {
+    // A number joined to its letters is held where the value writes them, joined or apart ('5c'
+    // by 'Floor 5 Department 5 C').
+    if (const std::optional<NumberDesignator> joined = next_fused_designator(words.all[i])) {
+      return joined->prefix.empty() &&
+             evidence().has_designator_ending(joined->number, joined->suffix);
+    }
     if (i == 0 || !is_ascii_letters(words.all[i]) || !is_ascii_digits(words.all[i - 1]) ||
         is_common_word_after_number(words.all[i])) {
       return false;
     }
-    const EvidenceText* evidence = long_value != nullptr ? &long_value->evidence : nullptr;
-    if (evidence == nullptr) {
-      if (!designators) designators.emplace(matched, EvidenceParts::kDesignators);
-      evidence = &*designators;
-    }
-    return evidence->has_designator_ending(detail::without_leading_zeros(words.all[i - 1]),
-                                           words.all[i]);
+    return evidence().has_designator_ending(detail::without_leading_zeros(words.all[i - 1]),
+                                            words.all[i]);
   };
   // A word that names nothing alone and that a word of the value begins, one letter longer, is
   // that word misspelt, not a frame's ('la' of 'la vegas' for 'Las Vegas').
@@ -374,8 +380,35 @@ bool spells_with_abbreviations(const std::vector<std::string_view>& shortened,
   return true;
 }
 
+// The tokens of a normal form with a token of one or two ASCII letters right after a token of
+// ASCII digits joined to it, where no number follows it (it is then the next part's word: 'lt' of
+// 'mdl 8 lt 6c'), as a designator's letters are read in either spelling ('cabin 24 c' as 'cabin
+// 24c'); views of the text, or of `storage` for the tokens joined.
+std::vector<std::string_view> tokens_with_letters_joined(std::string_view normal_form,
+                                                         std::vector<std::string>& storage) {
+  const std::vector<std::string_view> tokens = normal_form_tokens(normal_form);
+  std::vector<std::string_view> out;
+  out.reserve(tokens.size());
+  storage.reserve(tokens.size());  // no reallocation: the views point into it
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (i + 1 < tokens.size() && is_ascii_digits(tokens[i]) && tokens[i + 1].size() <= 2 &&
+        is_ascii_letters(tokens[i + 1]) &&
+        !(i + 2 < tokens.size() && is_ascii_digit(tokens[i + 2][0]))) {
+      storage.push_back(std::string(tokens[i]) + std::string(tokens[i + 1]));
+      out.push_back(storage.back());
+      ++i;
+      continue;
+    }
+    out.push_back(tokens[i]);
+  }
+  return out;
+}
+
 bool spells_with_abbreviations(std::string_view span, std::string_view value) {
-  return spells_with_abbreviations(normal_form_tokens(span), normal_form_tokens(value),
+  std::vector<std::string> span_storage;
+  std::vector<std::string> value_storage;
+  return spells_with_abbreviations(tokens_with_letters_joined(span, span_storage),
+                                   tokens_with_letters_joined(value, value_storage),
                                    [](std::size_t) { return true; });
 }
 
@@ -741,7 +774,8 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   // 28b' keeps no 'Zone 2 Apartment 28B'.
   const SentenceParts& parts = call->context().conflicts.span_parts;
   const auto keep_spelt_values = [&](std::string_view span, const CatalogMatchedTexts& matched) {
-    const std::vector<std::string_view> words = normal_form_tokens(span);
+    std::vector<std::string> joined;
+    const std::vector<std::string_view> words = tokens_with_letters_joined(span, joined);
     if (matched.conflicts.matched_part_words.empty() || found.size() < 2 ||
         (words.size() < 3 && matched.conflicts.under_span.size() < parts.placed())) {
       return;
@@ -755,6 +789,7 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
     // Each value's words; none for a long value, which no span spells, and whose words its field
     // looks up for the span's without a walk of the value.
     std::vector<std::string> storage(found.size());
+    std::vector<std::vector<std::string>> joined_values(found.size());
     std::vector<std::vector<std::string_view>> values(found.size());
     std::vector<bool> written(words.size(), false);
     for (std::size_t k = 0; k < found.size(); ++k) {
@@ -765,7 +800,8 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
         }
         continue;
       }
-      values[k] = normal_form_tokens(value_normal_form(found[k], storage[k]));
+      values[k] =
+          tokens_with_letters_joined(value_normal_form(found[k], storage[k]), joined_values[k]);
       for (const std::string_view v : values[k])
         for (std::size_t i = 0; i < words.size(); ++i) written[i] = written[i] || writes(v, i);
     }
@@ -815,24 +851,57 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
     return out;
   };
 
+  // A span whose part words the sentence shortens is looked up as the column spells them out
+  // ('bldg 4 cbn 24 c' as 'building 4 cabin 24 c', CatalogResolveCall::spelt_out), so that it
+  // answers what the span spelt out answers: the lookups find no value through a shortened word.
+  // The words read so are those that lead a number in the span, a function word only where it
+  // leads a part of the sentence ('of' of 'of 4b' beside 'Office 4B'); empty where none is spelt
+  // out.
+  const auto spelt_span = [&](const std::vector<std::string_view>& span_words,
+                              const CatalogMatchedTexts& matched) {
+    std::string out;
+    bool spelt = false;
+    for (const std::string_view w : span_words) {
+      std::string_view written = w;
+      const std::vector<std::string>& leading = matched.conflicts.matched_part_words;
+      if (w.size() >= 2 && std::binary_search(leading.begin(), leading.end(), w) &&
+          (!is_function_word(w) ||
+           std::any_of(matched.conflicts.under_span.begin(), matched.conflicts.under_span.end(),
+                       [&](const DesignatorOn& e) {
+                         return parts.designators()[e.designator].word() == w;
+                       }))) {
+        const std::string_view word = call->spelt_out(w);
+        if (!word.empty()) {
+          written = word;
+          spelt = true;
+        }
+      }
+      if (!out.empty()) out += ' ';
+      out += written;
+    }
+    if (!spelt) out.clear();
+    return out;
+  };
+
   // Resolves one span into the result by its road (span_search.hpp): whether it found anything.
   const auto resolve_span = [&](std::string_view span,
                                 const std::vector<std::string_view>& span_words,
                                 const SpanWords& lone_or_not, const CatalogMatchedTexts& matched) {
+    const std::string spelt = spelt_span(span_words, matched);
     if (span_words.size() >= 3 &&
-        resolve(span, lone_or_not, matched, CatalogResolveMode::kExactOnly)) {
+        resolve(span, lone_or_not, matched, CatalogResolveMode::kExactOnly, spelt)) {
       result.append(found);
       return true;
     }
     const bool code_like_word =
         std::any_of(span_words.begin(), span_words.end(), is_code_like_token);
     if (span_words.size() >= 2 && code_like_word &&
-        resolve(span, lone_or_not, matched, CatalogResolveMode::kTokenLookup)) {
+        resolve(span, lone_or_not, matched, CatalogResolveMode::kTokenLookup, spelt)) {
       keep_spelt_values(span, matched);
       result.append(found);
       return true;
     }
-    bool found_some = resolve(span, lone_or_not, matched, CatalogResolveMode::kFullCascade);
+    bool found_some = resolve(span, lone_or_not, matched, CatalogResolveMode::kFullCascade, spelt);
     keep_spelt_values(span, matched);
     result.append(found);
     if (!looks_like_code(span)) return found_some;
@@ -1013,6 +1082,8 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
     result.compact();
     if (stopped) continue;
     const std::vector<CatalogCandidate>& list = result.list();
+    if (!list.empty())
+                list.front().matched_text.c_str(), int(convincing(list.front(), batch_words)));
     if (list.empty() || !convincing(list.front(), batch_words)) continue;
     // The spans of the candidates the search stops at: those that name some parts, or the
     // leader alone.

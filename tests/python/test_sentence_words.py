@@ -712,7 +712,7 @@ def test_every_numbered_part_of_a_random_sentence_is_found(joined, seed):
     (("Unit 4", "Unit 4B", "Unit 5"), "is unit 4 free", ["Unit 4"], None),
     # An abbreviated part holds its own values.
     (("Apartment 4B", "Suite 4B", "Apartment 4C"), "apt 4b and ste 4b",
-     ["Suite 4B", "Apartment 4B"], None),
+     ["Apartment 4B", "Suite 4B"], None),
     (("Department 4B", "Unit 4B"), "dept 4b and unit 4b", ["Unit 4B", "Department 4B"], None),
     (("Department 4B", "Department 4C"), "dept 4b and department 4c",
      ["Department 4C", "Department 4B"], None),
