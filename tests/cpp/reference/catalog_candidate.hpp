@@ -92,6 +92,57 @@ inline bool covered(std::string_view token, const std::vector<std::string>& valu
   return false;
 }
 
+inline bool ascii_letters(std::string_view t) {
+  return !t.empty() && std::all_of(t.begin(), t.end(),
+                                   [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
+}
+
+// What a token after a word says of a part: a number, its leading digits without leading
+// zeros; one or two ASCII letters, themselves; nothing else ("").
+inline std::string part_said(const std::string& token) {
+  if (!token.empty() && token[0] >= '0' && token[0] <= '9') {
+    std::string digits;
+    for (char c : token) {
+      if (c < '0' || c > '9') break;
+      digits += c;
+    }
+    while (digits.size() > 1 && digits[0] == '0') digits.erase(0, 1);
+    return digits;
+  }
+  return token.size() <= 2 && ascii_letters(token) ? token : std::string();
+}
+
+// A whole text's part word before other numbers: the context writes a word before a number (a
+// designator of sentence_designators with a word, which names the word itself, its singular and a
+// word in -es less its 's'), and the value writes such a word right before tokens that start with
+// digits, none of whose numbers (their leading digits without leading zeros) the context writes
+// under it: 'Tower 7A' for 'flt 7a and tower 12'.
+inline bool part_number_conflict(std::string_view context_norm, std::string_view value_norm) {
+  std::vector<std::pair<std::string, std::string>> under;  // a named word and a number
+  for (const SentenceDesignator& d : sentence_designators(context_norm)) {
+    if (d.word().empty()) continue;
+    for (const std::string_view w : d.named_words())
+      if (!w.empty()) under.emplace_back(w, d.number());
+  }
+  const std::vector<std::string> t = words(value_norm);
+  const auto leads_number = [&](std::size_t k) {
+    return k + 1 < t.size() && ascii_letters(t[k]) && t[k + 1][0] >= '0' && t[k + 1][0] <= '9';
+  };
+  for (std::size_t k = 0; k < t.size(); ++k) {
+    if (!leads_number(k)) continue;
+    bool named = false;
+    bool held = false;
+    for (const auto& [w, number] : under) named = named || w == t[k];
+    for (std::size_t j = 0; j < t.size(); ++j) {
+      if (t[j] != t[k] || !leads_number(j)) continue;
+      const std::string number = part_said(t[j + 1]);
+      for (const auto& [w, n] : under) held = held || (w == t[k] && n == number);
+    }
+    if (named && !held) return true;
+  }
+  return false;
+}
+
 inline bool candidate_conflicts_with_query(std::string_view matched, std::string_view context,
                                            std::string_view value, bool has_alias,
                                            SemanticType type, std::string_view field_name) {
@@ -107,6 +158,7 @@ inline bool candidate_conflicts_with_query(std::string_view matched, std::string
   if (qualifier_pair_conflict(r, c)) return true;
   if (!short_code) {
     if (meaningful_token_conflict(f, c)) return true;
+    if (part_number_conflict(f, c)) return true;
     if (numeric_token_conflict(f, c)) return true;
   }
   if (type == SemanticType::kCode) {
@@ -199,41 +251,23 @@ struct CallCandidate {
   std::string field;
 };
 
-inline bool ascii_letters(std::string_view t) {
-  return !t.empty() && std::all_of(t.begin(), t.end(),
-                                   [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
-}
-
 // The words of a whole text that each candidate covers, and those it must cover, as sets of
 // names: "t:" and a significant token of the text, "p:" and a part letter's word and letter. A
 // part letter is a one-letter token after a word of two ASCII letters or more that is no function
-// word; it counts where some candidate writes its word right before a token that starts with a
-// digit or is one or two ASCII letters, and a candidate covers it by writing its word right before
-// a token that says what a token after the word in the text says (the letter itself, or another
-// one or two letters, or a number: the same leading digits without leading zeros). A candidate
-// without value or alias tokens covers nothing. A significant token it need not cover (a word of
-// its field's name, a kind word of its type) counts as covered.
+// word. A candidate holds it where it writes its word right before a token that starts with a
+// digit or is one or two ASCII letters, and covers it by writing its word right before a token
+// that says what a token after the word in the text says (the letter itself, or another one or two
+// letters, or a number: the same leading digits without leading zeros). A candidate must cover
+// every significant token, the part letters it holds and those some candidate covers; so a part
+// letter that no candidate covers is covered by not holding its word. A candidate without value
+// or alias tokens holds and covers nothing. A significant token it need not cover (a word of its
+// field's name, a kind word of its type) counts as covered.
 struct CallCovers {
   std::vector<std::vector<std::string>> covered;   // per candidate, what it covers
   std::vector<std::vector<std::string>> required;  // per candidate, what it must cover
   std::vector<bool> explains;                      // covers a significant token of the text
   std::vector<bool> writes_a_part;                 // covers a part letter
 };
-
-// What a token after a word says of a part: a number, its leading digits without leading
-// zeros; one or two ASCII letters, themselves; nothing else ("").
-inline std::string part_said(const std::string& token) {
-  if (!token.empty() && token[0] >= '0' && token[0] <= '9') {
-    std::string digits;
-    for (char c : token) {
-      if (c < '0' || c > '9') break;
-      digits += c;
-    }
-    while (digits.size() > 1 && digits[0] == '0') digits.erase(0, 1);
-    return digits;
-  }
-  return token.size() <= 2 && ascii_letters(token) ? token : std::string();
-}
 
 inline CallCovers call_covers(std::string_view text, const std::vector<CallCandidate>& candidates) {
   const std::string f = normalize_text(text);
@@ -277,20 +311,29 @@ inline CallCovers call_covers(std::string_view text, const std::vector<CallCandi
     return !v.empty() && (!content_tokens(v).empty() ||
                           (c.alias && !content_tokens(normalize_text(*c.alias)).empty()));
   };
-  std::vector<std::pair<std::string, std::string>> read;
-  for (const CallCandidate& c : candidates) {
-    if (!has_tokens(c)) continue;
-    for (const auto& [w, next] : parts_of(normalize_text(c.value)))
-      for (const auto& l : letters)
-        if (l.first == w) read.push_back(l);
-  }
+  // The part letters whose word a candidate holds, and whether it covers each.
+  const auto holds = [&](const CallCandidate& c, const std::pair<std::string, std::string>& l) {
+    if (!has_tokens(c)) return false;
+    for (const auto& [w, said] : parts_of(normalize_text(c.value)))
+      if (w == l.first) return true;
+    return false;
+  };
+  const auto writes = [&](const CallCandidate& c, const std::pair<std::string, std::string>& l) {
+    if (!has_tokens(c)) return false;
+    for (const auto& [w, said] : parts_of(normalize_text(c.value)))
+      if (w == l.first && has(said_after(l.first), said)) return true;
+    return false;
+  };
+  const auto written_by_some = [&](const std::pair<std::string, std::string>& l) {
+    return std::any_of(candidates.begin(), candidates.end(),
+                       [&](const CallCandidate& c) { return writes(c, l); });
+  };
   CallCovers out;
   const std::vector<std::pair<std::string, std::string>> significant = significant_tokens_after(f);
   for (const CallCandidate& c : candidates) {
     std::vector<std::string>& covered = out.covered.emplace_back();
     std::vector<std::string>& required = out.required.emplace_back();
     bool explains = false;
-    bool writes = false;
     const std::string v = normalize_text(c.value);
     const std::vector<std::string> value_tokens = content_tokens(v);
     const std::vector<std::string> alias_tokens =
@@ -312,30 +355,26 @@ inline CallCovers call_covers(std::string_view text, const std::vector<CallCandi
       }
       if ((exempt || everywhere) && !has(covered, name)) covered.push_back(name);
     }
-    const std::vector<std::pair<std::string, std::string>> parts =
-        any_tokens ? parts_of(v) : std::vector<std::pair<std::string, std::string>>{};
-    for (const auto& l : read) {
+    bool writes_a_part = false;
+    for (const auto& l : letters) {
       const std::string name = "p:" + l.first + " " + l.second;
-      if (!has(required, name)) required.push_back(name);
-      bool written_so = false;
-      for (const auto& [w, said] : parts)
-        written_so = written_so || (w == l.first && has(said_after(l.first), said));
-      if (written_so && !has(covered, name)) {
+      if ((holds(c, l) || written_by_some(l)) && !has(required, name)) required.push_back(name);
+      if (writes(c, l) && !has(covered, name)) {
         covered.push_back(name);
-        writes = true;
+        writes_a_part = true;
       }
     }
     out.explains.push_back(explains);
-    out.writes_a_part.push_back(writes);
+    out.writes_a_part.push_back(writes_a_part);
   }
   return out;
 }
 
 // The uncovered-word test of a whole text over its call's candidates (candidate_conflicts.hpp):
 // each covers none of the words it must cover or could (explains no significant token and writes
-// no part letter), all it must, or some; the candidates that cover some are dropped when no
-// candidate covers none, or the text writes no designator (number_designators); with those that
-// cover none, when one covers all.
+// no part letter), all it must, or some. In a text that writes no designator (number_designators)
+// exactly those that cover some are dropped. In one that does, those that cover some are dropped
+// when no candidate covers none, and with those that cover none when one covers all.
 inline std::vector<bool> uncovered_drops(std::string_view text,
                                          const std::vector<CallCandidate>& candidates) {
   const CallCovers covers = call_covers(text, candidates);
@@ -351,8 +390,13 @@ inline std::vector<bool> uncovered_drops(std::string_view text,
   std::vector<bool> out(candidates.size(), false);
   const bool designator = !number_designators(normalize_text(text)).empty();
   for (std::size_t i = 0; i < kinds.size(); ++i) {
-    if (kinds[i] == kSome) out[i] = !any(kNone) || any(kAll) || !designator;
-    if (kinds[i] == kNone) out[i] = any(kSome) && any(kAll);
+    if (!designator) {
+      out[i] = kinds[i] == kSome;
+    } else if (kinds[i] == kSome) {
+      out[i] = !any(kNone) || any(kAll);
+    } else if (kinds[i] == kNone) {
+      out[i] = any(kSome) && any(kAll);
+    }
   }
   return out;
 }

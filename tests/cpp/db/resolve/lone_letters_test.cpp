@@ -124,15 +124,20 @@ TEST(UncoveredDrops, WorkedCases) {
       // What a text writes after one part's word are alternatives.
       {"model 3 or model s", {"Model 3", "Model S", "Model X"}, {false, false, true}},
       // No value writes 'ate' before a letter: 'a' is the article it was. Where one does, the
-      // column reads 'ate' as a part's word.
+      // column reads 'ate' as a part's word; no value writing it with 'a', 'Ate Pie' covers that
+      // letter by not holding the word, and 'Ate B', which holds it, covers some.
       {"we ate a pie", {"Ate Pie", "Pie Shop"}, {false, true}},
-      {"we ate a pie", {"Ate Pie", "Ate B"}, {true, true}},
+      {"we ate a pie", {"Ate Pie", "Ate B"}, {false, true}},
+      // So with a designator: no value writes 'row e', and 'Seat 12C' covers all of the text.
+      {"seat 12c row e", {"Seat 12C", "Row C Seat 12C"}, {false, true}},
       {"pie a", {"Pie A", "Pie Shop"}, {false, true}},
       // Values that cover nothing keep each other.
       {"niches 4b and b", {"4B", "4C"}, {false, false}},
       // Without a designator, a value that covers none is kept for its spelling, and one that
-      // covers some is dropped beside it, as before.
+      // covers some is dropped beside it; a code that covers none stays beside a value that
+      // covers all ('US' beside 'New York'), while one that covers some goes.
       {"flights to la pas", {"The Pas", "La Paz"}, {true, false}},
+      {"New York, US", {"New York", "US", "York"}, {false, false, true}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
