@@ -110,11 +110,23 @@ struct DesignatorSide {
   std::string joined;
 };
 
+// Forward: defined with the sentence's tests below.
+inline bool matches_abbreviated(const NumberDesignator& r, std::string_view b);
+
+// Each designator of a matches b, as it stands or through a word its prefix abbreviates.
 inline bool meaningful_token_conflict(std::string_view a, std::string_view b) {
   const DesignatorSide side(b);
   for (const NumberDesignator& r : number_designators(a))
-    if (!side.matches(r)) return true;
+    if (!side.matches(r) && !matches_abbreviated(r, b)) return true;
   return false;
+}
+
+// Whether a has designators and b names each through a word its prefix abbreviates
+// (matches_abbreviated).
+inline bool names_designators_abbreviated(std::string_view a, std::string_view b) {
+  const std::vector<NumberDesignator> wanted = number_designators(a);
+  return !wanted.empty() && std::all_of(wanted.begin(), wanted.end(),
+                                        [&](const auto& r) { return matches_abbreviated(r, b); });
 }
 
 // Every token position at which the tokens of `span` stand in `sentence`.
@@ -287,28 +299,49 @@ inline bool shortens(const std::string& shorter, const std::string& word) {
   return shorter.size() >= 2 && abbreviates(shorter, word);
 }
 
+// Whether the prefix of a query's designator r, a word of two ASCII letters or more, or its
+// singular as a part's word reads it (part_word_singular), abbreviates a word of b that leads r's
+// number there, with r's letters after it, or with any where r has none or b writes them as a
+// word of its own: 'Apartment 4B' for 'apt 4 b' and for 'apts 4b'.
+inline bool matches_abbreviated(const NumberDesignator& r, std::string_view b) {
+  if (r.prefix.size() < 2 || !is_ascii_letters(r.prefix)) return false;
+  const std::optional<std::string> singular = part_word_singular(r.prefix);
+  const DesignatorSide side(b);
+  for (const LedPart& p : led_parts(b)) {
+    if (p.number != r.number) continue;
+    if (!r.suffix.empty() && p.letters != r.suffix && !side.is_word(r.suffix)) continue;
+    if (shortens(r.prefix, p.word) || (singular && shortens(*singular, p.word))) return true;
+  }
+  return false;
+}
+
 // The designators of `sentence` in groups: those whose words name a word alike (the word, its
 // singular and, for a word in -es, it less its 's'), joined as far as that goes, each group with
 // the designators led by no word. A group judges values when one of its designators with a word
 // writes letters after its number or is a part of a run (next_to_part); the others, of parts
 // without letters alone, judge nothing but hold values that write a number. b, a value found for
 // `span`, holds a group through one of its words that lead a number or letters when that word or
-// its singular is a word one of the group's designators names, or (from four letters on) its
-// word with two neighbours swapped, or (from five letters on) its word with one letter put in
-// after the first, or when the word of one of the group's designators, of two letters or more,
-// abbreviates it. A word of b that holds a group holds all its groups as one: b conflicts when it
-// matches none of them, or only those of a part without letters that other parts follow in a
-// run, where b has another numbered part (repeats counted) and matches none of those parts (by
-// its group, number and letters) in a group it holds. Holding none that judges, it is held to a
-// group that judges one of whose designators' numbers it holds, or whose number it lacks where
-// the span, at one of the places it stands in the sentence, covers the word or number of one of
-// the designator's places, or its letter where that letter is a word of b; it conflicts when a
-// group it is held to fails. Without groups that judge, it is held so to the designators led by
-// no word. A group fails when b matches none of its designators: by some head as a word of b or
-// as the start of b's letters that reaches a word leading the number with the letters, by a word
-// its word names (or it with two neighbours swapped, or with a letter put in), or a longer word
-// that it abbreviates and that leads the number with the designator's letters in b (or any, where
-// b writes those letters as a word of its own), or by a designator of b that no word leads with its
+// its singular is a word one of the group's designators names, or (from four letters on) its word
+// with two neighbours swapped, or (from five letters on) its word with one letter put in after the
+// first, or when a word that one of the group's designators' words names, of two letters or more,
+// abbreviates it (a plural read as its singular: 'apts' of 'apartment'). A word of b that holds a
+// group holds all its groups as one: b conflicts when it matches none of them, or only those of a
+// part without letters that other parts follow in a run, where b has another numbered part (repeats
+// counted) and matches none of those parts (by its group, number and letters) in a group it holds;
+// or, where it holds a group that judges and matches no designator led by no word, where it writes
+// a number that a designator with a word of a group that judges writes under a word of b that holds
+// no group ('Tower 13 Level 2' for 'meet at gate 13 level 2'). Holding none that judges, it is held
+// to a group that judges one of whose designators' numbers it holds, or whose number it lacks where
+// the span, at one of the places it stands in the sentence, covers the word or number of one of the
+// designator's places, or its letter where that letter is a word of b; it conflicts when a group it
+// is held to fails. But where b writes led by no word the number and letters of a part of a group
+// that judges, it is held only to the groups the span judges it by so (where it lacks the part's
+// number). Without groups that judge, it is held so to the designators led by no word. A group
+// fails when b matches none of its designators: by some head as a word of b or as the start of b's
+// letters that reaches a word leading the number with the letters, by a word its word names (or it
+// with two neighbours swapped, or with a letter put in), or a longer word that a word its word
+// names abbreviates and that leads the number with the designator's letters in b (or any, where b
+// writes those letters as a word of its own), or by a designator of b that no word leads with its
 // number and letters; a designator without letters where a word that names its word leads its
 // number in b, or, where the sentence says so, only where b writes the number without letters under
 // it; or where b writes its number with letters led by no word that a group that judges writes.
@@ -357,10 +390,17 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
     }
     return false;
   };
+  // Whether a word d's word names (a plural read as its singular: 'apts' of 'apartment')
+  // abbreviates `w`.
+  const auto shortened = [&](const SentenceDesignator& d, const std::string& w) {
+    for (const std::string& n : named(d))
+      if (shortens(n, w)) return true;
+    return false;
+  };
   const auto holds_in = [&](const SentenceDesignator& d, const std::vector<std::string>& words) {
     if (names_in(d, words)) return true;
     for (const std::string& w : words)
-      if (shortens(d.word(), w)) return true;
+      if (shortened(d, w)) return true;
     return false;
   };
   const auto covers = [&](std::size_t first, std::size_t last) {
@@ -407,13 +447,13 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
         if (w.empty()) return true;
       if (says_no_letters(d)) {
         for (const std::string& w : bare_words(b, d.number())) {
-          if (!w.empty() && (names_in(d, {w}) || shortens(d.word(), w))) return true;
+          if (!w.empty() && (names_in(d, {w}) || shortened(d, w))) return true;
         }
         return false;
       }
       // Else led in b by a word that names d's, whatever letters follow it.
       for (const auto& [number, word] : numbers)
-        if (number == d.number() && (names_in(d, {word}) || shortens(d.word(), word))) return true;
+        if (number == d.number() && (names_in(d, {word}) || shortened(d, word))) return true;
       return false;
     }
     // A head of b's letters leads b's part only where it holds more than b's letter words
@@ -445,7 +485,7 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
     const bool letters_a_word = !d.suffix().empty() && side.is_word(d.suffix());
     for (const LedPart& p : parts)
       named = named || (p.number == d.number() && (p.letters == d.suffix() || letters_a_word) &&
-                        shortens(d.word(), p.word));
+                        shortened(d, p.word));
     if (!named) return false;
     NumberDesignator r = d.readings.front();
     r.prefix.clear();
@@ -538,6 +578,27 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
     return judged(every) && fails(every);
   }
   if (std::find(holds.begin(), holds.end(), true) != holds.end()) {
+    // A value that matches a designator led by no word matches in every group, those of the parts
+    // that follow too, and leaves no run.
+    bool matches_unled = false;
+    for (const SentenceDesignator& e : all)
+      matches_unled = matches_unled || (e.word().empty() && matches(e));
+    // Else a number of b that a designator with a word of a group that judges writes, written in
+    // b under a word that holds no group, is that group's.
+    for (const auto& [number, word] : numbers) {
+      if (matches_unled) break;
+      if (word.empty()) continue;
+      bool written = false;
+      for (std::size_t e = 0; e < all.size(); ++e)
+        written = written || (!all[e].word().empty() && judging[e] && all[e].number() == number);
+      if (!written) continue;
+      bool holding = false;
+      for (std::size_t w = 0; w < leads.size(); ++w) {
+        if (leads[w].front() != word) continue;
+        holding = holding || std::find(held[w].begin(), held[w].end(), true) != held[w].end();
+      }
+      if (!holding) return true;
+    }
     // Whether b matches a part of its group with the number and letters of designator f.
     const auto matches_part = [&](std::size_t f) {
       for (const SentenceDesignator* e : groups[f]) {
@@ -550,25 +611,23 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
     };
     // Whether b leaves a run through the judging group g: it matches a part without letters of g
     // of one of its numbers that parts follow (those of one group and number are one part, which
-    // the parts that follow any of them follow), has another numbered part (repeats counted),
-    // matches no designator led by no word, and holds the group of none of those parts and
-    // matches it (its number and letters).
-    // A value that matches a designator led by no word matches in every group, those of the parts
-    // that follow too, and leaves no run.
-    bool matches_unled = false;
-    for (const SentenceDesignator& e : all)
-      matches_unled = matches_unled || (e.word().empty() && matches(e));
+    // the parts that follow any of them follow, and which none follows where one of them has no
+    // part after it), has another numbered part (repeats counted), matches no designator led by
+    // no word, and holds the group of none of those parts and matches it (its number and
+    // letters).
     const auto leaves = [&](std::size_t g) {
       if (side.numbers.size() < 2 || matches_unled) return false;
       for (const std::string& number : distinct) {
         bool matched = false;
+        bool followed_everywhere = true;
         std::vector<std::size_t> followers;
         for (const SentenceDesignator* d : groups[g]) {
           if (d->word().empty() || !d->suffix().empty() || d->number() != number) continue;
           matched = matched || matches(*d);
+          followed_everywhere = followed_everywhere && !d->followers.empty();
           followers.insert(followers.end(), d->followers.begin(), d->followers.end());
         }
-        if (!matched || followers.empty()) continue;
+        if (!matched || !followed_everywhere || followers.empty()) continue;
         bool goes_on = false;
         for (const std::size_t f : followers) goes_on = goes_on || (holds[f] && matches_part(f));
         if (!goes_on) return true;
@@ -582,6 +641,27 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
         kept = (*by_word)[g] && !fails(groups[g]) && !(judging[g] && leaves(g));
       if (!kept) return true;
     }
+    return false;
+  }
+  // Named by the number and letters of a part of a group that judges, which it writes led by no
+  // word, b is held to no group by its numbers nor by the designators led by no word: only to
+  // a group whose part the span stands on (its word or number, or its letter where that letter is
+  // a word of b) where b lacks the part's number.
+  bool named_by_a_group = false;
+  for (std::size_t e = 0; e < all.size(); ++e) {
+    if (all[e].word().empty() || !judging[e] || all[e].suffix().empty()) continue;
+    for (const NumberDesignator& u : unled)
+      named_by_a_group =
+          named_by_a_group || (u.number == all[e].number() && u.suffix == all[e].suffix());
+  }
+  if (named_by_a_group) {
+    const auto judged_by_span = [&](const std::vector<const SentenceDesignator*>& group) {
+      return std::any_of(group.begin(), group.end(), [&](const SentenceDesignator* d) {
+        return !d->word().empty() && !side.has_number(d->number()) && judges(*d);
+      });
+    };
+    for (std::size_t g = 0; g < all.size(); ++g)
+      if (judging[g] && judged_by_span(groups[g]) && fails(groups[g])) return true;
     return false;
   }
   for (std::size_t g = 0; g < all.size(); ++g)
@@ -614,7 +694,13 @@ inline bool has_meaningful_evidence(std::string_view query, std::string_view com
     if (qualifier_pair_conflict(query, compared)) return false;
     if (meaningful_token_conflict(query, compared)) return false;
   }
-  if (config.require_meaningful_token_evidence) return shares_meaningful_token(query, compared, t);
+  // A query whose designators a compared text names through the words they abbreviate shares a
+  // meaningful token with it, where designators are compared.
+  if (config.require_meaningful_token_evidence) {
+    return !alias &&
+           (shares_meaningful_token(query, compared, t) ||
+            (config.reject_numeric_mismatch && names_designators_abbreviated(query, compared)));
+  }
   return true;
 }
 

@@ -191,7 +191,8 @@ TEST(ConflictTests, SpanDesignatorsAboutTheCandidate) {
       {"the houses 4b and 7c", "houses 4b", "house 4b", true, false},
       {"the houses 4b and 7c", "7c", "house 7c", true, false},
       {"the houses 4b and 7c", "houses", "house b", true, true},
-      {"niches 4 b", "niches 4 b", "niche 4 b", true, false},
+      // As a whole query too, its singular abbreviating the value's word: 'niches' reads 'nich'.
+      {"niches 4 b", "niches 4 b", "niche 4 b", false, false},
       // Every group of designators about the value must hold; one led by no word stands in
       // every group.
       {"where is building 2 unit 4 b", "building 2 unit 4 b", "building 2 unit 4b", true, false},
@@ -209,9 +210,10 @@ TEST(ConflictTests, SpanDesignatorsAboutTheCandidate) {
       {"show gate 2 b or unit 2 c", "unit 2 c", "unit 2 c", true, false},
       {"move stock from shelf 3 a to bin 3 b", "bin 3 b", "bin 3 b", true, false},
       {"move stock from shelf 3 a to bin 3 b", "shelf 3 a", "shelf 4 a", true, true},
-      {"bldg 2 unit 4b", "bldg 2 unit 4b", "building 2 unit 4b", true, false},
+      // A whole query's designator also names a value through a word its word abbreviates.
+      {"bldg 2 unit 4b", "bldg 2 unit 4b", "building 2 unit 4b", false, false},
       {"bldg 2 unit 4b", "bldg 2 unit 4b", "building 3 unit 4b", true, true},
-      {"blk 5 flat 12a", "blk 5 flat 12a", "block 5 flat 12a", true, false},
+      {"blk 5 flat 12a", "blk 5 flat 12a", "block 5 flat 12a", false, false},
       // One that holds none is held where it holds the number under a word the group's word
       // does not abbreviate, or lacks it where the span stands on the designator.
       {"terminal 5 a", "terminal 5", "tenant 5", true, true},
@@ -399,9 +401,11 @@ TEST(ConflictTests, ALetterNoValueWritesAfterItsNumber) {
 
 // A value of several numbered parts against the parts a sentence writes under their own words:
 // a part's word that leads another part of the value names none of its parts, unless the value
-// writes it as a word; a part without letters is matched where its word leads its number; a
-// group of parts without letters alone holds the values whose words hold it; a run goes on
-// through the part that follows it there; a list goes on under its part's word.
+// writes it as a word; a number of the sentence's groups that the value writes under a word that
+// holds none of them is theirs ('Tower 13 Level 2' for 'meet at gate 13 level 2'); a part without
+// letters is matched where its word leads its number; a group of parts without letters alone holds
+// the values whose words hold it; a run goes on through the part that follows it there; a list goes
+// on under its part's word.
 TEST(ConflictTests, PartsUnderTheirOwnWords) {
   struct Case {
     const char* sentence;
@@ -414,7 +418,11 @@ TEST(ConflictTests, PartsUnderTheirOwnWords) {
       {"sect 4b and unit 4b", "sect 4b", "sector 5 partition 4b", true},
       {"sect 4b and unit 4b", "sect 4b", "sector 4b", false},
       {"sect 4b and unit 4b", "sect 4b", "sector 4c partition 4b", true},
-      {"sector 4b and unit 4b", "sector 4b", "sector 4 partition 4b", false},
+      // Written as a word, it names the part where the value's other words hold groups too; a
+      // word that holds none ('partition' of 'sector 4b and unit 4b') writes a number of the
+      // sentence's groups, which is theirs.
+      {"sector 4b and partition 4b", "sector 4b", "sector 4 partition 4b", false},
+      {"sector 4b and unit 4b", "sector 4b", "sector 4 partition 4b", true},
       {"flat 12a in block 6", "flat 12a in block 6", "block 5 flat 12a", true},
       {"flat 12a in block 6", "flat 12a in block 6", "block 6 flat 12a", false},
       {"flat 12 in block 6", "flat 12 in block 6", "block 5 flat 12", true},
@@ -422,6 +430,7 @@ TEST(ConflictTests, PartsUnderTheirOwnWords) {
       {"stall 7 of zone 10", "stall 7 of zone 10", "zone 7 stall 10", true},
       {"stall 7 of zone 10", "stall 7 of zone 10", "zone 10 stall 7", false},
       {"gate 4a in terminal 5", "gate 4a in terminal 5", "terminal 4 gate 4a", true},
+      {"meet at gate 13 level 2", "level 2", "tower 13 level 2", true},
       {"building 4 apartment 4b", "4b", "4b", false},
       {"building 4 apartment 4b", "4b", "4c", true},
       {"where is block 7 tower 12c and blk 7 seat 3c", "blk 7 seat 3c", "block 7 seat 3c", false},
@@ -641,9 +650,10 @@ TEST(ConflictTests, ACandidateReadsWhatItNamesOfPartsSharingItsNumber) {
       {4, "suite 4c", true},
       {4, "unit 4b 4zz", false},
       // 3,000 groups that each write '4c' and letters of their own: one run of groups matched
-      // through '4c' is passed over whole.
+      // through '4c' is passed over whole; a value that holds no group and writes, led by no
+      // word, the number and letters of one group is named by it and held to no other.
       {5, "4c", false},
-      {5, "4zz", true},
+      {5, "4zz", false},
       {5, "unit 4c", true},
       // Every group matched through '2a' and judged through 4: passed over in one run.
       {6, "2a 4c", false},
@@ -652,7 +662,7 @@ TEST(ConflictTests, ACandidateReadsWhatItNamesOfPartsSharingItsNumber) {
       {6, "2a 4c 7b", false},
       {6, "2b 4c", true},
       {6, "unit 2a 4c", true},
-      {6, "4c", true},
+      {6, "4c", false},  // named by the groups that write '4c', held to no other
       // Judged in every group by the parts led by no word; none that writes 2 or 4 matches.
       {7, "apartment 2 pavilion 4k", true},
       {7, "2h 4o", true},

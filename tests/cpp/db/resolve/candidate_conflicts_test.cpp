@@ -343,9 +343,12 @@ TEST(CandidateConflicts, SpanHoldsTheDesignatorsAboutItsCandidate) {
       {"where is unit 4 b", "unit 4", "unit b", true, true},
       {"at suite 12 b", "12 b", "unit b", true, true},  // the span holds 12
       // Where the span stands decides, not what it says: 'c wing' of 'room 4 c c wing' stands
-      // after the designator's letter, 'c' on it too.
+      // after the designator's letter, 'c' of 'room 4 c wing' on it. A span that stands at
+      // several places, at one of them on no designator, stands on none: 'c' of 'room 4 c c
+      // wing', which 'c wing' writes.
       {"room 4 c c wing", "c wing", "c wing", true, false},
-      {"room 4 c c wing", "c", "c wing", true, true},
+      {"room 4 c wing", "c", "c wing", true, true},
+      {"room 4 c c wing", "c", "c wing", true, false},
   };
   for (const SpanCase& c : cases) {
     SCOPED_TRACE(std::string(c.context) + " / " + c.value);
