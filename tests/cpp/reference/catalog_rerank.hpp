@@ -2,7 +2,7 @@
 // flags of every candidate from the list as handed in, then each candidate compared with every
 // other one, rule after rule, then the alias hits of rule E placed below the name fields'
 // values of their text, the partial hits placed below the whole hits of their text, and last the
-// values of one numbered part placed below the values written whole that hold it. The
+// values that share a numbered part with a value written whole placed below it. The
 // library finds the "another candidate has ..." tests through hash maps; tests/cpp/db/resolve
 // compares the two.
 #pragma once
@@ -168,24 +168,30 @@ inline void apply_rerank_penalties(std::vector<db::CatalogCandidate>& list) {
     if (!std::isnan(cap[i]) && !(list[i].ranking_score <= cap[i])) list[i].ranking_score = cap[i];
   }
 
-  // Rule H, after the letters' rule G (which the candidates here never meet): a value of one
-  // numbered part goes at least 1.0 below every value written whole of which it is a part, its
-  // word and number with its letters or, where that value's part has none, any.
+  // Rule H (the letters' rule G, which the candidates here never meet, comes after it): a value
+  // goes at least 1.0 below every value written whole that shares a part with it and has more
+  // parts, where it is written whole itself; and, where it is not, below every value written
+  // whole that writes one of its parts' numbers and letters under any word. A part is shared
+  // where the whole value's part has its number and its letters or, having none, any.
   const auto parts = [](const db::CatalogCandidate& c) {
     return written_parts(normalize_text(c.resolver_candidate.name));
   };
   std::vector<double> whole_cap(k, std::nan(""));
   for (std::size_t i = 0; i < k; ++i) {
+    if (list[i].long_value != nullptr) continue;
     const std::vector<WrittenPart> own = parts(list[i]);
-    if (list[i].written_whole || list[i].long_value != nullptr || own.size() != 1) continue;
     for (std::size_t j = 0; j < k; ++j) {
       const double score = list[j].ranking_score;
       if (!list[j].written_whole || list[j].long_value != nullptr || std::isnan(score)) continue;
-      for (const WrittenPart& p : parts(list[j])) {
-        if (p.word == own[0].word && p.number == own[0].number &&
-            (p.letters.empty() || p.letters == own[0].letters)) {
-          whole_cap[i] =
-              std::isnan(whole_cap[i]) ? score - 1.0 : std::min(whole_cap[i], score - 1.0);
+      const std::vector<WrittenPart> whole = parts(list[j]);
+      if (list[i].written_whole && whole.size() <= own.size()) continue;
+      for (const WrittenPart& p : whole) {
+        for (const WrittenPart& o : own) {
+          if ((p.word == o.word || !list[i].written_whole) && p.number == o.number &&
+              (p.letters.empty() || p.letters == o.letters)) {
+            whole_cap[i] =
+                std::isnan(whole_cap[i]) ? score - 1.0 : std::min(whole_cap[i], score - 1.0);
+          }
         }
       }
     }
