@@ -495,8 +495,9 @@ TEST(ResolveCatalogSpans, TheWordsAroundAMention) {
 // sorting, de-duplicating and cutting at the batch's end would keep. The two-letter words are
 // each the value of two fields and none is significant, so no word is held against another's
 // value: one batch of more than 1300 candidates (of types without penalties, so the final
-// rerank of a cut list and of the whole list agree). The text is in capitals, so the function
-// words among them ('in', 'to', 'is') are looked up as well.
+// rerank of a cut list and of the whole list agree). The text is in capitals but for its first
+// word, so the function words among them ('in', 'to', 'is') are looked up as well: a text all in
+// capitals says nothing by its case and reads as lower case.
 TEST(ResolveCatalogSpans, CompactingWithinABatchKeepsTheBest) {
   std::vector<std::string> values;
   std::string text;
@@ -504,7 +505,9 @@ TEST(ResolveCatalogSpans, CompactingWithinABatchKeepsTheBest) {
     for (char b = 'a'; b <= 'z'; ++b) {
       const std::string v{a, b};
       if (v == "fc" || v == "ii" || v == "iv" || v == "ix" || v == "vi") continue;
-      text += std::string{static_cast<char>(a - 'a' + 'A'), static_cast<char>(b - 'a' + 'A')};
+      text += text.empty()
+                  ? v
+                  : std::string{static_cast<char>(a - 'a' + 'A'), static_cast<char>(b - 'a' + 'A')};
       text += ' ';
       values.push_back(v);
     }
