@@ -1082,8 +1082,6 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
     result.compact();
     if (stopped) continue;
     const std::vector<CatalogCandidate>& list = result.list();
-    if (!list.empty())
-                list.front().matched_text.c_str(), int(convincing(list.front(), batch_words)));
     if (list.empty() || !convincing(list.front(), batch_words)) continue;
     // The spans of the candidates the search stops at: those that name some parts, or the
     // leader alone.
