@@ -14,6 +14,7 @@
 
 #include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
+#include "core/normalize/frequent_words.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/qualifier_numbers.hpp"
 #include "core/normalize/word_forms.hpp"
@@ -200,8 +201,9 @@ inline std::vector<std::vector<std::string>> lead_words(std::string_view b) {
 // The words under which b writes `number` (canonical) without letters after it: a token of b of
 // its digits, after letters or none, and after it no word, a token not of ASCII letters, a common
 // word after numbers, a word of two letters or more before a token that starts with a digit (it
-// leads a number of its own), or a word longer than four letters; the word is the token's
-// letters, or the token before when that is of ASCII letters, or none.
+// leads a number of its own), a word longer than four letters, or a frequent word of three or
+// four (is_frequent_word); the word is the token's letters, or the token before when that is of
+// ASCII letters, or none.
 inline std::vector<std::string> bare_words(std::string_view b, const std::string& number) {
   const std::vector<std::string_view> tokens = unicode::whitespace_tokens(b);
   std::vector<std::string> words;
@@ -217,7 +219,8 @@ inline std::vector<std::string> bare_words(std::string_view b, const std::string
     const std::string_view next = i + 1 < tokens.size() ? tokens[i + 1] : std::string_view();
     const bool bare =
         !is_ascii_letters(next) || is_common_word_after_number(next) || next.size() > 4 ||
-        (next.size() >= 2 && i + 2 < tokens.size() && is_ascii_digit(tokens[i + 2][0]));
+        (next.size() >= 2 && i + 2 < tokens.size() && is_ascii_digit(tokens[i + 2][0])) ||
+        (next.size() >= 3 && is_frequent_word(next));
     if (!bare) continue;
     std::string word = token.substr(0, letters);
     if (word.empty() && i > 0 && is_ascii_letters(tokens[i - 1])) word = tokens[i - 1];

@@ -307,9 +307,10 @@ TEST(NumberDesignators, ReadByTheWordsThatLeadTheNumber) {
       {"building 2 apartment 7c",
        {led({D{"apartment", "7", "c"}}, 0), in_run({D{"building", "2", ""}}, 1, {0})}},
       // A word of three or four letters, or 'a' before another word, is the number's letters
-      // or none.
-      {"is unit 4 free",
-       {or_letters({D{"unit", "4", ""}}, 0, {"free"}), led({D{"unit", "4", "free"}}, 0)}},
+      // or none; a frequent word ('free') is none.
+      {"is unit 4 abc",
+       {or_letters({D{"unit", "4", ""}}, 0, {"abc"}), led({D{"unit", "4", "abc"}}, 0)}},
+      {"is unit 4 free", {led({D{"unit", "4", ""}}, 0)}},
       {"route 66 a day",
        {or_letters({D{"route", "66", ""}}, 0, {"a"}), led({D{"route", "66", "a"}}, 0)}},
       {"unit 4 abc or unit 4 def",
@@ -374,8 +375,8 @@ TEST(NumberDesignators, Places) {
       {"visit unit4b", {{P{1, 1, kNo}}}},
       {"12b", {{P{0, 0, kNo}}}},
       {"and 7 c", {{P{1, 1, 2}}}},
-      // 'van' may be what the number counts, or no letters of it.
-      {"top 10 van rentals", {{P{0, 1, kNo}}, {P{0, 1, kNo}}}},
+      // 'suv' may be what the number counts, or no letters of it.
+      {"top 10 suv rentals", {{P{0, 1, kNo}}, {P{0, 1, kNo}}}},
       {"route 66 a day", {{P{0, 1, kNo}}, {P{0, 1, 2}}}},
       {"unit 4b or unit 4 b and unit 4b", {{P{0, 1, kNo}, P{3, 4, 5}, P{7, 8, kNo}}}},
       {"building 2 unit 4 b", {{P{0, 1, kNo}}, {P{2, 3, 4}}}},

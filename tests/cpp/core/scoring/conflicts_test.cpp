@@ -305,10 +305,13 @@ TEST(ConflictTests, SpanDesignatorsAboutTheCandidate) {
       {"building 2 floor 3 room 101a", "floor 3", "building 2 floor 3 suite 9", true, true},
       {"building 2 apartment 7", "building 2", "building 2 apartment 7c", false, false},
       {"building 2 apartment 7", "building 2", "building 2 apartment 8", false, true},
-      // An ordinary word after a number is its letters or none; 'a' before another word too.
+      // An ordinary word after a number is its letters or none; 'a' before another word too. A
+      // frequent word ('free') is none, and the part without letters alone judges nothing.
+      {"is unit 4 abc", "unit 4", "unit 4", true, false},
+      {"is unit 4 abc", "unit 4", "unit 4b", true, true},
+      {"is unit 4 abc", "unit 4", "unit 5", true, true},
       {"is unit 4 free", "unit 4", "unit 4", true, false},
-      {"is unit 4 free", "unit 4", "unit 4b", true, true},
-      {"is unit 4 free", "unit 4", "unit 5", true, true},
+      {"is unit 4 free", "unit 4", "unit 4b", true, false},
       {"where is unit 4 abc", "unit 4 abc", "unit 4abc", true, false},
       {"take route 66 a day", "route 66", "route 66", true, false},
       {"route 66 a and b", "route 66", "route 66", true, true},
@@ -471,7 +474,8 @@ TEST(ConflictTests, WrittenWhole) {
   EXPECT_EQ(parts("block 6 flat 12a"), (std::vector<std::string>{"block|6|", "flat|12|a"}));
   EXPECT_EQ(parts("flat 12 a in block 06"), (std::vector<std::string>{"flat|12|a", "block|6|"}));
   EXPECT_EQ(parts("unit4b and 7 c"), (std::vector<std::string>{"unit|4|b", "|7|c"}));
-  EXPECT_EQ(parts("is unit 4 free"), (std::vector<std::string>{"unit|4|free"}));
+  EXPECT_EQ(parts("is unit 4 abc"), (std::vector<std::string>{"unit|4|abc"}));
+  EXPECT_EQ(parts("is unit 4 free"), (std::vector<std::string>{"unit|4|"}));  // a frequent word
   EXPECT_EQ(parts("room 101-a2 x"), (std::vector<std::string>{}));
   struct Case {
     const char* span;
