@@ -2,7 +2,8 @@
 // flags of every candidate from the list as handed in, then each candidate compared with every
 // other one, rule after rule, then the alias hits of rule E placed below the name fields'
 // values of their text, the partial hits placed below the whole hits of their text, and last the
-// values that share a numbered part with a value written whole placed below it. The
+// values that share a numbered part with a value written whole placed below the values written
+// whole. The
 // library finds the "another candidate has ..." tests through hash maps; tests/cpp/db/resolve
 // compares the two.
 #pragma once
@@ -169,31 +170,40 @@ inline void apply_rerank_penalties(std::vector<db::CatalogCandidate>& list) {
   }
 
   // Rule H (the letters' rule G, which the candidates here never meet, comes after it): a value
-  // goes at least 1.0 below every value written whole that shares a part with it and has more
-  // parts, where it is written whole itself; and, where it is not, below every value written
-  // whole that writes one of its parts' numbers and letters under any word. A part is shared
-  // where the whole value's part has its number and its letters or, having none, any.
+  // yields where a value written whole shares a part with it and has more parts, it being written
+  // whole itself; or, where it is not, where a value written whole writes one of its parts'
+  // numbers and letters under any word. A part is shared where the whole value's part has its
+  // number and its letters or, having none, any. A value that yields goes at least 1.0 below
+  // every value written whole of more parts than its own (of any number, where it is not written
+  // whole).
   const auto parts = [](const db::CatalogCandidate& c) {
     return written_parts(normalize_text(c.resolver_candidate.name));
+  };
+  const auto placed_whole = [&](std::size_t j) {
+    return list[j].written_whole && list[j].long_value == nullptr &&
+           !std::isnan(list[j].ranking_score);
   };
   std::vector<double> whole_cap(k, std::nan(""));
   for (std::size_t i = 0; i < k; ++i) {
     if (list[i].long_value != nullptr) continue;
     const std::vector<WrittenPart> own = parts(list[i]);
+    const std::size_t fewer_than = list[i].written_whole ? own.size() : 0;
+    bool yields = false;
     for (std::size_t j = 0; j < k; ++j) {
-      const double score = list[j].ranking_score;
-      if (!list[j].written_whole || list[j].long_value != nullptr || std::isnan(score)) continue;
-      const std::vector<WrittenPart> whole = parts(list[j]);
-      if (list[i].written_whole && whole.size() <= own.size()) continue;
-      for (const WrittenPart& p : whole) {
+      if (!placed_whole(j) || parts(list[j]).size() <= fewer_than) continue;
+      for (const WrittenPart& p : parts(list[j])) {
         for (const WrittenPart& o : own) {
-          if ((p.word == o.word || !list[i].written_whole) && p.number == o.number &&
-              (p.letters.empty() || p.letters == o.letters)) {
-            whole_cap[i] =
-                std::isnan(whole_cap[i]) ? score - 1.0 : std::min(whole_cap[i], score - 1.0);
-          }
+          yields =
+              yields || ((p.word == o.word || !list[i].written_whole) && p.number == o.number &&
+                         (p.letters.empty() || p.letters == o.letters));
         }
       }
+    }
+    if (!yields) continue;
+    for (std::size_t j = 0; j < k; ++j) {
+      if (!placed_whole(j) || parts(list[j]).size() <= fewer_than) continue;
+      const double score = list[j].ranking_score;
+      whole_cap[i] = std::isnan(whole_cap[i]) ? score - 1.0 : std::min(whole_cap[i], score - 1.0);
     }
   }
   for (std::size_t i = 0; i < k; ++i) {
