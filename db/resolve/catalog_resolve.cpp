@@ -227,7 +227,7 @@ std::string_view CatalogResolveCall::spelt_out(std::string_view word) {
     if (field.entry->pipeline == nullptr) continue;
     const NumberLetters& letters = number_letters(*field.entry);
     if (letters.writes_word_itself(word)) return it->second;
-    letters.words_named_by(word, named);
+    letters.words_shortened_by(word, named);
   }
   sort_distinct(named);
   if (named.size() == 1) it->second = std::move(named.front());

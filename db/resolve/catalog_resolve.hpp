@@ -111,11 +111,11 @@ class CatalogResolveCall {
   // exact pass finds one, under the call's floor), whatever the conflict tests would say of it.
   bool names_exactly(std::string_view text) const;
 
-  // The word of the fields' values that a word of a sentence leading a number stands for: where no
-  // value writes the word itself (or its singular) before a number, and it names exactly one word
-  // that leads a number in the values (names_part_word: 'bldg' -> "building", 'cbn' -> "cabin",
-  // 'apartmnt' -> "apartment"); empty otherwise ('ste' beside 'Site 4B' and 'Suite 4B', 'unit'
-  // beside 'Unit 4B'). Asked once a word a call.
+  // The word of the fields' values that a word of a sentence leading a number shortens: where no
+  // value writes the word itself (or its singular) before a number, and it abbreviates exactly one
+  // word that leads a number in the values ('bldg' -> "building", 'cbn' -> "cabin", 'apts' ->
+  // "apartment"); empty otherwise ('ste' beside 'Site 4B' and 'Suite 4B', 'unit' beside 'Unit
+  // 4B', the misspelt 'deparment'). Asked once a word a call.
   std::string_view spelt_out(std::string_view word);
 
   // The code-mention road of a span that looks like a code (core/ner/code_suffix), given the

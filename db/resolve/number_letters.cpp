@@ -9,6 +9,7 @@
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/normalize/word_forms.hpp"
+#include "core/scoring/abbreviations.hpp"
 #include "core/scoring/conflicts.hpp"
 #include "core/scoring/evidence_words.hpp"
 
@@ -88,10 +89,14 @@ bool NumberLetters::writes_word(std::string_view word) const {
                      [&](const std::string& w) { return names_part_word(word, w); });
 }
 
-void NumberLetters::words_named_by(std::string_view word, std::vector<std::string>& out) const {
-  if (word.empty()) return;
-  for (const std::string& w : lead_words_)
-    if (names_part_word(word, w)) out.push_back(w);
+void NumberLetters::words_shortened_by(std::string_view word,
+                                       std::vector<std::string>& out) const {
+  if (word.size() < 2) return;
+  const std::optional<std::string> singular = part_word_singular(word);
+  for (const std::string& w : lead_words_) {
+    if (abbreviates(word, w) || (singular && singular->size() >= 2 && abbreviates(*singular, w)))
+      out.push_back(w);
+  }
 }
 
 const NumberLetters& number_letters(const FieldIndexEntry& entry) {

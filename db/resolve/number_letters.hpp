@@ -45,10 +45,10 @@ class NumberLetters {
   // up as itself, its singular and less its final 's', else compared with each such word.
   bool writes_word(std::string_view word) const;
   // Whether some value writes `word` itself, its singular or it less its final 's' before a
-  // number; and the other words that lead a number in the values that `word` names
-  // (names_part_word: a longer word it abbreviates, a swap, a letter left out), added to `out`.
+  // number; and the longer words that lead a number in the values that `word` (or its singular,
+  // for a plural) abbreviates (abbreviates, core/scoring/abbreviations.hpp), added to `out`.
   bool writes_word_itself(std::string_view word) const;
-  void words_named_by(std::string_view word, std::vector<std::string>& out) const;
+  void words_shortened_by(std::string_view word, std::vector<std::string>& out) const;
 
  private:
   // By the number, a space and the letter: the words that lead them (the letters joined before
