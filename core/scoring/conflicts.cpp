@@ -379,6 +379,7 @@ void arrange_number(const std::vector<SentenceDesignator>& designators,
         for (const std::size_t f : d.followers)
           table.followers.push_back({ix(place_of(designators[f].group)), ix(f)});
         followed_everywhere = followed_everywhere && !d.followers.empty();
+        parts.under_value_word = parts.under_value_word || d.names_value_word;
         ending.maybe_letters = ending.maybe_letters && !d.maybe_letters.empty();
         ending_of[of[at]] = ix(table.endings.size() - 1);
       }
@@ -1252,9 +1253,10 @@ bool span_designator_conflict(const SentenceParts& sentence,
   if (!holds.empty()) {
     // A part of b whose word holds no group is judged by the groups that write its number, of
     // which it matches none, its word naming none of theirs: 'Tower 13 Level 2' by 'gate 13' of
-    // 'meet at gate 13 level 2', whose 13 the gate's is.
+    // 'meet at gate 13 level 2', whose 13 the gate's is. Only a word that the values write before
+    // a number says so: 'Building 2 Department 4B' stands for 'govt block 2 dept 4b'.
     for (const NumberOf& n : numbers) {
-      if (n.parts->groups.begin == n.parts->groups.end) continue;
+      if (!n.parts->under_value_word) continue;
       ++reads;
       if (part_under_unheld_word(b, n.number, held)) return true;
     }

@@ -189,6 +189,9 @@ struct NumberParts {
   Positions groups;
   Positions letters;
   std::size_t longest_suffix = 0;
+  // Whether a group writes it under a word that names a word of the values
+  // (SentenceDesignator::names_value_word).
+  bool under_value_word = false;
 };
 
 // A part that follows a part without letters in a run: its group's place and its ending (a place

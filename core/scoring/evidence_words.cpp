@@ -497,6 +497,11 @@ std::vector<SentenceDesignator> sentence_designators(std::string_view text, cons
   std::string last_word;
   // Whether each word is a value's (value_word), asked once a word.
   HashMap<std::string, bool> value_words;
+  const auto is_value_word = [&](const std::string& word) {
+    const auto [it, fresh] = value_words.try_emplace(word, false);
+    if (fresh) it->second = value_word(word);
+    return it->second;
+  };
   // Each number that continues a list, with the number of the part it continues.
   std::vector<std::pair<std::size_t, std::size_t>> continued;
   const auto continues_list = [&](std::size_t at) {
@@ -504,9 +509,7 @@ std::vector<SentenceDesignator> sentence_designators(std::string_view text, cons
     const std::size_t before =
         at >= 2 && (tokens[at - 1] == "and" || tokens[at - 1] == "or") ? at - 2 : at - 1;
     if (before != last_end || !value_word) return before == last_end;
-    const auto [it, fresh] = value_words.try_emplace(last_word, false);
-    if (fresh) it->second = value_word(last_word);
-    return it->second;
+    return is_value_word(last_word);
   };
   const auto under_last_heads = [&](std::size_t at, const std::string& number,
                                     std::string_view suffix) {
@@ -571,7 +574,9 @@ std::vector<SentenceDesignator> sentence_designators(std::string_view text, cons
     }
   }
   for (SentenceDesignator& d : out) {
-    if (!d.word().empty()) d.singular = part_word_singular(d.word());
+    if (d.word().empty()) continue;
+    d.singular = part_word_singular(d.word());
+    if (value_word) d.names_value_word = is_value_word(d.word());
   }
   // Distinct by what they say, each with the places of its copies in text order.
   const auto said = [](const SentenceDesignator& d) { return std::tie(d.readings, d.singular); };

@@ -175,6 +175,10 @@ struct SentenceDesignator {
   // none, at every place ('unit 4' of 'is unit 4 free'): those words (its twins with letters are
   // designators too). Empty for any other.
   std::vector<std::string> maybe_letters;
+  // Whether its word names a word that the values write before a number (ValueWord): false only
+  // where sentence_designators is given ValueWord and it says no ('block 2' beside 'Building 2
+  // Department 4B'). A word no value writes contradicts no value's part.
+  bool names_value_word = true;
 
   const std::string& number() const noexcept { return readings.front().number; }
   const std::string& suffix() const noexcept { return readings.front().suffix; }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/base/ascii.hpp"
+#include "core/normalize/frequent_words.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/normalize/word_forms.hpp"
@@ -21,6 +22,11 @@ std::string key(std::string_view number, std::string_view letter) {
   out += ' ';
   out += letter;
   return out;
+}
+
+// Whether `word`, or the singular of a plural, is a frequent word: one that means itself.
+bool frequent_word(std::string_view word, const std::optional<std::string>& singular) {
+  return is_frequent_word(word) || (singular && is_frequent_word(*singular));
 }
 
 }  // namespace
@@ -85,6 +91,7 @@ bool NumberLetters::writes_word_itself(std::string_view word) const {
 bool NumberLetters::writes_word(std::string_view word) const {
   if (word.empty()) return false;
   if (writes_word_itself(word)) return true;
+  if (frequent_word(word, part_word_singular(word))) return false;
   return std::any_of(lead_words_.begin(), lead_words_.end(),
                      [&](const std::string& w) { return names_part_word(word, w); });
 }
@@ -93,6 +100,7 @@ void NumberLetters::words_shortened_by(std::string_view word,
                                        std::vector<std::string>& out) const {
   if (word.size() < 2) return;
   const std::optional<std::string> singular = part_word_singular(word);
+  if (frequent_word(word, singular)) return;
   for (const std::string& w : lead_words_) {
     if (abbreviates(word, w) || (singular && singular->size() >= 2 && abbreviates(*singular, w)))
       out.push_back(w);

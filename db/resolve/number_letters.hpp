@@ -42,11 +42,14 @@ class NumberLetters {
   bool holds_under(std::string_view word, std::string_view number, std::string_view letter) const;
 
   // Whether some value writes before a number a word that `word` names (names_part_word): looked
-  // up as itself, its singular and less its final 's', else compared with each such word.
+  // up as itself, its singular and less its final 's', else compared with each such word. A
+  // frequent word (is_frequent_word, or its singular) names only itself: 'part' and 'term' are
+  // what they say, not 'Partition' and 'Terminal'.
   bool writes_word(std::string_view word) const;
   // Whether some value writes `word` itself, its singular or it less its final 's' before a
   // number; and the longer words that lead a number in the values that `word` (or its singular,
-  // for a plural) abbreviates (abbreviates, core/scoring/abbreviations.hpp), added to `out`.
+  // for a plural) abbreviates (abbreviates, core/scoring/abbreviations.hpp), added to `out`: none
+  // for a frequent word, as writes_word says.
   bool writes_word_itself(std::string_view word) const;
   void words_shortened_by(std::string_view word, std::vector<std::string>& out) const;
 
