@@ -425,10 +425,23 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
   // The group of each designator with a word: its members, then those led by no word.
   std::vector<std::vector<const SentenceDesignator*>> groups(all.size());
   std::vector<bool> judging(all.size(), false);
+  // Whether parts follow the part without letters of `number` in `group`: its designators with
+  // a word and that number without letters, each of which has parts that follow it (one written
+  // somewhere with no part after it ends no run there).
+  const auto followed = [](const std::vector<const SentenceDesignator*>& group,
+                           const std::string& number) {
+    bool any = false;
+    for (const SentenceDesignator* e : group) {
+      if (e->word().empty() || !e->suffix().empty() || e->number() != number) continue;
+      if (e->followers.empty()) return false;
+      any = true;
+    }
+    return any;
+  };
   // Without letters, beside a designator of its group with its number and letters, or where
-  // one of its group with its number and without letters has parts that follow it, or, in a
-  // group that judges nothing, beside any designator with its number and letters, b must write
-  // the number without letters; and a head leads b's number only as a word of b.
+  // parts follow its group's part without letters of its number, or, in a group that judges
+  // nothing, beside any designator with its number and letters, b must write the number without
+  // letters; and a head leads b's number only as a word of b.
   const auto says_no_letters = [&](const SentenceDesignator& d) {
     const std::size_t at = static_cast<std::size_t>(&d - all.data());
     const std::vector<const SentenceDesignator*>& group = groups[at];
@@ -437,10 +450,10 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
         })) {
       return true;
     }
-    return std::any_of(group.begin(), group.end(), [&](const SentenceDesignator* e) {
-      return !e->word().empty() && e->number() == d.number() &&
-             (!e->suffix().empty() || !e->followers.empty());
-    });
+    return followed(group, d.number()) ||
+           std::any_of(group.begin(), group.end(), [&](const SentenceDesignator* e) {
+             return !e->word().empty() && e->number() == d.number() && !e->suffix().empty();
+           });
   };
   const auto matches = [&](const SentenceDesignator& d) {
     if (d.suffix().empty()) {
@@ -621,16 +634,15 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
     const auto leaves = [&](std::size_t g) {
       if (side.numbers.size() < 2 || matches_unled) return false;
       for (const std::string& number : distinct) {
+        if (!followed(groups[g], number)) continue;
         bool matched = false;
-        bool followed_everywhere = true;
         std::vector<std::size_t> followers;
         for (const SentenceDesignator* d : groups[g]) {
           if (d->word().empty() || !d->suffix().empty() || d->number() != number) continue;
           matched = matched || matches(*d);
-          followed_everywhere = followed_everywhere && !d->followers.empty();
           followers.insert(followers.end(), d->followers.begin(), d->followers.end());
         }
-        if (!matched || !followed_everywhere || followers.empty()) continue;
+        if (!matched) continue;
         bool goes_on = false;
         for (const std::size_t f : followers) goes_on = goes_on || (holds[f] && matches_part(f));
         if (!goes_on) return true;
