@@ -14,6 +14,7 @@
 #include "core/base/ascii.hpp"
 #include "core/base/sort_distinct.hpp"
 #include "core/index/postings.hpp"
+#include "core/normalize/frequent_words.hpp"
 #include "core/normalize/function_words.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
@@ -1414,9 +1415,17 @@ std::vector<WrittenPart> written_parts(std::string_view text, bool singulars) {
 }
 
 bool writes_part(const WrittenPart& written, const WrittenPart& value) {
-  return !value.word.empty() && written.number == value.number &&
-         written.letters == value.letters &&
-         names_leading_word(
+  if (value.word.empty() || written.number != value.number || written.letters != value.letters)
+    return false;
+  // A frequent word names only itself: 'part 4b' of 'see part 4b of the lease' writes no
+  // 'Partition 4B', 'art 4b' no 'Apartment 4B'.
+  if (is_frequent_word(written.word) ||
+      (written.singular && is_frequent_word(*written.singular))) {
+    const std::string_view less_s = less_final_s(written.word);
+    return value.word == written.word || (written.singular && value.word == *written.singular) ||
+           (!less_s.empty() && value.word == less_s);
+  }
+  return names_leading_word(
              written.word,
              {written.word,
               written.singular ? std::string_view(*written.singular) : std::string_view(),

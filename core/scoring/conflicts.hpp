@@ -417,8 +417,9 @@ std::vector<WrittenPart> written_parts(std::string_view text, bool singulars = t
 bool writes_whole(std::span<const WrittenPart> written, std::span<const WrittenPart> value);
 
 // Whether one written part writes the part `value` of a value as writes_whole reads them: the same
-// number and letters, under a word that names the value's word; a value's part without a word
-// is written by none.
+// number and letters, under a word that names the value's word (a frequent word, is_frequent_word,
+// only as itself, its singular or less its final 's': 'part' names no 'Partition'); a value's
+// part without a word is written by none.
 bool writes_part(const WrittenPart& written, const WrittenPart& value);
 
 }  // namespace vk

@@ -601,7 +601,9 @@ class CandidateWords {
     return no_value_tokens && alias_tokens_.empty();
   }
 
-  bool covered(const PlacedToken& p) {
+  // Whether the candidate covers the text's word `p`; where `abbreviated` is false, not through a
+  // word that abbreviates one of the value's (abbreviates_a_value_word).
+  bool covered(const PlacedToken& p, bool abbreviated = true) {
     const std::string& t = p.text;
     const bool word = text_->scope == TextScope::kSpan && utf8_length(t) >= 3;
     const std::vector<std::string_view>& aliases = word ? *alias_words_ : alias_tokens_;
@@ -614,7 +616,7 @@ class CandidateWords {
                             [&](std::string_view a) { return names_similar(t, a); }))) {
       return true;
     }
-    if (abbreviates_a_value_word(t)) return true;
+    if (abbreviated && abbreviates_a_value_word(t)) return true;
     // Letters written apart from their number, at every place they stand (PlacedToken).
     return !p.elsewhere &&
            std::all_of(p.numbers_before.begin(), p.numbers_before.end(),
@@ -669,6 +671,19 @@ class CandidateWords {
   std::optional<EvidenceText> read_designators_;
 };
 
+// Whether the normal form `part` is words of the normal form `whole` as they stand: one of its
+// words, or a run of them.
+bool is_run_of_words(std::string_view part, std::string_view whole) {
+  if (part.empty()) return false;
+  for (std::size_t at = whole.find(part); at != std::string_view::npos;
+       at = whole.find(part, at + 1)) {
+    const std::size_t end = at + part.size();
+    if ((at == 0 || whole[at - 1] == ' ') && (end == whole.size() || whole[end] == ' '))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool has_uncovered_query_token(const ConflictText& text, const ConflictField& field,
@@ -706,6 +721,12 @@ TextCover text_cover(const ConflictText& text, const ConflictField& field,
                      const LongValue* long_value) {
   TextCover out;
   if (text.matched.empty() || value_norm.empty()) return out;
+  if (long_value == nullptr) {
+    out.value = value_norm;
+    if (is_run_of_words(value_norm, text.matched)) out.written_out = value_norm;
+  }
+  if (out.written_out.empty() && alias_norm && is_run_of_words(*alias_norm, text.matched))
+    out.written_out = *alias_norm;
   CandidateWords words(text, value_norm, alias_norm, long_value);
   if (words.empty()) return out;
   const ConflictContext& context = *text.context;
@@ -725,8 +746,12 @@ TextCover text_cover(const ConflictText& text, const ConflictField& field,
     sort_distinct(out.writes);
   }
   const auto covered = [&](const PlacedToken& p) { return words.covered(p); };
-  out.explains =
-      std::any_of(text.matched_significant.begin(), text.matched_significant.end(), covered);
+  // A word that only abbreviates one of the value's words explains nothing of the text, though
+  // the value leaves it no less covered: read with its number, it is the designator the value was
+  // found by ('pltfm' of 'the pltfm 9b stairs' beside 'Platform 9B', which explains none of the
+  // text and so stays, as 'Level 3B' and 'Floor 3B' do for 'lvl 3b, flr 3b').
+  out.explains = std::any_of(text.matched_significant.begin(), text.matched_significant.end(),
+                             [&](const PlacedToken& p) { return words.covered(p, false); });
   if (out.explains || !out.writes.empty()) {
     out.leaves = !std::all_of(field.must_cover.begin(), field.must_cover.end(),
                               [&](const PlacedToken* p) { return covered(*p); });
@@ -764,8 +789,19 @@ std::vector<bool> uncovered_drops(std::span<const TextCover> covers,
   if (!some) return out;
   if (!context.designator_test_live) {
     // In a text without a designator a value that covers some goes, and one that covers none
-    // stays, whatever else covers what (uncovered_drops' header says why).
-    for (std::size_t i = 0; i < kinds.size(); ++i) out[i] = kinds[i] == Covers::kSome;
+    // stays, beside one that covers all only where the text writes it out (uncovered_drops'
+    // header says why).
+    const auto written_apart = [&](const TextCover& c) {
+      if (c.written_out.empty()) return false;
+      for (std::size_t j = 0; j < kinds.size(); ++j)
+        if (kinds[j] == Covers::kAll && is_run_of_words(c.written_out, covers[j].value))
+          return false;
+      return true;
+    };
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+      out[i] = kinds[i] == Covers::kSome ||
+               (all && kinds[i] == Covers::kNone && !written_apart(covers[i]));
+    }
     return out;
   }
   if (none && !all) return out;

@@ -294,6 +294,11 @@ struct TextCover {
   // before the letter or another of the word's followers in the context; ascending.
   std::vector<std::uint32_t> holds;
   std::vector<std::uint32_t> writes;
+  // Its value, or else its matched alias, where that is words of the text as they stand ('us' of
+  // 'new york us' for 'US'; not 'El Paso' of 'el peso mexicano'); empty otherwise. And the
+  // normal form of its value, empty for a long value.
+  std::string written_out;
+  std::string value;
   friend bool operator==(const TextCover&, const TextCover&) = default;
 };
 TextCover text_cover(const ConflictText& text, const ConflictField& field,
@@ -323,7 +328,10 @@ TextCover text_cover(const ConflictText& text, const ConflictField& field,
 // spelling ('La Paz' for 'flights to la pas'), and kept beside it, a value of one of the words came
 // first ('The Pas'; 'Pasco' for 'je ne sais pas', 'Sainte-Rose' for 'la vie en rose'); and a code
 // that covers none, its two letters being no significant word, is named beside the name that
-// covers all ('US' beside 'New York' for 'New York, US').
+// covers all ('US' beside 'New York' for 'New York, US'). But beside a value that covers all, one
+// that covers none stays only where the text writes it out (TextCover::written_out) by words
+// that no value that covers all holds: 'El Paso', found by its spelling, goes beside 'Mexican
+// Peso' for 'el peso mexicano', and 'DE' beside 'Rio de Janeiro' for 'rio de janiero'.
 std::vector<bool> uncovered_drops(std::span<const TextCover> covers,
                                   const ConflictContext& context);
 
