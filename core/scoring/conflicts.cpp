@@ -112,6 +112,10 @@ bool names_leading_word(std::string_view part_word, std::array<std::string_view,
 // Whether `word`, which leads a number in b, is the word that leads d as a value may write it
 // (names_part_word).
 bool names_leading_word(const SentenceDesignator& d, std::string_view word) {
+  if (d.word_written) {
+    const std::array<std::string_view, 3> named = d.named_words();
+    return !word.empty() && std::find(named.begin(), named.end(), word) != named.end();
+  }
   return names_leading_word(d.word(), d.named_words(), word);
 }
 
@@ -149,6 +153,7 @@ bool writes_alone(std::string_view number, const EvidenceText& b) {
 // without letters, and 'sect 4b' names no part of it.
 bool names_value_word(const SentenceDesignator& d, const EvidenceText& b) {
   if (names_designator_word(d, b)) return true;
+  if (d.word_written) return false;
   const std::span<const EvidenceText::LedPart> led = b.led_parts(d.number());
   return std::any_of(led.begin(), led.end(), [&](const EvidenceText::LedPart& p) {
     const bool letters =
@@ -348,8 +353,9 @@ void arrange_number(const std::vector<SentenceDesignator>& designators,
     parts.longest_suffix = std::max(parts.longest_suffix, designators[i].suffix().size());
   std::size_t at = 0;
   parts.groups.begin = ix(table.groups.size());
-  // Each ending's letters, the place of its group in table.groups and a designator of it.
-  std::vector<std::tuple<std::string_view, detail::PartIndex, detail::PartIndex>> letters;
+  // Each ending's letters, the place of its group in table.groups, a designator of it, and
+  // whether one of its designators' words names a word of the values.
+  std::vector<std::tuple<std::string_view, detail::PartIndex, detail::PartIndex, bool>> letters;
   while (at < of.size() && group_of(at) != SentenceDesignator::kEveryGroup) {
     const std::size_t group = group_of(at);
     const detail::PartIndex in_table = ix(table.groups.size());
@@ -359,7 +365,8 @@ void arrange_number(const std::vector<SentenceDesignator>& designators,
     while (at < of.size() && group_of(at) == group) {
       detail::EndingParts& ending = table.endings.emplace_back();
       ending.suffix_of = ix(of[at]);
-      letters.emplace_back(suffix_of(at), in_table, ix(of[at]));
+      const std::size_t ending_letters = letters.size();
+      letters.emplace_back(suffix_of(at), in_table, ix(of[at]), false);
       ending.leads.begin = ix(table.leads.size());
       ending.readings.begin = ix(table.readings.size());
       ending.followers.begin = ix(table.followers.size());
@@ -380,7 +387,7 @@ void arrange_number(const std::vector<SentenceDesignator>& designators,
         for (const std::size_t f : d.followers)
           table.followers.push_back({ix(place_of(designators[f].group)), ix(f)});
         followed_everywhere = followed_everywhere && !d.followers.empty();
-        parts.under_value_word = parts.under_value_word || d.names_value_word;
+        if (d.names_value_word) std::get<3>(letters[ending_letters]) = true;
         ending.maybe_letters = ending.maybe_letters && !d.maybe_letters.empty();
         ending_of[of[at]] = ix(table.endings.size() - 1);
       }
@@ -409,12 +416,13 @@ void arrange_number(const std::vector<SentenceDesignator>& designators,
   std::sort(letters.begin(), letters.end());
   parts.letters.begin = ix(table.letters.size());
   for (std::size_t k = 0; k < letters.size(); ++k) {
-    const auto& [suffix, place, designator] = letters[k];
+    const auto& [suffix, place, designator, value_word] = letters[k];
     if (k == 0 || suffix != std::get<0>(letters[k - 1])) {
       detail::LetterGroups& same = table.letters.emplace_back();
       same.suffix_of = designator;
       same.groups.begin = ix(table.letter_groups.size());
     }
+    table.letters.back().under_value_word = table.letters.back().under_value_word || value_word;
     table.letter_groups.push_back(place);
     table.letters.back().groups.end = ix(table.letter_groups.size());
   }
@@ -727,12 +735,25 @@ absl::InlinedVector<HeldGroup, 8> held_groups(const HashMap<std::string, std::si
   return held;
 }
 
-// Whether b writes `number` under a word that holds none of the groups `held` (held_groups of b).
+// Whether b writes `number` under a word that holds none of the groups `held` (held_groups of b),
+// with letters (or none) that a group writes after the number under a word of the values
+// (`letters`: the number's LetterGroups, ascending by letters).
 bool part_under_unheld_word(const EvidenceText& b, std::string_view number,
-                            std::span<const HeldGroup> held) {
+                            std::span<const HeldGroup> held,
+                            const std::vector<SentenceDesignator>& designators,
+                            std::span<const detail::LetterGroups> letters) {
   const std::span<const EvidenceText::LeadWord> leads = b.lead_words();
-  for (const EvidenceText::LedNumber& led : b.led_numbers(number)) {
+  for (const EvidenceText::LedPart& led : b.led_parts(number)) {
     if (led.word.empty()) continue;
+    const auto same = std::lower_bound(
+        letters.begin(), letters.end(), led.letters,
+        [&](const detail::LetterGroups& g, std::string_view l) {
+          return designators[g.suffix_of].suffix() < l;
+        });
+    if (same == letters.end() || designators[same->suffix_of].suffix() != led.letters ||
+        !same->under_value_word) {
+      continue;
+    }
     const auto word = std::lower_bound(
         leads.begin(), leads.end(), led.word,
         [](const EvidenceText::LeadWord& l, std::string_view w) { return l.word < w; });
@@ -1109,6 +1130,8 @@ SentenceParts::SentenceParts(std::vector<SentenceDesignator> designators)
     for (const std::string_view w : d.named_words())
       if (!w.empty()) by_name_.try_emplace(std::string(w), place(d));
     if (d.word().size() >= kLeastMisspeltWord) by_long_word_.try_emplace(d.word(), place(d));
+    // A word the values write themselves shortens none of theirs (word_written).
+    if (d.word_written) continue;
     for (const std::string_view w : d.named_words())  // shortens, the plural as its singular
       if (w.size() >= 2) abbreviations_.add(w, place(d));
   }
@@ -1255,11 +1278,15 @@ bool span_designator_conflict(const SentenceParts& sentence,
     // A part of b whose word holds no group is judged by the groups that write its number, of
     // which it matches none, its word naming none of theirs: 'Tower 13 Level 2' by 'gate 13' of
     // 'meet at gate 13 level 2', whose 13 the gate's is. Only a word that the values write before
-    // a number says so: 'Building 2 Department 4B' stands for 'govt block 2 dept 4b'.
+    // a number says so, with the letters b writes after it: 'Building 2 Department 4B' stands
+    // for 'govt block 2 dept 4b', 'Building 4 Apartment 4B' for 'apartment 4b, apt 4c'.
     for (const NumberOf& n : numbers) {
-      if (!n.parts->under_value_word) continue;
+      if (n.parts->groups.begin == n.parts->groups.end) continue;
       ++reads;
-      if (part_under_unheld_word(b, n.number, held)) return true;
+      if (part_under_unheld_word(b, n.number, held, designators,
+                                 PartsTable::at(table.letters, n.parts->letters))) {
+        return true;
+      }
     }
     sort_distinct(holds);
     // Each word must match a group of its own that b does not leave a run through: 'Block 7

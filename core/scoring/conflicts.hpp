@@ -179,6 +179,9 @@ struct GroupParts {
 struct LetterGroups {
   PartIndex suffix_of = 0;  // a designator with the letters
   Positions groups;
+  // Whether one of them writes the number and letters under a word that names a word of the
+  // values (SentenceDesignator::names_value_word).
+  bool under_value_word = false;
 };
 
 // What a sentence's designators say of one number: those led by no word (of every group,
@@ -189,9 +192,6 @@ struct NumberParts {
   Positions groups;
   Positions letters;
   std::size_t longest_suffix = 0;
-  // Whether a group writes it under a word that names a word of the values
-  // (SentenceDesignator::names_value_word).
-  bool under_value_word = false;
 };
 
 // A part that follows a part without letters in a run: its group's place and its ending (a place

@@ -421,7 +421,8 @@ WordAfterNumber read_word_after_number(const std::vector<std::string_view>& toke
 
 std::vector<SentenceDesignator> sentence_designators(std::string_view text, const HeldLetter& held,
                                                      const ValueWord& value_word,
-                                                     const HeldLetter& under_word) {
+                                                     const HeldLetter& under_word,
+                                                     const ValueWord& written_word) {
   const std::vector<std::string_view> tokens = unicode::whitespace_tokens(text);
   // How the word after each split number reads (kNone at tokens that are no number).
   std::vector<WordAfterNumber> after(tokens.size(), WordAfterNumber::kNone);
@@ -577,6 +578,7 @@ std::vector<SentenceDesignator> sentence_designators(std::string_view text, cons
     if (d.word().empty()) continue;
     d.singular = part_word_singular(d.word());
     if (value_word) d.names_value_word = is_value_word(d.word());
+    if (written_word) d.word_written = written_word(d.word());
   }
   // Distinct by what they say, each with the places of its copies in text order.
   const auto said = [](const SentenceDesignator& d) { return std::tie(d.readings, d.singular); };

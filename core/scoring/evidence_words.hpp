@@ -179,6 +179,11 @@ struct SentenceDesignator {
   // where sentence_designators is given ValueWord and it says no ('block 2' beside 'Building 2
   // Department 4B'). A word no value writes contradicts no value's part.
   bool names_value_word = true;
+  // Whether the values write its word itself before a number (as itself, its singular or less
+  // its final 's'): it then names that word alone, no longer word that it abbreviates ('units' of
+  // 'units 4b' beside 'Unit 4B' names no 'University 4B'). False where sentence_designators is
+  // given no such test.
+  bool word_written = false;
 
   const std::string& number() const noexcept { return readings.front().number; }
   const std::string& suffix() const noexcept { return readings.front().suffix; }
@@ -240,11 +245,13 @@ using ValueWord = std::function<bool(std::string_view word)>;
 // A function word of two letters or more before a number with one letter or none ('of' of 'of 4b',
 // 'of 10') leads it where `under_word` says a value writes that number and letter (an empty one
 // for none) under a word it names ('Office 4B', 'Building 5 Office 10'): 'of' then stands for
-// that word, as 'Of.' does ('Torre 2, Of. 4B').
+// that word, as 'Of.' does ('Torre 2, Of. 4B'). `written_word` says which words the values write
+// themselves before numbers (SentenceDesignator::word_written).
 std::vector<SentenceDesignator> sentence_designators(std::string_view text,
                                                      const HeldLetter& held = {},
                                                      const ValueWord& value_word = {},
-                                                     const HeldLetter& under_word = {});
+                                                     const HeldLetter& under_word = {},
+                                                     const ValueWord& written_word = {});
 
 // Advances pos over tokens and returns the next token made only of ASCII letters, or nothing
 // at the end of the sequence.

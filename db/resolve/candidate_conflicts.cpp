@@ -335,7 +335,8 @@ std::vector<PartLetter> part_letters(std::string_view text) {
 }
 
 ConflictContext::ConflictContext(std::string_view context_text, const HeldLetter& held,
-                                 const ValueWord& value_word, const HeldLetter& under_word)
+                                 const ValueWord& value_word, const HeldLetter& under_word,
+                                 const ValueWord& written_word)
     : text(normalize_text(context_text)), query(text) {
   // The designator test asks whether the candidate matches every designator of the context, so
   // a repeated one adds nothing but a comparison per candidate; a long text may repeat one
@@ -352,7 +353,8 @@ ConflictContext::ConflictContext(std::string_view context_text, const HeldLetter
   designator_test_live = !query.designators.empty();
   // A text without digits has no designators, however they are read.
   if (numeric_test_live)
-    span_parts = SentenceParts(sentence_designators(text, held, value_word, under_word));
+    span_parts =
+        SentenceParts(sentence_designators(text, held, value_word, under_word, written_word));
   for (const SentenceDesignator& d : span_parts.designators()) {
     if (d.word().empty()) continue;
     for (const std::string_view w : d.named_words())

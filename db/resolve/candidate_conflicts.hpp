@@ -145,10 +145,12 @@ std::vector<PartLetter> part_letters(std::string_view text);
 // then look its few numbers and pairs up here instead of walking the context again.
 struct ConflictContext {
   // `held` tells which one-letter words after split numbers are their numbers' letters,
-  // `value_word` which part's words lead lists, and `under_word` which function words lead a
-  // number (sentence_designators); without them every one is, every one does and none does.
+  // `value_word` which part's words lead lists, `under_word` which function words lead a number
+  // and `written_word` which words the values write themselves (sentence_designators); without
+  // them every one is, every one does, none does and none is.
   explicit ConflictContext(std::string_view context_text, const HeldLetter& held = {},
-                           const ValueWord& value_word = {}, const HeldLetter& under_word = {});
+                           const ValueWord& value_word = {}, const HeldLetter& under_word = {},
+                           const ValueWord& written_word = {});
 
   std::string text;     // normal form
   ConflictQuery query;  // the designator test's side, each designator once

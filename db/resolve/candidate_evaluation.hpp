@@ -60,9 +60,10 @@ struct CandidateEvidence {
 
 // The context text of one call, prepared once.
 struct CatalogContextTexts {
-  // `held`, `value_word` and `under_word`: ConflictContext's.
+  // `held`, `value_word`, `under_word` and `written_word`: ConflictContext's.
   explicit CatalogContextTexts(std::string_view context_text, const HeldLetter& held = {},
-                               const ValueWord& value_word = {}, const HeldLetter& under_word = {});
+                               const ValueWord& value_word = {}, const HeldLetter& under_word = {},
+                               const ValueWord& written_word = {});
 
   ConflictContext conflicts;
   ScoringContext scoring;

@@ -60,7 +60,8 @@ CatalogResolveCall::CatalogResolveCall(const WrappedCatalog& catalog, std::strin
                                        const CatalogResolveOptions& options,
                                        std::vector<Field> fields)
     : options_(&options),
-      context_(context_text, held_letters(fields), value_words(fields), held_under_words(fields)),
+      context_(context_text, held_letters(fields), value_words(fields), held_under_words(fields),
+               written_words(fields)),
       join_paths_(catalog.runtime),
       fields_(std::move(fields)) {}
 
@@ -76,6 +77,15 @@ HeldLetter CatalogResolveCall::held_under_words(const std::vector<Field>& fields
   return [&fields](std::string_view word, std::string_view number, std::string_view letter) {
     return std::any_of(fields.begin(), fields.end(), [&](const Field& field) {
       return field_holds_number_letter_under(*field.entry, word, number, letter);
+    });
+  };
+}
+
+ValueWord CatalogResolveCall::written_words(const std::vector<Field>& fields) {
+  return [&fields](std::string_view word) {
+    return std::any_of(fields.begin(), fields.end(), [&](const Field& field) {
+      return field.entry->pipeline != nullptr &&
+             number_letters(*field.entry).writes_word_itself(word);
     });
   };
 }

@@ -157,6 +157,9 @@ class CatalogResolveCall {
   // Whether some field's values write a word that a sentence's word names before a number
   // (ValueWord): a lookup in each field's NumberLetters.
   static ValueWord value_words(const std::vector<Field>& fields);
+  // Whether some field's values write a word itself before a number (NumberLetters::
+  // writes_word_itself), for SentenceDesignator::word_written.
+  static ValueWord written_words(const std::vector<Field>& fields);
   // Whether some field's values write a sentence's number with one letter under a word that a
   // function word of the sentence names (HeldLetter, under a word only).
   static HeldLetter held_under_words(const std::vector<Field>& fields);

@@ -71,12 +71,13 @@ bool NumberLetters::holds(std::string_view word, std::string_view number,
                      [&](const std::string& w) { return w.empty() || names_part_word(word, w); });
 }
 
-bool NumberLetters::holds_under(std::string_view word, std::string_view number,
-                                std::string_view letter) const {
+bool NumberLetters::holds_under_shortened(std::string_view word, std::string_view number,
+                                          std::string_view letter) const {
   const auto it = words_.find(key(number, letter));
-  return it != words_.end() && !word.empty() &&
-         std::any_of(it->second.begin(), it->second.end(),
-                     [&](const std::string& w) { return !w.empty() && names_part_word(word, w); });
+  return it != words_.end() && word.size() >= 2 &&
+         std::any_of(it->second.begin(), it->second.end(), [&](const std::string& w) {
+           return w.size() > word.size() && abbreviates(word, w);
+         });
 }
 
 bool NumberLetters::writes_word_itself(std::string_view word) const {
@@ -125,7 +126,7 @@ bool field_holds_number_letter_under(const FieldIndexEntry& entry, std::string_v
   if (entry.pipeline == nullptr) return false;
   const NumberLetters& letters = entry.number_letters.get_or_make(
       [&] { return std::make_shared<NumberLetters>(*entry.pipeline); });
-  return letters.holds_under(word, number, letter);
+  return letters.holds_under_shortened(word, number, letter);
 }
 
 bool field_writes_word(const FieldIndexEntry& entry, std::string_view word) {

@@ -38,8 +38,11 @@ class NumberLetters {
   // that `word` names (names_part_word, core/scoring/conflicts.hpp), or by none, or whatever
   // leads it where `word` is empty. An empty `letter` asks for the number with no letter after it.
   bool holds(std::string_view word, std::string_view number, std::string_view letter) const;
-  // The same, led by a word that `word` names, not by none.
-  bool holds_under(std::string_view word, std::string_view number, std::string_view letter) const;
+  // The same, led by a longer word that `word` abbreviates (abbreviates, core/scoring/
+  // abbreviations.hpp): 'of' of 'of 4b' beside 'Office 4B'; not 'at' of 'at 4' beside 'AT-4',
+  // which writes the word itself.
+  bool holds_under_shortened(std::string_view word, std::string_view number,
+                             std::string_view letter) const;
 
   // Whether some value writes before a number a word that `word` names (names_part_word): looked
   // up as itself, its singular and less its final 's', else compared with each such word. A
@@ -70,8 +73,8 @@ const NumberLetters& number_letters(const FieldIndexEntry& entry);
 bool field_holds_number_letter(const FieldIndexEntry& entry, std::string_view word,
                                std::string_view number, std::string_view letter);
 
-// NumberLetters::holds_under of the entry's values, read on first need; false for an entry
-// without a pipeline.
+// NumberLetters::holds_under_shortened of the entry's values, read on first need; false for an
+// entry without a pipeline.
 bool field_holds_number_letter_under(const FieldIndexEntry& entry, std::string_view word,
                                      std::string_view number, std::string_view letter);
 
