@@ -85,6 +85,11 @@ struct CatalogCandidate {
   // parts under its word (writes_whole, candidate_conflicts.hpp), which rule H of the rerank
   // reads. Kept where the value is found through several spans and one of them writes it so.
   bool written_whole = false;
+  // In a span search, whether the value is found only as a code that an ordinary word of the
+  // sentence spells ('FLY' through 'fly' of 'we fly from Boston'), which rule I of the rerank
+  // places after every other value (span_search.hpp). Cleared where the value is found through
+  // another span as well.
+  bool code_of_ordinary_word = false;
 };
 
 // The normal form of the candidate's value: the one its field keeps of a long value, else made

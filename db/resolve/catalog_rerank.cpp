@@ -429,6 +429,32 @@ void lower_single_parts(std::vector<CatalogCandidate>& candidates,
   }
 }
 
+// Rule I, after every other: in a span search, a value found only as a code that an ordinary word
+// of the sentence spells (CatalogCandidate::code_of_ordinary_word: 'FLY' through 'fly' of 'we fly
+// from Boston or Chicago') goes kPartialHitGap below the lowest of the other values, and its
+// confidence to kOrdinaryWordCodeConfidence at most: the sentence more likely uses the word as a
+// word. Where nothing else is named, it keeps its place ('SEA' of 'flights from sea to lax'). A
+// value whose score is not a number places nothing.
+void place_codes_of_ordinary_words_last(std::vector<CatalogCandidate>& candidates) {
+  std::optional<double> lowest;
+  for (CatalogCandidate& c : candidates) {
+    if (c.code_of_ordinary_word) {
+      double& confidence = c.resolver_candidate.confidence;
+      // Also a confidence that is not a number.
+      if (!(confidence <= kOrdinaryWordCodeConfidence)) confidence = kOrdinaryWordCodeConfidence;
+      continue;
+    }
+    if (std::isnan(c.ranking_score)) continue;
+    lowest = lowest ? std::min(*lowest, c.ranking_score) : c.ranking_score;
+  }
+  if (!lowest) return;
+  const double cap = *lowest - kPartialHitGap;
+  for (CatalogCandidate& c : candidates) {
+    // Also a score that is not a number: it would let the raw score decide the order.
+    if (c.code_of_ordinary_word && !(c.ranking_score <= cap)) c.ranking_score = cap;
+  }
+}
+
 using NamedByValue = HashMap<std::string_view, std::vector<std::size_t>>;
 
 // Rule E through the matched text: the alias hit i yields to j, a name field's candidate whose
@@ -601,6 +627,7 @@ void apply_penalties(std::vector<CatalogCandidate>& candidates) {
   // 'flat 12 a sector 1').
   lower_single_parts(candidates, facts);
   lower_values_without_letters(candidates);
+  place_codes_of_ordinary_words_last(candidates);
 }
 
 // The key of the de-duplication; a long value is not hashed whole.
@@ -621,7 +648,8 @@ void rerank_catalog_candidates(std::vector<CatalogCandidate>& candidates, std::u
   stable_merge_sort(candidates, compare_catalog_candidates);
 
   // Which candidates stay is settled before any is moved: the keys view the candidates' texts.
-  // The first of a value is written whole where one of its copies is (rule H).
+  // The first of a value is written whole where one of its copies is (rule H), and a code of an
+  // ordinary word only where each of its copies is (rule I).
   std::vector<char> first(candidates.size());
   {
     HashMap<Key, std::size_t, KeyHash> seen;
@@ -630,7 +658,10 @@ void rerank_catalog_candidates(std::vector<CatalogCandidate>& candidates, std::u
       const auto [it, added] =
           seen.try_emplace(Key(c.table, c.field, c.resolver_candidate.name), i);
       first[i] = added;
-      if (!added && c.written_whole) candidates[it->second].written_whole = true;
+      if (added) continue;
+      CatalogCandidate& kept = candidates[it->second];
+      kept.written_whole = kept.written_whole || c.written_whole;
+      kept.code_of_ordinary_word = kept.code_of_ordinary_word && c.code_of_ordinary_word;
     }
   }
   std::size_t kept = 0;

@@ -16,6 +16,7 @@
 #include "core/base/utf8.hpp"
 #include "core/index/postings.hpp"
 #include "core/ner/code_suffix/code_suffix.hpp"
+#include "core/normalize/frequent_words.hpp"
 #include "core/normalize/function_words.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
@@ -56,23 +57,22 @@ bool is_written_in_capitals(std::string_view text) {
          std::any_of(text.begin(), text.end(), [](char c) { return is_ascii_upper(c); });
 }
 
-// The common words of the text (is_common_word) that the caller wrote in capitals: those of a
-// whitespace token of the text written in capitals ('IN', 'US,', 'TOP', 'CAR').
-HashSet<std::string> common_words_in_capitals(std::string_view text) {
+// The words of the text that the caller wrote in capitals: those of a whitespace token of the
+// text written in capitals ('IN', 'US,', 'TOP', 'CAR', 'LAX').
+HashSet<std::string> words_in_capitals(std::string_view text) {
   HashSet<std::string> out;
   for (std::string_view token : unicode::whitespace_tokens(text)) {
     if (!is_written_in_capitals(token)) continue;
     const std::string norm = normalize_text(token);
-    for (std::string_view word : normal_form_tokens(norm)) {
-      if (is_common_word(word)) out.emplace(std::string(word));
-    }
+    for (std::string_view word : normal_form_tokens(norm)) out.emplace(std::string(word));
   }
   return out;
 }
 
 // For each word of a text's normal form (`words`), whether the caller wrote it in a token
-// written in capitals; empty where the text has no common word in capitals, or where its
-// whitespace tokens, each normalised, do not give the normal form's words one for one.
+// written in capitals; empty where the text has no word in capitals (`capitalised`,
+// words_in_capitals), or where its whitespace tokens, each normalised, do not give the normal
+// form's words one for one.
 std::vector<char> words_in_capitals(std::string_view text,
                                     const std::vector<std::string_view>& words,
                                     const HashSet<std::string>& capitalised) {
@@ -96,7 +96,7 @@ std::vector<char> words_in_capitals(std::string_view text,
 // one word of two languages that the caller did not write in capitals. A word is written in
 // capitals where the caller wrote it so at one of the places the span stands (`starts`, read in
 // `in_capitals`, words_in_capitals), or, where those are not known, anywhere in the text
-// (`capitalised`, common_words_in_capitals): in 'meet at North Store 55 AT' the 'at' after
+// (`capitalised`, words_in_capitals): in 'meet at North Store 55 AT' the 'at' after
 // 'meet' is a word of the sentence, not the code that 'AT' may be. A span of a text of one word
 // has no sentence around it (`capitalised` null): its word is one of the others, whatever it is.
 // Nor is a function word that leads a part of the sentence where the span stands (`leads_part`,
@@ -129,6 +129,9 @@ struct SpanWords {
     }
     word_of_two_languages =
         words.size() == 1 && is_word_of_two_languages(words[0]) && in_lower_case(0);
+    ordinary_at.reserve(words.size());
+    for (std::size_t j = 0; j < words.size(); ++j)
+      ordinary_at.push_back(is_frequent_word(words[j]) && in_lower_case(j));
   }
   std::vector<std::string_view> all;  // the span's words, in order
   std::vector<char> lone_at;          // whether all[i] is one of `lone`
@@ -137,7 +140,52 @@ struct SpanWords {
   std::vector<std::string_view> lone;
   std::vector<std::string_view> other;
   bool word_of_two_languages = false;
+  // Whether all[i] is a frequent word of the languages (is_frequent_word: 'fly', 'son', 'je')
+  // that the caller did not write in capitals: a word of the sentence, not a code.
+  std::vector<char> ordinary_at;
 };
+
+// Whether a text is a code as values are written: one to four ASCII letters or digits, in
+// capitals ('OH', 'FLY', 'A1').
+bool is_written_as_code(std::string_view text) {
+  return !text.empty() && text.size() <= 4 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return is_ascii_alnum(c); }) &&
+         is_written_in_capitals(text);
+}
+
+// Whether a candidate reads its span as a code: a value of a field typed as codes, a value
+// written as a code, or a value found through an alias written so (as the alias or as the
+// field's record of it gives it: 'SON' of 'Santo Pekoa International Airport') or through its
+// initials ('Oak Hill' through 'oh').
+bool reads_a_code(const CatalogCandidate& candidate) {
+  const ResolverCandidate& found = candidate.resolver_candidate;
+  if (candidate.semantic_type == SemanticType::kCode || is_written_as_code(candidate_name(found)))
+    return true;
+  if (found.matched_alias &&
+      (is_written_as_code(*found.matched_alias) ||
+       std::any_of(candidate.matched_alias_evidence.begin(),
+                   candidate.matched_alias_evidence.end(),
+                   [](const FieldAlias& record) { return is_written_as_code(record.alias); }))) {
+    return true;
+  }
+  return found.features.initialism >= 1.0 && found.features.exact < 1.0;
+}
+
+// Whether a candidate that reads a code reads it from a word of the sentence (`ordinary`, by the
+// span's words): the span's one word, else the one word that is the code's own text (its
+// matched alias, or else its value): 'FLY' through 'fly' or 'i fly'.
+template <class Ordinary>
+bool code_of_a_word(const CatalogCandidate& candidate, const std::vector<std::string_view>& words,
+                    Ordinary ordinary) {
+  if (words.size() == 1) return ordinary(0);
+  const std::optional<std::string>& alias = candidate.resolver_candidate.matched_alias;
+  std::string storage;
+  const std::string own = alias ? normalize_text(*alias)
+                                : std::string(value_normal_form(candidate, storage));
+  for (std::size_t j = 0; j < words.size(); ++j)
+    if (words[j] == own && ordinary(j)) return true;
+  return false;
+}
 
 // Whether a candidate was found by its value, not an alias, in a field not typed as codes: the
 // candidates that a lone word of two languages may name as the value it is
@@ -434,7 +482,12 @@ bool convincing(const CatalogCandidate& top, std::size_t batch_words) {
   if (normal_form_tokens(top.matched_text).size() < 2) return false;
   std::string value_storage;
   const std::string_view value = value_normal_form(top, value_storage);
-  if (value == top.matched_text || spells_with_abbreviations(top.matched_text, value)) return true;
+  // Its letters joined to their number ('gate 14 a' of 'Gate 14A') only where the word after the
+  // number may not be a word of its own ('a' of 'gate 14 a bit early', LettersRead).
+  if (value == top.matched_text || (top.letters_read != LettersRead::kWritesLetters &&
+                                    spells_with_abbreviations(top.matched_text, value))) {
+    return true;
+  }
   if (r.matched_alias && normalize_text(*r.matched_alias) == top.matched_text) return true;
   if (r.features.exact >= 1.0) return true;
   return batch_words != 2 && r.raw_score >= 12.0;
@@ -696,9 +749,18 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   // word has no sentence around it and is looked up whatever word it is ('first')
   // (dropped_for_common_words; docs/design.md, items 17 and 29).
   // A text written all in capitals says nothing by its case: it is read as if in lower case
-  // ('MEET AT GATE 22 TODAY' as 'meet at gate 22 today').
+  // ('MEET AT GATE 22 TODAY' as 'meet at gate 22 today'), but for the codes below.
+  // A word of a sentence that is also a code is read as a code only after every value that the
+  // other spans of the sentence name (rule I of the rerank): a frequent word of the languages
+  // that the caller did not write in capitals ('fly' of 'we fly from Boston or Chicago' beside
+  // the airport FLY, 'oh' of 'oh no, Akron again' beside Ohio's OH), and any word of a text
+  // written all in capitals, where a word that names nothing alone is still read as the code it
+  // may be, and only so ('ME', 'IN' of 'MEET ME IN PORTLAND'). Where nothing else is named, the
+  // codes are the answer ('flights from sea to lax'). A code written in capitals in a text of
+  // small letters is read as any value ('we land at FLY tomorrow').
+  const bool all_capitals = is_written_in_capitals(text);
   const HashSet<std::string> capitalised =
-      is_written_in_capitals(text) ? HashSet<std::string>() : common_words_in_capitals(text);
+      all_capitals ? HashSet<std::string>() : words_in_capitals(text);
   const bool sentence = schedule.words().size() > 1;
   const std::vector<char> in_capitals =
       sentence ? words_in_capitals(text, schedule.words(), capitalised) : std::vector<char>();
@@ -740,9 +802,24 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   // name nothing alone, reranking off and cut to the pool: whether it found anything.
   const auto resolve = [&](std::string_view span, const SpanWords& span_words,
                            const CatalogMatchedTexts& matched, CatalogResolveMode mode,
-                           std::string_view resolve_text = {}) {
+                           std::string_view resolve_text = {}, bool codes_only = false) {
     call->resolve(resolve_text.empty() ? span : resolve_text, matched, mode, found);
-    std::erase_if(found, [&](const CatalogCandidate& c) {
+    const auto ordinary = [&](std::size_t j) {
+      return all_capitals || span_words.ordinary_at[j] != 0;
+    };
+    std::erase_if(found, [&](CatalogCandidate& c) {
+      // Looked up under another text (spelt out, under a list's word, two parts together), the
+      // span names only values that write a number: 'ste 12' read as 'suite 12' names no town
+      // 'Suita'.
+      if (!resolve_text.empty()) {
+        std::string storage;
+        const std::string_view value = value_normal_form(c, storage);
+        if (std::none_of(value.begin(), value.end(), [](char ch) { return is_ascii_digit(ch); }))
+          return true;
+      }
+      c.code_of_ordinary_word =
+          sentence && reads_a_code(c) && code_of_a_word(c, span_words.all, ordinary);
+      if (codes_only && !c.code_of_ordinary_word) return true;
       const LoneWordsRead read = dropped_for_common_words(c, span, span_words);
       if (!read.mention.empty()) {
         owed.insert(read.mention);
@@ -886,7 +963,8 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   // Resolves one span into the result by its road (span_search.hpp): whether it found anything.
   const auto resolve_span = [&](std::string_view span,
                                 const std::vector<std::string_view>& span_words,
-                                const SpanWords& lone_or_not, const CatalogMatchedTexts& matched) {
+                                const SpanWords& lone_or_not, const CatalogMatchedTexts& matched,
+                                bool codes_only) {
     const std::string spelt = spelt_span(span_words, matched);
     if (span_words.size() >= 3 &&
         resolve(span, lone_or_not, matched, CatalogResolveMode::kExactOnly, spelt)) {
@@ -901,7 +979,8 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
       result.append(found);
       return true;
     }
-    bool found_some = resolve(span, lone_or_not, matched, CatalogResolveMode::kFullCascade, spelt);
+    bool found_some =
+        resolve(span, lone_or_not, matched, CatalogResolveMode::kFullCascade, spelt, codes_only);
     keep_spelt_values(span, matched);
     result.append(found);
     if (!looks_like_code(span)) return found_some;
@@ -1047,8 +1126,13 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
           has_designators || !in_capitals.empty()
               ? std::span<const std::size_t>(schedule.starts(span, span_words.size()))
               : std::span<const std::size_t>();
-      const SpanWords lone_or_not(span_words, sentence ? &capitalised : nullptr, starts,
-                                  in_capitals, leads_part);
+      SpanWords lone_or_not(span_words, sentence ? &capitalised : nullptr, starts, in_capitals,
+                            leads_part);
+      // Alone in a text written all in capitals, a word that names nothing alone is read as the
+      // code it may be, and only so.
+      const bool codes_only = span_words.size() == 1 && sentence && all_capitals &&
+                              lone_or_not.other.empty();
+      if (codes_only) lone_or_not = SpanWords(span_words, nullptr, {}, {}, {});
       if (span_words.size() == 1 && lone_or_not.other.empty()) continue;
       // The span's own words are what a candidate must explain.
       const std::span<const std::size_t> placed_at =
@@ -1066,7 +1150,7 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
         continue;
       }
       // Only a span that found something can give the leader.
-      bool found_some = resolve_span(span, span_words, lone_or_not, matched);
+      bool found_some = resolve_span(span, span_words, lone_or_not, matched, codes_only);
       if (!found_some) {
         for (const std::string& text : list_texts(span, starts, span_words.size(), under)) {
           found_some =
