@@ -85,11 +85,12 @@ struct CatalogCandidate {
   // parts under its word (writes_whole, candidate_conflicts.hpp), which rule H of the rerank
   // reads. Kept where the value is found through several spans and one of them writes it so.
   bool written_whole = false;
-  // In a span search, whether the value is found only as a code that an ordinary word of the
-  // sentence spells ('FLY' through 'fly' of 'we fly from Boston'), which rule I of the rerank
-  // places after every other value (span_search.hpp). Cleared where the value is found through
-  // another span as well.
-  bool code_of_ordinary_word = false;
+  // In a span search, whether the value is found only through an ordinary word of the sentence:
+  // as a code that the word spells ('FLY' through 'fly' of 'we fly from Boston'), or, by a span
+  // of that word alone, as anything but the word itself ('Mae Hong Son' through 'son'). Rule I of
+  // the rerank places such a value after every other (span_search.hpp). Cleared where the value
+  // is found through another span as well.
+  bool through_ordinary_word = false;
 };
 
 // The normal form of the candidate's value: the one its field keeps of a long value, else made

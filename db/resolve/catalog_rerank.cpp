@@ -145,6 +145,15 @@ bool alias_within_value(const CatalogCandidate& c, std::string_view value_norm) 
   return alias && is_proper_token_run(normalize_text(*alias), value_norm);
 }
 
+// The candidate was reached through an alias that its field records from another field of its
+// table, a value of that field: 'YEN' of 'Estevan Airport', from the airports' codes.
+bool alias_from_another_field(const CatalogCandidate& c) {
+  return std::any_of(c.matched_alias_evidence.begin(), c.matched_alias_evidence.end(),
+                     [&](const FieldAlias& record) {
+                       return !record.source_field.empty() && record.source_field != c.field;
+                     });
+}
+
 bool partial_hit(const CatalogCandidate& c, std::string_view value_norm,
                  std::string_view matched_norm) {
   const ResolverCandidate& r = c.resolver_candidate;
@@ -429,19 +438,19 @@ void lower_single_parts(std::vector<CatalogCandidate>& candidates,
   }
 }
 
-// Rule I, after every other: in a span search, a value found only as a code that an ordinary word
-// of the sentence spells (CatalogCandidate::code_of_ordinary_word: 'FLY' through 'fly' of 'we fly
-// from Boston or Chicago') goes kPartialHitGap below the lowest of the other values, and its
-// confidence to kOrdinaryWordCodeConfidence at most: the sentence more likely uses the word as a
-// word. Where nothing else is named, it keeps its place ('SEA' of 'flights from sea to lax'). A
-// value whose score is not a number places nothing.
-void place_codes_of_ordinary_words_last(std::vector<CatalogCandidate>& candidates) {
+// Rule I, after every other: in a span search, a value found only through an ordinary word of the
+// sentence (CatalogCandidate::through_ordinary_word: 'FLY' through 'fly' of 'we fly from Boston
+// or Chicago') goes kPartialHitGap below the lowest of the other values, and its confidence to
+// kOrdinaryWordConfidence at most: the sentence more likely uses the word as a word. Where
+// nothing else is named, it keeps its place ('SEA' of 'flights from sea to lax'). A value whose
+// score is not a number places nothing.
+void place_ordinary_word_readings_last(std::vector<CatalogCandidate>& candidates) {
   std::optional<double> lowest;
   for (CatalogCandidate& c : candidates) {
-    if (c.code_of_ordinary_word) {
+    if (c.through_ordinary_word) {
       double& confidence = c.resolver_candidate.confidence;
       // Also a confidence that is not a number.
-      if (!(confidence <= kOrdinaryWordCodeConfidence)) confidence = kOrdinaryWordCodeConfidence;
+      if (!(confidence <= kOrdinaryWordConfidence)) confidence = kOrdinaryWordConfidence;
       continue;
     }
     if (std::isnan(c.ranking_score)) continue;
@@ -451,7 +460,7 @@ void place_codes_of_ordinary_words_last(std::vector<CatalogCandidate>& candidate
   const double cap = *lowest - kPartialHitGap;
   for (CatalogCandidate& c : candidates) {
     // Also a score that is not a number: it would let the raw score decide the order.
-    if (c.code_of_ordinary_word && !(c.ranking_score <= cap)) c.ranking_score = cap;
+    if (c.through_ordinary_word && !(c.ranking_score <= cap)) c.ranking_score = cap;
   }
 }
 
@@ -562,10 +571,11 @@ void apply_penalties(std::vector<CatalogCandidate>& candidates) {
     x.name_field_twin =
         std::any_of(same_value.begin(), same_value.end(), [i](std::size_t j) { return j != i; });
     // Also an alias hit whose matched text is a name field's own value; a name field's own
-    // alias hit only when the alias is cut from its value, and only against another field's
+    // alias hit only when the alias is cut from its value or is another field's value ('YEN' of
+    // 'Estevan Airport' for 'yen' beside the currency 'Yen'), and only against another field's
     // value (docs/design.md, item 19).
     if (!c.resolver_candidate.matched_alias || x.matched_norm == x.value_norm) continue;
-    if (!related[i] || alias_within_value(c, x.value_norm)) {
+    if (!related[i] || alias_within_value(c, x.value_norm) || alias_from_another_field(c)) {
       const std::span<const std::size_t> same_text = named(x.matched_norm);
       x.named_text_twin = std::any_of(same_text.begin(), same_text.end(), [&](std::size_t j) {
         return yields_to(candidates, related, i, j);
@@ -627,7 +637,7 @@ void apply_penalties(std::vector<CatalogCandidate>& candidates) {
   // 'flat 12 a sector 1').
   lower_single_parts(candidates, facts);
   lower_values_without_letters(candidates);
-  place_codes_of_ordinary_words_last(candidates);
+  place_ordinary_word_readings_last(candidates);
 }
 
 // The key of the de-duplication; a long value is not hashed whole.
@@ -648,8 +658,8 @@ void rerank_catalog_candidates(std::vector<CatalogCandidate>& candidates, std::u
   stable_merge_sort(candidates, compare_catalog_candidates);
 
   // Which candidates stay is settled before any is moved: the keys view the candidates' texts.
-  // The first of a value is written whole where one of its copies is (rule H), and a code of an
-  // ordinary word only where each of its copies is (rule I).
+  // The first of a value is written whole where one of its copies is (rule H), and found through
+  // an ordinary word only where each of its copies is (rule I).
   std::vector<char> first(candidates.size());
   {
     HashMap<Key, std::size_t, KeyHash> seen;
@@ -661,7 +671,7 @@ void rerank_catalog_candidates(std::vector<CatalogCandidate>& candidates, std::u
       if (added) continue;
       CatalogCandidate& kept = candidates[it->second];
       kept.written_whole = kept.written_whole || c.written_whole;
-      kept.code_of_ordinary_word = kept.code_of_ordinary_word && c.code_of_ordinary_word;
+      kept.through_ordinary_word = kept.through_ordinary_word && c.through_ordinary_word;
     }
   }
   std::size_t kept = 0;

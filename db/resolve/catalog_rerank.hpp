@@ -35,22 +35,22 @@
 //                  number as written_parts reads them with the same letters, or any where that
 //                  value's part has none, is lowered to kPartialHitGap below the lowest such
 //                  value.
-//        I  in a span search, a value found only as a code that an ordinary word of the
-//                  sentence spells (CatalogCandidate::code_of_ordinary_word: 'FLY' through 'fly'
-//                  of 'we fly from Boston or Chicago') is lowered to kPartialHitGap below the
-//                  lowest other value, and its confidence to kOrdinaryWordCodeConfidence at most.
+//        I  in a span search, a value found only through an ordinary word of the sentence
+//                  (CatalogCandidate::through_ordinary_word: 'FLY' through 'fly' of 'we fly from
+//                  Boston or Chicago') is lowered to kPartialHitGap below the lowest other
+//                  value, and its confidence to kOrdinaryWordConfidence at most.
 //                  E's placement, F, H, G and then I come last and are the only steps that read
 //                  ranking scores: those the steps before them left;
 //   2. sorts stably by compare_catalog_candidates: ranking score, raw score, confidence
 //      descending (an equal or incomparable pair falls through to the next key, so a NaN
 //      score never decides), then table, field, value ascending byte-wise;
 //   3. keeps the first candidate of each (table, field, value), compared as bytes, written whole
-//      where one of its copies is (rule H), a code of an ordinary word only where each is (rule I);
+//      where one of its copies is (rule H), through an ordinary word only where each is (rule I);
 //   4. cuts the list to top_n.
 //
-// Only ranking_score changes, and rule I's confidence. The flags and the "another candidate has ..." tests are found
-// through hash maps, so the rerank of k candidates costs O(k) text work plus the sort; nothing
-// is sized by top_n. A long value is read from what its field keeps of it
+// Only ranking_score changes, and rule I's confidence. The flags and the "another candidate
+// has ..." tests are found through hash maps, so the rerank of k candidates costs O(k) text work
+// plus the sort; nothing is sized by top_n. A long value is read from what its field keeps of it
 // (CatalogCandidate::long_value: its normal form, token counts, tallied tokens and script), and
 // keyed by a sampled hash, so it costs lookups, not passes over it. The sort is the shared NaN-safe
 // merge sort (core/base/stable_sort.hpp).
@@ -84,9 +84,9 @@ inline constexpr double kNameFieldTwinGap = 0.25;
 // How far below the lowest whole hit of its text rule F puts a partial hit: twice the
 // ambiguity margin, so the partial hit is no member of a whole hit's group by its score.
 inline constexpr double kPartialHitGap = 1.0;
-// The most confidence rule I leaves a code of an ordinary word of a sentence: below one half, so
-// that no such reading looks more likely than not.
-inline constexpr double kOrdinaryWordCodeConfidence = 0.49;
+// The most confidence rule I leaves a value found through an ordinary word of a sentence: below
+// one half, so that no such reading looks more likely than not.
+inline constexpr double kOrdinaryWordConfidence = 0.49;
 
 // A whitespace token of ident(text) is a context role word ("home", "city", "type", ...).
 bool has_context_role_word(std::string_view text);

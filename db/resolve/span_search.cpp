@@ -57,62 +57,61 @@ bool is_written_in_capitals(std::string_view text) {
          std::any_of(text.begin(), text.end(), [](char c) { return is_ascii_upper(c); });
 }
 
-// The words of the text that the caller wrote in capitals: those of a whitespace token of the
-// text written in capitals ('IN', 'US,', 'TOP', 'CAR', 'LAX').
-HashSet<std::string> words_in_capitals(std::string_view text) {
-  HashSet<std::string> out;
-  for (std::string_view token : unicode::whitespace_tokens(text)) {
-    if (!is_written_in_capitals(token)) continue;
-    const std::string norm = normalize_text(token);
-    for (std::string_view word : normal_form_tokens(norm)) out.emplace(std::string(word));
-  }
-  return out;
-}
-
-// For each word of a text's normal form (`words`), whether the caller wrote it in a token
-// written in capitals; empty where the text has no word in capitals (`capitalised`,
-// words_in_capitals), or where its whitespace tokens, each normalised, do not give the normal
-// form's words one for one.
-std::vector<char> words_in_capitals(std::string_view text,
-                                    const std::vector<std::string_view>& words,
-                                    const HashSet<std::string>& capitalised) {
-  if (capitalised.empty()) return {};
-  std::vector<char> out;
-  out.reserve(words.size());
-  for (std::string_view token : unicode::whitespace_tokens(text)) {
-    const bool capitals = is_written_in_capitals(token);
-    const std::string norm = normalize_text(token);
-    for (std::string_view word : normal_form_tokens(norm)) {
-      if (out.size() >= words.size() || words[out.size()] != word) return {};
-      out.push_back(capitals);
+// Which words of a text of several words the caller wrote in capitals: the words of its
+// whitespace tokens written in capitals ('IN', 'US,', 'TOP', 'CAR', 'LAX'), and, by the position
+// of each word of its normal form, whether its token is written so (`at`). `at` is empty where
+// no token is written in capitals, or where the tokens, each normalised, do not give the normal
+// form's words one for one (the set answers then). A text written all in capitals says nothing by
+// its case and is read as if in lower case: both empty.
+struct TextCapitals {
+  TextCapitals(std::string_view text, const std::vector<std::string_view>& words) {
+    if (is_written_in_capitals(text)) return;
+    const std::vector<std::string_view> tokens = unicode::whitespace_tokens(text);
+    if (std::none_of(tokens.begin(), tokens.end(), is_written_in_capitals)) return;
+    bool one_for_one = true;
+    at.reserve(words.size());
+    for (std::string_view token : tokens) {
+      const bool capitals = is_written_in_capitals(token);
+      const std::string norm = normalize_text(token);
+      for (std::string_view word : normal_form_tokens(norm)) {
+        if (capitals) in_capitals.emplace(word);
+        one_for_one = one_for_one && at.size() < words.size() && words[at.size()] == word;
+        at.push_back(capitals);
+      }
     }
+    if (!one_for_one || at.size() != words.size()) at.clear();
   }
-  if (out.size() != words.size()) return {};
-  return out;
-}
+
+  // Whether the caller wrote `word`, a word of a span at `starts` (its j-th), in capitals at none
+  // of the span's places.
+  bool not_in_capitals(std::string_view word, std::span<const std::size_t> starts,
+                       std::size_t j) const {
+    if (at.empty() || starts.empty()) return !in_capitals.contains(lookup_key(word));
+    return std::none_of(starts.begin(), starts.end(),
+                        [&](std::size_t s) { return at[s + j] != 0; });
+  }
+
+  HashSet<std::string> in_capitals;
+  std::vector<char> at;
+};
 
 // The words of one span, for the lone-word rules: those that name nothing alone and that the
 // caller did not write in capitals, and the others; where each stands; and whether the span is
 // one word of two languages that the caller did not write in capitals. A word is written in
 // capitals where the caller wrote it so at one of the places the span stands (`starts`, read in
-// `in_capitals`, words_in_capitals), or, where those are not known, anywhere in the text
-// (`capitalised`, words_in_capitals): in 'meet at North Store 55 AT' the 'at' after
-// 'meet' is a word of the sentence, not the code that 'AT' may be. A span of a text of one word
-// has no sentence around it (`capitalised` null): its word is one of the others, whatever it is.
-// Nor is a function word that leads a part of the sentence where the span stands (`leads_part`,
-// by token position; empty where none does) one that names nothing alone: 'of' of 'of 4b' beside
-// 'Office 4B' (sentence_designators).
+// `text_case`), or, where those are not known, anywhere in the text: in 'meet at North Store 55
+// AT' the 'at' after 'meet' is a word of the sentence, not the code that 'AT' may be. A span of a
+// text of one word has no sentence around it (`text_case` null): its word is one of the others,
+// whatever it is. Nor is a function word that leads a part of the sentence where the span stands
+// (`leads_part`, by token position; empty where none does) one that names nothing alone: 'of' of
+// 'of 4b' beside 'Office 4B' (sentence_designators). And the frequent words that the caller did
+// not write in capitals.
 struct SpanWords {
-  SpanWords(const std::vector<std::string_view>& words, const HashSet<std::string>* capitalised,
-            std::span<const std::size_t> starts, const std::vector<char>& in_capitals,
-            const std::vector<char>& leads_part)
+  SpanWords(const std::vector<std::string_view>& words, const TextCapitals* capitals,
+            std::span<const std::size_t> starts, const std::vector<char>& leads_part)
       : all(words) {
     const auto in_lower_case = [&](std::size_t j) {
-      if (capitalised == nullptr) return false;
-      if (in_capitals.empty() || starts.empty())
-        return !capitalised->contains(lookup_key(words[j]));
-      return std::none_of(starts.begin(), starts.end(),
-                          [&](std::size_t s) { return in_capitals[s + j] != 0; });
+      return capitals != nullptr && capitals->not_in_capitals(words[j], starts, j);
     };
     const auto leads = [&](std::size_t j) {
       return !leads_part.empty() && std::any_of(starts.begin(), starts.end(), [&](std::size_t s) {
@@ -171,19 +170,26 @@ bool reads_a_code(const CatalogCandidate& candidate) {
   return found.features.initialism >= 1.0 && found.features.exact < 1.0;
 }
 
-// Whether a candidate that reads a code reads it from a word of the sentence (`ordinary`, by the
-// span's words): the span's one word, else the one word that is the code's own text (its
-// matched alias, or else its value): 'FLY' through 'fly' or 'i fly'.
-template <class Ordinary>
-bool code_of_a_word(const CatalogCandidate& candidate, const std::vector<std::string_view>& words,
-                    Ordinary ordinary) {
-  if (words.size() == 1) return ordinary(0);
+// Whether a candidate of a span is found only through an ordinary word of the sentence: as a
+// code (reads_a_code) that the span's one word is, or one of its words is as the code's own text
+// (its matched alias, or else its value: 'FLY' through 'fly' or 'i fly'), where `reads_codes`
+// says the word is read so; or, by a span of one frequent word that the caller did not write in
+// capitals (SpanWords::ordinary_at), as anything whose own text is not the word ('Mae Hong Son'
+// or 'Pasto' through 'son' or 'past'; not 'Nice' through 'nice').
+template <class ReadsCodes>
+bool through_ordinary_word(const CatalogCandidate& candidate, const SpanWords& span,
+                           ReadsCodes reads_codes) {
+  const std::vector<std::string_view>& words = span.all;
+  const bool code = reads_a_code(candidate);
+  if (words.size() == 1 && code) return reads_codes(0);
+  if (!code && (words.size() != 1 || span.ordinary_at[0] == 0)) return false;
   const std::optional<std::string>& alias = candidate.resolver_candidate.matched_alias;
   std::string storage;
   const std::string own = alias ? normalize_text(*alias)
                                 : std::string(value_normal_form(candidate, storage));
+  if (!code) return own != words[0];
   for (std::size_t j = 0; j < words.size(); ++j)
-    if (words[j] == own && ordinary(j)) return true;
+    if (words[j] == own && reads_codes(j)) return true;
   return false;
 }
 
@@ -759,11 +765,11 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   // codes are the answer ('flights from sea to lax'). A code written in capitals in a text of
   // small letters is read as any value ('we land at FLY tomorrow').
   const bool all_capitals = is_written_in_capitals(text);
-  const HashSet<std::string> capitalised =
-      all_capitals ? HashSet<std::string>() : words_in_capitals(text);
   const bool sentence = schedule.words().size() > 1;
-  const std::vector<char> in_capitals =
-      sentence ? words_in_capitals(text, schedule.words(), capitalised) : std::vector<char>();
+  const std::optional<TextCapitals> text_capitals =
+      sentence ? std::optional<TextCapitals>(std::in_place, text, schedule.words())
+               : std::nullopt;
+  const TextCapitals* capitals = text_capitals ? &*text_capitals : nullptr;
   const bool has_designators = call->context().conflicts.span_parts.placed() > 0 ||
                                call->context().conflicts.span_parts.alone_placed() > 0;
   // The places of the function words that lead a part of the sentence ('of' of 'of 4b' beside
@@ -804,7 +810,8 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
                            const CatalogMatchedTexts& matched, CatalogResolveMode mode,
                            std::string_view resolve_text = {}, bool codes_only = false) {
     call->resolve(resolve_text.empty() ? span : resolve_text, matched, mode, found);
-    const auto ordinary = [&](std::size_t j) {
+    // Any word of a text written all in capitals reads its codes so.
+    const auto reads_codes = [&](std::size_t j) {
       return all_capitals || span_words.ordinary_at[j] != 0;
     };
     std::erase_if(found, [&](CatalogCandidate& c) {
@@ -817,9 +824,8 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
         if (std::none_of(value.begin(), value.end(), [](char ch) { return is_ascii_digit(ch); }))
           return true;
       }
-      c.code_of_ordinary_word =
-          sentence && reads_a_code(c) && code_of_a_word(c, span_words.all, ordinary);
-      if (codes_only && !c.code_of_ordinary_word) return true;
+      c.through_ordinary_word = sentence && through_ordinary_word(c, span_words, reads_codes);
+      if (codes_only && !reads_a_code(c)) return true;
       const LoneWordsRead read = dropped_for_common_words(c, span, span_words);
       if (!read.mention.empty()) {
         owed.insert(read.mention);
@@ -1079,7 +1085,7 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
           words.begin() + static_cast<std::ptrdiff_t>(a.first),
           words.begin() + static_cast<std::ptrdiff_t>(b.end));
       const std::array<std::size_t, 1> at{a.first};
-      const SpanWords lone_or_not(window_words, &capitalised, at, in_capitals, leads_part);
+      const SpanWords lone_or_not(window_words, capitals, at, leads_part);
       std::vector<DesignatorOn> under;
       for (const PartAt* part : {&a, &b}) {
         const std::array<std::size_t, 1> from{part->first};
@@ -1123,16 +1129,15 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
       // candidates are held to (candidate_conflicts.hpp), and the words it holds there are
       // read as written (SpanWords).
       const std::span<const std::size_t> starts =
-          has_designators || !in_capitals.empty()
+          has_designators || (capitals != nullptr && !capitals->at.empty())
               ? std::span<const std::size_t>(schedule.starts(span, span_words.size()))
               : std::span<const std::size_t>();
-      SpanWords lone_or_not(span_words, sentence ? &capitalised : nullptr, starts, in_capitals,
-                            leads_part);
+      SpanWords lone_or_not(span_words, capitals, starts, leads_part);
       // Alone in a text written all in capitals, a word that names nothing alone is read as the
       // code it may be, and only so.
       const bool codes_only = span_words.size() == 1 && sentence && all_capitals &&
                               lone_or_not.other.empty();
-      if (codes_only) lone_or_not = SpanWords(span_words, nullptr, {}, {}, {});
+      if (codes_only) lone_or_not = SpanWords(span_words, nullptr, {}, {});
       if (span_words.size() == 1 && lone_or_not.other.empty()) continue;
       // The span's own words are what a candidate must explain.
       const std::span<const std::size_t> placed_at =
