@@ -18,6 +18,7 @@
 #include "core/normalize/identifier.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
+#include "core/scoring/abbreviations.hpp"
 #include "core/scoring/conflicts.hpp"
 #include "core/scoring/evidence_words.hpp"
 #include "core/similarity/distances.hpp"
@@ -214,6 +215,26 @@ inline bool covered_at(const std::string& token, const std::string& before, std:
   return false;
 }
 
+// The words of a normal form that lead a number: each token of ASCII letters right before a token
+// that starts with a digit.
+inline std::vector<std::string> number_words(std::string_view norm) {
+  const std::vector<std::string> t = words(norm);
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i + 1 < t.size(); ++i)
+    if (ascii_letters(t[i]) && t[i + 1][0] >= '0' && t[i + 1][0] <= '9') out.push_back(t[i]);
+  return out;
+}
+
+// A token of a whole text that leads a number in the matched text (`lead`, number_words) stands
+// for a longer word of the value that it abbreviates (abbreviates, core/scoring/abbreviations.hpp):
+// 'apt' of 'apt 4 b' for 'Apartment 4B'.
+inline bool abbreviated_at(const std::string& token, const std::vector<std::string>& lead,
+                           const std::vector<std::string>& value_tokens) {
+  if (token.size() < 2 || !has(lead, token)) return false;
+  return std::any_of(value_tokens.begin(), value_tokens.end(),
+                     [&](const std::string& v) { return abbreviates(token, v); });
+}
+
 inline bool has_uncovered_query_token(std::string_view matched, std::string_view context,
                                       std::string_view value, SemanticType type,
                                       std::string_view field_name,
@@ -229,16 +250,20 @@ inline bool has_uncovered_query_token(std::string_view matched, std::string_view
   const std::vector<std::string> alias_tokens =
       alias ? content_tokens(normalize_text(*alias)) : std::vector<std::string>{};
   if (value_tokens.empty() && alias_tokens.empty()) return false;
+  const std::vector<std::string> lead = number_words(s);
+  const auto covers = [&](const std::string& t, const std::string& before) {
+    return covered_at(t, before, v, value_tokens, alias_tokens) ||
+           abbreviated_at(t, lead, value_tokens);
+  };
   bool explains = false;
-  for (const auto& [t, before] : significant_tokens_after(s)) {
-    explains = explains || covered_at(t, before, v, value_tokens, alias_tokens);
-  }
+  for (const auto& [t, before] : significant_tokens_after(s))
+    explains = explains || covers(t, before);
   if (!explains) return false;
   const std::vector<std::string> name_tokens = words(normalize_identifier(field_name));
   const std::span<const std::string_view> kind_words = db::uncovered_kind_words(type);
   for (const auto& [t, before] : context_tokens) {
     if (has(name_tokens, t) || in_list(kind_words, t)) continue;
-    if (!covered_at(t, before, v, value_tokens, alias_tokens)) return true;
+    if (!covers(t, before)) return true;
   }
   return false;
 }
@@ -267,7 +292,18 @@ struct CallCovers {
   std::vector<std::vector<std::string>> required;  // per candidate, what it must cover
   std::vector<bool> explains;                      // covers a significant token of the text
   std::vector<bool> writes_a_part;                 // covers a part letter
+  // Per candidate, its value's normal form, and that or else its alias's where the text writes
+  // it out as words of its own (run_of_words); empty otherwise.
+  std::vector<std::string> value;
+  std::vector<std::string> written_out;
 };
+
+// Whether the normal form `part` is one or more whole words of the normal form `whole` in a row.
+inline bool run_of_words(const std::string& part, const std::string& whole) {
+  if (part.empty()) return false;
+  const std::string padded = " " + whole + " ";
+  return padded.find(" " + part + " ") != std::string::npos;
+}
 
 inline CallCovers call_covers(std::string_view text, const std::vector<CallCandidate>& candidates) {
   const std::string f = normalize_text(text);
@@ -330,6 +366,7 @@ inline CallCovers call_covers(std::string_view text, const std::vector<CallCandi
   };
   CallCovers out;
   const std::vector<std::pair<std::string, std::string>> significant = significant_tokens_after(f);
+  const std::vector<std::string> lead = number_words(f);
   for (const CallCandidate& c : candidates) {
     std::vector<std::string>& covered = out.covered.emplace_back();
     std::vector<std::string>& required = out.required.emplace_back();
@@ -341,7 +378,18 @@ inline CallCovers call_covers(std::string_view text, const std::vector<CallCandi
     const std::vector<std::string> name_tokens = words(normalize_identifier(c.field));
     const std::span<const std::string_view> kind_words = db::uncovered_kind_words(c.type);
     const bool any_tokens = has_tokens(c);
+    out.value.push_back(f.empty() ? std::string() : v);
+    std::string& written_out = out.written_out.emplace_back();
+    if (!f.empty() && !v.empty()) {
+      if (run_of_words(v, f)) {
+        written_out = v;
+      } else if (c.alias && run_of_words(normalize_text(*c.alias), f)) {
+        written_out = normalize_text(*c.alias);
+      }
+    }
     for (const auto& [t, before] : significant) {
+      // A word that only abbreviates one of the value's words explains nothing, though the value
+      // covers it.
       const bool here = any_tokens && covered_at(t, before, v, value_tokens, alias_tokens);
       explains = explains || here;
       const std::string name = "t:" + t;
@@ -350,8 +398,10 @@ inline CallCovers call_covers(std::string_view text, const std::vector<CallCandi
       // Covered where it is covered at every place it stands.
       bool everywhere = true;
       for (const auto& [u, u_before] : significant) {
-        if (u == t && !(any_tokens && covered_at(u, u_before, v, value_tokens, alias_tokens)))
+        if (u == t && !(any_tokens && (covered_at(u, u_before, v, value_tokens, alias_tokens) ||
+                                       abbreviated_at(u, lead, value_tokens)))) {
           everywhere = false;
+        }
       }
       if ((exempt || everywhere) && !has(covered, name)) covered.push_back(name);
     }
@@ -373,8 +423,12 @@ inline CallCovers call_covers(std::string_view text, const std::vector<CallCandi
 // The uncovered-word test of a whole text over its call's candidates (candidate_conflicts.hpp):
 // each covers none of the words it must cover or could (explains no significant token and writes
 // no part letter), all it must, or some. In a text that writes no designator (number_designators)
-// exactly those that cover some are dropped. In one that does, those that cover some are dropped
-// when no candidate covers none, and with those that cover none when one covers all.
+// those that cover some are dropped, and beside one that covers all those that cover none, but for
+// one that the text writes out (written_out) by words that no value that covers all holds as words
+// of its own ('El Paso' goes beside 'Mexican Peso' for 'el peso mexicano'; 'US' stays beside 'New
+// York' for 'New York, US'). In a text that does, nothing is dropped where none covers some; else
+// those that cover some are dropped when no candidate covers none, and with those that cover none
+// when one covers all.
 inline std::vector<bool> uncovered_drops(std::string_view text,
                                          const std::vector<CallCandidate>& candidates) {
   const CallCovers covers = call_covers(text, candidates);
@@ -389,9 +443,15 @@ inline std::vector<bool> uncovered_drops(std::string_view text,
   const auto any = [&](Kind k) { return std::find(kinds.begin(), kinds.end(), k) != kinds.end(); };
   std::vector<bool> out(candidates.size(), false);
   const bool designator = !number_designators(normalize_text(text)).empty();
+  const auto written_apart = [&](std::size_t i) {
+    if (covers.written_out[i].empty()) return false;
+    for (std::size_t j = 0; j < kinds.size(); ++j)
+      if (kinds[j] == kAll && run_of_words(covers.written_out[i], covers.value[j])) return false;
+    return true;
+  };
   for (std::size_t i = 0; i < kinds.size(); ++i) {
     if (!designator) {
-      out[i] = kinds[i] == kSome;
+      out[i] = kinds[i] == kSome || (kinds[i] == kNone && any(kAll) && !written_apart(i));
     } else if (kinds[i] == kSome) {
       out[i] = !any(kNone) || any(kAll);
     } else if (kinds[i] == kNone) {

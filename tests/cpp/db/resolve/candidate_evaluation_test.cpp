@@ -7,6 +7,7 @@
 #include <array>
 #include <random>
 #include <string>
+#include <tuple>
 
 #include "core/normalize/identifier.hpp"
 #include "core/normalize/normalize.hpp"
@@ -423,8 +424,14 @@ void long_value_facts_answer_as_the_normal_form(unsigned seed) {
                     conflicts);
           const bool left = has_uncovered_query_token(text, field, facts.norm, alias_view, nullptr);
           ASSERT_EQ(has_uncovered_query_token(text, field, facts.norm, alias_view, &facts), left);
-          ASSERT_EQ(text_cover(text, field, facts.norm, alias_view, &facts),
-                    text_cover(text, field, facts.norm, alias_view, nullptr));
+          // The same cover; a long value's carries no normal form of the value, and the text
+          // writes it out only through its alias (TextCover::written_out).
+          const TextCover read = text_cover(text, field, facts.norm, alias_view, &facts);
+          const TextCover plain = text_cover(text, field, facts.norm, alias_view, nullptr);
+          ASSERT_EQ(std::tie(read.explains, read.leaves, read.holds, read.writes),
+                    std::tie(plain.explains, plain.leaves, plain.holds, plain.writes));
+          ASSERT_TRUE(read.value.empty());
+          if (plain.written_out != facts.norm) ASSERT_EQ(read.written_out, plain.written_out);
           conflicting += conflicts;
           uncovered += left;
           passed += !conflicts && !left;

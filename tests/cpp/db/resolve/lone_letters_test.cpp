@@ -130,6 +130,9 @@ TEST(UncoveredDrops, WorkedCases) {
       {"we ate a pie", {"Ate Pie", "Ate B"}, {false, true}},
       // So with a designator: no value writes 'row e', and 'Seat 12C' covers all of the text.
       {"seat 12c row e", {"Seat 12C", "Row C Seat 12C"}, {false, true}},
+      // A word that only abbreviates a value's word explains nothing: 'Platform 9B', found by its
+      // designator, covers none, and stays beside 'Stairs', which covers some.
+      {"the pltfm 9b stairs", {"Platform 9B", "Stairs"}, {false, false}},
       {"pie a", {"Pie A", "Pie Shop"}, {false, true}},
       // Values that cover nothing keep each other.
       {"niches 4b and b", {"4B", "4C"}, {false, false}},
@@ -138,6 +141,10 @@ TEST(UncoveredDrops, WorkedCases) {
       // covers all ('US' beside 'New York'), while one that covers some goes.
       {"flights to la pas", {"The Pas", "La Paz"}, {true, false}},
       {"New York, US", {"New York", "US", "York"}, {false, false, true}},
+      // Beside a value that covers all, one that covers none stays only where the text writes it
+      // out by words that no such value holds: 'US' does, 'El Paso' does not.
+      {"el peso mexicano", {"Mexican Peso", "El Paso"}, {false, true}},
+      {"el peso mexicano", {"Mexican Peso", "El Paso", "Peso Pluma"}, {false, true, true}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -154,14 +161,16 @@ TEST(UncoveredDrops, WorkedCases) {
 // while one that covers less of the text (a strict part of the words it covers) is kept.
 void expect_calls_equal_plain_definition(unsigned seed) {
   constexpr auto kWords = std::to_array<std::string_view>(
-      {"unit", "units", "suite", "seat",  "row",  "a",    "b",    "c",     "i",
-       "4a",   "4b",    "12c",   "4",     "12",   "and",  "or",   "we",    "ate",
-       "pie",  "plan",  "war",   "ii",    "blue", "gate", "type", "class", "niches",
-       "7",    "x",     "the",   "place", "cafe", "Row",  "B",    "4 b"});
+      {"unit",  "units", "suite", "seat", "row",  "a",     "b",      "c",    "i",   "4a",
+       "4b",    "12c",   "4",     "12",   "and",  "or",    "we",     "ate",  "pie", "plan",
+       "war",   "ii",    "blue",  "gate", "type", "class", "niches", "7",    "x",   "the",
+       "place", "cafe",  "Row",   "B",    "4 b",  "apt",   "new",    "york", "us"});
+  // clang-format off
   constexpr auto kValues = std::to_array<std::string_view>(
       {"Row A Seat 4A", "Row B Seat 4A", "Seat 4A", "Unit 4B", "Suite 4B", "Plan B", "Plan C",
        "Pie A", "World War I", "World War II", "Gate 4A Cafe", "4B", "A", "Type A",
-       "Row C Seat 12C", "Unit 4 B", "Blue Unit 4B", "The"});
+       "Row C Seat 12C", "Unit 4 B", "Blue Unit 4B", "The", "Apartment 4B", "New York", "US"});
+  // clang-format on
   constexpr auto kFields =
       std::to_array<std::string_view>({"place", "row", "seat", "type", "name", "unit"});
   std::mt19937 rng(seed);
