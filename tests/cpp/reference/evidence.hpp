@@ -332,10 +332,11 @@ inline bool matches_abbreviated(const NumberDesignator& r, std::string_view b) {
 // part without letters that other parts follow in a run, where b has another numbered part (repeats
 // counted) and matches none of those parts (by its group, number and letters) in a group it holds;
 // or, where it holds a group that judges and matches no designator led by no word, where it writes
-// a number that a designator with a word of a group that judges writes under a word of b that holds
-// no group ('Tower 13 Level 2' for 'meet at gate 13 level 2'). Holding none that judges, it is held
-// to a group that judges one of whose designators' numbers it holds, or whose number it lacks where
-// the span, at one of the places it stands in the sentence, covers the word or number of one of the
+// a number, with letters or none, that a designator with a word of a group that judges writes so,
+// under a word of b that holds no group ('Tower 13 Level 2' for 'meet at gate 13 level 2'; not
+// 'Building 4 Apartment 4B' for 'where is apartment 4b'). Holding none that judges, it is held to a
+// group that judges one of whose designators' numbers it holds, or whose number it lacks where the
+// span, at one of the places it stands in the sentence, covers the word or number of one of the
 // designator's places, or its letter where that letter is a word of b; it conflicts when a group it
 // is held to fails. But where b writes led by no word the number and letters of a part of a group
 // that judges, it is held only to the groups the span judges it by so (where it lacks the part's
@@ -599,18 +600,19 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
     bool matches_unled = false;
     for (const SentenceDesignator& e : all)
       matches_unled = matches_unled || (e.word().empty() && matches(e));
-    // Else a number of b that a designator with a word of a group that judges writes, written in
-    // b under a word that holds no group, is that group's.
-    for (const auto& [number, word] : numbers) {
+    // Else a part of b under a word that holds no group, whose number and letters (or none) a
+    // designator with a word of a group that judges writes, is that group's.
+    for (const LedPart& p : parts) {
       if (matches_unled) break;
-      if (word.empty()) continue;
       bool written = false;
-      for (std::size_t e = 0; e < all.size(); ++e)
-        written = written || (!all[e].word().empty() && judging[e] && all[e].number() == number);
+      for (std::size_t e = 0; e < all.size(); ++e) {
+        written = written || (!all[e].word().empty() && judging[e] && all[e].number() == p.number &&
+                              all[e].suffix() == p.letters);
+      }
       if (!written) continue;
       bool holding = false;
       for (std::size_t w = 0; w < leads.size(); ++w) {
-        if (leads[w].front() != word) continue;
+        if (leads[w].front() != p.word) continue;
         holding = holding || std::find(held[w].begin(), held[w].end(), true) != held[w].end();
       }
       if (!holding) return true;

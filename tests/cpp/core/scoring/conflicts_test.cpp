@@ -404,11 +404,11 @@ TEST(ConflictTests, ALetterNoValueWritesAfterItsNumber) {
 
 // A value of several numbered parts against the parts a sentence writes under their own words:
 // a part's word that leads another part of the value names none of its parts, unless the value
-// writes it as a word; a number of the sentence's groups that the value writes under a word that
-// holds none of them is theirs ('Tower 13 Level 2' for 'meet at gate 13 level 2'); a part without
-// letters is matched where its word leads its number; a group of parts without letters alone holds
-// the values whose words hold it; a run goes on through the part that follows it there; a list goes
-// on under its part's word.
+// writes it as a word; a number of the sentence's groups that the value writes, with their letters
+// or none, under a word that holds none of them is theirs ('Tower 13 Level 2' for 'meet at gate 13
+// level 2'); a part without letters is matched where its word leads its number; a group of parts
+// without letters alone holds the values whose words hold it; a run goes on through the part that
+// follows it there; a list goes on under its part's word.
 TEST(ConflictTests, PartsUnderTheirOwnWords) {
   struct Case {
     const char* sentence;
@@ -434,6 +434,7 @@ TEST(ConflictTests, PartsUnderTheirOwnWords) {
       {"stall 7 of zone 10", "stall 7 of zone 10", "zone 10 stall 7", false},
       {"gate 4a in terminal 5", "gate 4a in terminal 5", "terminal 4 gate 4a", true},
       {"meet at gate 13 level 2", "level 2", "tower 13 level 2", true},
+      {"where is apartment 4b", "apartment 4b", "building 4 apartment 4b", false},  // 4B, not 4
       {"building 4 apartment 4b", "4b", "4b", false},
       {"building 4 apartment 4b", "4b", "4c", true},
       {"where is block 7 tower 12c and blk 7 seat 3c", "blk 7 seat 3c", "block 7 seat 3c", false},
