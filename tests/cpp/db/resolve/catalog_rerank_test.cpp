@@ -116,6 +116,14 @@ TEST(CatalogRerank, PenaltyRules) {
     c.matched_alias_evidence = {{std::move(alias), "embedded_alias", 1, {}, {}}};
     return c;
   };
+  // A name field's value reached through an alias its field records from another column.
+  const auto from_column = [](std::string table, std::string value, std::string alias,
+                              std::string column) {
+    CatalogCandidate c =
+        candidate(std::move(table), "name", kEntity, std::move(value), alias, alias);
+    c.matched_alias_evidence = {{std::move(alias), std::move(column), 1, {}, {}}};
+    return c;
+  };
   const std::vector<Case> cases = {
       {"A: an alias hit beside an exact code hit of the same table",
        {candidate("funds", "symbol", kCode, "ACME ETF", "acme etf"),
@@ -183,6 +191,10 @@ TEST(CatalogRerank, PenaltyRules) {
         embedded("languages", "Ainu (Japan)", "japan"),
         embedded("languages", "Sign Language (Japan)", "JAPAN")},
        {0.0, -0.75, -0.75}},
+      {"E: a name field's alias hit that is another column's value, against another field's value",
+       {candidate("currencies", "name", kEntity, "Yen", "yen"),
+        from_column("airports", "Estevan Airport", "yen", "code")},
+       {0.0, -0.75}},
       {"E: not when the alias is not whole words of the value",
        {candidate("countries", "name", kEntity, "Japan", "Japan"),
         embedded("languages", "Old Japanese", "japan")},
