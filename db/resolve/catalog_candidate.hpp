@@ -91,6 +91,11 @@ struct CatalogCandidate {
   // the rerank places such a value after every other (span_search.hpp). Cleared where the value
   // is found through another span as well.
   bool through_ordinary_word = false;
+  // In a span search, whether the value is found through an alias written as a code by words that
+  // the caller did not write in capitals ('yen' beside 'YEN', the code that names 'Estevan Airport'
+  // as an alias), which rule E reads as another field's value. Kept where a copy of the value has
+  // it.
+  bool code_alias_in_small_letters = false;
 };
 
 // The normal form of the candidate's value: the one its field keeps of a long value, else made

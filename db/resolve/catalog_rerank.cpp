@@ -145,15 +145,6 @@ bool alias_within_value(const CatalogCandidate& c, std::string_view value_norm) 
   return alias && is_proper_token_run(normalize_text(*alias), value_norm);
 }
 
-// The candidate was reached through an alias that its field records from another field of its
-// table, a value of that field: 'YEN' of 'Estevan Airport', from the airports' codes.
-bool alias_from_another_field(const CatalogCandidate& c) {
-  return std::any_of(c.matched_alias_evidence.begin(), c.matched_alias_evidence.end(),
-                     [&](const FieldAlias& record) {
-                       return !record.source_field.empty() && record.source_field != c.field;
-                     });
-}
-
 bool partial_hit(const CatalogCandidate& c, std::string_view value_norm,
                  std::string_view matched_norm) {
   const ResolverCandidate& r = c.resolver_candidate;
@@ -571,11 +562,12 @@ void apply_penalties(std::vector<CatalogCandidate>& candidates) {
     x.name_field_twin =
         std::any_of(same_value.begin(), same_value.end(), [i](std::size_t j) { return j != i; });
     // Also an alias hit whose matched text is a name field's own value; a name field's own
-    // alias hit only when the alias is cut from its value or is another field's value ('YEN' of
-    // 'Estevan Airport' for 'yen' beside the currency 'Yen'), and only against another field's
+    // alias hit only when the alias is cut from its value, or is a code that a sentence wrote in
+    // small letters (CatalogCandidate::code_alias_in_small_letters: 'yen' of 'pay in yen' beside
+    // the currency 'Yen', for 'Estevan Airport' through 'YEN'), and only against another field's
     // value (docs/design.md, item 19).
     if (!c.resolver_candidate.matched_alias || x.matched_norm == x.value_norm) continue;
-    if (!related[i] || alias_within_value(c, x.value_norm) || alias_from_another_field(c)) {
+    if (!related[i] || alias_within_value(c, x.value_norm) || c.code_alias_in_small_letters) {
       const std::span<const std::size_t> same_text = named(x.matched_norm);
       x.named_text_twin = std::any_of(same_text.begin(), same_text.end(), [&](std::size_t j) {
         return yields_to(candidates, related, i, j);
@@ -672,6 +664,8 @@ void rerank_catalog_candidates(std::vector<CatalogCandidate>& candidates, std::u
       CatalogCandidate& kept = candidates[it->second];
       kept.written_whole = kept.written_whole || c.written_whole;
       kept.through_ordinary_word = kept.through_ordinary_word && c.through_ordinary_word;
+      kept.code_alias_in_small_letters =
+          kept.code_alias_in_small_letters || c.code_alias_in_small_letters;
     }
   }
   std::size_t kept = 0;

@@ -129,8 +129,10 @@ struct SpanWords {
     word_of_two_languages =
         words.size() == 1 && is_word_of_two_languages(words[0]) && in_lower_case(0);
     ordinary_at.reserve(words.size());
-    for (std::size_t j = 0; j < words.size(); ++j)
+    for (std::size_t j = 0; j < words.size(); ++j) {
       ordinary_at.push_back(is_frequent_word(words[j]) && in_lower_case(j));
+      no_capitals = no_capitals && in_lower_case(j);
+    }
   }
   std::vector<std::string_view> all;  // the span's words, in order
   std::vector<char> lone_at;          // whether all[i] is one of `lone`
@@ -142,6 +144,8 @@ struct SpanWords {
   // Whether all[i] is a frequent word of the languages (is_frequent_word: 'fly', 'son', 'je')
   // that the caller did not write in capitals: a word of the sentence, not a code.
   std::vector<char> ordinary_at;
+  // Whether the caller wrote none of the words in capitals (false for a text of one word).
+  bool no_capitals = true;
 };
 
 // Whether a text is a code as values are written: one to four ASCII letters or digits, in
@@ -156,18 +160,22 @@ bool is_written_as_code(std::string_view text) {
 // written as a code, or a value found through an alias written so (as the alias or as the
 // field's record of it gives it: 'SON' of 'Santo Pekoa International Airport') or through its
 // initials ('Oak Hill' through 'oh').
+// Whether a candidate is found through an alias written as a code (as the alias or as the field's
+// record of it gives it).
+bool found_through_code_alias(const CatalogCandidate& candidate) {
+  const std::optional<std::string>& alias = candidate.resolver_candidate.matched_alias;
+  return alias && (is_written_as_code(*alias) ||
+                   std::any_of(candidate.matched_alias_evidence.begin(),
+                               candidate.matched_alias_evidence.end(), [](const FieldAlias& r) {
+                                 return is_written_as_code(r.alias);
+                               }));
+}
+
 bool reads_a_code(const CatalogCandidate& candidate) {
   const ResolverCandidate& found = candidate.resolver_candidate;
-  if (candidate.semantic_type == SemanticType::kCode || is_written_as_code(candidate_name(found)))
-    return true;
-  if (found.matched_alias &&
-      (is_written_as_code(*found.matched_alias) ||
-       std::any_of(candidate.matched_alias_evidence.begin(),
-                   candidate.matched_alias_evidence.end(),
-                   [](const FieldAlias& record) { return is_written_as_code(record.alias); }))) {
-    return true;
-  }
-  return found.features.initialism >= 1.0 && found.features.exact < 1.0;
+  return candidate.semantic_type == SemanticType::kCode ||
+         is_written_as_code(candidate_name(found)) || found_through_code_alias(candidate) ||
+         (found.features.initialism >= 1.0 && found.features.exact < 1.0);
 }
 
 // Whether a candidate of a span is found only through an ordinary word of the sentence: as a
@@ -825,6 +833,8 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
           return true;
       }
       c.through_ordinary_word = sentence && through_ordinary_word(c, span_words, reads_codes);
+      c.code_alias_in_small_letters =
+          sentence && span_words.no_capitals && found_through_code_alias(c);
       if (codes_only && !reads_a_code(c)) return true;
       const LoneWordsRead read = dropped_for_common_words(c, span, span_words);
       if (!read.mention.empty()) {

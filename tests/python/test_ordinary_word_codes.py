@@ -28,6 +28,7 @@ AIRPORTS = [
     ("GVA", "Geneva Cointrin International Airport", "Geneva"),
     ("NCE", "Nice Cote d'Azur Airport", "Nice"),
     ("MOB", "Mobile Regional Airport", "Mobile"),
+    ("YEN", "Estevan Airport", "Estevan"),
 ]
 COUNTRIES = [("JE", "Jersey"), ("CH", "Switzerland"), ("DE", "Germany"), ("FR", "France"),
              ("JP", "Japan")]
