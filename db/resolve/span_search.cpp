@@ -57,41 +57,54 @@ bool is_written_in_capitals(std::string_view text) {
          std::any_of(text.begin(), text.end(), [](char c) { return is_ascii_upper(c); });
 }
 
-// Which words of a text of several words the caller wrote in capitals: the words of its
-// whitespace tokens written in capitals ('IN', 'US,', 'TOP', 'CAR', 'LAX'), and, by the position
-// of each word of its normal form, whether its token is written so (`at`). `at` is empty where
-// no token is written in capitals, or where the tokens, each normalised, do not give the normal
-// form's words one for one (the set answers then). A text written all in capitals says nothing by
-// its case and is read as if in lower case: both empty.
-struct TextCapitals {
-  TextCapitals(std::string_view text, const std::vector<std::string_view>& words) {
-    if (is_written_in_capitals(text)) return;
-    const std::vector<std::string_view> tokens = unicode::whitespace_tokens(text);
-    if (std::none_of(tokens.begin(), tokens.end(), is_written_in_capitals)) return;
+// How the caller wrote the words of a text of several words: the words of its whitespace tokens
+// written in capitals ('IN', 'US,', 'TOP', 'CAR', 'LAX'), and of those that hold a capital at all
+// ('Fly', 'IN'); and, by the position of each word of its normal form, how its token is written
+// (`at`: kSmall, kCapital or kCapitals). `at` is empty where the text holds no ASCII capital (all
+// its words are in small letters), or where its tokens, each normalised, do not give the normal
+// form's words one for one (the sets answer then). A text written all in capitals says nothing by
+// its case and is read as if in small letters: all empty.
+struct TextCase {
+  static constexpr char kSmall = 0;
+  static constexpr char kCapital = 1;
+  static constexpr char kCapitals = 2;
+
+  TextCase(std::string_view text, const std::vector<std::string_view>& words) {
+    if (is_written_in_capitals(text) ||
+        std::none_of(text.begin(), text.end(), [](char c) { return is_ascii_upper(c); })) {
+      return;
+    }
     bool one_for_one = true;
     at.reserve(words.size());
-    for (std::string_view token : tokens) {
-      const bool capitals = is_written_in_capitals(token);
+    for (std::string_view token : unicode::whitespace_tokens(text)) {
+      const char written =
+          is_written_in_capitals(token) ? kCapitals
+          : std::any_of(token.begin(), token.end(), [](char c) { return is_ascii_upper(c); })
+              ? kCapital
+              : kSmall;
       const std::string norm = normalize_text(token);
       for (std::string_view word : normal_form_tokens(norm)) {
-        if (capitals) in_capitals.emplace(word);
+        if (written == kCapitals) in_capitals.emplace(word);
+        if (written != kSmall) with_capital.emplace(word);
         one_for_one = one_for_one && at.size() < words.size() && words[at.size()] == word;
-        at.push_back(capitals);
+        at.push_back(written);
       }
     }
     if (!one_for_one || at.size() != words.size()) at.clear();
   }
 
-  // Whether the caller wrote `word`, a word of a span at `starts` (its j-th), in capitals at none
-  // of the span's places.
-  bool not_in_capitals(std::string_view word, std::span<const std::size_t> starts,
-                       std::size_t j) const {
-    if (at.empty() || starts.empty()) return !in_capitals.contains(lookup_key(word));
+  // Whether the caller wrote `word`, the j-th word of a span at `starts`, below `written` (in
+  // capitals, or with a capital at all) at every place the span stands.
+  bool written_below(char written, std::string_view word, std::span<const std::size_t> starts,
+                     std::size_t j) const {
+    if (at.empty() || starts.empty())
+      return !(written == kCapitals ? in_capitals : with_capital).contains(lookup_key(word));
     return std::none_of(starts.begin(), starts.end(),
-                        [&](std::size_t s) { return at[s + j] != 0; });
+                        [&](std::size_t s) { return at[s + j] >= written; });
   }
 
   HashSet<std::string> in_capitals;
+  HashSet<std::string> with_capital;
   std::vector<char> at;
 };
 
@@ -99,19 +112,20 @@ struct TextCapitals {
 // caller did not write in capitals, and the others; where each stands; and whether the span is
 // one word of two languages that the caller did not write in capitals. A word is written in
 // capitals where the caller wrote it so at one of the places the span stands (`starts`, read in
-// `text_case`), or, where those are not known, anywhere in the text: in 'meet at North Store 55
+// `text_case`, TextCase), or, where those are not known, anywhere in the text: in 'meet at North Store 55
 // AT' the 'at' after 'meet' is a word of the sentence, not the code that 'AT' may be. A span of a
 // text of one word has no sentence around it (`text_case` null): its word is one of the others,
 // whatever it is. Nor is a function word that leads a part of the sentence where the span stands
 // (`leads_part`, by token position; empty where none does) one that names nothing alone: 'of' of
 // 'of 4b' beside 'Office 4B' (sentence_designators). And the frequent words that the caller did
-// not write in capitals.
+// not write in capitals, and of those the ones written in small letters only.
 struct SpanWords {
-  SpanWords(const std::vector<std::string_view>& words, const TextCapitals* capitals,
+  SpanWords(const std::vector<std::string_view>& words, const TextCase* text_case,
             std::span<const std::size_t> starts, const std::vector<char>& leads_part)
       : all(words) {
     const auto in_lower_case = [&](std::size_t j) {
-      return capitals != nullptr && capitals->not_in_capitals(words[j], starts, j);
+      return text_case != nullptr &&
+             text_case->written_below(TextCase::kCapitals, words[j], starts, j);
     };
     const auto leads = [&](std::size_t j) {
       return !leads_part.empty() && std::any_of(starts.begin(), starts.end(), [&](std::size_t s) {
@@ -131,6 +145,8 @@ struct SpanWords {
     ordinary_at.reserve(words.size());
     for (std::size_t j = 0; j < words.size(); ++j) {
       ordinary_at.push_back(is_frequent_word(words[j]) && in_lower_case(j));
+      small_at.push_back(ordinary_at.back() != 0 &&
+                         text_case->written_below(TextCase::kCapital, words[j], starts, j));
       no_capitals = no_capitals && in_lower_case(j);
     }
   }
@@ -144,6 +160,8 @@ struct SpanWords {
   // Whether all[i] is a frequent word of the languages (is_frequent_word: 'fly', 'son', 'je')
   // that the caller did not write in capitals: a word of the sentence, not a code.
   std::vector<char> ordinary_at;
+  // Whether all[i] is one of those written in small letters only ('son'; not 'Lyon', 'May').
+  std::vector<char> small_at;
   // Whether the caller wrote none of the words in capitals (false for a text of one word).
   bool no_capitals = true;
 };
@@ -181,16 +199,17 @@ bool reads_a_code(const CatalogCandidate& candidate) {
 // Whether a candidate of a span is found only through an ordinary word of the sentence: as a
 // code (reads_a_code) that the span's one word is, or one of its words is as the code's own text
 // (its matched alias, or else its value: 'FLY' through 'fly' or 'i fly'), where `reads_codes`
-// says the word is read so; or, by a span of one frequent word that the caller did not write in
-// capitals (SpanWords::ordinary_at), as anything whose own text is not the word ('Mae Hong Son'
-// or 'Pasto' through 'son' or 'past'; not 'Nice' through 'nice').
+// says the word is read so; or, by a span of one frequent word that the caller wrote in small
+// letters (SpanWords::small_at), as anything whose own text is not the word ('Mae Hong Son' or
+// 'Pasto' through 'son' or 'past'; not 'Nice' through 'nice', nor 'Lyon-Bron Airport' through
+// 'Lyon', a name).
 template <class ReadsCodes>
 bool through_ordinary_word(const CatalogCandidate& candidate, const SpanWords& span,
                            ReadsCodes reads_codes) {
   const std::vector<std::string_view>& words = span.all;
   const bool code = reads_a_code(candidate);
   if (words.size() == 1 && code) return reads_codes(0);
-  if (!code && (words.size() != 1 || span.ordinary_at[0] == 0)) return false;
+  if (!code && (words.size() != 1 || span.small_at[0] == 0)) return false;
   const std::optional<std::string>& alias = candidate.resolver_candidate.matched_alias;
   std::string storage;
   const std::string own = alias ? normalize_text(*alias)
@@ -774,10 +793,9 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   // small letters is read as any value ('we land at FLY tomorrow').
   const bool all_capitals = is_written_in_capitals(text);
   const bool sentence = schedule.words().size() > 1;
-  const std::optional<TextCapitals> text_capitals =
-      sentence ? std::optional<TextCapitals>(std::in_place, text, schedule.words())
-               : std::nullopt;
-  const TextCapitals* capitals = text_capitals ? &*text_capitals : nullptr;
+  const std::optional<TextCase> text_case =
+      sentence ? std::optional<TextCase>(std::in_place, text, schedule.words()) : std::nullopt;
+  const TextCase* cases = text_case ? &*text_case : nullptr;
   const bool has_designators = call->context().conflicts.span_parts.placed() > 0 ||
                                call->context().conflicts.span_parts.alone_placed() > 0;
   // The places of the function words that lead a part of the sentence ('of' of 'of 4b' beside
@@ -1095,7 +1113,7 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
           words.begin() + static_cast<std::ptrdiff_t>(a.first),
           words.begin() + static_cast<std::ptrdiff_t>(b.end));
       const std::array<std::size_t, 1> at{a.first};
-      const SpanWords lone_or_not(window_words, capitals, at, leads_part);
+      const SpanWords lone_or_not(window_words, cases, at, leads_part);
       std::vector<DesignatorOn> under;
       for (const PartAt* part : {&a, &b}) {
         const std::array<std::size_t, 1> from{part->first};
@@ -1139,10 +1157,10 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
       // candidates are held to (candidate_conflicts.hpp), and the words it holds there are
       // read as written (SpanWords).
       const std::span<const std::size_t> starts =
-          has_designators || (capitals != nullptr && !capitals->at.empty())
+          has_designators || (cases != nullptr && !cases->at.empty())
               ? std::span<const std::size_t>(schedule.starts(span, span_words.size()))
               : std::span<const std::size_t>();
-      SpanWords lone_or_not(span_words, capitals, starts, leads_part);
+      SpanWords lone_or_not(span_words, cases, starts, leads_part);
       // Alone in a text written all in capitals, a word that names nothing alone is read as the
       // code it may be, and only so.
       const bool codes_only = span_words.size() == 1 && sentence && all_capitals &&
