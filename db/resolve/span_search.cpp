@@ -174,10 +174,6 @@ bool is_written_as_code(std::string_view text) {
          is_written_in_capitals(text);
 }
 
-// Whether a candidate reads its span as a code: a value of a field typed as codes, a value
-// written as a code, or a value found through an alias written so (as the alias or as the
-// field's record of it gives it: 'SON' of 'Santo Pekoa International Airport') or through its
-// initials ('Oak Hill' through 'oh').
 // Whether a candidate is found through an alias written as a code (as the alias or as the field's
 // record of it gives it).
 bool found_through_code_alias(const CatalogCandidate& candidate) {
@@ -189,10 +185,16 @@ bool found_through_code_alias(const CatalogCandidate& candidate) {
                                }));
 }
 
+// Whether a candidate reads its span as a code: a value of a field typed as codes, or a value
+// written as a code, found by itself; a value found through an alias written so (as the alias or
+// as the field's record of it gives it: 'SON' of 'Santo Pekoa International Airport'); or a value
+// found through its initials ('Oak Hill' through 'oh'). A code found through an alias that is a
+// name reads that name: 'AT-9' through 'Wien', 'NCE' through 'Nice'.
 bool reads_a_code(const CatalogCandidate& candidate) {
   const ResolverCandidate& found = candidate.resolver_candidate;
+  if (found.matched_alias) return found_through_code_alias(candidate);
   return candidate.semantic_type == SemanticType::kCode ||
-         is_written_as_code(candidate_name(found)) || found_through_code_alias(candidate) ||
+         is_written_as_code(candidate_name(found)) ||
          (found.features.initialism >= 1.0 && found.features.exact < 1.0);
 }
 
