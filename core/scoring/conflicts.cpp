@@ -1086,6 +1086,25 @@ SentenceParts::SentenceParts(std::vector<SentenceDesignator> designators)
     }
   }
   for (auto& [number, words] : maybe_letters_) sort_distinct(words);
+  // The groups that judge a value lacking their numbers by where a span stands: those that judge
+  // through more than letters read from a word of three or four letters that may be letters or
+  // none ('far' of 'is rome 5 far', which says nothing of 'Rome', as 'rome 5' does not). Such a
+  // word is mostly a word of the sentence; a letter that may be none ('a' of 'route 66 a west')
+  // still judges, and so does the word a value writes ('Gate' for '2 gate' of 'terminal 2 gate
+  // b').
+  judges_by_span_.assign(groups_, 0);
+  for (const SentenceDesignator& d : designators_) {
+    if (d.group == SentenceDesignator::kEveryGroup || !d.judges_values()) continue;
+    if (d.suffix().size() >= 3) {
+      const auto words = maybe_letters_.find(d.number());
+      if (words != maybe_letters_.end() &&
+          std::binary_search(words->second.begin(), words->second.end(),
+                             std::string_view(d.suffix()))) {
+        continue;
+      }
+    }
+    judges_by_span_[d.group] = 1;
+  }
   // The table counts in 32 bits. A sentence of 2^32 designators or readings would take hundreds
   // of gigabytes before it came here.
   if (designators_.size() > std::numeric_limits<detail::PartIndex>::max() ||
@@ -1204,6 +1223,13 @@ bool span_designator_conflict(const SentenceParts& sentence,
   for (const DesignatorOn& e : under_span) {
     const SentenceDesignator& d = designators[e.designator];
     if (b.has_number(d.number()) || !judges_unheld(d, e.on, b)) continue;
+    // Unless b writes the word that may be letters, through which the span found it ('Gate' for
+    // '2 gate' of 'terminal 2 gate b').
+    if (d.group != SentenceDesignator::kEveryGroup && d.group < sentence.judges_by_span_.size() &&
+        sentence.judges_by_span_[d.group] == 0 &&
+        !(d.suffix().size() >= 3 && b.has_letter_word(d.suffix()))) {
+      continue;
+    }
     if (d.group == SentenceDesignator::kEveryGroup) {
       every_judged = true;
     } else {
