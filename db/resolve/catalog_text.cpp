@@ -135,9 +135,10 @@ bool is_latin_script_value(std::string_view value) {
   return true;
 }
 
-bool names_similar(std::string_view a, std::string_view b) {
-  if (a == b) return true;
-  if (a.starts_with(b) || b.starts_with(a)) return true;
+namespace {
+
+// names_similar past its first two rules: a long common prefix, or a near spelling.
+bool similar_spelling(std::string_view a, std::string_view b) {
   const std::size_t a_chars = utf8_length(a);
   const std::size_t b_chars = utf8_length(b);
   const double longer = static_cast<double>(std::max(a_chars, b_chars));
@@ -152,6 +153,23 @@ bool names_similar(std::string_view a, std::string_view b) {
   // An adjacent swap counts as one edit, as in the other word comparisons (docs/design.md,
   // item 18).
   return 1.0 - static_cast<double>(optimal_string_alignment(a, b)) / longer >= 0.8;
+}
+
+}  // namespace
+
+bool names_similar(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  if (a.starts_with(b) || b.starts_with(a)) return true;
+  return similar_spelling(a, b);
+}
+
+bool spelt_alike(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  if ((a.starts_with(b) || b.starts_with(a)) &&
+      std::max(utf8_length(a), utf8_length(b)) - std::min(utf8_length(a), utf8_length(b)) <= 1) {
+    return true;
+  }
+  return similar_spelling(a, b);
 }
 
 TokenTally::TokenTally(std::string_view normal_form) {

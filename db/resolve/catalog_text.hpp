@@ -108,6 +108,11 @@ bool is_latin_script_value(std::string_view value);
 // string alignment distance (an adjacent swap is one edit: 'hodlings' covers 'holdings').
 bool names_similar(std::string_view a, std::string_view b);
 
+// names_similar, but a byte prefix of the other only where it is one character shorter ('man'
+// of 'mans', 'vega' of 'vegas'): a word cut shorter ('san' of 'sanve', 'mana' of 'manana') is
+// another word, not the same one spelt otherwise.
+bool spelt_alike(std::string_view a, std::string_view b);
+
 // The split tokens of a normal form, read once for a text that many questions read (a long
 // value): each distinct token once, byte-wise ascending, with how often it occurs. Views point
 // into the text, which must outlive the tally.

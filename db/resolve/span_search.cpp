@@ -24,7 +24,9 @@
 #include "core/scoring/abbreviations.hpp"
 #include "core/scoring/evidence_text.hpp"
 #include "core/scoring/evidence_words.hpp"
+#include "core/scoring/hits.hpp"
 #include "core/unicode/unicode.hpp"
+#include "db/resolve/candidate_conflicts.hpp"
 #include "db/resolve/catalog_rerank.hpp"
 #include "db/resolve/catalog_resolve.hpp"
 #include "db/resolve/catalog_text.hpp"
@@ -210,7 +212,10 @@ struct LoneWordsRead {
 //   - or it is a code that holds such a word, even as the whole span ('meet me' is no 'ME', 'at
 //     4' of 'at 4 pm' no 'AT-4'): in lower case in running text those words are no codes.
 // The letters a value writes apart after its number hold only the letters the span writes after
-// that number (sentence_word_tokens): 'T' of 'Hall 30 T' holds no 'today'.
+// that number (sentence_word_tokens), and no other word of one or two letters holds a longer word
+// that it begins but the same with one letter more (sentence_word_covered): 'T' of 'Hall 30 T'
+// holds no 'today', 'de' of 'Veganve de Mazhourisa' no 'demain', while 'fe' of 'Santa Fe' holds
+// 'fee'.
 // A misspelt name is not held through its near spelling: short real words one letter from a
 // name's word ('el peso', 'la par', 'al fin') are far commoner in sentences than misspelt short
 // names ('la pas'), which resolve finds. A category value that is a word of ranking or a word
@@ -258,7 +263,7 @@ LoneWordsRead found_through_lone_words(const CatalogCandidate& candidate, std::s
                                    : contains_token(matched, word);
     }
     return long_value != nullptr ? long_value->content.covers_sentence_word(word)
-                                 : query_token_covered(word, words_of, {});
+                                 : sentence_word_covered(word, words_of);
   };
   // Letters right after a number of the span, which the sentence may read as its letters (no
   // common word: is_common_word_after_number), are held where it writes them after that number
@@ -278,23 +283,61 @@ LoneWordsRead found_through_lone_words(const CatalogCandidate& candidate, std::s
                                            words.all[i]);
   };
   // A word that names nothing alone and that a word of the value begins, one letter longer, is
-  // that word misspelt, not a frame's ('la' of 'la vegas' for 'Las Vegas').
+  // that word misspelt, not a frame's ('la' of 'la vegas' for 'Las Vegas'); but not where the
+  // span writes that word too ('a' of 'a ganturi am matoganlu' is no 'am').
+  std::optional<HashSet<std::string_view>> span_words;  // made on first need
   const auto one_letter_short = [&](std::string_view word) {
     return std::any_of(words_of.begin(), words_of.end(), [&](std::string_view t) {
-      return t.size() == word.size() + 1 && t.starts_with(word);
+      if (t.size() != word.size() + 1 || !t.starts_with(word)) return false;
+      if (!span_words) span_words.emplace(words.all.begin(), words.all.end());
+      return !span_words->contains(t);
     });
   };
   // The words it holds, from the first to the last: a word that names nothing alone outside
   // them that it does not hold is the frame's.
   const std::size_t n = words.all.size();
+  std::vector<char> held(n, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    held[i] = holds(words.all[i]) || holds_letters(i) ||
+              (words.lone_at[i] && one_letter_short(words.all[i]));
+  }
+  // A word that names nothing alone and that the value writes is held as many times as the value
+  // writes it, nearest the words it holds that name something first: of 'am ganturi am
+  // matoganlu', 'Ganturi am Matoganlu Beach' holds the second 'am', and the first is the frame's.
+  if (long_value == nullptr && !words.lone.empty()) {
+    std::size_t first_other = n;
+    std::size_t last_other = 0;
+    HashMap<std::string_view, std::vector<std::size_t>> lone_places;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!held[i]) continue;
+      if (words.lone_at[i]) {
+        lone_places[words.all[i]].push_back(i);
+        continue;
+      }
+      first_other = std::min(first_other, i);
+      last_other = i;
+    }
+    HashMap<std::string_view, std::size_t> written;  // of the value's tokens, those places count
+    for (const std::string_view t : normal_form_tokens(matched))
+      if (lone_places.contains(t)) ++written[t];
+    const auto distance = [&](std::size_t i) -> std::size_t {
+      if (first_other == n || (i >= first_other && i <= last_other)) return 0;
+      return i < first_other ? first_other - i : i - last_other;
+    };
+    for (auto& [word, at] : lone_places) {
+      const auto count = written.find(word);
+      // Held otherwise than as a word the value writes, or no more often than it writes it.
+      if (count == written.end() || at.size() <= count->second) continue;
+      std::stable_sort(at.begin(), at.end(),
+                       [&](std::size_t a, std::size_t b) { return distance(a) < distance(b); });
+      for (std::size_t k = count->second; k < at.size(); ++k) held[at[k]] = 0;
+    }
+  }
   std::size_t first_held = n;
   std::size_t last_held = 0;
   bool holds_lone = false;
   for (std::size_t i = 0; i < n; ++i) {
-    if (!holds(words.all[i]) && !holds_letters(i) &&
-        !(words.lone_at[i] && one_letter_short(words.all[i]))) {
-      continue;
-    }
+    if (!held[i]) continue;
     first_held = std::min(first_held, i);
     last_held = i;
     holds_lone = holds_lone || words.lone_at[i];
@@ -341,6 +384,47 @@ LoneWordsRead dropped_for_common_words(const CatalogCandidate& candidate, std::s
   return {
       .dropped = !found_by_plain_value(candidate) || value_normal_form(candidate, storage) != span,
       .mention = {}};
+}
+
+// Whether a span names a value of several words (the content words of its matched alias, or else
+// of the value) only by the spelling of a part of it: neither holds a digit (a numbered value is
+// judged by the designators of the sentence), none of the span's words that name something
+// (SpanWords::other) is one of the value's words, and the span's words, one for one, do not spell
+// the value's first words alike (spelt_alike; a word of one or two letters only as itself or, in
+// the span, one letter short of the value's, as 'la' of 'la vega' spells 'Las Vegas'):
+// 'manana' of 'nos vemos en landgo, ao mañana' and 'Mana Polancade', 'am san' and 'Am Sanve', 'am
+// port' and 'Pori am Sakogan', 'am vetoya' and 'Dgodgo am Vetosa'. Such a span is no mention of
+// the value but a word near one of its words, found among the words around a mention. A value
+// the span writes a word of is kept ('rio de' and 'Rio de Janeiro'), one whose start it spells
+// ('los angelos' and 'Los Angeles International Airport', 'le man' and 'Le Mans'), and one whose
+// initials it reads as (reads_as_initials: 'nyc' and 'New York City').
+bool named_in_part_by_spelling(const CatalogCandidate& candidate, std::string_view span,
+                               const SpanWords& words) {
+  if (candidate.long_value != nullptr) return false;
+  const std::optional<std::string>& alias = candidate.resolver_candidate.matched_alias;
+  std::string storage;
+  const std::string_view matched = alias ? std::string_view(storage = normalize_text(*alias))
+                                         : value_normal_form(candidate, storage);
+  const auto has_digit = [](std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char ch) { return is_ascii_digit(ch); });
+  };
+  if (matched == span || has_digit(matched) || has_digit(span)) return false;
+  // Initials name the whole ('nyc' of 'New York City').
+  if (content_tokens(matched).size() < 2 || reads_as_initials(span, matched)) return false;
+  const std::vector<std::string_view> value_words = normal_form_tokens(matched);
+  const auto writes = [&](std::string_view w) {
+    return std::find(value_words.begin(), value_words.end(), w) != value_words.end();
+  };
+  if (std::any_of(words.other.begin(), words.other.end(), writes)) return false;
+  // A word of one or two letters is spelt alike only as itself, or, in the span, as the value's
+  // word one letter short ('la' of 'la vega' and 'Las Vegas').
+  const auto alike = [](std::string_view w, std::string_view v) {
+    if (w == v || is_short_letters(v)) return w == v;
+    if (is_short_letters(w)) return utf8_length(v) == w.size() + 1 && v.starts_with(w);
+    return spelt_alike(w, v);
+  };
+  return words.all.size() > value_words.size() ||
+         !std::equal(words.all.begin(), words.all.end(), value_words.begin(), alike);
 }
 
 // Within a batch the result is compacted (sorted, de-duplicated, cut) once it holds this many
@@ -722,7 +806,7 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
         for (const std::size_t start : schedule.starts(span, all.size()))
           owed_places.emplace_back(start + offset, count);
       }
-      return read.dropped;
+      return read.dropped || named_in_part_by_spelling(c, span, span_words);
     });
     rerank_catalog_candidates(found, pool, false);
     return !found.empty();
