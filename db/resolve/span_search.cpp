@@ -46,24 +46,13 @@ constexpr auto kRoleKeywords = std::to_array<std::string_view>(
      "portfolio", "procedure", "organization"});
 static_assert(kRoleKeywords.size() == 52);
 
-// Whether a word of a sentence is read by the lone-word rules where the caller wrote it in lower
-// case: a word that names nothing alone (names_nothing_alone) or a word of two languages.
-bool is_common_word(std::string_view word) {
-  return names_nothing_alone(word) || is_word_of_two_languages(word);
-}
-
-// Whether a text holds an ASCII capital and no ASCII small letter ('IN', 'US,', 'PM').
-bool is_written_in_capitals(std::string_view text) {
-  return std::none_of(text.begin(), text.end(), [](char c) { return is_ascii_lower(c); }) &&
-         std::any_of(text.begin(), text.end(), [](char c) { return is_ascii_upper(c); });
-}
-
 // The common words of the text (is_common_word) that the caller wrote in capitals: those of a
-// whitespace token of the text written in capitals ('IN', 'US,', 'TOP', 'CAR').
-HashSet<std::string> common_words_in_capitals(std::string_view text) {
+// whitespace token of the text written as a code (written_as_code: 'IN', 'US,', 'TOP', 'CAR').
+HashSet<std::string> common_words_in_capitals(std::string_view text,
+                                              absl::FunctionRef<bool(std::string_view)> is_value) {
   HashSet<std::string> out;
   for (std::string_view token : unicode::whitespace_tokens(text)) {
-    if (!is_written_in_capitals(token)) continue;
+    if (!written_as_code(token, is_value)) continue;
     const std::string norm = normalize_text(token);
     for (std::string_view word : normal_form_tokens(norm)) {
       if (is_common_word(word)) out.emplace(std::string(word));
@@ -77,12 +66,13 @@ HashSet<std::string> common_words_in_capitals(std::string_view text) {
 // whitespace tokens, each normalised, do not give the normal form's words one for one.
 std::vector<char> words_in_capitals(std::string_view text,
                                     const std::vector<std::string_view>& words,
-                                    const HashSet<std::string>& capitalised) {
+                                    const HashSet<std::string>& capitalised,
+                                    absl::FunctionRef<bool(std::string_view)> is_value) {
   if (capitalised.empty()) return {};
   std::vector<char> out;
   out.reserve(words.size());
   for (std::string_view token : unicode::whitespace_tokens(text)) {
-    const bool capitals = is_written_in_capitals(token);
+    const bool capitals = written_as_code(token, is_value);
     const std::string norm = normalize_text(token);
     for (std::string_view word : normal_form_tokens(norm)) {
       if (out.size() >= words.size() || words[out.size()] != word) return {};
@@ -748,11 +738,24 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   // (dropped_for_common_words; docs/design.md, items 17 and 29).
   // A text written all in capitals says nothing by its case: it is read as if in lower case
   // ('MEET AT GATE 22 TODAY' as 'meet at gate 22 today').
-  const HashSet<std::string> capitalised =
-      is_written_in_capitals(text) ? HashSet<std::string>() : common_words_in_capitals(text);
+  // A capital letter alone is a code only where a field holds it ('A' of 'grade A'), each letter
+  // asked once.
+  HashMap<char, bool> letter_values;
+  const auto is_value = [&](std::string_view letter) {
+    const auto [it, fresh] = letter_values.try_emplace(letter[0], false);
+    if (fresh) it->second = call->names_exactly(letter);
+    return it->second;
+  };
+  const HashSet<std::string> capitalised = is_written_in_capitals(text)
+                                               ? HashSet<std::string>()
+                                               : common_words_in_capitals(text, is_value);
   const bool sentence = schedule.words().size() > 1;
   const std::vector<char> in_capitals =
-      sentence ? words_in_capitals(text, schedule.words(), capitalised) : std::vector<char>();
+      sentence ? words_in_capitals(text, schedule.words(), capitalised, is_value)
+               : std::vector<char>();
+  // Where the caller wrote a word as a code, in a text with small letters; empty where none is.
+  const std::vector<char> code_at =
+      sentence ? words_as_codes(text, schedule.words(), is_value) : std::vector<char>();
   const bool has_designators = call->context().conflicts.span_parts.placed() > 0 ||
                                call->context().conflicts.span_parts.alone_placed() > 0;
   // The places of the function words that lead a part of the sentence ('of' of 'of 4b' beside
@@ -793,21 +796,47 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
                            const CatalogMatchedTexts& matched, CatalogResolveMode mode,
                            std::string_view resolve_text = {}) {
     call->resolve(resolve_text.empty() ? span : resolve_text, matched, mode, found);
+    const std::vector<std::string_view>& all = span_words.all;
+    // Owes the `count` words of the span from its `offset`-th.
+    const auto owe = [&](std::size_t offset, std::size_t count) {
+      const std::string_view first = all[offset];
+      const std::string_view last = all[offset + count - 1];
+      owed.emplace(first.data(),
+                   static_cast<std::size_t>(last.data() + last.size() - first.data()));
+      for (const std::size_t start : schedule.starts(span, all.size()))
+        owed_places.emplace_back(start + offset, count);
+    };
     std::erase_if(found, [&](const CatalogCandidate& c) {
       const LoneWordsRead read = dropped_for_common_words(c, span, span_words);
       if (!read.mention.empty()) {
-        owed.insert(read.mention);
-        const std::vector<std::string_view>& all = span_words.all;
         const auto offset = static_cast<std::size_t>(
             std::find_if(all.begin(), all.end(),
                          [&](std::string_view w) { return w.data() >= read.mention.data(); }) -
             all.begin());
-        const std::size_t count = normal_form_tokens(read.mention).size();
-        for (const std::size_t start : schedule.starts(span, all.size()))
-          owed_places.emplace_back(start + offset, count);
+        owe(offset, normal_form_tokens(read.mention).size());
       }
       return read.dropped || named_in_part_by_spelling(c, span, span_words);
     });
+    // A value that is the words at one end of the span that found it, and no more, is a mention
+    // of its own beside the rest ('GB' of 'port dgovezhou gb', beside 'Port Dgovezhou'): the
+    // span read the two together, and found the value only as it finds any, by its spelling. Its
+    // words are owed a reading of their own, which the search gives after a stop too, where they
+    // stand apart from the spans stopped at: 'New York, US' stops at 'New York' and reads 'us'.
+    if (all.size() >= 2) {
+      for (const CatalogCandidate& c : found) {
+        if (c.long_value != nullptr) continue;
+        std::string storage;
+        const std::string_view value = value_normal_form(c, storage);
+        const std::vector<std::string_view> value_words = normal_form_tokens(value);
+        const std::size_t k = value_words.size();
+        if (k == 0 || k >= all.size()) continue;
+        if (std::equal(value_words.begin(), value_words.end(), all.begin())) {
+          owe(0, k);
+        } else if (std::equal(value_words.begin(), value_words.end(), all.end() - k)) {
+          owe(all.size() - k, k);
+        }
+      }
+    }
     rerank_catalog_candidates(found, pool, false);
     return !found.empty();
   };
@@ -1053,15 +1082,20 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
     }
     const bool all_parts = leader == names_some_parts.end() ||
                            std::none_of(parts_left.begin(), parts_left.end(), std::identity());
-    if (all_parts && owed.empty()) break;
     // Stopped, fully or but for the parts left, the search still reads the mentions it owes
     // where they stand apart from the spans of the candidates it stops at.
-    stopped = all_parts;
     under_leader.assign(words.size(), 0);
     for (const std::string_view span : stopping) {
       const std::vector<char> places = places_of(words, span);
       for (std::size_t i = 0; i < places.size(); ++i) under_leader[i] |= places[i];
     }
+    // A word the caller wrote as a code (written_as_code) is a mention of its own: standing apart
+    // from the spans stopped at, it is owed a reading ('FR' of 'Quive de Lusaqui, FR', which the
+    // stop at 'Quive de Lusaqui' would leave unread).
+    for (std::size_t i = 0; i < code_at.size(); ++i)
+      if (code_at[i] != 0 && under_leader[i] == 0) owed.insert(words[i]);
+    if (all_parts && owed.empty()) break;
+    stopped = all_parts;
     // An owed mention that the spans stopped at cover at one end or both owes what stands beyond
     // them.
     sort_distinct(owed_places);
