@@ -575,8 +575,19 @@ class CandidateWords {
     // In a sentence a word of three characters or more is covered by the value's words, not by
     // the letters it writes after a number (sentence_word_tokens), read only where some content
     // token is of one or two letters, nor by another word of one or two letters that it begins
-    // (sentence_word_covered).
-    if (text.scope != TextScope::kSpan) return;
+    // (sentence_word_covered). In a whole text a code of one or two letters covers it so too
+    // ('NO' of 'Dedebara Yatusan Nova, NO' covers no 'nova').
+    const auto short_code = [](const std::vector<std::string_view>& tokens) {
+      return tokens.size() == 1 && is_short_letters(tokens.front());
+    };
+    if (text.scope != TextScope::kSpan) {
+      value_sentence_words_ =
+          long_value != nullptr
+              ? long_value->tokens.size() == 1 && is_short_letters(long_value->tokens.first())
+              : short_code(value_tokens_);
+      alias_sentence_words_ = short_code(alias_tokens_);
+      return;
+    }
     value_sentence_words_ = alias_sentence_words_ = true;
     if (long_value == nullptr) value_words_ = words_of(value_tokens_, value_norm, value_storage_);
     if (alias_norm) alias_words_ = words_of(alias_tokens_, *alias_norm, alias_storage_);
@@ -661,7 +672,8 @@ class CandidateWords {
   const std::vector<std::string_view>* value_words_ = &value_tokens_;
   const std::vector<std::string_view>* alias_words_ = &alias_tokens_;
   // Whether the value's, and the alias's, tokens cover a word of three characters or more as
-  // sentence_word_covered says: in a sentence.
+  // sentence_word_covered says: in a sentence, and in a whole text where they are a code of one or
+  // two letters.
   bool value_sentence_words_ = false;
   bool alias_sentence_words_ = false;
   const EvidenceText* value_designators_;

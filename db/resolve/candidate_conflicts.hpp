@@ -44,7 +44,9 @@
 //     the sentence (span_designator_conflict): 'sold 20 cars' in 'we sold 20 cars in germany'
 //     says nothing of 'Germany', while 'where is unit 4 b' keeps 'Unit 4 B' and drops 'Unit B',
 //     and 'unit 4 b and unit 7 c' keeps both (docs/design.md, items 24, 27 and 32).
-// Everything else still reads the whole sentence.
+// Everything else still reads the whole sentence. In a whole text a code of one or two letters
+// (a value or alias of that one token) covers a longer word as sentence_word_covered says: 'NO'
+// covers no 'nova' of 'Dedebara Yatusan Nova, NO', so it covers none of the text's words.
 #pragma once
 
 #include <array>

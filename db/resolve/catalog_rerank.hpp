@@ -35,7 +35,11 @@
 //                  number as written_parts reads them with the same letters, or any where that
 //                  value's part has none, is lowered to kPartialHitGap below the lowest such
 //                  value.
-//                  E's placement, F, G and then H come last and are the only steps that read
+//        I  in a whole text whose every word the values it writes word for word write
+//                  (CatalogCandidate::written_in: 'yabti dgonamum' and 'IT' of 'yabti dgonamum,
+//                  IT'), a value found by its spelling alone ('Yabai Dgonamum', 'Rome 9A' for
+//                  'rome, IT') is lowered to kPartialHitGap below the lowest value written so.
+//                  E's placement, F, G, H and then I come last and are the only steps that read
 //                  ranking scores: those the steps before them left;
 //   2. sorts stably by compare_catalog_candidates: ranking score, raw score, confidence
 //      descending (an equal or incomparable pair falls through to the next key, so a NaN

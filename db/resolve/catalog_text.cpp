@@ -106,6 +106,27 @@ std::vector<char> words_as_codes(std::string_view text, const std::vector<std::s
   return out;
 }
 
+std::vector<char> words_after_commas(std::string_view text,
+                                     const std::vector<std::string_view>& words) {
+  std::vector<char> out;
+  out.reserve(words.size());
+  bool any = false;
+  bool after = false;
+  for (std::string_view token : unicode::whitespace_tokens(text)) {
+    const std::string norm = normalize_text(token);
+    bool first = true;
+    for (std::string_view word : normal_form_tokens(norm)) {
+      if (out.size() >= words.size() || words[out.size()] != word) return {};
+      out.push_back(first && after);
+      any = any || (first && after);
+      first = false;
+    }
+    after = token.ends_with(',') || token.ends_with(';');
+  }
+  if (!any || out.size() != words.size()) return {};
+  return out;
+}
+
 bool is_acronym_token(std::string_view token) noexcept {
   std::size_t letters = 0;
   for (char c : token) {

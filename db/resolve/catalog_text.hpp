@@ -97,6 +97,13 @@ bool written_as_code(std::string_view token, absl::FunctionRef<bool(std::string_
 std::vector<char> words_as_codes(std::string_view text, const std::vector<std::string_view>& words,
                                  absl::FunctionRef<bool(std::string_view)> is_value);
 
+// For each word of a text's normal form (`words`), whether it is the first word of a whitespace
+// token of `text` right after one that ends in a comma or a semicolon ('NO' of 'RIDEQUICA, NO');
+// empty where none is, or where the text's whitespace tokens, each normalised, do not give the
+// normal form's words one for one.
+std::vector<char> words_after_commas(std::string_view text,
+                                     const std::vector<std::string_view>& words);
+
 // A token with 2 to 8 ASCII letters, all capitals (other characters are not looked at).
 bool is_acronym_token(std::string_view token) noexcept;
 
