@@ -65,6 +65,27 @@ ResolveResponse resolve_token_lookup(const MappingPipeline& pipeline, std::strin
   return scoring.finish(text, top_n, std::move(hits), prior_context);
 }
 
+ResolveResponse resolve_word_of_text(const MappingPipeline& pipeline, std::string_view text,
+                                     std::string_view word, std::uint64_t top_n,
+                                     ExplanationSetting include_explanations,
+                                     std::optional<double> min_raw_score,
+                                     const PriorContext* prior_context,
+                                     const QueryReading& reading) {
+  if (detail::value_count(pipeline) == 0) return empty_resolve_response(text);
+  const std::string normalized = normalize_text(text);
+  const std::string key = normalize_text(word);
+  if (normalized.empty() || key.empty() || detail::values_for(pipeline, key) == nullptr) {
+    return empty_resolve_response(text);
+  }
+  const detail::QueryScoring scoring(pipeline, /*weights=*/nullptr, min_raw_score,
+                                     include_explanations, reading);
+  ScoredHits hits = score_lookup_hits(pipeline, normalized, {LookupPair{key, std::nullopt}},
+                                      scoring.floor, scoring.weights, scoring.calibration(),
+                                      /*require_evidence=*/false, reading);
+  if (hits.candidates.empty()) return empty_resolve_response(text);
+  return scoring.finish(text, top_n, std::move(hits), prior_context);
+}
+
 ResolveResponse resolve_anchor(const MappingPipeline& pipeline, std::string_view text,
                                std::uint64_t top_n, const PriorContext* prior_context,
                                const QueryReading& reading) {

@@ -7,6 +7,11 @@
 // resolve_token_lookup  the token and code lookup alone, for queries of two or more tokens, with
 //                       digit-only code tokens also looked up without their leading zeros; the
 //                       floor and the evidence test apply.
+// resolve_word_of_text  the values whose normal form is one word of a longer text, each scored
+//                       against the whole text as the token lookup scores a hit, without the
+//                       evidence test: the word finds them, the text says how well they answer
+//                       it. A word that is no value, or a floor above every score, gives the
+//                       empty answer.
 // resolve_anchor        one code-like token: the token and code lookup, and, when it gives no hit
 //                       list, an all-digit token of four or more characters once more through its
 //                       form without leading zeros. No floor, no evidence test, no fuzzy search;
@@ -36,6 +41,13 @@ ResolveResponse resolve_exact_match(const MappingPipeline& pipeline, std::string
 
 ResolveResponse resolve_token_lookup(const MappingPipeline& pipeline, std::string_view text,
                                      std::uint64_t top_n, ExplanationSetting include_explanations,
+                                     std::optional<double> min_raw_score,
+                                     const PriorContext* prior_context,
+                                     const QueryReading& reading = {});
+
+ResolveResponse resolve_word_of_text(const MappingPipeline& pipeline, std::string_view text,
+                                     std::string_view word, std::uint64_t top_n,
+                                     ExplanationSetting include_explanations,
                                      std::optional<double> min_raw_score,
                                      const PriorContext* prior_context,
                                      const QueryReading& reading = {});

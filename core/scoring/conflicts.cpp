@@ -421,10 +421,13 @@ void arrange_number(const std::vector<SentenceDesignator>& designators,
       detail::LetterGroups& same = table.letters.emplace_back();
       same.suffix_of = designator;
       same.groups.begin = ix(table.letter_groups.size());
+      same.value_word_groups.begin = ix(table.letter_value_groups.size());
     }
-    table.letters.back().under_value_word = table.letters.back().under_value_word || value_word;
+    detail::LetterGroups& same = table.letters.back();
     table.letter_groups.push_back(place);
-    table.letters.back().groups.end = ix(table.letter_groups.size());
+    same.groups.end = ix(table.letter_groups.size());
+    if (value_word) table.letter_value_groups.push_back(table.groups[place].group);
+    same.value_word_groups.end = ix(table.letter_value_groups.size());
   }
   parts.letters.end = ix(table.letters.size());
 }
@@ -736,22 +739,30 @@ absl::InlinedVector<HeldGroup, 8> held_groups(const HashMap<std::string, std::si
 }
 
 // Whether b writes `number` under a word that holds none of the groups `held` (held_groups of b),
-// with letters (or none) that a group writes after the number under a word of the values
-// (`letters`: the number's LetterGroups, ascending by letters).
+// with letters (or none) that a group b does not hold writes after the number under a word of the
+// values (LetterGroups::value_word_groups of the number's `letters`, ascending by letters): 'Tower
+// 13 Level 2' for 'meet at gate 13 level 2'; not 'Building 4 Apartment 4B' for 'apartment 4b and
+// apartment 4', whose 4 without letters its own 'Apartment' holds. At most one look at a group b
+// holds, and one at another, for each part of b.
 bool part_under_unheld_word(const EvidenceText& b, std::string_view number,
                             std::span<const HeldGroup> held,
                             const std::vector<SentenceDesignator>& designators,
+                            const PartsTable& table,
                             std::span<const detail::LetterGroups> letters) {
   const std::span<const EvidenceText::LeadWord> leads = b.lead_words();
   for (const EvidenceText::LedPart& led : b.led_parts(number)) {
     if (led.word.empty()) continue;
-    const auto same = std::lower_bound(
-        letters.begin(), letters.end(), led.letters,
-        [&](const detail::LetterGroups& g, std::string_view l) {
-          return designators[g.suffix_of].suffix() < l;
-        });
-    if (same == letters.end() || designators[same->suffix_of].suffix() != led.letters ||
-        !same->under_value_word) {
+    const auto same = std::lower_bound(letters.begin(), letters.end(), led.letters,
+                                       [&](const detail::LetterGroups& g, std::string_view l) {
+                                         return designators[g.suffix_of].suffix() < l;
+                                       });
+    if (same == letters.end() || designators[same->suffix_of].suffix() != led.letters) continue;
+    const std::span<const detail::PartIndex> groups =
+        PartsTable::at(table.letter_value_groups, same->value_word_groups);
+    if (std::all_of(groups.begin(), groups.end(), [&](detail::PartIndex g) {
+          return std::any_of(held.begin(), held.end(),
+                             [&](const HeldGroup& h) { return h.group == g; });
+        })) {
       continue;
     }
     const auto word = std::lower_bound(
@@ -1115,6 +1126,25 @@ SentenceParts::SentenceParts(std::vector<SentenceDesignator> designators)
     }
   }
   for (auto& [number, words] : maybe_letters_) sort_distinct(words);
+  // The groups that judge a value lacking their numbers by where a span stands: those that judge
+  // through more than letters read from a word of three or four letters that may be letters or
+  // none ('far' of 'is rome 5 far', which says nothing of 'Rome', as 'rome 5' does not). Such a
+  // word is mostly a word of the sentence; a letter that may be none ('a' of 'route 66 a west')
+  // still judges, and so does the word a value writes ('Gate' for '2 gate' of 'terminal 2 gate
+  // b').
+  judges_by_span_.assign(groups_, 0);
+  for (const SentenceDesignator& d : designators_) {
+    if (d.group == SentenceDesignator::kEveryGroup || !d.judges_values()) continue;
+    if (d.suffix().size() >= 3) {
+      const auto words = maybe_letters_.find(d.number());
+      if (words != maybe_letters_.end() &&
+          std::binary_search(words->second.begin(), words->second.end(),
+                             std::string_view(d.suffix()))) {
+        continue;
+      }
+    }
+    judges_by_span_[d.group] = 1;
+  }
   // The table counts in 32 bits. A sentence of 2^32 designators or readings would take hundreds
   // of gigabytes before it came here.
   if (designators_.size() > std::numeric_limits<detail::PartIndex>::max() ||
@@ -1235,6 +1265,13 @@ bool span_designator_conflict(const SentenceParts& sentence,
   for (const DesignatorOn& e : under_span) {
     const SentenceDesignator& d = designators[e.designator];
     if (b.has_number(d.number()) || !judges_unheld(d, e.on, b)) continue;
+    // Unless b writes the word that may be letters, through which the span found it ('Gate' for
+    // '2 gate' of 'terminal 2 gate b').
+    if (d.group != SentenceDesignator::kEveryGroup && d.group < sentence.judges_by_span_.size() &&
+        sentence.judges_by_span_[d.group] == 0 &&
+        !(d.suffix().size() >= 3 && b.has_letter_word(d.suffix()))) {
+      continue;
+    }
     if (d.group == SentenceDesignator::kEveryGroup) {
       every_judged = true;
     } else {
@@ -1283,7 +1320,7 @@ bool span_designator_conflict(const SentenceParts& sentence,
     for (const NumberOf& n : numbers) {
       if (n.parts->groups.begin == n.parts->groups.end) continue;
       ++reads;
-      if (part_under_unheld_word(b, n.number, held, designators,
+      if (part_under_unheld_word(b, n.number, held, designators, table,
                                  PartsTable::at(table.letters, n.parts->letters))) {
         return true;
       }
@@ -1446,18 +1483,16 @@ bool writes_part(const WrittenPart& written, const WrittenPart& value) {
     return false;
   // A frequent word names only itself: 'part 4b' of 'see part 4b of the lease' writes no
   // 'Partition 4B', 'art 4b' no 'Apartment 4B'.
-  if (is_frequent_word(written.word) ||
-      (written.singular && is_frequent_word(*written.singular))) {
+  if (is_frequent_word(written.word) || (written.singular && is_frequent_word(*written.singular))) {
     const std::string_view less_s = less_final_s(written.word);
     return value.word == written.word || (written.singular && value.word == *written.singular) ||
            (!less_s.empty() && value.word == less_s);
   }
   return names_leading_word(
-             written.word,
-             {written.word,
-              written.singular ? std::string_view(*written.singular) : std::string_view(),
-              less_final_s(written.word)},
-             value.word);
+      written.word,
+      {written.word, written.singular ? std::string_view(*written.singular) : std::string_view(),
+       less_final_s(written.word)},
+      value.word);
 }
 
 bool writes_whole(std::span<const WrittenPart> written, std::span<const WrittenPart> value) {

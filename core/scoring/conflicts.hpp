@@ -179,9 +179,9 @@ struct GroupParts {
 struct LetterGroups {
   PartIndex suffix_of = 0;  // a designator with the letters
   Positions groups;
-  // Whether one of them writes the number and letters under a word that names a word of the
-  // values (SentenceDesignator::names_value_word).
-  bool under_value_word = false;
+  // The places (in the sentence's order of groups) of those that write the number and letters
+  // under a word that names a word of the values (SentenceDesignator::names_value_word).
+  Positions value_word_groups;
 };
 
 // What a sentence's designators say of one number: those led by no word (of every group,
@@ -211,7 +211,8 @@ struct PartsTable {
   std::vector<Follower> followers;
   std::vector<ReadingOf> readings;
   std::vector<LetterGroups> letters;
-  std::vector<PartIndex> letter_groups;  // places in `groups`, ascending
+  std::vector<PartIndex> letter_groups;        // places in `groups`, ascending
+  std::vector<PartIndex> letter_value_groups;  // LetterGroups::value_word_groups
 
   template <class T>
   static std::span<const T> at(const std::vector<T>& items, Positions p) {
@@ -288,6 +289,10 @@ class SentenceParts {
   AbbreviationIndex abbreviations_;
   // The words after each number that may be its letters or none (maybe_letters), ascending.
   HashMap<std::string, std::vector<std::string_view>> maybe_letters_;
+  // For each group that judges values (by SentenceDesignator::group), whether it judges a value
+  // lacking its numbers where a span stands on it: it judges through a part of a run or through
+  // letters that are no word after the number that may be letters or none.
+  std::vector<char> judges_by_span_;
   // The place of each group that judges values (SentenceDesignator::group) in the order the table
   // keeps them, by which every group is known here: GroupParts, by_name_, by_long_word_,
   // abbreviations_ and the followers hold places. A group of parts without letters alone keeps
@@ -329,7 +334,10 @@ class SentenceParts {
 //     on its lone letter where that letter is a word of b ('Gate' found through 'gate' of 'gate
 //     14 a', 'Flat B' through 'b and' of 'gate 12 b and bay 12 b'; not 'Day' through 'a day' of
 //     'eat 5 a day', 'C Wing' through 'c wing' of 'room 4c, c wing', nor 'Perth' through 'perth'
-//     of 'berth 4 b in perth').
+//     of 'berth 4 b in perth'). Where the group judges only through letters that a word of three
+//     or four letters after the number may be or not (SentenceDesignator::maybe_letters), b that
+//     lacks the number is held to it so only where b writes that word: 'is rome 5 far' says no
+//     more of 'Rome' than 'rome 5' does, while 'terminal 2 gate b' holds 'Gate' to 'terminal 2'.
 // b must match one designator of every group it is held to: by one of its readings as
 // meaningful_token_conflict matches one ('visit unit 4 b' finds 'Unit 4 B'), by such a word of
 // its own with the number and letters ('Unit 4 B' for 'units 4b', 'Unit 4B' for 'uint 4b',

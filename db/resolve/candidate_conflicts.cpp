@@ -258,6 +258,19 @@ std::vector<std::string_view> sentence_word_tokens(std::string_view normal_form)
   return out;
 }
 
+bool is_short_letters(std::string_view token) noexcept {
+  return token.size() <= 2 && is_ascii_letters(token);
+}
+
+bool sentence_word_covered(std::string_view word, const std::vector<std::string_view>& tokens) {
+  const std::size_t chars = utf8_length(word);
+  if (chars < 3) return contains(tokens, word);
+  return std::any_of(tokens.begin(), tokens.end(), [&](std::string_view t) {
+    if (!is_short_letters(t)) return names_similar(word, t);
+    return chars == t.size() + 1 && word.starts_with(t);
+  });
+}
+
 std::vector<std::string_view> significant_tokens(std::string_view normal_form) {
   std::vector<std::string_view> tokens = content_tokens(normal_form);
   std::erase_if(tokens, [](std::string_view t) { return !is_significant(t); });
@@ -588,8 +601,21 @@ class CandidateWords {
         value_designators_(long_value != nullptr ? &long_value->evidence : nullptr) {
     // In a sentence a word of three characters or more is covered by the value's words, not by
     // the letters it writes after a number (sentence_word_tokens), read only where some content
-    // token is of one or two letters.
-    if (text.scope != TextScope::kSpan) return;
+    // token is of one or two letters, nor by another word of one or two letters that it begins
+    // (sentence_word_covered). In a whole text a code of one or two letters covers it so too
+    // ('NO' of 'Dedebara Yatusan Nova, NO' covers no 'nova').
+    const auto short_code = [](const std::vector<std::string_view>& tokens) {
+      return tokens.size() == 1 && is_short_letters(tokens.front());
+    };
+    if (text.scope != TextScope::kSpan) {
+      value_sentence_words_ =
+          long_value != nullptr
+              ? long_value->tokens.size() == 1 && is_short_letters(long_value->tokens.first())
+              : short_code(value_tokens_);
+      alias_sentence_words_ = short_code(alias_tokens_);
+      return;
+    }
+    value_sentence_words_ = alias_sentence_words_ = true;
     if (long_value == nullptr) value_words_ = words_of(value_tokens_, value_norm, value_storage_);
     if (alias_norm) alias_words_ = words_of(alias_tokens_, *alias_norm, alias_storage_);
   }
@@ -607,15 +633,23 @@ class CandidateWords {
   // word that abbreviates one of the value's (abbreviates_a_value_word).
   bool covered(const PlacedToken& p, bool abbreviated = true) {
     const std::string& t = p.text;
-    const bool word = text_->scope == TextScope::kSpan && utf8_length(t) >= 3;
-    const std::vector<std::string_view>& aliases = word ? *alias_words_ : alias_tokens_;
+    const bool longer = utf8_length(t) >= 3;
+    const bool word = text_->scope == TextScope::kSpan && longer;
     if (long_value_ == nullptr) {
-      if (query_token_covered(t, word ? *value_words_ : value_tokens_, aliases)) return true;
-    } else if ((word ? long_value_->content.covers_sentence_word(t)
-                     : long_value_->content.covers_query_token(t)) ||
-               (utf8_length(t) >= 3 &&
-                std::any_of(aliases.begin(), aliases.end(),
-                            [&](std::string_view a) { return names_similar(t, a); }))) {
+      if (longer && value_sentence_words_ ? sentence_word_covered(t, *value_words_)
+                                          : query_token_covered(t, value_tokens_, {})) {
+        return true;
+      }
+    } else if (word || (longer && value_sentence_words_)
+                   ? long_value_->content.covers_sentence_word(t)
+                   : long_value_->content.covers_query_token(t)) {
+      return true;
+    }
+    // An alias covers a word of three characters or more (query_token_covered).
+    if (longer && (alias_sentence_words_
+                       ? sentence_word_covered(t, *alias_words_)
+                       : std::any_of(alias_tokens_.begin(), alias_tokens_.end(),
+                                     [&](std::string_view a) { return names_similar(t, a); }))) {
       return true;
     }
     if (abbreviated && abbreviates_a_value_word(t)) return true;
@@ -631,10 +665,7 @@ class CandidateWords {
   static const std::vector<std::string_view>* words_of(const std::vector<std::string_view>& tokens,
                                                        std::string_view norm,
                                                        std::vector<std::string_view>& storage) {
-    const bool short_letters = std::any_of(tokens.begin(), tokens.end(), [](std::string_view t) {
-      return t.size() <= 2 && is_ascii_letters(t);
-    });
-    if (!short_letters) return &tokens;
+    if (std::none_of(tokens.begin(), tokens.end(), is_short_letters)) return &tokens;
     storage = sentence_word_tokens(norm);
     return &storage;
   }
@@ -669,6 +700,11 @@ class CandidateWords {
   std::vector<std::string_view> alias_storage_;
   const std::vector<std::string_view>* value_words_ = &value_tokens_;
   const std::vector<std::string_view>* alias_words_ = &alias_tokens_;
+  // Whether the value's, and the alias's, tokens cover a word of three characters or more as
+  // sentence_word_covered says: in a sentence, and in a whole text where they are a code of one or
+  // two letters.
+  bool value_sentence_words_ = false;
+  bool alias_sentence_words_ = false;
   const EvidenceText* value_designators_;
   std::optional<EvidenceText> read_designators_;
 };

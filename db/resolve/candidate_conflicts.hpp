@@ -32,7 +32,9 @@
 //     Corp' must not be dropped for leaving it unexplained, or no value inside a sentence with
 //     another significant word could ever be found; and a word of three characters or more is
 //     covered by the value's words, not by the letters it writes apart after a number
-//     (sentence_word_tokens: 'T' of 'Hall 30 T' covers no 'today'); a word of the field's name or
+//     (sentence_word_tokens: 'T' of 'Hall 30 T' covers no 'today'), nor by another word of one or
+//     two letters but as that word with one letter more (sentence_word_covered: 'de' covers no
+//     'demain', 'fe' covers 'fee'); a word of the field's name or
 //     kind that leads a number in the sentence is held like any other ('sector' of 'office 5c
 //     sector 7' drops 'Office 5C', as 'sect' does);
 //   - the designator test reads the sentence's designators by the words that lead their numbers
@@ -42,7 +44,9 @@
 //     the sentence (span_designator_conflict): 'sold 20 cars' in 'we sold 20 cars in germany'
 //     says nothing of 'Germany', while 'where is unit 4 b' keeps 'Unit 4 B' and drops 'Unit B',
 //     and 'unit 4 b and unit 7 c' keeps both (docs/design.md, items 24, 27 and 32).
-// Everything else still reads the whole sentence.
+// Everything else still reads the whole sentence. In a whole text a code of one or two letters
+// (a value or alias of that one token) covers a longer word as sentence_word_covered says: 'NO'
+// covers no 'nova' of 'Dedebara Yatusan Nova, NO', so it covers none of the text's words.
 #pragma once
 
 #include <array>
@@ -95,6 +99,16 @@ std::vector<std::string_view> significant_tokens(std::string_view normal_form);
 // 'meet'): the letters a value is judged by are those the sentence writes after the number
 // (docs/design.md, item 32).
 std::vector<std::string_view> sentence_word_tokens(std::string_view normal_form);
+
+// A token of one or two ASCII letters ('b', 'me', 'de').
+bool is_short_letters(std::string_view token) noexcept;
+
+// Whether a word of a sentence is covered by a value's tokens (sentence_word_tokens): a word of
+// fewer than 3 characters by an equal token; a longer one by a names_similar token, but by a token
+// of one or two ASCII letters only where the word is that token with one character more ('fe' of
+// 'Santa Fe' covers 'fee'), never a longer word that it begins: 'de' of 'Veganve de Mazhourisa'
+// covers no 'demain', 'e' of 'Row E' no 'est' (docs/design.md, item 32).
+bool sentence_word_covered(std::string_view word, const std::vector<std::string_view>& tokens);
 
 // A token of fewer than 3 characters is covered only by an equal value token; a longer one by a
 // names_similar value token, or else alias token.

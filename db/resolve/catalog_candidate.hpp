@@ -57,6 +57,12 @@ struct LongValue;
 // methods), or the span search (the resolve_anywhere methods).
 enum class CatalogResolveEngine : bool { kWholeText, kSpans };
 
+// How a value of a whole text stands to the text's words, which rule J of the rerank reads: the
+// text writes it word for word (its normal form, or its matched alias's, is a run of the text's
+// words), or, where such values write every word of the text between them, it is found by its
+// spelling alone; kOther elsewhere, in a span search and for a long value.
+enum class WrittenIn : std::uint8_t { kOther, kWordForWord, kBySpelling };
+
 struct CatalogCandidate {
   ResolverCandidate resolver_candidate;
   std::string table;  // as the field's index entry keeps it
@@ -96,6 +102,7 @@ struct CatalogCandidate {
   // as an alias), which rule E reads as another field's value. Kept where a copy of the value has
   // it.
   bool code_alias_in_small_letters = false;
+  WrittenIn written_in = WrittenIn::kOther;  // rule J
 };
 
 // The normal form of the candidate's value: the one its field keeps of a long value, else made

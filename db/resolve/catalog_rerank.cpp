@@ -492,6 +492,22 @@ void place_below_named_values(std::vector<CatalogCandidate>& candidates,
   }
 }
 
+// Rule J: in a whole text whose every word some value writes word for word, a value found by
+// its spelling alone goes kPartialHitGap below the lowest value the text writes so.
+void lower_values_by_spelling(std::vector<CatalogCandidate>& candidates) {
+  std::optional<double> lowest;
+  for (const CatalogCandidate& c : candidates) {
+    if (c.written_in != WrittenIn::kWordForWord || std::isnan(c.ranking_score)) continue;
+    lowest = lowest ? std::min(*lowest, c.ranking_score) : c.ranking_score;
+  }
+  if (!lowest) return;
+  const double cap = *lowest - kPartialHitGap;
+  for (CatalogCandidate& c : candidates) {
+    // Also a score that is not a number: it would let the raw score decide the order.
+    if (c.written_in == WrittenIn::kBySpelling && !(c.ranking_score <= cap)) c.ranking_score = cap;
+  }
+}
+
 void apply_penalties(std::vector<CatalogCandidate>& candidates) {
   // Field facts, once per (table, field).
   HashMap<std::pair<std::string_view, std::string_view>, std::size_t> field_index;
@@ -629,6 +645,7 @@ void apply_penalties(std::vector<CatalogCandidate>& candidates) {
   // 'flat 12 a sector 1').
   lower_single_parts(candidates, facts);
   lower_values_without_letters(candidates);
+  lower_values_by_spelling(candidates);
   place_ordinary_word_readings_last(candidates);
 }
 

@@ -35,12 +35,16 @@
 //                  number as written_parts reads them with the same letters, or any where that
 //                  value's part has none, is lowered to kPartialHitGap below the lowest such
 //                  value.
+//        J  in a whole text whose every word the values it writes word for word write
+//                  (CatalogCandidate::written_in: 'yabti dgonamum' and 'IT' of 'yabti dgonamum,
+//                  IT'), a value found by its spelling alone ('Yabai Dgonamum', 'Rome 9A' for
+//                  'rome, IT') is lowered to kPartialHitGap below the lowest value written so.
 //        I  in a span search, a value found only through an ordinary word of the sentence
 //                  (CatalogCandidate::through_ordinary_word: 'FLY' through 'fly' of 'we fly from
 //                  Boston or Chicago') is lowered to kPartialHitGap below the lowest other
 //                  value, and its confidence to kOrdinaryWordConfidence at most.
-//                  E's placement, F, H, G and then I come last and are the only steps that read
-//                  ranking scores: those the steps before them left;
+//                  E's placement, F, H, G, J and then I come last and are the only steps that
+//                  read ranking scores: those the steps before them left;
 //   2. sorts stably by compare_catalog_candidates: ranking score, raw score, confidence
 //      descending (an equal or incomparable pair falls through to the next key, so a NaN
 //      score never decides), then table, field, value ascending byte-wise;

@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/base/hash_table.hpp"
 #include "core/base/sort_distinct.hpp"
 #include "core/ner/code_suffix/code_suffix.hpp"
 #include "core/normalize/identifier.hpp"
+#include "core/normalize/normalize.hpp"
 #include "core/pipeline/prior_context.hpp"
 #include "core/scoring/anchor.hpp"
 #include "core/scoring/conflicts.hpp"
+#include "core/scoring/evidence_words.hpp"
 #include "core/scoring/resolve.hpp"
 #include "db/resolve/catalog_rerank.hpp"
+#include "db/resolve/catalog_text.hpp"
 #include "db/resolve/number_letters.hpp"
 
 namespace vk::db {
@@ -150,19 +154,93 @@ void CatalogResolveCall::keep(Field& field, const CatalogMatchedTexts& matched,
 }
 
 void CatalogResolveCall::keep_covering(const CatalogMatchedTexts& matched,
+                                       const std::vector<char>& code_at,
+                                       const std::vector<char>& after_comma,
                                        std::vector<Covering>& covering,
                                        std::vector<CatalogCandidate>& out) {
   std::vector<TextCover> covers;
   covers.reserve(covering.size());
   for (const Covering& c : covering) covers.push_back(c.cover);
-  const std::vector<bool> dropped = uncovered_drops(covers, context_.conflicts);
+  std::vector<bool> dropped = uncovered_drops(covers, context_.conflicts);
+  // A value of the text's last word is a code beside a name only where a value covers the rest.
+  bool covered = false;
+  for (std::size_t i = 0; i < covering.size(); ++i)
+    covered = covered || (!dropped[i] && covers[i].explains && !covers[i].leaves);
+  for (std::size_t i = 0; i < covering.size(); ++i)
+    if (covering[i].last_word && !covered) dropped[i] = true;
+  // The values the text writes word for word, and whether they write all of its words between
+  // them (rule J of the rerank): each word's places, then each value's runs among them. A run
+  // inside a longer one of another value is a part of that mention ('Baita' of 'Baita City, CL',
+  // 'DE' of 'veganve de mazhourisa, TO'), which the value does not write as its own; and a run of
+  // words that name nothing alone, none written as a code, is no mention ('de' of 'de espana',
+  // 'at' of 'at la paz'), as a sentence reads them (docs/design.md, item 32).
+  const std::vector<std::string_view> words = normal_form_tokens(matched.conflicts.matched);
+  HashMap<std::string_view, std::vector<std::size_t>> places;
+  std::vector<char> glue(words.size(), 0);  // a word that names nothing alone, in lower case
+  std::vector<char> written_at(words.size(), 0);
+  for (std::size_t p = 0; p < words.size(); ++p) {
+    places[words[p]].push_back(p);
+    glue[p] = is_common_word(words[p]) && (code_at.empty() || code_at[p] == 0);
+    // Such a word after a comma is a word apart, of no name, that no value need write ('NO' of
+    // 'RIDEQUICA, NO', a text in capitals).
+    written_at[p] = glue[p] != 0 && !after_comma.empty() && after_comma[p] != 0;
+  }
+  struct Run {
+    std::size_t candidate, begin, end;
+  };
+  std::vector<Run> runs;
+  const auto add_runs = [&](std::size_t i, std::string_view text) {
+    const std::vector<std::string_view> run = normal_form_tokens(text);
+    const auto first = run.empty() ? places.end() : places.find(run.front());
+    if (first == places.end()) return;
+    for (const std::size_t p : first->second) {
+      if (p + run.size() > words.size() ||
+          !std::equal(run.begin(), run.end(), words.begin() + static_cast<std::ptrdiff_t>(p))) {
+        continue;
+      }
+      bool all_glue = true;
+      for (std::size_t q = p; q < p + run.size() && all_glue; ++q) all_glue = glue[q] != 0;
+      if (!all_glue) runs.push_back({i, p, p + run.size()});
+    }
+  };
+  for (std::size_t i = 0; i < covering.size(); ++i) {
+    const Covering& c = covering[i];
+    if (dropped[i] || c.texts->long_value != nullptr) continue;
+    add_runs(i, c.texts->value);
+    if (c.texts->alias) add_runs(i, *c.texts->alias);
+  }
+  // By begin, the longest first: a run is inside another where one that begins before it ends at
+  // or after its end, or one of its begin ends after it.
+  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
+    return a.begin != b.begin ? a.begin < b.begin : a.end > b.end;
+  });
+  std::vector<char> writes(covering.size(), 0);
+  std::size_t reach = 0;  // the furthest end of the runs that begin before the current begin
+  for (std::size_t k = 0; k < runs.size();) {
+    const std::size_t begin = runs[k].begin;
+    const std::size_t longest = runs[k].end;
+    for (; k < runs.size() && runs[k].begin == begin; ++k) {
+      if (runs[k].end < longest || reach >= runs[k].end) continue;
+      writes[runs[k].candidate] = 1;
+    }
+    for (std::size_t q = std::max(reach, begin); q < longest; ++q) written_at[q] = 1;
+    reach = std::max(reach, longest);
+  }
+  // Every word but those apart, written by some value.
+  const bool all_written =
+      std::find(writes.begin(), writes.end(), 1) != writes.end() &&
+      std::all_of(written_at.begin(), written_at.end(), [](char c) { return c != 0; });
   for (std::size_t i = 0; i < covering.size(); ++i) {
     if (dropped[i]) continue;
     Covering& c = covering[i];
+    const bool long_value = c.texts->long_value != nullptr;
     take_long_name(c.candidate);
     CandidateEvidence evidence = evaluator(*c.field).evidence(matched, *c.texts, c.candidate);
     out.push_back(build_catalog_candidate(*c.field->entry, std::move(c.candidate),
                                           matched.scoring.matched, std::move(evidence)));
+    if (all_written && !long_value) {
+      out.back().written_in = writes[i] != 0 ? WrittenIn::kWordForWord : WrittenIn::kBySpelling;
+    }
   }
 }
 
@@ -185,6 +263,24 @@ void CatalogResolveCall::resolve(std::string_view resolve_text, const CatalogMat
   cascade.include_explanations = explain;
   cascade.reading = reading;
   const bool whole_text = matched.conflicts.scope == TextScope::kWholeText;
+  // The words of a whole text that the caller wrote as codes (words_as_codes), and those after a
+  // comma (words_after_commas).
+  std::vector<char> code_at;
+  std::vector<char> after_comma;
+  std::string_view last_word;
+  if (whole_text) {
+    const std::vector<std::string_view> words = normal_form_tokens(matched.conflicts.matched);
+    code_at = words_as_codes(resolve_text, words,
+                             [&](std::string_view letter) { return names_exactly(letter); });
+    after_comma = words_after_commas(resolve_text, words);
+    // A generic word written as a code that ends a whole text of several words is a code beside
+    // a name ('IN' of 'Port Ritubai, IN', 'CO' of 'Bogota, CO'), which the cascade cannot find:
+    // being no evidence, the word gives its values none. Each field looks it up as a value.
+    if (mode == CatalogResolveMode::kFullCascade && words.size() >= 2 && !code_at.empty() &&
+        code_at.back() != 0 && is_generic_token(words.back())) {
+      last_word = words.back();
+    }
+  }
   std::vector<Covering> covering;
   for (Field& field : fields_) {
     const MappingPipeline& pipeline = *field.entry->pipeline;
@@ -205,7 +301,19 @@ void CatalogResolveCall::resolve(std::string_view resolve_text, const CatalogMat
         response = resolve_query(pipeline, resolve_text, cascade);
         break;
     }
-    for (ResolverCandidate& candidate : response.candidates) {
+    const std::size_t found = response.candidates.size();
+    if (!last_word.empty() && std::none_of(response.candidates.begin(), response.candidates.end(),
+                                           [&](const ResolverCandidate& c) {
+                                             const std::string_view name = candidate_name(c);
+                                             return name.size() <= 4 * last_word.size() &&
+                                                    normalize_text(name) == last_word;
+                                           })) {
+      ResolveResponse word = resolve_word_of_text(pipeline, resolve_text, last_word, pool(),
+                                                  explain, o.min_raw_score, prior_context, reading);
+      for (ResolverCandidate& c : word.candidates) response.candidates.push_back(std::move(c));
+    }
+    for (std::size_t k = 0; k < response.candidates.size(); ++k) {
+      ResolverCandidate& candidate = response.candidates[k];
       if (!whole_text) {
         keep(field, matched, std::move(candidate), out);
         continue;
@@ -214,10 +322,11 @@ void CatalogResolveCall::resolve(std::string_view resolve_text, const CatalogMat
           std::make_unique<const CandidateTexts>(candidate, long_value(*field.entry, candidate));
       std::optional<TextCover> cover = evaluator(field).cover(matched, *texts, candidate);
       if (!cover) continue;
-      covering.push_back({&field, std::move(candidate), std::move(texts), std::move(*cover)});
+      covering.push_back(
+          {&field, std::move(candidate), std::move(texts), std::move(*cover), k >= found});
     }
   }
-  if (whole_text) keep_covering(matched, covering, out);
+  if (whole_text) keep_covering(matched, code_at, after_comma, covering, out);
 }
 
 bool CatalogResolveCall::names_exactly(std::string_view text) const {

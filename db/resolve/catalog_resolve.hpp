@@ -7,13 +7,24 @@
 //   2. the field's resolver answers the resolve text in the call's mode (the exact pass alone,
 //      the token and code lookup alone, or the whole cascade), with the candidate pool (below),
 //      the explanation flag, min_raw_score and that prior context;
+//      In a whole text of several words whose last word is a generic word (is_generic_token:
+//      'IN', 'NO', 'CO') that the caller wrote as a code (words_as_codes), each field also
+//      answers that word as a value of its own, scored against the whole text
+//      (resolve_word_of_text, core/scoring/anchor.hpp): being no evidence, the word gives the
+//      cascade no hit of it ('Port Ritubai, IN'). Such a value is kept only beside a value that
+//      covers the rest of the text (step 3);
 //   3. each resolver candidate, in the resolver's order, is dropped at the first conflict test
 //      that holds (candidate_conflicts_with_query, nonexistent_mention_conflict,
 //      has_uncovered_query_token); for a whole text (TextScope::kWholeText) the last is decided
 //      once every field has answered, over all their candidates that pass the first two
 //      (text_cover, uncovered_drops: candidate_conflicts.hpp);
 //   4. a kept candidate gets its evidence and ranking score and becomes a CatalogCandidate with
-//      its field's identity and statistics.
+//      its field's identity and statistics; a whole text's is told how it stands to the text's
+//      words (WrittenIn, read by rule J of the rerank): written word for word (its normal form,
+//      or its matched alias's, a run of the text's words that no longer run of another value
+//      holds and that is not all words naming nothing alone in lower case), or found by its
+//      spelling, where the values written so write every word of the text (but such a word
+//      after a comma: 'NO' of 'RIDEQUICA, NO').
 // Then rerank_catalog_candidates (catalog_rerank.hpp) adjusts the scores when asked, sorts,
 // de-duplicates and cuts the list to top_n. Failures are ArgumentErrors, raised by the binding
 // as ValueError: "top_n must be greater than 0" before anything else, and a field's prior
@@ -149,6 +160,8 @@ class CatalogResolveCall {
     ResolverCandidate candidate;
     std::unique_ptr<const CandidateTexts> texts;
     TextCover cover;
+    // Found as the value of the text's last word, a code beside a name (resolve).
+    bool last_word = false;
   };
 
   // Whether some field's values write a sentence's number with one letter after it
@@ -166,7 +179,10 @@ class CatalogResolveCall {
   const FieldCandidateEvaluator& evaluator(Field& field);
   void keep(Field& field, const CatalogMatchedTexts& matched, ResolverCandidate candidate,
             std::vector<CatalogCandidate>& out);
-  void keep_covering(const CatalogMatchedTexts& matched, std::vector<Covering>& covering,
+  // `code_at` and `after_comma`: the words of the text that the caller wrote as codes
+  // (words_as_codes) and after a comma (words_after_commas).
+  void keep_covering(const CatalogMatchedTexts& matched, const std::vector<char>& code_at,
+                     const std::vector<char>& after_comma, std::vector<Covering>& covering,
                      std::vector<CatalogCandidate>& out);
 
   const CatalogResolveOptions* options_;

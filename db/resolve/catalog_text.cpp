@@ -7,6 +7,7 @@
 #include "core/base/sort_distinct.hpp"
 #include "core/base/utf8.hpp"
 #include "core/index/postings.hpp"
+#include "core/normalize/function_words.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/similarity/distances.hpp"
@@ -64,6 +65,66 @@ bool is_numeric_like(std::string_view text) {
   std::size_t chars = 0;
   for (std::string_view t : tokens) chars += utf8_length(t);
   return chars < 6;
+}
+
+bool is_common_word(std::string_view word) {
+  return names_nothing_alone(word) || is_word_of_two_languages(word);
+}
+
+bool is_written_in_capitals(std::string_view text) {
+  return std::none_of(text.begin(), text.end(), [](char c) { return is_ascii_lower(c); }) &&
+         std::any_of(text.begin(), text.end(), [](char c) { return is_ascii_upper(c); });
+}
+
+bool written_as_code(std::string_view token, absl::FunctionRef<bool(std::string_view)> is_value) {
+  if (!is_written_in_capitals(token)) return false;
+  char letter = 0;  // the token's one ASCII letter, where it holds no other
+  for (const char c : token) {
+    if (!is_ascii_letter(c)) continue;
+    if (letter != 0) return true;
+    letter = ascii_lower(c);
+  }
+  return is_value(std::string_view(&letter, 1));
+}
+
+std::vector<char> words_as_codes(std::string_view text, const std::vector<std::string_view>& words,
+                                 absl::FunctionRef<bool(std::string_view)> is_value) {
+  if (is_written_in_capitals(text)) return {};
+  std::vector<char> out;
+  out.reserve(words.size());
+  bool any = false;
+  for (std::string_view token : unicode::whitespace_tokens(text)) {
+    const bool code = written_as_code(token, is_value);
+    any = any || code;
+    const std::string norm = normalize_text(token);
+    for (std::string_view word : normal_form_tokens(norm)) {
+      if (out.size() >= words.size() || words[out.size()] != word) return {};
+      out.push_back(code);
+    }
+  }
+  if (!any || out.size() != words.size()) return {};
+  return out;
+}
+
+std::vector<char> words_after_commas(std::string_view text,
+                                     const std::vector<std::string_view>& words) {
+  std::vector<char> out;
+  out.reserve(words.size());
+  bool any = false;
+  bool after = false;
+  for (std::string_view token : unicode::whitespace_tokens(text)) {
+    const std::string norm = normalize_text(token);
+    bool first = true;
+    for (std::string_view word : normal_form_tokens(norm)) {
+      if (out.size() >= words.size() || words[out.size()] != word) return {};
+      out.push_back(first && after);
+      any = any || (first && after);
+      first = false;
+    }
+    after = token.ends_with(',') || token.ends_with(';');
+  }
+  if (!any || out.size() != words.size()) return {};
+  return out;
 }
 
 bool is_acronym_token(std::string_view token) noexcept {
@@ -135,9 +196,10 @@ bool is_latin_script_value(std::string_view value) {
   return true;
 }
 
-bool names_similar(std::string_view a, std::string_view b) {
-  if (a == b) return true;
-  if (a.starts_with(b) || b.starts_with(a)) return true;
+namespace {
+
+// names_similar past its first two rules: a long common prefix, or a near spelling.
+bool similar_spelling(std::string_view a, std::string_view b) {
   const std::size_t a_chars = utf8_length(a);
   const std::size_t b_chars = utf8_length(b);
   const double longer = static_cast<double>(std::max(a_chars, b_chars));
@@ -152,6 +214,23 @@ bool names_similar(std::string_view a, std::string_view b) {
   // An adjacent swap counts as one edit, as in the other word comparisons (docs/design.md,
   // item 18).
   return 1.0 - static_cast<double>(optimal_string_alignment(a, b)) / longer >= 0.8;
+}
+
+}  // namespace
+
+bool names_similar(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  if (a.starts_with(b) || b.starts_with(a)) return true;
+  return similar_spelling(a, b);
+}
+
+bool spelt_alike(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  if ((a.starts_with(b) || b.starts_with(a)) &&
+      std::max(utf8_length(a), utf8_length(b)) - std::min(utf8_length(a), utf8_length(b)) <= 1) {
+    return true;
+  }
+  return similar_spelling(a, b);
 }
 
 TokenTally::TokenTally(std::string_view normal_form) {

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "absl/functional/function_ref.h"
 #include "core/base/hash_table.hpp"
 #include "core/base/word_list.hpp"
 
@@ -72,6 +73,37 @@ bool contains_phrase(std::string_view text, std::string_view phrase);
 // fewer than 6 characters in its tokens together.
 bool is_numeric_like(std::string_view text);
 
+// Whether a word of a text is read by the lone-word rules where the caller wrote it in lower
+// case: a word that names nothing alone (names_nothing_alone) or a word of two languages
+// (core/normalize/function_words.hpp; docs/design.md, items 17, 29 and 32).
+bool is_common_word(std::string_view word);
+
+// Whether a text holds an ASCII capital and no ASCII small letter ('IN', 'US,', 'PM').
+bool is_written_in_capitals(std::string_view text);
+
+// Whether the caller wrote a token of a text with small letters in capitals, as a code: it is
+// written in capitals ('IN', 'US,', 'PM'), but a capital letter alone ('A', 'I') only where
+// `is_value` says a field holds that letter (lower-cased) as a value. Elsewhere it is the capital
+// that begins a word, as a text in Title Case gives a word of one letter as any other ('Voy A
+// Baiko Hoy', 'I Flew To Rome'); read in lower case, 'a' and 'i' name nothing alone
+// (docs/design.md, item 32).
+bool written_as_code(std::string_view token, absl::FunctionRef<bool(std::string_view)> is_value);
+
+// For each word of a text's normal form (`words`), whether the caller wrote it in a whitespace
+// token of `text` written as a code (written_as_code); empty where none is, where the text is
+// written in capitals (such a text says nothing by its case: 'MEET AT GATE 22' reads as 'meet at
+// gate 22'), or where its whitespace tokens, each normalised, do not give the normal form's words
+// one for one.
+std::vector<char> words_as_codes(std::string_view text, const std::vector<std::string_view>& words,
+                                 absl::FunctionRef<bool(std::string_view)> is_value);
+
+// For each word of a text's normal form (`words`), whether it is the first word of a whitespace
+// token of `text` right after one that ends in a comma or a semicolon ('NO' of 'RIDEQUICA, NO');
+// empty where none is, or where the text's whitespace tokens, each normalised, do not give the
+// normal form's words one for one.
+std::vector<char> words_after_commas(std::string_view text,
+                                     const std::vector<std::string_view>& words);
+
 // A token with 2 to 8 ASCII letters, all capitals (other characters are not looked at).
 bool is_acronym_token(std::string_view token) noexcept;
 
@@ -107,6 +139,11 @@ bool is_latin_script_value(std::string_view value);
 // of >= 4 characters that are not all ASCII digits, a similarity of at least 0.8 by the optimal
 // string alignment distance (an adjacent swap is one edit: 'hodlings' covers 'holdings').
 bool names_similar(std::string_view a, std::string_view b);
+
+// names_similar, but a byte prefix of the other only where it is one character shorter ('man'
+// of 'mans', 'vega' of 'vegas'): a word cut shorter ('san' of 'sanve', 'mana' of 'manana') is
+// another word, not the same one spelt otherwise.
+bool spelt_alike(std::string_view a, std::string_view b);
 
 // The split tokens of a normal form, read once for a text that many questions read (a long
 // value): each distinct token once, byte-wise ascending, with how often it occurs. Views point

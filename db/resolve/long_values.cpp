@@ -81,26 +81,30 @@ bool TokenCover::covers_query_token(std::string_view token) const {
 }
 
 bool TokenCover::covers_sentence_word(std::string_view token) const {
-  if (utf8_length(token) >= 3) return covers(token, number_letters_);
+  if (utf8_length(token) >= 3) return covers(token, &number_letters_);
   return contains(token) &&
          !std::binary_search(number_letters_.begin(), number_letters_.end(), token);
 }
 
 bool TokenCover::covers(std::string_view token) const {
-  static const std::vector<std::string_view> kNoLetters;
-  return covers(token, kNoLetters);
+  return covers(token, nullptr);
 }
 
 bool TokenCover::covers(std::string_view token,
-                        const std::vector<std::string_view>& letters) const {
+                        const std::vector<std::string_view>* letters) const {
   // Equal, or a prefix either way (names_similar has no least length here): a token that is a
   // prefix of `token` is one of its byte prefixes, and the tokens that `token` is a prefix of
   // follow it in byte order.
   if (token.empty()) return !tokens_->empty();
   for (std::size_t n = 1; n <= token.size(); ++n) {
     const std::string_view prefix = token.substr(0, n);
-    if (contains(prefix) && (n == token.size() || n > 2 ||
-                             !std::binary_search(letters.begin(), letters.end(), prefix))) {
+    // Read as a sentence's word, a token of one or two ASCII letters covers only the same word
+    // with one character more, and none where it is a number's letters (sentence_word_covered).
+    const bool short_letters =
+        letters != nullptr && n <= 2 && n < token.size() && is_ascii_letters(prefix);
+    if (contains(prefix) &&
+        (!short_letters || (utf8_length(token) == n + 1 &&
+                            !std::binary_search(letters->begin(), letters->end(), prefix)))) {
       return true;
     }
   }

@@ -76,9 +76,10 @@ class TokenCover {
   // query_token_covered of `token` with the content tokens as the value's and no alias: for a
   // token of fewer than three characters contains, else covers.
   bool covers_query_token(std::string_view token) const;
-  // The same for a word of a sentence, with the tokens of sentence_word_tokens
-  // (candidate_conflicts.hpp) as the value's: no token that is one of the number letters
-  // (set_number_letters) covers it, as itself or as a prefix of it.
+  // sentence_word_covered (candidate_conflicts.hpp) of `token` with the tokens of
+  // sentence_word_tokens as the value's: no token that is one of the number letters
+  // (set_number_letters) covers it, as itself or as a prefix of it, and another token of one or
+  // two ASCII letters only as a prefix one character shorter.
   bool covers_sentence_word(std::string_view token) const;
   // The tokens of one or two ASCII letters that the text writes right after a number at every
   // place they stand, distinct and ascending; they must outlive the cover. None at first.
@@ -97,8 +98,9 @@ class TokenCover {
     std::size_t position;  // in *tokens_
   };
 
-  // covers, with `letters` (ascending) no prefix that covers.
-  bool covers(std::string_view token, const std::vector<std::string_view>& letters) const;
+  // covers, or, with `letters` (ascending), as covers_sentence_word reads a word of three
+  // characters or more.
+  bool covers(std::string_view token, const std::vector<std::string_view>* letters) const;
 
   const std::vector<std::string_view>* tokens_;  // distinct, byte-wise ascending
   std::vector<std::string_view> number_letters_;

@@ -97,8 +97,7 @@ bool NumberLetters::writes_word(std::string_view word) const {
                      [&](const std::string& w) { return names_part_word(word, w); });
 }
 
-void NumberLetters::words_shortened_by(std::string_view word,
-                                       std::vector<std::string>& out) const {
+void NumberLetters::words_shortened_by(std::string_view word, std::vector<std::string>& out) const {
   if (word.size() < 2) return;
   const std::optional<std::string> singular = part_word_singular(word);
   if (frequent_word(word, singular)) return;

@@ -25,7 +25,9 @@
 #include "core/scoring/abbreviations.hpp"
 #include "core/scoring/evidence_text.hpp"
 #include "core/scoring/evidence_words.hpp"
+#include "core/scoring/hits.hpp"
 #include "core/unicode/unicode.hpp"
+#include "db/resolve/candidate_conflicts.hpp"
 #include "db/resolve/catalog_rerank.hpp"
 #include "db/resolve/catalog_resolve.hpp"
 #include "db/resolve/catalog_text.hpp"
@@ -45,22 +47,11 @@ constexpr auto kRoleKeywords = std::to_array<std::string_view>(
      "portfolio", "procedure", "organization"});
 static_assert(kRoleKeywords.size() == 52);
 
-// Whether a word of a sentence is read by the lone-word rules where the caller wrote it in lower
-// case: a word that names nothing alone (names_nothing_alone) or a word of two languages.
-bool is_common_word(std::string_view word) {
-  return names_nothing_alone(word) || is_word_of_two_languages(word);
-}
-
-// Whether a text holds an ASCII capital and no ASCII small letter ('IN', 'US,', 'PM').
-bool is_written_in_capitals(std::string_view text) {
-  return std::none_of(text.begin(), text.end(), [](char c) { return is_ascii_lower(c); }) &&
-         std::any_of(text.begin(), text.end(), [](char c) { return is_ascii_upper(c); });
-}
-
 // How the caller wrote the words of a text of several words: the words of its whitespace tokens
-// written in capitals ('IN', 'US,', 'TOP', 'CAR', 'LAX'), and of those that hold a capital at all
-// ('Fly', 'IN'); and, by the position of each word of its normal form, how its token is written
-// (`at`: kSmall, kCapital or kCapitals). `at` is empty where the text holds no ASCII capital (all
+// written as codes (written_as_code: 'IN', 'US,', 'TOP', 'CAR', 'LAX'; 'A' only where a field
+// holds it, `is_value`), and of those that hold a capital at all ('Fly', 'IN', 'A'); and, by the
+// position of each word of its normal form, how its token is written (`at`: kSmall, kCapital or
+// kCapitals). `at` is empty where the text holds no ASCII capital (all
 // its words are in small letters), or where its tokens, each normalised, do not give the normal
 // form's words one for one (the sets answer then). A text written all in capitals says nothing by
 // its case and is read as if in small letters: all empty.
@@ -69,7 +60,8 @@ struct TextCase {
   static constexpr char kCapital = 1;
   static constexpr char kCapitals = 2;
 
-  TextCase(std::string_view text, const std::vector<std::string_view>& words) {
+  TextCase(std::string_view text, const std::vector<std::string_view>& words,
+           absl::FunctionRef<bool(std::string_view)> is_value) {
     if (is_written_in_capitals(text) ||
         std::none_of(text.begin(), text.end(), [](char c) { return is_ascii_upper(c); })) {
       return;
@@ -78,7 +70,7 @@ struct TextCase {
     at.reserve(words.size());
     for (std::string_view token : unicode::whitespace_tokens(text)) {
       const char written =
-          is_written_in_capitals(token) ? kCapitals
+          written_as_code(token, is_value) ? kCapitals
           : std::any_of(token.begin(), token.end(), [](char c) { return is_ascii_upper(c); })
               ? kCapital
               : kSmall;
@@ -112,10 +104,11 @@ struct TextCase {
 // caller did not write in capitals, and the others; where each stands; and whether the span is
 // one word of two languages that the caller did not write in capitals. A word is written in
 // capitals where the caller wrote it so at one of the places the span stands (`starts`, read in
-// `text_case`, TextCase), or, where those are not known, anywhere in the text: in 'meet at North Store 55
-// AT' the 'at' after 'meet' is a word of the sentence, not the code that 'AT' may be. A span of a
-// text of one word has no sentence around it (`text_case` null): its word is one of the others,
-// whatever it is. Nor is a function word that leads a part of the sentence where the span stands
+// `text_case`, TextCase), or, where those are not known, anywhere in the text: in 'meet at North
+// Store 55 AT' the 'at' after 'meet' is a word of the sentence, not the code that 'AT' may be. A
+// span of a text of one word has no sentence around it (`text_case` null): its word is one of the
+// others, whatever it is. Nor is a function word that leads a part of the sentence where the span
+// stands
 // (`leads_part`, by token position; empty where none does) one that names nothing alone: 'of' of
 // 'of 4b' beside 'Office 4B' (sentence_designators). And the frequent words that the caller did
 // not write in capitals, and of those the ones written in small letters only.
@@ -180,9 +173,8 @@ bool found_through_code_alias(const CatalogCandidate& candidate) {
   const std::optional<std::string>& alias = candidate.resolver_candidate.matched_alias;
   return alias && (is_written_as_code(*alias) ||
                    std::any_of(candidate.matched_alias_evidence.begin(),
-                               candidate.matched_alias_evidence.end(), [](const FieldAlias& r) {
-                                 return is_written_as_code(r.alias);
-                               }));
+                               candidate.matched_alias_evidence.end(),
+                               [](const FieldAlias& r) { return is_written_as_code(r.alias); }));
 }
 
 // Whether a candidate reads its span as a code: a value of a field typed as codes, or a value
@@ -214,8 +206,8 @@ bool through_ordinary_word(const CatalogCandidate& candidate, const SpanWords& s
   if (!code && (words.size() != 1 || span.small_at[0] == 0)) return false;
   const std::optional<std::string>& alias = candidate.resolver_candidate.matched_alias;
   std::string storage;
-  const std::string own = alias ? normalize_text(*alias)
-                                : std::string(value_normal_form(candidate, storage));
+  const std::string own =
+      alias ? normalize_text(*alias) : std::string(value_normal_form(candidate, storage));
   if (!code) return own != words[0];
   for (std::size_t j = 0; j < words.size(); ++j)
     if (words[j] == own && reads_codes(j)) return true;
@@ -293,7 +285,10 @@ struct LoneWordsRead {
 //   - or it is a code that holds such a word, even as the whole span ('meet me' is no 'ME', 'at
 //     4' of 'at 4 pm' no 'AT-4'): in lower case in running text those words are no codes.
 // The letters a value writes apart after its number hold only the letters the span writes after
-// that number (sentence_word_tokens): 'T' of 'Hall 30 T' holds no 'today'.
+// that number (sentence_word_tokens), and no other word of one or two letters holds a longer word
+// that it begins but the same with one letter more (sentence_word_covered): 'T' of 'Hall 30 T'
+// holds no 'today', 'de' of 'Veganve de Mazhourisa' no 'demain', while 'fe' of 'Santa Fe' holds
+// 'fee'.
 // A misspelt name is not held through its near spelling: short real words one letter from a
 // name's word ('el peso', 'la par', 'al fin') are far commoner in sentences than misspelt short
 // names ('la pas'), which resolve finds. A category value that is a word of ranking or a word
@@ -341,7 +336,7 @@ LoneWordsRead found_through_lone_words(const CatalogCandidate& candidate, std::s
                                    : contains_token(matched, word);
     }
     return long_value != nullptr ? long_value->content.covers_sentence_word(word)
-                                 : query_token_covered(word, words_of, {});
+                                 : sentence_word_covered(word, words_of);
   };
   // Letters right after a number of the span, which the sentence may read as its letters (no
   // common word: is_common_word_after_number), are held where it writes them after that number
@@ -367,23 +362,61 @@ LoneWordsRead found_through_lone_words(const CatalogCandidate& candidate, std::s
                                             words.all[i]);
   };
   // A word that names nothing alone and that a word of the value begins, one letter longer, is
-  // that word misspelt, not a frame's ('la' of 'la vegas' for 'Las Vegas').
+  // that word misspelt, not a frame's ('la' of 'la vegas' for 'Las Vegas'); but not where the
+  // span writes that word too ('a' of 'a ganturi am matoganlu' is no 'am').
+  std::optional<HashSet<std::string_view>> span_words;  // made on first need
   const auto one_letter_short = [&](std::string_view word) {
     return std::any_of(words_of.begin(), words_of.end(), [&](std::string_view t) {
-      return t.size() == word.size() + 1 && t.starts_with(word);
+      if (t.size() != word.size() + 1 || !t.starts_with(word)) return false;
+      if (!span_words) span_words.emplace(words.all.begin(), words.all.end());
+      return !span_words->contains(t);
     });
   };
   // The words it holds, from the first to the last: a word that names nothing alone outside
   // them that it does not hold is the frame's.
   const std::size_t n = words.all.size();
+  std::vector<char> held(n, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    held[i] = holds(words.all[i]) || holds_letters(i) ||
+              (words.lone_at[i] && one_letter_short(words.all[i]));
+  }
+  // A word that names nothing alone and that the value writes is held as many times as the value
+  // writes it, nearest the words it holds that name something first: of 'am ganturi am
+  // matoganlu', 'Ganturi am Matoganlu Beach' holds the second 'am', and the first is the frame's.
+  if (long_value == nullptr && !words.lone.empty()) {
+    std::size_t first_other = n;
+    std::size_t last_other = 0;
+    HashMap<std::string_view, std::vector<std::size_t>> lone_places;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!held[i]) continue;
+      if (words.lone_at[i]) {
+        lone_places[words.all[i]].push_back(i);
+        continue;
+      }
+      first_other = std::min(first_other, i);
+      last_other = i;
+    }
+    HashMap<std::string_view, std::size_t> written;  // of the value's tokens, those places count
+    for (const std::string_view t : normal_form_tokens(matched))
+      if (lone_places.contains(t)) ++written[t];
+    const auto distance = [&](std::size_t i) -> std::size_t {
+      if (first_other == n || (i >= first_other && i <= last_other)) return 0;
+      return i < first_other ? first_other - i : i - last_other;
+    };
+    for (auto& [word, at] : lone_places) {
+      const auto count = written.find(word);
+      // Held otherwise than as a word the value writes, or no more often than it writes it.
+      if (count == written.end() || at.size() <= count->second) continue;
+      std::stable_sort(at.begin(), at.end(),
+                       [&](std::size_t a, std::size_t b) { return distance(a) < distance(b); });
+      for (std::size_t k = count->second; k < at.size(); ++k) held[at[k]] = 0;
+    }
+  }
   std::size_t first_held = n;
   std::size_t last_held = 0;
   bool holds_lone = false;
   for (std::size_t i = 0; i < n; ++i) {
-    if (!holds(words.all[i]) && !holds_letters(i) &&
-        !(words.lone_at[i] && one_letter_short(words.all[i]))) {
-      continue;
-    }
+    if (!held[i]) continue;
     first_held = std::min(first_held, i);
     last_held = i;
     holds_lone = holds_lone || words.lone_at[i];
@@ -430,6 +463,47 @@ LoneWordsRead dropped_for_common_words(const CatalogCandidate& candidate, std::s
   return {
       .dropped = !found_by_plain_value(candidate) || value_normal_form(candidate, storage) != span,
       .mention = {}};
+}
+
+// Whether a span names a value of several words (the content words of its matched alias, or else
+// of the value) only by the spelling of a part of it: neither holds a digit (a numbered value is
+// judged by the designators of the sentence), none of the span's words that name something
+// (SpanWords::other) is one of the value's words, and the span's words, one for one, do not spell
+// the value's first words alike (spelt_alike; a word of one or two letters only as itself or, in
+// the span, one letter short of the value's, as 'la' of 'la vega' spells 'Las Vegas'):
+// 'manana' of 'nos vemos en landgo, ao mañana' and 'Mana Polancade', 'am san' and 'Am Sanve', 'am
+// port' and 'Pori am Sakogan', 'am vetoya' and 'Dgodgo am Vetosa'. Such a span is no mention of
+// the value but a word near one of its words, found among the words around a mention. A value
+// the span writes a word of is kept ('rio de' and 'Rio de Janeiro'), one whose start it spells
+// ('los angelos' and 'Los Angeles International Airport', 'le man' and 'Le Mans'), and one whose
+// initials it reads as (reads_as_initials: 'nyc' and 'New York City').
+bool named_in_part_by_spelling(const CatalogCandidate& candidate, std::string_view span,
+                               const SpanWords& words) {
+  if (candidate.long_value != nullptr) return false;
+  const std::optional<std::string>& alias = candidate.resolver_candidate.matched_alias;
+  std::string storage;
+  const std::string_view matched = alias ? std::string_view(storage = normalize_text(*alias))
+                                         : value_normal_form(candidate, storage);
+  const auto has_digit = [](std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char ch) { return is_ascii_digit(ch); });
+  };
+  if (matched == span || has_digit(matched) || has_digit(span)) return false;
+  // Initials name the whole ('nyc' of 'New York City').
+  if (content_tokens(matched).size() < 2 || reads_as_initials(span, matched)) return false;
+  const std::vector<std::string_view> value_words = normal_form_tokens(matched);
+  const auto writes = [&](std::string_view w) {
+    return std::find(value_words.begin(), value_words.end(), w) != value_words.end();
+  };
+  if (std::any_of(words.other.begin(), words.other.end(), writes)) return false;
+  // A word of one or two letters is spelt alike only as itself, or, in the span, as the value's
+  // word one letter short ('la' of 'la vega' and 'Las Vegas').
+  const auto alike = [](std::string_view w, std::string_view v) {
+    if (w == v || is_short_letters(v)) return w == v;
+    if (is_short_letters(w)) return utf8_length(v) == w.size() + 1 && v.starts_with(w);
+    return spelt_alike(w, v);
+  };
+  return words.all.size() > value_words.size() ||
+         !std::equal(words.all.begin(), words.all.end(), value_words.begin(), alike);
 }
 
 // Within a batch the result is compacted (sorted, de-duplicated, cut) once it holds this many
@@ -785,6 +859,14 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   // (dropped_for_common_words; docs/design.md, items 17 and 29).
   // A text written all in capitals says nothing by its case: it is read as if in lower case
   // ('MEET AT GATE 22 TODAY' as 'meet at gate 22 today'), but for the codes below.
+  // A capital letter alone is a code only where a field holds it ('A' of 'grade A'), each letter
+  // asked once.
+  HashMap<char, bool> letter_values;
+  const auto is_value = [&](std::string_view letter) {
+    const auto [it, fresh] = letter_values.try_emplace(letter[0], false);
+    if (fresh) it->second = call->names_exactly(letter);
+    return it->second;
+  };
   // A word of a sentence that is also a code is read as a code only after every value that the
   // other spans of the sentence name (rule I of the rerank): a frequent word of the languages
   // that the caller did not write in capitals ('fly' of 'we fly from Boston or Chicago' beside
@@ -796,8 +878,15 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   const bool all_capitals = is_written_in_capitals(text);
   const bool sentence = schedule.words().size() > 1;
   const std::optional<TextCase> text_case =
-      sentence ? std::optional<TextCase>(std::in_place, text, schedule.words()) : std::nullopt;
+      sentence ? std::optional<TextCase>(std::in_place, text, schedule.words(), is_value)
+               : std::nullopt;
   const TextCase* cases = text_case ? &*text_case : nullptr;
+  // Where the caller wrote a word as a code, in a text with small letters; empty where none is.
+  std::vector<char> code_at;
+  if (cases != nullptr && !cases->in_capitals.empty() && !cases->at.empty()) {
+    code_at.reserve(cases->at.size());
+    for (const char written : cases->at) code_at.push_back(written == TextCase::kCapitals);
+  }
   const bool has_designators = call->context().conflicts.span_parts.placed() > 0 ||
                                call->context().conflicts.span_parts.alone_placed() > 0;
   // The places of the function words that lead a part of the sentence ('of' of 'of 4b' beside
@@ -832,12 +921,24 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   // br' owes 'janeiro br' for 'BR', found through 'de janeiro br'; the search stops at 'Rio de
   // Janeiro', and reads 'br'.
   std::vector<std::pair<std::size_t, std::size_t>> owed_places;
+  // The words of a text written all in capitals owed a reading as codes alone, after a stop.
+  HashSet<std::string_view> owed_as_codes;
   // resolve_catalog of one span in one mode, without the candidates found through words that
   // name nothing alone, reranking off and cut to the pool: whether it found anything.
   const auto resolve = [&](std::string_view span, const SpanWords& span_words,
                            const CatalogMatchedTexts& matched, CatalogResolveMode mode,
                            std::string_view resolve_text = {}, bool codes_only = false) {
     call->resolve(resolve_text.empty() ? span : resolve_text, matched, mode, found);
+    const std::vector<std::string_view>& all = span_words.all;
+    // Owes the `count` words of the span from its `offset`-th.
+    const auto owe = [&](std::size_t offset, std::size_t count) {
+      const std::string_view first = all[offset];
+      const std::string_view last = all[offset + count - 1];
+      owed.emplace(first.data(),
+                   static_cast<std::size_t>(last.data() + last.size() - first.data()));
+      for (const std::size_t start : schedule.starts(span, all.size()))
+        owed_places.emplace_back(start + offset, count);
+    };
     // Any word of a text written all in capitals reads its codes so.
     const auto reads_codes = [&](std::size_t j) {
       return all_capitals || span_words.ordinary_at[j] != 0;
@@ -858,18 +959,34 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
       if (codes_only && !reads_a_code(c)) return true;
       const LoneWordsRead read = dropped_for_common_words(c, span, span_words);
       if (!read.mention.empty()) {
-        owed.insert(read.mention);
-        const std::vector<std::string_view>& all = span_words.all;
         const auto offset = static_cast<std::size_t>(
             std::find_if(all.begin(), all.end(),
                          [&](std::string_view w) { return w.data() >= read.mention.data(); }) -
             all.begin());
-        const std::size_t count = normal_form_tokens(read.mention).size();
-        for (const std::size_t start : schedule.starts(span, all.size()))
-          owed_places.emplace_back(start + offset, count);
+        owe(offset, normal_form_tokens(read.mention).size());
       }
-      return read.dropped;
+      return read.dropped || named_in_part_by_spelling(c, span, span_words);
     });
+    // A value that is the words at one end of the span that found it, and no more, is a mention
+    // of its own beside the rest ('GB' of 'port dgovezhou gb', beside 'Port Dgovezhou'): the
+    // span read the two together, and found the value only as it finds any, by its spelling. Its
+    // words are owed a reading of their own, which the search gives after a stop too, where they
+    // stand apart from the spans stopped at: 'New York, US' stops at 'New York' and reads 'us'.
+    if (all.size() >= 2) {
+      for (const CatalogCandidate& c : found) {
+        if (c.long_value != nullptr) continue;
+        std::string storage;
+        const std::string_view value = value_normal_form(c, storage);
+        const std::vector<std::string_view> value_words = normal_form_tokens(value);
+        const std::size_t k = value_words.size();
+        if (k == 0 || k >= all.size()) continue;
+        if (std::equal(value_words.begin(), value_words.end(), all.begin())) {
+          owe(0, k);
+        } else if (std::equal(value_words.begin(), value_words.end(), all.end() - k)) {
+          owe(all.size() - k, k);
+        }
+      }
+    }
     rerank_catalog_candidates(found, pool, false);
     return !found.empty();
   };
@@ -1165,8 +1282,9 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
       SpanWords lone_or_not(span_words, cases, starts, leads_part);
       // Alone in a text written all in capitals, a word that names nothing alone is read as the
       // code it may be, and only so.
-      const bool codes_only = span_words.size() == 1 && sentence && all_capitals &&
-                              lone_or_not.other.empty();
+      const bool codes_only =
+          span_words.size() == 1 && sentence && all_capitals &&
+          (lone_or_not.other.empty() || (stopped && owed_as_codes.contains(span)));
       if (codes_only) lone_or_not = SpanWords(span_words, nullptr, {}, {});
       if (span_words.size() == 1 && lone_or_not.other.empty()) continue;
       // The span's own words are what a candidate must explain.
@@ -1222,15 +1340,30 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
     }
     const bool all_parts = leader == names_some_parts.end() ||
                            std::none_of(parts_left.begin(), parts_left.end(), std::identity());
-    if (all_parts && owed.empty()) break;
     // Stopped, fully or but for the parts left, the search still reads the mentions it owes
     // where they stand apart from the spans of the candidates it stops at.
-    stopped = all_parts;
     under_leader.assign(words.size(), 0);
     for (const std::string_view span : stopping) {
       const std::vector<char> places = places_of(words, span);
       for (std::size_t i = 0; i < places.size(); ++i) under_leader[i] |= places[i];
     }
+    // A word the caller wrote as a code (written_as_code) is a mention of its own: standing apart
+    // from the spans stopped at, it is owed a reading ('FR' of 'Quive de Lusaqui, FR', which the
+    // stop at 'Quive de Lusaqui' would leave unread).
+    for (std::size_t i = 0; i < code_at.size(); ++i)
+      if (code_at[i] != 0 && under_leader[i] == 0) owed.insert(words[i]);
+    // In a text written all in capitals, where any word may be a code, each word standing apart
+    // from them is owed a reading as the code it may be, and only so ('US' of 'FORT LANVE, US').
+    if (all_capitals && sentence) {
+      for (std::size_t i = 0; i < words.size(); ++i) {
+        if (under_leader[i] == 0 && !owed.contains(words[i])) {
+          owed_as_codes.insert(words[i]);
+          owed.insert(words[i]);
+        }
+      }
+    }
+    if (all_parts && owed.empty()) break;
+    stopped = all_parts;
     // An owed mention that the spans stopped at cover at one end or both owes what stands beyond
     // them.
     sort_distinct(owed_places);

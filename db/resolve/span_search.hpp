@@ -19,18 +19,26 @@
 // A single word of a text of several words that names nothing alone (names_nothing_alone:
 // "in", "to", "are", "per", "top", "de", ...) is not looked up unless the caller wrote it in
 // capitals somewhere in the text ("IN", "US", "DE"): then it is tried as a code; a text of one
-// word is looked up whatever word it is (docs/design.md, items 17 and 29). A single word of two
-// languages ("car", "die", "van": kWordsOfTwoLanguages) in lower case is looked up but keeps
-// only a value that is exactly the word in a field not typed as codes. Cores and longer windows
-// holding such words are resolved, but in a sentence keep no candidate found through words that
-// name nothing alone: one whose matched alias, or else value, is not the span itself and holds,
-// of the span's words, some that name nothing alone (in lower case) and none of the others,
+// word is looked up whatever word it is (docs/design.md, items 17 and 29). A capital letter alone
+// ("A", "I") is written in capitals only where some field holds that letter as a value; elsewhere
+// it begins a word of a text in Title Case ('Voy A Baiko Hoy') and reads in lower case
+// (written_as_code, catalog_text.hpp). A text written all in capitals reads as lower case. A single
+// word of two languages ("car", "die", "van": kWordsOfTwoLanguages) in lower case is looked up but
+// keeps only a value that is exactly the word in a field not typed as codes. Cores and longer
+// windows holding such words are resolved, but in a sentence keep no candidate found through words
+// that name nothing alone: one whose matched alias, or else value, is not the span itself and
+// holds, of the span's words, some that name nothing alone (in lower case) and none of the others,
 // unless its value is a word of ranking or a word after numbers of the span ("week") in a field
 // profiled as a category, not written in capitals; nor one found through the frame around a
 // mention: the span holds such a word that the candidate does not hold, with none of the words it
 // holds beyond it ('at gate 22' keeps no 'Gate 22A', 'in chitato' no 'Chita'), or the candidate is
 // a code that holds such a word ('meet me' no 'ME'). A word counts as written in capitals where
-// the caller wrote it so at a place the span stands (docs/design.md, items 29 and 32).
+// the caller wrote it so at a place the span stands (docs/design.md, items 29 and 32). Nor does a
+// span keep a value of several words that it names only by the spelling of a part of it: its
+// words, one for one, spell no start of the value alike (spelt_alike), none of those that name
+// something is the value's, and it reads as no initials of it ('mañana' names no 'Mana
+// Polancade', 'am port' no 'Pori am Sakogan'; 'los angelos' names 'Los Angeles International
+// Airport').
 // A span of 3 or more words is first resolved with the exact pass alone; a span of 2 or more
 // words holding a code-like word with the token and code lookup alone; a span that found
 // nothing so far with the whole cascade; and a single word of 3 or more ASCII digits also
@@ -48,7 +56,11 @@
 // (batches other than 2 words) whose raw score is at least 12. After such a stop it still reads
 // the mentions that candidates dropped for their frame held (the span without the frame's
 // words), where they stand apart from the leader's span and leave no number of their last word
-// out: 'route 66 to chicago' reads 'chicago' after the stop at 'Route 66'. The pool is reranked
+// out: 'route 66 to chicago' reads 'chicago' after the stop at 'Route 66'. So it reads, where
+// they stand apart from the spans stopped at, each word the caller wrote as a code in a text with
+// small letters ('FR' of 'Quive de Lusaqui, FR'), and the words at one end of a span that found a
+// value that is exactly those words ('gb' of 'port dgovezhou gb', which found 'GB'): a code
+// written beside a name is a mention of its own. The pool is reranked
 // (on) last, and only then cut to top_n, so the first answers do not depend on top_n
 // (docs/design.md, item 28). Every candidate's matched_text is its span, in normal form.
 //

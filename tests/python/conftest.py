@@ -281,6 +281,12 @@ PART_WORD_CITIES = (("Halle", "DE", "halle"), ("Rome", "IT", "rome"), ("Perth", 
 # Country codes, some of them function words ('IN', 'IS', 'TO', 'AT', 'ME', 'US').
 COUNTRY_CODES = ("ME", "IN", "IS", "TO", "AT", "IT", "BE", "NO", "US", "AO", "RU", "YE", "BR",
                  "GB", "FR", "DE", "PE", "CL")
+# The codes above that are words naming nothing alone in a sentence (function words of the six
+# languages, and words that follow numbers: core/normalize/function_words.hpp). A sentence written
+# all in capitals says nothing by its case, so there they are those words, not codes
+# (docs/design.md, items 29 and 32).
+WORD_CODES = frozenset({"ME", "IN", "IS", "TO", "AT", "IT", "BE", "NO", "US", "AO", "DE", "AU",
+                        "HR"})
 SYLLABLES = ("ba", "chi", "ta", "to", "lan", "zhou", "gan", "san", "ya", "na", "qui", "po",
              "dgo", "ri", "ca", "mum", "bai", "ko", "lu", "ve", "sa", "ma", "ra", "tu", "de")
 

@@ -5,7 +5,7 @@ import random
 
 import pytest
 
-from conftest import ALL_FRAMES, CASES, cased, name_records, seeds
+from conftest import ALL_FRAMES, CASES, WORD_CODES, cased, name_records, seeds
 import velkorin
 
 TOWERS = ("Tower 1 Level 2", "Tower 1 Level 3", "Tower 2 Level 2")
@@ -151,7 +151,9 @@ def name_failures(seed):
     # beside 'Hall 2B'). Each city, code and place is the first answer to its own text, whole
     # and in a sentence (a code, lower-cased in a sentence, is a word: it is asked in
     # capitals); and a record's city and code written together ('New York, US'), whole and in
-    # a sentence, are its first two answers.
+    # a sentence, are its first two answers. A text written all in capitals says nothing by its
+    # case: a code that is a word naming nothing alone is that word there ('SAGAN, IN' reads as
+    # 'sagan, in'), and the city alone is asked for first.
     rng = random.Random(seed)
     records = name_records(rng)
     catalog = velkorin.index_records(records)
@@ -171,8 +173,14 @@ def name_failures(seed):
         for text, resolve in ((both, catalog.resolve), (both, catalog.resolve_anywhere),
                               (rng.choice(ALL_FRAMES).format(both), catalog.resolve_anywhere)):
             found = [c["value"] for c in resolve(text, top_n=6)]
-            if sorted(found[:2]) != sorted([city, code]):
-                failures.append((resolve.__name__, text, [city, code], found))
+            wanted = [city, code]
+            # A text written all in capitals says nothing by its case: a code that is a word
+            # naming nothing alone is that word, and a sentence reads any code of it only after
+            # the other values it names (docs/design.md, items 29 and 34).
+            if text.isupper() and (code in WORD_CODES or resolve == catalog.resolve_anywhere):
+                wanted = [city]
+            if sorted(found[:len(wanted)]) != sorted(wanted):
+                failures.append((resolve.__name__, text, wanted, found))
     return failures
 
 

@@ -54,6 +54,40 @@ def test_the_words_around_a_name(cities, text, named):
     assert [c["value"] for c in cities.resolve_anywhere(text, top_n=6)] == named
 
 
+@pytest.fixture(scope="module")
+def names_and_codes():
+    return velkorin.index_records(
+        [{"city": city, "country": code} for city, code in (
+            ("Port Ritubai", "IN"), ("Yabti Dgonamum", "IT"), ("Yabai Dgonamum", "PE"),
+            ("Rome", "IT"), ("Bogota", "CO"), ("Basa", "BE"), ("Basa Beach", "AO"))] +
+        [{"place": place} for place in ("Rome 5", "Rome 9A")])
+
+
+# A name and the code written after it are the first two answers, whole and in a sentence: the
+# code is read alone after the stop at the name, a generic word in capitals ('IN', 'CO') is looked
+# up as a code, and a sibling found by its spelling goes after what the text writes word for word.
+# A text all in capitals says nothing by its case ('IN' is 'in', read as a code only after the
+# name); a capital letter alone in Title Case begins a word ('A' is 'a'); a word of three or four
+# letters after a number takes nothing away ('is rome 5 far' as 'rome 5').
+@pytest.mark.parametrize("method, text, named", [
+    ("resolve_anywhere", "Port Ritubai, IN", ["Port Ritubai", "IN"]),
+    ("resolve", "Port Ritubai, IN", ["Port Ritubai", "IN"]),
+    ("resolve", "Bogota, CO", ["Bogota", "CO"]),
+    ("resolve_anywhere", "yabti dgonamum, IT", ["Yabti Dgonamum", "IT", "Yabai Dgonamum"]),
+    ("resolve", "yabti dgonamum, IT", ["Yabti Dgonamum", "IT", "Yabai Dgonamum"]),
+    ("resolve", "rome, IT", ["Rome", "IT", "Rome 5", "Rome 9A"]),
+    ("resolve", "basa, BE", ["Basa", "BE", "Basa Beach"]),
+    ("resolve_anywhere", "PORT RITUBAI, IN", ["Port Ritubai", "IN"]),
+    ("resolve_anywhere", "Voy A Yabti Dgonamum Hoy", ["Yabti Dgonamum"]),
+    ("resolve_anywhere", "is rome 5 far", ["Rome 5", "Rome"]),
+])
+def test_a_name_and_its_code(names_and_codes, method, text, named):
+    found = getattr(names_and_codes, method)(text, top_n=6)
+    assert [c["value"] for c in found] == named
+    if text.isupper() and method == "resolve_anywhere":
+        assert found[-1]["confidence"] < 0.5
+
+
 # The frames hold ordinary words only, in English, French, Spanish and German; but '... i think'
 # after a number writes that number's letter where a value has it ('Gate 22I' beside 'Gate 22'),
 # and is no frame of such a mention.
@@ -91,7 +125,8 @@ def frame_moves(catalog, mentions, frames, rng, values=(), codes=()):
     lower case, Title Case or capitals: a frame whose first word is one letter after a mention
     that ends in a number is left out where a value writes the mention with that letter, and in
     capitals a word of the frame that is a code of the column (`codes`: 'AT', 'IN') may name it,
-    as any word written in capitals may, beside the mention's answers."""
+    as any word written in capitals may, beside the mention's answers, unless the mention writes
+    that code itself."""
     written = {v.lower().replace(" ", "") for v in values}
     moves = []
     for mention in mentions:
@@ -104,6 +139,9 @@ def frame_moves(catalog, mentions, frames, rng, values=(), codes=()):
                 continue
             text = cased(frame.format(mention), case)
             named = {w.strip("?¿,") for w in frame.format("").upper().split()} & set(codes)
+            # ... but a code the mention writes is the mention's ('ME' of 'DETARALU, ME' in 'MEET
+            # ME IN {} TODAY').
+            named -= {w.strip("?¿,") for w in mention.upper().split()}
             framed = [c["value"] for c in catalog.resolve_anywhere(text, top_n=10)
                       if not (case == "upper" and c["value"] in named)][:6]
             if framed != alone:

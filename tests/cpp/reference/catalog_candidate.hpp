@@ -81,16 +81,25 @@ inline bool names_similar(std::string_view a, std::string_view b) {
   return 1.0 - static_cast<double>(optimal_string_alignment(x, y)) / longer >= 0.8;
 }
 
+// A code of one or two ASCII letters (a value or alias of that one token) covers in a whole text
+// only the same word with one letter more, never a longer word that it begins ('NO' no 'nova').
 inline bool covered(std::string_view token, const std::vector<std::string>& value_tokens,
                     const std::vector<std::string>& alias_tokens) {
   if (utf8_length(token) < 3) return has(value_tokens, token);
-  for (const std::string& t : value_tokens) {
-    if (names_similar(token, t)) return true;
-  }
-  for (const std::string& t : alias_tokens) {
-    if (names_similar(token, t)) return true;
-  }
-  return false;
+  const auto covers = [&](const std::vector<std::string>& tokens) {
+    const bool short_code = tokens.size() == 1 && tokens[0].size() <= 2 &&
+                            std::all_of(tokens[0].begin(), tokens[0].end(), [](char c) {
+                              return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+                            });
+    for (const std::string& t : tokens) {
+      if (short_code ? utf8_length(token) == t.size() + 1 && token.starts_with(t)
+                     : names_similar(token, t)) {
+        return true;
+      }
+    }
+    return false;
+  };
+  return covers(value_tokens) || covers(alias_tokens);
 }
 
 inline bool ascii_letters(std::string_view t) {

@@ -337,18 +337,21 @@ inline bool matches_abbreviated(const NumberDesignator& r, std::string_view b) {
 // 'Building 4 Apartment 4B' for 'where is apartment 4b'). Holding none that judges, it is held to a
 // group that judges one of whose designators' numbers it holds, or whose number it lacks where the
 // span, at one of the places it stands in the sentence, covers the word or number of one of the
-// designator's places, or its letter where that letter is a word of b; it conflicts when a group it
-// is held to fails. But where b writes led by no word the number and letters of a part of a group
-// that judges, it is held only to the groups the span judges it by so (where it lacks the part's
-// number). Without groups that judge, it is held so to the designators led by no word. A group
-// fails when b matches none of its designators: by some head as a word of b or as the start of b's
-// letters that reaches a word leading the number with the letters, by a word its word names (or it
-// with two neighbours swapped, or with a letter put in), or a longer word that a word its word
-// names abbreviates and that leads the number with the designator's letters in b (or any, where b
-// writes those letters as a word of its own), or by a designator of b that no word leads with its
-// number and letters; a designator without letters where a word that names its word leads its
-// number in b, or, where the sentence says so, only where b writes the number without letters under
-// it; or where b writes its number with letters led by no word that a group that judges writes.
+// designator's places, or its letter where that letter is a word of b, unless the group judges
+// only through letters of three or four that a word after the number may be or not ('far' of 'is
+// rome 5 far'; SentenceDesignator::maybe_letters) and b does not write them as a word; it
+// conflicts when a group it is held to fails. But where b writes led by no word the number and
+// letters of a part of a group that judges, it is held only to the groups the span judges it by so
+// (where it lacks the part's number). Without groups that judge, it is held so to the designators
+// led by no word. A group fails when b matches none of its designators: by some head as a word of b
+// or as the start of b's letters that reaches a word leading the number with the letters, by a word
+// its word names (or it with two neighbours swapped, or with a letter put in), or a longer word
+// that a word its word names abbreviates and that leads the number with the designator's letters in
+// b (or any, where b writes those letters as a word of its own), or by a designator of b that no
+// word leads with its number and letters; a designator without letters where a word that names its
+// word leads its number in b, or, where the sentence says so, only where b writes the number
+// without letters under it; or where b writes its number with letters led by no word that a group
+// that judges writes.
 inline bool span_designator_conflict(std::string_view sentence, std::string_view span,
                                      std::string_view b) {
   const DesignatorSide side(b);
@@ -518,6 +521,16 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
     return false;
   };
   std::vector<std::vector<bool>> held(leads.size(), std::vector<bool>(all.size(), false));
+  // Letters of three or four that a word after the number may be or not ('far' of 'is rome 5
+  // far'): they judge no value that lacks the number by where the span stands.
+  const auto maybe_word = [&](const SentenceDesignator& e) {
+    if (e.suffix().size() < 3) return false;
+    return std::any_of(all.begin(), all.end(), [&](const SentenceDesignator& f) {
+      return f.number() == e.number() && std::find(f.maybe_letters.begin(), f.maybe_letters.end(),
+                                                   e.suffix()) != f.maybe_letters.end();
+    });
+  };
+  std::vector<bool> judging_by_span(all.size(), false);
   for (std::size_t i = 0; i < all.size(); ++i) {
     const SentenceDesignator& d = all[i];
     if (d.word().empty()) continue;
@@ -535,6 +548,8 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
     }
     for (const SentenceDesignator* e : joined) {
       judging[i] = judging[i] || !e->suffix().empty() || e->next_to_part;
+      judging_by_span[i] =
+          judging_by_span[i] || (!e->suffix().empty() && !maybe_word(*e)) || e->next_to_part;
       for (std::size_t w = 0; w < leads.size(); ++w)
         held[w][i] = held[w][i] || holds_in(*e, leads[w]);
     }
@@ -561,8 +576,11 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
     return std::none_of(group.begin(), group.end(),
                         [&](auto* d) { return matches(*d) || written_under_another_word(*d); });
   };
-  const auto judged = [&](const std::vector<const SentenceDesignator*>& group) {
-    return std::any_of(group.begin(), group.end(), [&](auto* d) { return judges(*d); });
+  const auto judged = [&](const std::vector<const SentenceDesignator*>& group, bool by_span) {
+    return std::any_of(group.begin(), group.end(), [&](auto* d) {
+      const bool written = d->suffix().size() >= 3 && side.is_word(d->suffix());
+      return side.has_number(d->number()) || ((by_span || written) && judges(*d));
+    });
   };
   std::vector<std::string> distinct = side.numbers;
   std::sort(distinct.begin(), distinct.end());
@@ -592,7 +610,7 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
     std::vector<const SentenceDesignator*> every;
     for (const SentenceDesignator& e : all)
       if (e.word().empty()) every.push_back(&e);
-    return judged(every) && fails(every);
+    return judged(every, true) && fails(every);
   }
   if (std::find(holds.begin(), holds.end(), true) != holds.end()) {
     // A value that matches a designator led by no word matches in every group, those of the parts
@@ -682,7 +700,7 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
     return false;
   }
   for (std::size_t g = 0; g < all.size(); ++g)
-    if (judging[g] && judged(groups[g]) && fails(groups[g])) return true;
+    if (judging[g] && judged(groups[g], judging_by_span[g]) && fails(groups[g])) return true;
   return false;
 }
 

@@ -313,6 +313,11 @@ TEST(ConflictTests, SpanDesignatorsAboutTheCandidate) {
       {"is unit 4 free", "unit 4", "unit 4", true, false},
       {"is unit 4 free", "unit 4", "unit 4b", true, false},
       {"where is unit 4 abc", "unit 4 abc", "unit 4abc", true, false},
+      // A word of three or four letters that may be letters says nothing of a value without the
+      // number, as the part without letters alone says nothing of it; a letter still does.
+      {"is rome 5 far", "rome 5", "rome", true, false},
+      {"is rome 5 far", "rome 5", "rome 6", true, true},
+      {"terminal 2 gate b", "2 gate", "gate", true, true},
       {"take route 66 a day", "route 66", "route 66", true, false},
       {"route 66 a and b", "route 66", "route 66", true, true},
       {"we drive hwy 1 a lot", "hwy 1", "highway 1", true, false},

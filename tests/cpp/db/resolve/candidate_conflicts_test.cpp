@@ -273,7 +273,9 @@ TEST(CandidateConflicts, DesignatorLettersAreCoveredOnlyAfterTheirNumber) {
 // In a sentence the letters a value writes apart right after a number are that number's: they
 // cover themselves, never a longer word of the sentence that they begin ('t' of 'Hall 30 T' is
 // no 'today'), so the words of a frame around a mention ('the hall 30 today', 'meet at building
-// 10') keep no sibling with such letters. A whole-text resolve reads as before.
+// 10') keep no sibling with such letters; nor does any other word of one or two letters ('de' of
+// 'Veganve de Mazhourisa' covers no 'demain'). A whole-text resolve reads so only a code of one
+// or two letters ('NO' covers no 'nova').
 TEST(CandidateConflicts, LettersAfterANumberCoverNoWordOfASentence) {
   const struct {
     const char* normal_form;
@@ -308,6 +310,10 @@ TEST(CandidateConflicts, LettersAfterANumberCoverNoWordOfASentence) {
       {"unit 4 b plan b", "unit 4 b plan", "Unit 4 B Plan", false, false},
       // A letter that the value writes as a word covers as a word does.
       {"plan b today", "plan b today", "Plan B Today", false, false},
+      // No word of one or two letters covers a longer word of a sentence that it begins; in a
+      // whole text only a code of one or two letters covers none.
+      {"mazholrisa demain", "mazholrisa demain", "Veganve de Mazhourisa", false, true},
+      {"dedebara yatusan nova no", "dedebara yatusan nova no", "NO", false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.context) + " / " + c.span + " / " + c.value);

@@ -431,7 +431,9 @@ void long_value_facts_answer_as_the_normal_form(unsigned seed) {
           ASSERT_EQ(std::tie(read.explains, read.leaves, read.holds, read.writes),
                     std::tie(plain.explains, plain.leaves, plain.holds, plain.writes));
           ASSERT_TRUE(read.value.empty());
-          if (plain.written_out != facts.norm) ASSERT_EQ(read.written_out, plain.written_out);
+          if (plain.written_out != facts.norm) {
+            ASSERT_EQ(read.written_out, plain.written_out);
+          }
           conflicting += conflicts;
           uncovered += left;
           passed += !conflicts && !left;
@@ -570,9 +572,10 @@ TEST(CandidateEvaluation, TokenCoverFindsWhatNamesSimilarFinds) {
   vk::testing::for_each_seed(17, token_cover_finds_what_names_similar_finds);
 }
 
-// A long value covers a word of a sentence as its short form would, with the tokens of
-// sentence_word_tokens: the letters it writes apart right after a number, and nowhere else,
-// cover no longer word that they begin. Long values of words, numbers and letters, some letters
+// A long value covers a word of a sentence as its short form would (sentence_word_covered), with
+// the tokens of sentence_word_tokens: the letters it writes apart right after a number, and
+// nowhere else, cover no longer word that they begin, and other tokens of one or two letters only
+// that word with one letter more. Long values of words, numbers and letters, some letters
 // after numbers only and some elsewhere too, probed with words those letters begin and others.
 void long_values_letters_cover_no_sentence_word(unsigned seed) {
   std::mt19937 engine(seed);
@@ -598,9 +601,10 @@ void long_values_letters_cover_no_sentence_word(unsigned seed) {
     const std::shared_ptr<const LongValue> facts = long_value(entry, c);
     ASSERT_NE(facts, nullptr);
     const std::vector<std::string_view> sentence_words = sentence_word_tokens(facts->norm);
-    for (const char* probe : {"today", "meet", "shut", "bay", "abbey", "take", "mend", "xylo",
-                              "sunset", "bravo", "hall", "north", "me", "t", "ab", "x", "b"}) {
-      const bool expected = query_token_covered(probe, sentence_words, {});
+    for (const char* probe : {"today", "meet",   "shut",  "bay",  "abbey", "take", "mend",
+                              "xylo",  "sunset", "bravo", "hall", "north", "me",   "t",
+                              "ab",    "x",      "b",     "abs",  "met",   "ts",   "bx"}) {
+      const bool expected = sentence_word_covered(probe, sentence_words);
       ASSERT_EQ(facts->content.covers_sentence_word(probe), expected) << probe << " in " << value;
       letter_only += facts->content.covers_query_token(probe) && !expected;
       ++checked;
