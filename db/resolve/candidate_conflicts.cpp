@@ -327,18 +327,28 @@ std::vector<PartLetter> part_letters(std::string_view text) {
 }
 
 ConflictContext::ConflictContext(std::string_view context_text, const HeldLetter& held,
-                                 const ValueWord& value_word, const HeldLetter& under_word)
-    : text(normalize_text(context_text)), query(text) {
+                                 const ValueWord& value_word, const HeldLetter& under_word,
+                                 LettersApart letters)
+    : letters(letters),
+      text(normalize_text(context_text)),
+      query(text, DesignatorReading::kQuery, letters) {
   // The designator test asks whether the candidate matches every designator of the context, so
   // a repeated one adds nothing but a comparison per candidate; a long text may repeat one
-  // thousands of times.
+  // thousands of times. One written again under other words is another ('4b' and 'fc 4b').
   {
     std::vector<NumberDesignator> distinct;
-    HashSet<std::tuple<std::string_view, std::string_view, std::string_view>> seen;
-    for (const NumberDesignator& d : query.designators) {
-      if (seen.emplace(d.prefix, d.number, d.suffix).second) distinct.push_back(d);
+    std::vector<std::vector<std::string>> heads;
+    HashSet<std::string> seen;
+    for (std::size_t k = 0; k < query.designators.size(); ++k) {
+      const NumberDesignator& d = query.designators[k];
+      std::string key = d.prefix + ' ' + d.number + ' ' + d.suffix;
+      for (const std::string& head : query.heads[k]) (key += ' ') += head;
+      if (!seen.insert(std::move(key)).second) continue;
+      distinct.push_back(d);
+      heads.push_back(std::move(query.heads[k]));
     }
     query.designators = std::move(distinct);
+    query.heads = std::move(heads);
   }
   numeric_test_live = !query.numbers.empty();
   designator_test_live = !query.designators.empty();
@@ -446,7 +456,7 @@ ConflictText::ConflictText(std::string_view matched_text, const ConflictContext&
     : context(&context),
       scope(TextScope::kWholeText),
       matched(normalize_text(matched_text)),
-      matched_query(matched) {
+      matched_query(matched, DesignatorReading::kQuery, context.letters) {
   const std::vector<std::string_view> matched_tokens = normal_form_tokens(matched);
   if (!matched_tokens.empty() && matched_tokens.size() <= 2) {
     // The normal form joins its tokens with single spaces, so the concatenation is the text

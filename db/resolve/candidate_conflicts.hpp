@@ -147,9 +147,13 @@ struct ConflictContext {
   // `held` tells which one-letter words after split numbers are their numbers' letters,
   // `value_word` which part's words lead lists, and `under_word` which function words lead a
   // number (sentence_designators); without them every one is, every one does and none does.
+  // `letters` is how its qualifier pairs, and those of the texts matched under it, read a letter
+  // written apart after a number (LettersApart): a whole query's letter or a sentence's.
   explicit ConflictContext(std::string_view context_text, const HeldLetter& held = {},
-                           const ValueWord& value_word = {}, const HeldLetter& under_word = {});
+                           const ValueWord& value_word = {}, const HeldLetter& under_word = {},
+                           LettersApart letters = LettersApart::kNumber);
 
+  LettersApart letters;
   std::string text;     // normal form
   ConflictQuery query;  // the designator test's side, each designator once
   // The designators as a span search reads them (sentence_designators), where they stand, and

@@ -8,8 +8,9 @@
 namespace vk::db {
 
 CatalogContextTexts::CatalogContextTexts(std::string_view context_text, const HeldLetter& held,
-                                         const ValueWord& value_word, const HeldLetter& under_word)
-    : conflicts(context_text, held, value_word, under_word),
+                                         const ValueWord& value_word, const HeldLetter& under_word,
+                                         LettersApart letters)
+    : conflicts(context_text, held, value_word, under_word, letters),
       scoring(context_text),
       mentions_nonexistent(vk::mentions_nonexistent(conflicts.text)) {}
 

@@ -62,7 +62,8 @@ struct CandidateEvidence {
 struct CatalogContextTexts {
   // `held`, `value_word` and `under_word`: ConflictContext's.
   explicit CatalogContextTexts(std::string_view context_text, const HeldLetter& held = {},
-                               const ValueWord& value_word = {}, const HeldLetter& under_word = {});
+                               const ValueWord& value_word = {}, const HeldLetter& under_word = {},
+                               LettersApart letters = LettersApart::kNumber);
 
   ConflictContext conflicts;
   ScoringContext scoring;

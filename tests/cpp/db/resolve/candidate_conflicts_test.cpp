@@ -338,8 +338,9 @@ TEST(CandidateConflicts, SpanHoldsTheDesignatorsAboutItsCandidate) {
       {"deliver to suite 12 b please", "suite 12", "suite 12 a", true, true},
       {"deliver to suite 12 b please", "suite 12 b", "suite 12 b", false, false},
       {"route 66 a to chicago", "route", "route", true, true},  // 'route' leads 66
-      // The words that lead the number, not the function words before them.
-      {"where is unit 4 b", "unit 4 b", "unit 4 b", true, false},
+      // The words that lead the number, not the function words before them (a whole text reads
+      // them as the heads of its designator's prefix).
+      {"where is unit 4 b", "unit 4 b", "unit 4 b", false, false},
       {"where is unit 4 b", "unit 4", "unit b", true, true},
       {"at suite 12 b", "12 b", "unit b", true, true},  // the span holds 12
       // Where the span stands decides, not what it says: 'c wing' of 'room 4 c c wing' stands
