@@ -97,9 +97,15 @@ std::vector<std::string_view> significant_tokens(std::string_view normal_form);
 std::vector<std::string_view> sentence_word_tokens(std::string_view normal_form);
 
 // A token of fewer than 3 characters is covered only by an equal value token; a longer one by a
-// names_similar value token, or else alias token.
+// value token, or else alias token, that covers it as a word (covers_word).
 bool query_token_covered(std::string_view token, const std::vector<std::string_view>& value_tokens,
                          const std::vector<std::string_view>& alias_tokens);
+
+// Whether a value's (or alias's) token covers a text's word of three characters or more: by
+// names_similar, but a token of one character covers only itself, no longer word that it begins:
+// 'e' of 'Row E Seat 5D' is no 'est' of 'où est seat 5d', nor 'i' the 'ist' of 'wo ist seat 5d'
+// (docs/design.md, item 32).
+bool covers_word(std::string_view token, std::string_view value_token);
 
 // A significant token of a text with the numbers that stand right before it. A letter token
 // right after a number ('b' of 'unit 4 b', after "4") is also covered by a value that holds the
@@ -192,6 +198,22 @@ struct ConflictContext {
   };
   std::vector<PartLetter> part_letters;
   HashMap<std::string, PartWord> part_words;
+  // Whether the text writes a designator or a number with letters (ConflictQuery::lettered); then
+  // its words, each with its singular and, in -es, itself less its 's', the words of two letters
+  // or more (and their singulars) that stand before a number or one letter, searched for
+  // abbreviations, and its numbers with letters as "number letters" (names_word; TextCover::written
+  // and leaves_a_part read them).
+  bool parts_read = false;
+  HashSet<std::string> written_words;
+  AbbreviationIndex part_abbreviations;
+  HashSet<std::string> written_letters;
+
+  // Whether a word of the text names a value's word as a sentence's word names one
+  // (names_part_word): the word itself, its singular, a word in -es less its 's', from four
+  // letters on the word with two neighbouring letters swapped, from five on with one letter left
+  // out after its first, or, standing before a number or one letter, a shorter word that
+  // abbreviates it. Costs a lookup for each variant of the word and a walk of the abbreviations.
+  bool names_word(std::string_view word) const;
 };
 
 // What the matched text is: the whole text of the call, or one span of a span search, whose
@@ -287,6 +309,13 @@ struct TextCover {
   // before the letter or another of the word's followers in the context; ascending.
   std::vector<std::uint32_t> holds;
   std::vector<std::uint32_t> writes;
+  // In a text that writes a designator or a number with letters (ConflictContext::parts_read),
+  // the must_cover words it leaves (positions in ConflictContext::significant, ascending; all of
+  // them where it covers none), and, where it covers some and leaves some, whether the text writes
+  // each of the value's words, numbers and letters, in another spelling too ('Block 18 C' for
+  // 'blk. 18c', not 'Suite 14A' for 'gate 14a' nor '4th Street' for '4th floor').
+  std::vector<std::uint32_t> left;
+  bool written = false;
   friend bool operator==(const TextCover&, const TextCover&) = default;
 };
 TextCover text_cover(const ConflictText& text, const ConflictField& field,
@@ -301,9 +330,14 @@ TextCover text_cover(const ConflictText& text, const ConflictField& field,
 // must_cover, writes every part letter whose word it holds, and every part letter some candidate
 // writes), or some; a word of its field's name or a kind word of its type counts as covered. So
 // a part letter that no candidate writes is covered by not holding its word: 'Seat 12C' covers
-// all of 'seat 12c row e', 'Row C Seat 12C' some. Where the text writes a designator
-// (ConflictContext::designator_test_live), the test never drops a value while it keeps one that
-// covers less of the text (a strict part of the words the other covers):
+// all of 'seat 12c row e', 'Row C Seat 12C' some. Where the text writes a designator or a number
+// with letters (ConflictContext::parts_read: 'of 29 c' too), a significant word that no candidate
+// covers is held against none of the values that the text writes whole (TextCover::written),
+// being the frame around the value the text writes ('where' of 'where is gate 28c', 'ist' of 'wo
+// ist seat 5d'): such a candidate that leaves only such words covers all. Held against any value,
+// 'gate 14a' named 'Suite 14A', '4th floor' '4th Street' and 'lake 5a' '5 A Day'. There the test
+// never drops a value while it keeps one that covers less of the text (a strict part of the words
+// the other covers):
 //   - none covers some: nothing is dropped;
 //   - some cover some, none covers none: those are dropped (a value that explains a word of the
 //     text and leaves another unexplained names something else), as per candidate before;

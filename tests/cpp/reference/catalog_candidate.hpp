@@ -18,6 +18,7 @@
 #include "core/normalize/identifier.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
+#include "core/normalize/word_forms.hpp"
 #include "core/scoring/conflicts.hpp"
 #include "core/scoring/evidence_words.hpp"
 #include "core/similarity/distances.hpp"
@@ -80,16 +81,16 @@ inline bool names_similar(std::string_view a, std::string_view b) {
   return 1.0 - static_cast<double>(optimal_string_alignment(x, y)) / longer >= 0.8;
 }
 
+// A token of three characters or more is covered by a value or alias token of two or more that is
+// names_similar, or by one of one character that is the token itself.
 inline bool covered(std::string_view token, const std::vector<std::string>& value_tokens,
                     const std::vector<std::string>& alias_tokens) {
   if (utf8_length(token) < 3) return has(value_tokens, token);
-  for (const std::string& t : value_tokens) {
-    if (names_similar(token, t)) return true;
-  }
-  for (const std::string& t : alias_tokens) {
-    if (names_similar(token, t)) return true;
-  }
-  return false;
+  const auto covers = [&](const std::string& t) {
+    return utf8_length(t) > 1 ? names_similar(token, t) : token == t;
+  };
+  return std::any_of(value_tokens.begin(), value_tokens.end(), covers) ||
+         std::any_of(alias_tokens.begin(), alias_tokens.end(), covers);
 }
 
 inline bool candidate_conflicts_with_query(std::string_view matched, std::string_view context,
@@ -218,6 +219,7 @@ struct CallCovers {
   std::vector<std::vector<std::string>> required;  // per candidate, what it must cover
   std::vector<bool> explains;                      // covers a significant token of the text
   std::vector<bool> writes_a_part;                 // covers a part letter
+  std::vector<std::vector<std::string>> holds;     // the part letters whose word it writes
 };
 
 // What a token after a word says of a part: a number, its leading digits without leading
@@ -314,9 +316,12 @@ inline CallCovers call_covers(std::string_view text, const std::vector<CallCandi
     }
     const std::vector<std::pair<std::string, std::string>> parts =
         any_tokens ? parts_of(v) : std::vector<std::pair<std::string, std::string>>{};
+    std::vector<std::string>& held = out.holds.emplace_back();
     for (const auto& l : read) {
       const std::string name = "p:" + l.first + " " + l.second;
       if (!has(required, name)) required.push_back(name);
+      for (const auto& [w, said] : parts)
+        if (w == l.first && !has(held, name)) held.push_back(name);
       bool written_so = false;
       for (const auto& [w, said] : parts)
         written_so = written_so || (w == l.first && has(said_after(l.first), said));
@@ -333,12 +338,17 @@ inline CallCovers call_covers(std::string_view text, const std::vector<CallCandi
 
 // The uncovered-word test of a whole text over its call's candidates (candidate_conflicts.hpp):
 // each covers none of the words it must cover or could (explains no significant token and writes
-// no part letter), all it must, or some; the candidates that cover some are dropped when no
-// candidate covers none, or the text writes no designator (number_designators); with those that
-// cover none, when one covers all.
+// no part letter), all it must, or some; where the text writes a designator (number_designators)
+// or a number with letters (lettered_numbers), a significant token that no candidate covers (by
+// its words, or as a word of its field's name or kind) is one that a value the text writes whole
+// need not cover. The candidates that cover some are dropped when no
+// candidate covers none, or the text writes neither; with those that cover none, when one covers
+// all.
 inline std::vector<bool> uncovered_drops(std::string_view text,
                                          const std::vector<CallCandidate>& candidates) {
   const CallCovers covers = call_covers(text, candidates);
+  const std::string f = normalize_text(text);
+  const bool designator = !number_designators(f).empty() || !lettered_numbers(f).empty();
   enum Kind { kNone, kSome, kAll };
   std::vector<Kind> kinds;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
@@ -347,12 +357,105 @@ inline std::vector<bool> uncovered_drops(std::string_view text,
                                  [&](const std::string& w) { return has(c, w); });
     kinds.push_back(!covers.explains[i] && !covers.writes_a_part[i] ? kNone : all ? kAll : kSome);
   }
+  if (designator) {
+    // Whether the text writes each content token of a value: a word as a word of the text names
+    // it (itself, its singular, a word in -es less its 's', one of them from four letters on with
+    // two neighbouring letters swapped or from five on with one left out after its first, or a
+    // word of two letters or more, or its singular, that stands before a token that starts with a
+    // digit or is one letter and abbreviates it); a number as one of the text's; a number with
+    // letters joined, or one or two letters after a number, as a number with those letters of the
+    // text (lettered_numbers), or as a token of the text.
+    const std::vector<std::string> text_words = words(f);
+    std::vector<std::string> forms = text_words;
+    for (const std::string& w : text_words) {
+      if (const std::optional<std::string> s = part_word_singular(w)) forms.push_back(*s);
+      if (w.ends_with("es")) forms.push_back(w.substr(0, w.size() - 1));
+    }
+    std::vector<std::string> shortened;  // the text's words before a number or one letter
+    for (std::size_t k = 0; k + 1 < text_words.size(); ++k) {
+      const std::string& next = text_words[k + 1];
+      if (!ascii_letters(text_words[k]) || text_words[k].size() < 2) continue;
+      if (!(next[0] >= '0' && next[0] <= '9') && !(next.size() == 1 && ascii_letters(next)))
+        continue;
+      shortened.push_back(text_words[k]);
+      if (const std::optional<std::string> s = part_word_singular(text_words[k]);
+          s && s->size() >= 2) {
+        shortened.push_back(*s);
+      }
+    }
+    const auto names = [&](const std::string& w) {
+      if (has(forms, w)) return true;
+      if (!ascii_letters(w)) return false;
+      for (const std::string& form : forms) {
+        if (w.size() >= 4 && form.size() == w.size() && one_swap_apart(form, w)) return true;
+        if (w.size() >= 6 && one_letter_short(form, w)) return true;
+      }
+      return std::any_of(shortened.begin(), shortened.end(),
+                         [&](const std::string& s) { return abbreviates(s, w); });
+    };
+    std::vector<std::string> numbers;
+    const auto canonical = [](std::string_view run) {
+      return std::string(detail::without_leading_zeros(run));
+    };
+    for (const std::string& run : digit_runs(f)) numbers.push_back(canonical(run));
+    const std::vector<LetteredNumber> lettered = lettered_numbers(f);
+    const auto with_letters = [&](const std::string& number, const std::string& letters) {
+      return std::any_of(lettered.begin(), lettered.end(), [&](const LetteredNumber& n) {
+        return n.number == canonical(number) && n.letters == letters;
+      });
+    };
+    const auto written_whole = [&](const std::string& value) {
+      const std::vector<std::string> t = content_tokens(normalize_text(value));
+      for (std::size_t k = 0; k < t.size(); ++k) {
+        const bool digits =
+            std::all_of(t[k].begin(), t[k].end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (digits) {
+          if (!has(numbers, canonical(t[k]))) return false;
+          continue;
+        }
+        if (const std::optional<NumberDesignator> d = next_fused_designator(t[k])) {
+          if (!has(forms, t[k]) &&
+              (!with_letters(d->number, d->suffix) || (!d->prefix.empty() && !names(d->prefix))))
+            return false;
+          continue;
+        }
+        if (t[k].size() <= 2 && ascii_letters(t[k])) {
+          // One or two letters right after a number of the value at one of their places.
+          bool after = false;
+          for (std::size_t m = 1; m < t.size(); ++m) {
+            const bool number = std::all_of(t[m - 1].begin(), t[m - 1].end(),
+                                            [](char c) { return c >= '0' && c <= '9'; });
+            after = after || (t[m] == t[k] && number && with_letters(t[m - 1], t[k]));
+          }
+          if (!has(forms, t[k]) && !after) return false;
+          continue;
+        }
+        if (!names(t[k])) return false;
+      }
+      return !t.empty();
+    };
+    const std::vector<Kind> read = kinds;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+      // Only a value that the text writes whole leaves words that no candidate covers.
+      if (read[i] != kSome || !written_whole(candidates[i].value)) continue;
+      // A part letter that no candidate writes is covered by not holding its word.
+      bool frame_only = true;
+      for (const std::string& w : covers.required[i]) {
+        if (has(covers.covered[i], w)) continue;
+        bool someone = w.starts_with("p:") && has(covers.holds[i], w);
+        // One that covers none covers the words of its field's name or kind.
+        for (std::size_t j = 0; j < candidates.size(); ++j)
+          someone = someone || has(covers.covered[j], w);
+        frame_only = frame_only && !someone;
+      }
+      if (frame_only) kinds[i] = kAll;
+    }
+  }
   const auto any = [&](Kind k) { return std::find(kinds.begin(), kinds.end(), k) != kinds.end(); };
   std::vector<bool> out(candidates.size(), false);
-  const bool designator = !number_designators(normalize_text(text)).empty();
   for (std::size_t i = 0; i < kinds.size(); ++i) {
     if (kinds[i] == kSome) out[i] = !any(kNone) || any(kAll) || !designator;
-    if (kinds[i] == kNone) out[i] = any(kSome) && any(kAll);
+    if (kinds[i] == kNone) out[i] = designator && any(kSome) && any(kAll);
   }
   return out;
 }

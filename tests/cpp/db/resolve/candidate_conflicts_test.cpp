@@ -273,7 +273,9 @@ TEST(CandidateConflicts, DesignatorLettersAreCoveredOnlyAfterTheirNumber) {
 // In a sentence the letters a value writes apart right after a number are that number's: they
 // cover themselves, never a longer word of the sentence that they begin ('t' of 'Hall 30 T' is
 // no 'today'), so the words of a frame around a mention ('the hall 30 today', 'meet at building
-// 10') keep no sibling with such letters. A whole-text resolve reads as before.
+// 10') keep no sibling with such letters. In a whole text, one letter covers no longer word
+// either, wherever it stands (covers_word); two letters after a number still do ('me' of
+// 'Building 10 ME' is 'meet' there).
 TEST(CandidateConflicts, LettersAfterANumberCoverNoWordOfASentence) {
   const struct {
     const char* normal_form;
@@ -299,10 +301,10 @@ TEST(CandidateConflicts, LettersAfterANumberCoverNoWordOfASentence) {
     bool whole_text;   // has_uncovered_query_token of the span as a whole text
     bool in_sentence;  // of the span in the sentence
   } cases[] = {
-      {"the hall 30 today", "hall 30 today", "Hall 30 T", false, true},
+      {"the hall 30 today", "hall 30 today", "Hall 30 T", true, true},
       {"meet at building 10", "meet at building 10", "Building 10 ME", false, true},
-      {"main niche 38 is shut", "main niche 38 is shut", "Main Niche 38 S", false, true},
-      {"where is north stand 18", "where is north stand 18", "North Stand 18 W", false, true},
+      {"main niche 38 is shut", "main niche 38 is shut", "Main Niche 38 S", true, true},
+      {"where is north stand 18", "where is north stand 18", "North Stand 18 W", true, true},
       // The letter itself, after its number, is still covered.
       {"main niche 38 s today", "niche 38 s", "Main Niche 38 S", false, false},
       {"unit 4 b plan b", "unit 4 b plan", "Unit 4 B Plan", false, false},
