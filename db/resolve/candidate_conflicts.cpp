@@ -898,6 +898,17 @@ std::vector<bool> uncovered_drops(std::span<const TextCover> covers,
   return out;
 }
 
+bool leaves_a_part(const ConflictText& text, std::string_view value_norm,
+                   const LongValue* long_value) {
+  const ConflictContext& context = *text.context;
+  if (text.scope != TextScope::kWholeText || !context.parts_read) return false;
+  std::vector<std::pair<std::string_view, std::string_view>> short_parts;
+  if (long_value == nullptr) short_parts = value_parts(value_norm);
+  const auto& parts = long_value != nullptr ? long_value->parts : short_parts;
+  return std::any_of(parts.begin(), parts.end(),
+                     [&](const auto& part) { return !context.names_word(part.first); });
+}
+
 bool writes_whole(const ConflictText& text, std::string_view value_norm,
                   const LongValue* long_value) {
   if (long_value != nullptr || !has_ascii_digit(value_norm)) return false;

@@ -360,6 +360,16 @@ std::vector<bool> uncovered_drops(std::span<const TextCover> covers,
 LettersRead letters_read(const ConflictText& text, std::string_view value_norm,
                          bool has_matched_alias, const LongValue* long_value = nullptr);
 
+// In a whole text that writes a designator or a number with letters ('of 1 d', whose 'of' leads
+// no designator), whether the value writes a part (a word before a number or one or two letters
+// of its own: value_parts) whose word no word of the text names (ConflictContext::names_word:
+// itself, a plural, misspelt or abbreviated): 'Row C' of 'Row C Seat 21I' for 'where is seat 21i',
+// 'Suite' of 'Suite 4B' for 'where is unit 4b' (not 'Unit' of 'Unit 4B' for 'units 4b', 'Block'
+// of 'Block 1 I' for 'blk 1i', nor 'Gallery' of 'Gallery 4B' for 'art 4b gallery'). Rule I of the
+// rerank reads it; false otherwise. Costs the value's parts, names_word each.
+bool leaves_a_part(const ConflictText& text, std::string_view value_norm,
+                   const LongValue* long_value = nullptr);
+
 // Whether the text writes every numbered part of the value, each under its word, which rule H of
 // the rerank reads: a whole text writes each of them (writes_part, core/scoring/conflicts.hpp:
 // 'where is unit 4b' writes 'Unit 4B', not 'Building 2 Unit 4B'); in a span search, the span

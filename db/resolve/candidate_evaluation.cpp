@@ -127,6 +127,8 @@ CandidateEvidence FieldCandidateEvaluator::evidence(const CatalogMatchedTexts& t
                    candidate_texts.long_value.get());
   ev.written_whole =
       writes_whole(texts.conflicts, candidate_texts.value, candidate_texts.long_value.get());
+  ev.leaves_a_part =
+      leaves_a_part(texts.conflicts, candidate_texts.value, candidate_texts.long_value.get());
   return ev;
 }
 
@@ -157,6 +159,7 @@ CatalogCandidate build_catalog_candidate(const FieldIndexEntry& entry,
   c.long_value = std::move(evidence.long_value);
   c.letters_read = evidence.letters_read;
   c.written_whole = evidence.written_whole;
+  c.leaves_a_part = evidence.leaves_a_part;
   return c;
 }
 

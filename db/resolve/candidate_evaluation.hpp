@@ -56,6 +56,7 @@ struct CandidateEvidence {
   std::shared_ptr<const LongValue> long_value;     // CatalogCandidate::long_value
   LettersRead letters_read = LettersRead::kOther;  // CatalogCandidate::letters_read
   bool written_whole = false;                      // CatalogCandidate::written_whole
+  bool leaves_a_part = false;                      // CatalogCandidate::leaves_a_part
 };
 
 // The context text of one call, prepared once.

@@ -85,6 +85,10 @@ struct CatalogCandidate {
   // parts under its word (writes_whole, candidate_conflicts.hpp), which rule H of the rerank
   // reads. Kept where the value is found through several spans and one of them writes it so.
   bool written_whole = false;
+  // In a whole text that writes a designator or a number with letters, whether the value writes a
+  // part whose word no word of the text names (leaves_a_part, candidate_conflicts.hpp), which rule
+  // I of the rerank reads.
+  bool leaves_a_part = false;
 };
 
 // The normal form of the candidate's value: the one its field keeps of a long value, else made

@@ -35,7 +35,11 @@
 //                  number as written_parts reads them with the same letters, or any where that
 //                  value's part has none, is lowered to kPartialHitGap below the lowest such
 //                  value.
-//                  E's placement, F, G and then H come last and are the only steps that read
+//        I  in a whole text that writes a designator or a number with letters, a value with a
+//                  part whose word no word of the text names (leaves_a_part: 'Row C Seat 21I' and
+//                  'Suite 21I' for 'where is seat 21i') is lowered to kPartialHitGap below the
+//                  lowest value that has no such part ('Seat 21I').
+//                  E's placement, F, G, H and then I come last and are the only steps that read
 //                  ranking scores: those the steps before them left;
 //   2. sorts stably by compare_catalog_candidates: ranking score, raw score, confidence
 //      descending (an equal or incomparable pair falls through to the next key, so a NaN
