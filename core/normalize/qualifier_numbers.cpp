@@ -6,6 +6,7 @@
 
 #include "core/base/ascii.hpp"
 #include "core/base/sort_distinct.hpp"
+#include "core/normalize/function_words.hpp"
 #include "core/normalize/key_variants.hpp"
 
 namespace vk {
@@ -177,6 +178,14 @@ bool leads_with_number(std::string_view token) noexcept {
   return !token.empty() && (is_ascii_digit(token[0]) || number_view(token));
 }
 
+// Whether `next`, the token after a number of ASCII digits, is one letter that the number's
+// letters are ('b' of 'level 9 b'), as they are joined in 'level 9b': any letter but 'a' before a
+// word of ASCII letters that is no function word ('level 2 a lot'), which is the article.
+bool letter_after_number(std::string_view next, std::string_view after) noexcept {
+  if (next.size() != 1 || !is_ascii_letter(next[0])) return false;
+  return next != "a" || !is_ascii_letters(after) || is_function_word(after);
+}
+
 // Appends the canonical digit runs of a token.
 void append_digit_runs(std::string_view token, std::vector<std::string>& out) {
   std::size_t i = 0;
@@ -194,7 +203,8 @@ void append_digit_runs(std::string_view token, std::vector<std::string>& out) {
 // The walk of read_qualifier_numbers; the unpaired numbers and the led pairs are read only into
 // a given `reading`. A window of four tokens: the one before, the token, and the two after it, so
 // that a number before a qualifier word sees whether the word takes a number of its own.
-std::vector<QualifierNumber> read_pairs(std::string_view text, QualifierReading* reading) {
+std::vector<QualifierNumber> read_pairs(std::string_view text, QualifierReading* reading,
+                                        LettersApart letters) {
   std::vector<QualifierNumber> pairs;
   detail::TokenCursor cursor(text);
   std::string_view previous;
@@ -210,6 +220,12 @@ std::vector<QualifierNumber> read_pairs(std::string_view text, QualifierReading*
       pairs.push_back({std::string(split->word), std::string(split->number)});
     } else {
       std::optional<std::string_view> word = canonical_qualifier_word(previous);
+      // Read so, a number with its letter written apart is no qualifier number, as it is none
+      // joined.
+      if (word && letters == LettersApart::kLetters && is_ascii_digits(token) &&
+          letter_after_number(next, after)) {
+        word.reset();
+      }
       bool leads = false;  // the number before a qualifier word that takes the one after it
       if (!word) {
         word = canonical_qualifier_word(next);
@@ -244,13 +260,13 @@ std::vector<QualifierNumber> read_pairs(std::string_view text, QualifierReading*
 
 }  // namespace
 
-std::vector<QualifierNumber> qualifier_number_pairs(std::string_view text) {
-  return read_pairs(text, nullptr);
+std::vector<QualifierNumber> qualifier_number_pairs(std::string_view text, LettersApart letters) {
+  return read_pairs(text, nullptr, letters);
 }
 
-QualifierReading read_qualifier_numbers(std::string_view text) {
+QualifierReading read_qualifier_numbers(std::string_view text, LettersApart letters) {
   QualifierReading reading;
-  reading.pairs = read_pairs(text, &reading);
+  reading.pairs = read_pairs(text, &reading, letters);
   if (reading.pairs.empty()) {
     reading.unpaired_numbers.clear();
   } else {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -85,6 +86,14 @@ std::optional<std::string> canonicalize_qualifier_numbers(std::string_view text)
 // The same, appended to `out`: true when a rule applied; otherwise `out` is left as it was.
 bool append_canonical_qualifier_numbers(std::string_view text, std::string& out);
 
+// How a number of ASCII digits with one letter written apart after it reads ('level 9 b'; not
+// 'a' before a word of ASCII letters that is no function word, the article of 'level 2 a lot'):
+// as a number that a qualifier word before it takes (kNumber), or, as a whole query reads every
+// such letter (number_designators, core/scoring/evidence_words.hpp), as the number with its
+// letter, which no qualifier word takes, as 'level 9b' is none (kLetters). A sentence reads the
+// letter as the number's only where a value writes it so, and keeps kNumber.
+enum class LettersApart : std::uint8_t { kNumber, kLetters };
+
 // Every qualifier pair of the text in token order, repeats included. A number between two
 // qualifier words pairs with the word before it. A qualifier word takes the number after it
 // where a token that is a number or begins with a digit follows it, and only then the number
@@ -92,7 +101,8 @@ bool append_canonical_qualifier_numbers(std::string_view text, std::string& out)
 // The number before is then a number of its own ('tower 1 level 2'); read as the word's too, it
 // gave the text two levels, and every value 'word number qualifier number' was at odds with its
 // own text (docs/design.md item 32).
-std::vector<QualifierNumber> qualifier_number_pairs(std::string_view text);
+std::vector<QualifierNumber> qualifier_number_pairs(std::string_view text,
+                                                    LettersApart letters = LettersApart::kNumber);
 
 // A text's qualifier pairs (qualifier_number_pairs) with the numbers that no qualifier word
 // takes: the canonical digit runs of every token that is no pair's number, and the number before
@@ -113,6 +123,7 @@ struct QualifierReading {
   std::vector<std::string> unpaired_numbers;
   std::vector<LedPair> led_pairs;
 };
-QualifierReading read_qualifier_numbers(std::string_view text);
+QualifierReading read_qualifier_numbers(std::string_view text,
+                                        LettersApart letters = LettersApart::kNumber);
 
 }  // namespace vk

@@ -36,7 +36,9 @@ EvidenceQuery::EvidenceQuery(std::string_view query, DesignatorReading reading)
       initialism_like_(query_is_initialism_like(query)),
       initialism_keys_(initialism_like_ ? query_initialism_keys(query)
                                         : std::vector<std::string>()),
-      conflicts_(query, reading) {
+      conflicts_(
+          query, reading,
+          reading == DesignatorReading::kQuery ? LettersApart::kLetters : LettersApart::kNumber) {
   for (std::string_view token : meaningful_tokens(query))
     meaningful_.push_back(counted_token(token));
 }
@@ -81,7 +83,8 @@ bool evidence_decides(const EvidenceQuery& query, const EvidenceText& compared, 
   if (config.require_meaningful_token_evidence) {
     return !has_matched_alias && (shares_meaningful_token(query, compared, threshold) ||
                                   (config.reject_numeric_mismatch &&
-                                   names_designators_abbreviated(query.conflicts_, compared)));
+                                   (names_designators_abbreviated(query.conflicts_, compared) ||
+                                    writes_lettered_number(query.conflicts_, compared))));
   }
   return true;
 }

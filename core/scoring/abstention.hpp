@@ -14,7 +14,10 @@
 //   3. query == compared text: accept;    4. matched alias sharing a meaningful token: accept;
 //   5. initialism metric >= 1 and the query is one initialism-like content token: accept;
 //   6. reject_numeric_mismatch: withhold on a qualifier-pair or designator conflict;
-//   7. require_meaningful_token_evidence ? shares_meaningful_token : accept.
+//   7. require_meaningful_token_evidence ? shares_meaningful_token, or with
+//      reject_numeric_mismatch a designator of the query abbreviated in the compared text
+//      (names_designators_abbreviated) or a number with letters of the query written there in
+//      either spelling (writes_lettered_number: '12C' for '12 c') : accept.
 #pragma once
 
 #include <cstddef>
@@ -39,7 +42,9 @@ bool shares_meaningful_token(std::string_view a, std::string_view b, double thre
 // The query side of the evidence test, prepared once for a query tested against many candidates:
 // its meaningful tokens with their character counts and sets, whether it reads as an
 // initialism, its initialism keys, and the query side of the conflict tests, whose designators
-// read as `reading` says. Holds views into the query, which must outlive it.
+// read as `reading` says; a whole query (DesignatorReading::kQuery) reads a letter written apart
+// after a number as the number's, beside a qualifier word too (LettersApart::kLetters). Holds
+// views into the query, which must outlive it.
 class EvidenceQuery {
  public:
   explicit EvidenceQuery(std::string_view query,

@@ -215,10 +215,70 @@ bool matches_abbreviated(const NumberDesignator& r, const EvidenceText& b) {
   });
 }
 
-bool designator_conflict(const std::vector<NumberDesignator>& wanted, const EvidenceText& b) {
-  return std::any_of(wanted.begin(), wanted.end(), [&](const NumberDesignator& r) {
-    return !matches_designator(r, b) && !matches_abbreviated(r, b);
-  });
+// Whether b ends with `number` (canonical) and `letters`, joined or apart, after a space or at its
+// start: 'the 4B', 'Unit 4 B' and 'Pixel 8a', not '5 A Day', whose 'a' is no letter of its 5.
+bool ends_with_lettered(const EvidenceText& b, std::string_view number, std::string_view letters) {
+  const std::string_view text = b.text();
+  for (const bool apart : {false, true}) {
+    const std::size_t size = number.size() + apart + letters.size();
+    if (text.size() < size) continue;
+    const std::string_view tail = text.substr(text.size() - size);
+    if (!tail.starts_with(number) || !tail.ends_with(letters) ||
+        (apart && tail[number.size()] != ' '))
+      continue;
+    if (text.size() == size || text[text.size() - size - 1] == ' ') return true;
+  }
+  return false;
+}
+
+// Whether b writes `number` (canonical) and `letters` that no word leads there, at its end
+// (ends_with_lettered): a whole query's designator matches such a value whatever word leads it in
+// the query ('7C' for 'where is 7 c', as for 'where is 7c').
+bool ends_unled(const EvidenceText& b, std::string_view number, std::string_view letters) {
+  return b.has_unled_designator(number, letters) && ends_with_lettered(b, number, letters);
+}
+
+// Whether b matches a query's designator r, whose prefix's heads are `heads`
+// (number_designators): by r itself or abbreviated; by its number and letters where no word leads
+// them in b and they end it ('4B' and '4 B' for 'unit 4 b', as for 'unit 4b'; ends_unled); or by
+// its prefix or a head of it (the words nearest its number) read as r's prefix is, or as a word
+// that names the word leading r's number with r's letters in b as a sentence's word names a
+// value's (names_part_word: 'Seat 18E' for 'where is seat 18 e' and for 'seats 18 e', 'Niche 4B'
+// for 'niches 4 b', 'Unit 4 B' for 'unti 4 b', 'Apartment 4B' for 'where is apt 4 b')
+// (docs/design.md, item 32).
+bool matches_query_designator(const NumberDesignator& r, std::span<const std::string> heads,
+                              const EvidenceText& b) {
+  if (!b.has_number(r.number)) return false;
+  if (ends_unled(b, r.number, r.suffix)) return true;
+  const std::span<const EvidenceText::LedPart> led = b.led_parts(r.number);
+  const auto by_head = [&](const std::string& head) {
+    const NumberDesignator h{head, r.number, r.suffix};
+    if (matches_designator(h, b) || matches_abbreviated(h, b)) return true;
+    return std::any_of(led.begin(), led.end(), [&](const EvidenceText::LedPart& p) {
+      const bool letters = r.suffix.empty() || p.letters == r.suffix || b.has_letter_word(r.suffix);
+      return letters && names_part_word(head, p.word);
+    });
+  };
+  if (matches_designator(r, b) || matches_abbreviated(r, b)) return true;
+  return (!r.prefix.empty() && by_head(r.prefix)) ||
+         std::any_of(heads.begin(), heads.end(), by_head);
+}
+
+// The heads of a query's designator k (none where the query has none kept).
+std::span<const std::string> heads_of(const ConflictQuery& a, std::size_t k) {
+  return k < a.heads.size() ? std::span<const std::string>(a.heads[k])
+                            : std::span<const std::string>();
+}
+
+bool designator_conflict(const ConflictQuery& a, const EvidenceText& b) {
+  if (a.reading != DesignatorReading::kQuery) {
+    return std::any_of(a.designators.begin(), a.designators.end(), [&](const NumberDesignator& r) {
+      return !matches_designator(r, b) && !matches_abbreviated(r, b);
+    });
+  }
+  for (std::size_t k = 0; k < a.designators.size(); ++k)
+    if (!matches_query_designator(a.designators[k], heads_of(a, k), b)) return true;
+  return false;
 }
 
 // EvidenceParts that the designator tests read of b.
@@ -232,7 +292,7 @@ EvidenceParts pair_parts(const ConflictQuery& a) {
   return parts;
 }
 EvidenceParts designator_parts(const ConflictQuery& a) {
-  return a.designators.empty() ? EvidenceParts::kNone : kDesignatorParts;
+  return a.designators.empty() && a.lettered.empty() ? EvidenceParts::kNone : kDesignatorParts;
 }
 
 // The readings of an EndingParts up to which they are read one by one; more are looked up.
@@ -949,9 +1009,15 @@ bool leaves_a_run(const std::vector<SentenceDesignator>& designators, const Part
 
 }  // namespace
 
-ConflictQuery::ConflictQuery(std::string_view a, DesignatorReading reading)
-    : numbers(canonical_digit_runs(a)), designators(number_designators(a, reading)) {
-  QualifierReading qualifiers = read_qualifier_numbers(a);
+ConflictQuery::ConflictQuery(std::string_view a, DesignatorReading reading, LettersApart letters)
+    : reading(reading), numbers(canonical_digit_runs(a)) {
+  if (reading == DesignatorReading::kQuery) {
+    designators = number_designators(a, reading, heads);
+    lettered = lettered_numbers(a);
+  } else {
+    designators = number_designators(a, reading);
+  }
+  QualifierReading qualifiers = read_qualifier_numbers(a, letters);
   pairs = std::move(qualifiers.pairs);
   unpaired_numbers = std::move(qualifiers.unpaired_numbers);
   led_pairs = std::move(qualifiers.led_pairs);
@@ -1032,18 +1098,41 @@ bool meaningful_token_conflict(std::string_view a, std::string_view b) {
 }
 
 bool meaningful_token_conflict(const ConflictQuery& a, std::string_view b) {
-  return !a.designators.empty() &&
-         designator_conflict(a.designators, EvidenceText(b, kDesignatorParts));
+  return !a.designators.empty() && designator_conflict(a, EvidenceText(b, kDesignatorParts));
 }
 
 bool meaningful_token_conflict(const ConflictQuery& a, const EvidenceText& b) {
-  return designator_conflict(a.designators, b);
+  return designator_conflict(a, b);
 }
 
 bool names_designators_abbreviated(const ConflictQuery& a, const EvidenceText& b) {
-  return !a.designators.empty() &&
-         std::all_of(a.designators.begin(), a.designators.end(),
-                     [&](const NumberDesignator& r) { return matches_abbreviated(r, b); });
+  if (a.designators.empty()) return false;
+  for (std::size_t k = 0; k < a.designators.size(); ++k) {
+    const NumberDesignator& r = a.designators[k];
+    const std::span<const std::string> heads = heads_of(a, k);
+    if (!matches_abbreviated(r, b) &&
+        std::none_of(heads.begin(), heads.end(), [&](const std::string& head) {
+          return matches_abbreviated({head, r.number, r.suffix}, b);
+        })) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool writes_lettered_number(const ConflictQuery& a, const EvidenceText& b) {
+  return std::any_of(a.lettered.begin(), a.lettered.end(), [&](const LetteredNumber& n) {
+    if (!ends_with_lettered(b, n.number, n.letters)) return false;
+    if (b.has_unled_designator(n.number, n.letters)) return true;
+    if (!b.has_designator_ending(n.number, n.letters)) return false;
+    if (n.word.empty()) return true;
+    // Led by a word in b, they are written so where the word before them names b's.
+    const std::span<const EvidenceText::LedPart> led = b.led_parts(n.number);
+    return std::any_of(led.begin(), led.end(), [&](const EvidenceText::LedPart& p) {
+      return (p.letters == n.letters || b.has_letter_word(n.letters)) &&
+             names_part_word(n.word, p.word);
+    });
+  });
 }
 
 DesignatorPlaces::DesignatorPlaces(std::span<const SentenceDesignator> sentence,

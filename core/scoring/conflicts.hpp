@@ -42,7 +42,14 @@ bool bare_qualifier_conflict(std::string_view a, std::string_view b);
 // Some qualifier word carries different numbers in a and b.
 bool qualifier_number_mismatch(std::string_view a, std::string_view b);
 
-// Some number designator of a ("unit 12b", "route 66 a") is not matched in b.
+// Some number designator of a ("unit 12b", "route 66 a") is not matched in b: b writes neither
+// the designator (its number and letters, and its prefix as a word or the start of b's letters),
+// nor them under a word that the prefix abbreviates; and, a being a whole query
+// (DesignatorReading::kQuery), neither its number and letters where no word leads them and they
+// end b ('4B' for 'unit 4 b'; not '5 A Day' for 'hall 5 a'), nor them under a word that the
+// prefix or a head of it (the words nearest the number: 'seat' of 'where is seat 18 e') is or
+// names (names_part_word: 'Seat 18E' for 'seats 18 e', 'Unit 4 B' for 'unti 4 b', 'Apartment 4B'
+// for 'where is apt 4 b').
 bool meaningful_token_conflict(std::string_view a, std::string_view b);
 
 // Whether a value's word `word` that leads a number is the word `part_word` that leads a number
@@ -53,19 +60,30 @@ bool meaningful_token_conflict(std::string_view a, std::string_view b);
 bool names_part_word(std::string_view part_word, std::string_view word);
 
 // The query side of the tests, for a caller that tests one query against many candidates; its
-// designators read as `reading` says (number_designators).
+// designators read as `reading` says (number_designators), its qualifier pairs as `letters` says
+// (read_qualifier_numbers). A whole query (DesignatorReading::kQuery) also keeps the heads of its
+// designators' prefixes and the numbers it writes with letters (lettered_numbers), which match a
+// value's parts written in another spelling (meaningful_token_conflict, writes_lettered_number);
+// a span of a sentence keeps neither, its parts being judged by the sentence's designators.
 struct ConflictQuery {
-  explicit ConflictQuery(std::string_view a, DesignatorReading reading = DesignatorReading::kQuery);
+  explicit ConflictQuery(std::string_view a, DesignatorReading reading = DesignatorReading::kQuery,
+                         LettersApart letters = LettersApart::kNumber);
 
   // The parts of the candidate side that the two tests below read (none without pairs,
   // numbers and designators in a: then neither finds a conflict).
   EvidenceParts parts_read() const noexcept;
 
+  DesignatorReading reading;
   std::vector<QualifierNumber> pairs;         // qualifier_number_pairs of a
   std::vector<std::string> unpaired_numbers;  // read_qualifier_numbers of a
   std::vector<LedPair> led_pairs;             // read_qualifier_numbers of a
   std::vector<std::string> numbers;           // digit runs of a, without leading zeros
   std::vector<NumberDesignator> designators;  // number_designators of a, read so
+  // Of a whole query: the heads of each designator's prefix, one list for each designator
+  // (number_designators; a caller that thins `designators` thins them alike), and its numbers with
+  // letters (lettered_numbers). Empty otherwise.
+  std::vector<std::vector<std::string>> heads;
+  std::vector<LetteredNumber> lettered;
 };
 
 // The same answers as the tests above with a prepared query side, and with the candidate side
@@ -80,6 +98,14 @@ bool meaningful_token_conflict(const ConflictQuery& a, const EvidenceText& b);
 // reads this as a shared meaningful token: 'apt' and 'b' share no token with 'Apartment 4B', while
 // 'apartment 4 b' and 'apt 4b' do.
 bool names_designators_abbreviated(const ConflictQuery& a, const EvidenceText& b);
+
+// Whether b writes a number with letters that a writes (lettered_numbers), in either spelling, and
+// ends with them; led by no word in b, or by a word that the word before them in a names
+// (names_part_word), or by any where none is before them in a: '12C' and '12 C' for '12 c' and
+// 'where is 12 c', 'Block 12 C' for 'blk 12c'; not 'Suite 4 B' for 'box 4b', nor '5 A Day' for
+// 'lake 5a'. The evidence test reads this as a shared meaningful token, as it reads '12c' of '12c'
+// and '12C': the letters written apart from their number ('c') share no token with '12C'.
+bool writes_lettered_number(const ConflictQuery& a, const EvidenceText& b);
 
 // What of a sentence's designator a span stands on, at one of the places its words stand in
 // the sentence: nothing, only the designator's lone letter ('b' of 'b and' in 'gate 12 b and bay

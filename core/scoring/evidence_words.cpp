@@ -346,12 +346,29 @@ bool is_common_word_after_number(std::string_view word) noexcept {
   return word.size() >= 2 && common.contains(word);
 }
 
-std::vector<NumberDesignator> number_designators(std::string_view text, DesignatorReading reading) {
+namespace {
+
+// number_designators, and, where `heads` is given, the heads of each one's prefix beside it.
+std::vector<NumberDesignator> read_designators(std::string_view text, DesignatorReading reading,
+                                               std::vector<std::vector<std::string>>* heads) {
   const std::vector<std::string_view> tokens = unicode::whitespace_tokens(text);
   std::vector<NumberDesignator> out;
-  for (std::string_view token : tokens) {
-    if (std::optional<NumberDesignator> d = next_fused_designator(token))
+  // The token where the words collected before tokens[i] start: up to three letter words, up to
+  // the first stop word or other token.
+  const auto first_word = [&](std::size_t i) {
+    std::size_t first = i;
+    while (first > 0 && i - first < 3) {
+      const std::string_view t = tokens[first - 1];
+      if (!is_ascii_letters(t) || is_one_of(t, kDesignatorStopWords)) break;
+      --first;
+    }
+    return first;
+  };
+  for (const std::string_view token : tokens) {
+    if (std::optional<NumberDesignator> d = next_fused_designator(token)) {
       out.push_back(std::move(*d));
+      if (heads != nullptr) heads->emplace_back();
+    }
   }
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
     // In a span of a sentence, the next part's word after the number, however long: the number
@@ -364,20 +381,63 @@ std::vector<NumberDesignator> number_designators(std::string_view text, Designat
                             (reading == DesignatorReading::kSentenceSpanBeforePart &&
                              i + 2 == tokens.size() && tokens[i + 1].size() >= 2));
     if (!next_part && !splits_designator(tokens, i)) continue;
-    std::size_t first = i;  // collected tokens are [first, i)
-    while (first > 0 && i - first < 3) {
-      const std::string_view t = tokens[first - 1];
-      if (!is_ascii_letters(t) || is_one_of(t, kDesignatorStopWords)) break;
-      --first;
+    const std::size_t first = first_word(i);  // collected tokens are [first, i)
+    if (first == i) {
+      // A whole query's number with one or two letters that no word leads is a designator too.
+      if (heads != nullptr && reading == DesignatorReading::kQuery && tokens[i + 1].size() <= 2 &&
+          read_word_after_number(tokens, i) == WordAfterNumber::kLetters) {
+        out.push_back({{}, canonical_number(tokens[i]), std::string(tokens[i + 1])});
+        heads->emplace_back();
+      }
+      continue;
     }
-    if (first == i) continue;
     if (next_part) {
       out.push_back({{}, canonical_number(tokens[i]), {}});  // the number, under whatever word
+      if (heads != nullptr) heads->emplace_back();
       continue;
     }
     std::string prefix;
     for (std::size_t k = first; k < i; ++k) prefix.append(tokens[k]);
     out.push_back({std::move(prefix), canonical_number(tokens[i]), std::string(tokens[i + 1])});
+    if (heads != nullptr) {
+      // The runs of the prefix's words that end at the number, nearest first, but the whole.
+      std::vector<std::string>& own = heads->emplace_back();
+      std::string head;
+      for (std::size_t k = i - 1; k > first; --k) {
+        head.insert(0, tokens[k]);
+        own.push_back(head);
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<NumberDesignator> number_designators(std::string_view text, DesignatorReading reading) {
+  return read_designators(text, reading, nullptr);
+}
+
+std::vector<NumberDesignator> number_designators(std::string_view text, DesignatorReading reading,
+                                                 std::vector<std::vector<std::string>>& heads) {
+  heads.clear();
+  return read_designators(text, reading, &heads);
+}
+
+std::vector<LetteredNumber> lettered_numbers(std::string_view text) {
+  const std::vector<std::string_view> tokens = unicode::whitespace_tokens(text);
+  std::vector<LetteredNumber> out;
+  const auto word_before = [&](std::size_t i) {
+    return i > 0 && is_ascii_letters(tokens[i - 1]) ? std::string(tokens[i - 1]) : std::string();
+  };
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (std::optional<NumberDesignator> fused = next_fused_designator(tokens[i])) {
+      std::string word = fused->prefix.empty() ? word_before(i) : std::move(fused->prefix);
+      out.push_back({std::move(fused->number), std::move(fused->suffix), std::move(word)});
+    } else if (is_ascii_digits(tokens[i]) && i + 1 < tokens.size() && tokens[i + 1].size() <= 2 &&
+               read_word_after_number(tokens, i) == WordAfterNumber::kLetters) {
+      out.push_back({canonical_number(tokens[i]), std::string(tokens[i + 1]), word_before(i)});
+    }
   }
   return out;
 }

@@ -93,6 +93,32 @@ enum class DesignatorReading : std::uint8_t { kQuery, kSentenceSpan, kSentenceSp
 std::vector<NumberDesignator> number_designators(
     std::string_view text, DesignatorReading reading = DesignatorReading::kQuery);
 
+// The same, with the heads of each one's prefix in `heads`, one list for each designator: the
+// runs of the prefix's words that end at the number, each joined, nearest first, the whole prefix
+// left out ("seat" and "isseat" of 'where is seat 18 e', whose prefix is "whereisseat"); none for
+// a fused designator or a prefix of one word. A query's designator is matched by any of them as
+// by its prefix (meaningful_token_conflict, core/scoring/conflicts.hpp). Read so, a query's number
+// with a word of one or two letters after it that reads as its letters (read_word_after_number)
+// and that no word leads is a designator led by no word too ('12 c', 'who lives in 4 b'), as it
+// is joined ('12c'): a value without the number is no answer to it.
+std::vector<NumberDesignator> number_designators(std::string_view text, DesignatorReading reading,
+                                                 std::vector<std::vector<std::string>>& heads);
+
+// A number (canonical) with the letters a text writes after it, and the word right before it: the
+// letters joined to its front ('unit' of 'unit4b'), or else the token before it where that is
+// ASCII letters ('blk' of 'blk 18c', 'is' of 'where is 12 c'), or none.
+struct LetteredNumber {
+  std::string number;
+  std::string letters;
+  std::string word;
+  friend auto operator<=>(const LetteredNumber&, const LetteredNumber&) = default;
+};
+
+// The numbers with letters of a text, in token order, repeats kept: those joined to their letters
+// (a fused designator's, 'unit4b', '12c') and those whose word after them is one or two letters
+// that read as theirs (read_word_after_number: 'c' of '12 c', not 'a' of 'route 66 a day').
+std::vector<LetteredNumber> lettered_numbers(std::string_view text);
+
 // The designators of a text that no word leads, in token order, each with an empty prefix: a
 // number joined to letters ("4b", "16gb") or followed by the letters of a split designator ("4
 // b"), whose token is the text's first or follows a token that is not made of ASCII letters. So

@@ -14,6 +14,7 @@
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
 #include "core/normalize/qualifier_numbers.hpp"
+#include "core/normalize/word_forms.hpp"
 #include "core/scoring/abbreviations.hpp"
 #include "core/scoring/evidence_words.hpp"
 #include "core/unicode/unicode.hpp"
@@ -281,12 +282,16 @@ bool query_token_covered(std::string_view token, const std::vector<std::string_v
                          const std::vector<std::string_view>& alias_tokens) {
   if (utf8_length(token) < 3) return contains(value_tokens, token);
   for (std::string_view t : value_tokens) {
-    if (names_similar(token, t)) return true;
+    if (covers_word(token, t)) return true;
   }
   for (std::string_view t : alias_tokens) {
-    if (names_similar(token, t)) return true;
+    if (covers_word(token, t)) return true;
   }
   return false;
+}
+
+bool covers_word(std::string_view token, std::string_view value_token) {
+  return utf8_length(value_token) > 1 ? names_similar(token, value_token) : token == value_token;
 }
 
 namespace {
@@ -349,18 +354,27 @@ std::vector<PartLetter> part_letters(std::string_view text) {
 
 ConflictContext::ConflictContext(std::string_view context_text, const HeldLetter& held,
                                  const ValueWord& value_word, const HeldLetter& under_word,
-                                 const ValueWord& written_word)
-    : text(normalize_text(context_text)), query(text) {
+                                 const ValueWord& written_word, LettersApart letters)
+    : letters(letters),
+      text(normalize_text(context_text)),
+      query(text, DesignatorReading::kQuery, letters) {
   // The designator test asks whether the candidate matches every designator of the context, so
   // a repeated one adds nothing but a comparison per candidate; a long text may repeat one
-  // thousands of times.
+  // thousands of times. One written again under other words is another ('4b' and 'fc 4b').
   {
     std::vector<NumberDesignator> distinct;
-    HashSet<std::tuple<std::string_view, std::string_view, std::string_view>> seen;
-    for (const NumberDesignator& d : query.designators) {
-      if (seen.emplace(d.prefix, d.number, d.suffix).second) distinct.push_back(d);
+    std::vector<std::vector<std::string>> heads;
+    HashSet<std::string> seen;
+    for (std::size_t k = 0; k < query.designators.size(); ++k) {
+      const NumberDesignator& d = query.designators[k];
+      std::string key = d.prefix + ' ' + d.number + ' ' + d.suffix;
+      for (const std::string& head : query.heads[k]) (key += ' ') += head;
+      if (!seen.insert(std::move(key)).second) continue;
+      distinct.push_back(d);
+      heads.push_back(std::move(query.heads[k]));
     }
     query.designators = std::move(distinct);
+    query.heads = std::move(heads);
   }
   numeric_test_live = !query.numbers.empty();
   designator_test_live = !query.designators.empty();
@@ -404,6 +418,26 @@ ConflictContext::ConflictContext(std::string_view context_text, const HeldLetter
     }
     for (auto& [word, part] : part_words) sort_distinct(part.followers);
   }
+  parts_read = designator_test_live || !query.lettered.empty();
+  if (parts_read) {
+    for (const std::string_view t : normal_form_tokens(text)) {
+      written_words.emplace(t);
+      if (const std::optional<std::string> singular = part_word_singular(t))
+        written_words.insert(*singular);
+      if (const std::string_view less_s = less_final_s(t); !less_s.empty())
+        written_words.emplace(less_s);
+    }
+    for (const LetteredNumber& n : query.lettered)
+      written_letters.insert(n.number + ' ' + n.letters);
+    for (const auto& [word, follower] : value_parts(text)) {
+      if (word.size() < 2 || (!is_ascii_digit(follower[0]) && follower.size() != 1)) continue;
+      part_abbreviations.add(word, 0);
+      if (const std::optional<std::string> singular = part_word_singular(word);
+          singular && singular->size() >= 2) {
+        part_abbreviations.add(*singular, 0);
+      }
+    }
+  }
   // Each significant token once, gathered over its places: a long text repeats a small
   // vocabulary, and a number before a letter is read once however often it is written there.
   HashMap<std::string_view, std::size_t> seen;  // positions in `significant`
@@ -419,6 +453,28 @@ ConflictContext::ConflictContext(std::string_view context_text, const HeldLetter
       gathered.numbers_before.emplace_back(number);
     }
   });
+}
+
+bool ConflictContext::names_word(std::string_view word) const {
+  if (written_words.contains(lookup_key(word))) return true;
+  if (!is_ascii_letters(word)) return false;
+  std::string variant(word);
+  // A word of the text four letters or more long with two neighbouring letters swapped.
+  for (std::size_t i = 0; word.size() >= 4 && i + 1 < word.size(); ++i) {
+    if (word[i] == word[i + 1]) continue;
+    std::swap(variant[i], variant[i + 1]);
+    const bool found = written_words.contains(variant);
+    std::swap(variant[i], variant[i + 1]);
+    if (found) return true;
+  }
+  // One five letters or more long with one letter of the word left out after its first.
+  for (std::size_t i = 1; word.size() >= 6 && i < word.size(); ++i) {
+    variant.assign(word.substr(0, i)).append(word.substr(i + 1));
+    if (written_words.contains(variant)) return true;
+  }
+  bool abbreviated = false;
+  part_abbreviations.for_each_abbreviation(word, [&](std::size_t) { abbreviated = true; });
+  return abbreviated;
 }
 
 ConflictText::ConflictText(std::string_view span, const ConflictContext& context,
@@ -486,7 +542,7 @@ ConflictText::ConflictText(std::string_view matched_text, const ConflictContext&
     : context(&context),
       scope(TextScope::kWholeText),
       matched(normalize_text(matched_text)),
-      matched_query(matched) {
+      matched_query(matched, DesignatorReading::kQuery, context.letters) {
   const std::vector<std::string_view> matched_tokens = normal_form_tokens(matched);
   if (!matched_tokens.empty() && matched_tokens.size() <= 2) {
     // The normal form joins its tokens with single spaces, so the concatenation is the text
@@ -584,6 +640,49 @@ bool candidate_conflicts_with_query(const ConflictText& text, const ConflictFiel
 
 namespace {
 
+// Whether a text that writes a designator or a number with letters writes each content token of
+// a value (TextCover::written): a word as a word of the text names it (ConflictContext::names_word:
+// itself, its plural, misspelt or abbreviated); a number as a number of the text; a number with
+// letters joined ('28c') as a number with those letters of the text, in either spelling; one or
+// two letters as a word of the text, or as the letters the text writes after a number that the
+// value writes them after ('c' of 'Block 18 C' for '18c').
+// `tokens` are the value's distinct content tokens, `value` its designators and numbers.
+bool text_writes_value(const ConflictContext& context, std::span<const std::string_view> tokens,
+                       const EvidenceText& value) {
+  const auto lettered = [&](std::string_view number, std::string_view letters) {
+    std::string key(number);
+    (key += ' ') += letters;
+    return context.written_letters.contains(key);
+  };
+  for (const std::string_view t : tokens) {
+    if (is_ascii_digits(t)) {
+      if (context.numbers.contains(lookup_key(detail::without_leading_zeros(t)))) continue;
+      return false;
+    }
+    if (const std::optional<NumberDesignator> d = next_fused_designator(t)) {
+      if (context.written_words.contains(lookup_key(t)) ||
+          (lettered(d->number, d->suffix) &&
+           (d->prefix.empty() || context.names_word(d->prefix)))) {
+        continue;
+      }
+      return false;
+    }
+    if (t.size() <= 2 && is_ascii_letters(t)) {
+      const std::span<const std::string> numbers = value.numbers();
+      if (context.written_words.contains(lookup_key(t)) ||
+          std::any_of(numbers.begin(), numbers.end(), [&](const std::string& n) {
+            return (value.has_designator_ending(n, t) || value.has_unled_designator(n, t)) &&
+                   lettered(n, t);
+          })) {
+        continue;
+      }
+      return false;
+    }
+    if (!context.names_word(t)) return false;
+  }
+  return !tokens.empty();
+}
+
 // How one candidate covers the significant tokens of a text (query_token_covered, the
 // abbreviations of a span's words, and letters apart from their number), with its tokens and
 // designators read once. A long value's tokens are read from what the field keeps of it
@@ -649,7 +748,7 @@ class CandidateWords {
     if (longer && (alias_sentence_words_
                        ? sentence_word_covered(t, *alias_words_)
                        : std::any_of(alias_tokens_.begin(), alias_tokens_.end(),
-                                     [&](std::string_view a) { return names_similar(t, a); }))) {
+                                     [&](std::string_view a) { return covers_word(t, a); }))) {
       return true;
     }
     if (abbreviated && abbreviates_a_value_word(t)) return true;
@@ -758,7 +857,17 @@ TextCover text_cover(const ConflictText& text, const ConflictField& field,
                      std::string_view value_norm, std::optional<std::string_view> alias_norm,
                      const LongValue* long_value) {
   TextCover out;
-  if (text.matched.empty() || value_norm.empty()) return out;
+  const ConflictContext& context = *text.context;
+  // A value that covers nothing leaves every word it must cover.
+  const auto leaves_all = [&] {
+    if (!context.parts_read) return;
+    for (const PlacedToken* p : field.must_cover)
+      out.left.push_back(static_cast<std::uint32_t>(p - context.significant.data()));
+  };
+  if (text.matched.empty() || value_norm.empty()) {
+    leaves_all();
+    return out;
+  }
   if (long_value == nullptr) {
     out.value = value_norm;
     if (is_run_of_words(value_norm, text.matched)) out.written_out = value_norm;
@@ -766,8 +875,10 @@ TextCover text_cover(const ConflictText& text, const ConflictField& field,
   if (out.written_out.empty() && alias_norm && is_run_of_words(*alias_norm, text.matched))
     out.written_out = *alias_norm;
   CandidateWords words(text, value_norm, alias_norm, long_value);
-  if (words.empty()) return out;
-  const ConflictContext& context = *text.context;
+  if (words.empty()) {
+    leaves_all();
+    return out;
+  }
   if (!context.part_letters.empty()) {
     // What the field keeps of a long value; a short one is read here.
     std::vector<std::pair<std::string_view, std::string_view>> short_parts;
@@ -790,9 +901,25 @@ TextCover text_cover(const ConflictText& text, const ConflictField& field,
   // text and so stays, as 'Level 3B' and 'Floor 3B' do for 'lvl 3b, flr 3b').
   out.explains = std::any_of(text.matched_significant.begin(), text.matched_significant.end(),
                              [&](const PlacedToken& p) { return words.covered(p, false); });
-  if (out.explains || !out.writes.empty()) {
-    out.leaves = !std::all_of(field.must_cover.begin(), field.must_cover.end(),
-                              [&](const PlacedToken* p) { return covered(*p); });
+  if (out.explains || !out.writes.empty() || context.parts_read) {
+    for (const PlacedToken* p : field.must_cover) {
+      if (covered(*p)) continue;
+      // In a text without a designator, whether it leaves one is all that counts.
+      out.leaves = out.explains || !out.writes.empty();
+      if (!context.parts_read) break;
+      out.left.push_back(static_cast<std::uint32_t>(p - context.significant.data()));
+    }
+  }
+  if (out.leaves && context.parts_read) {
+    if (long_value != nullptr) {
+      out.written = text_writes_value(context, long_value->tokens.distinct(), long_value->evidence);
+    } else {
+      std::vector<std::string_view> tokens = content_tokens(value_norm);
+      sort_distinct(tokens);
+      out.written = text_writes_value(
+          context, tokens,
+          EvidenceText(value_norm, EvidenceParts::kDesignators | EvidenceParts::kNumbers));
+    }
   }
   return out;
 }
@@ -825,7 +952,7 @@ std::vector<bool> uncovered_drops(std::span<const TextCover> covers,
   }
   std::vector<bool> out(covers.size(), false);
   if (!some) return out;
-  if (!context.designator_test_live) {
+  if (!context.parts_read) {
     // In a text without a designator a value that covers some goes, and one that covers none
     // stays, beside one that covers all only where the text writes it out (uncovered_drops'
     // header says why).
@@ -842,9 +969,42 @@ std::vector<bool> uncovered_drops(std::span<const TextCover> covers,
     }
     return out;
   }
+  // A word that no candidate covers is held against none of the values that the text writes whole
+  // (TextCover::written): it is the frame around the value the text writes ('where is', 'dónde
+  // está'), not a word of another value. Each candidate lists the words it leaves: all it must
+  // cover where it covers none (but a word of its field's name or kind, which it covers).
+  std::vector<std::uint32_t> left_by(context.significant.size(), 0);
+  for (const TextCover& c : covers)
+    for (const std::uint32_t t : c.left) ++left_by[t];
+  const std::size_t listing = covers.size();
+  for (std::size_t i = 0; i < covers.size(); ++i) {
+    const TextCover& c = covers[i];
+    if (kinds[i] != Covers::kSome || !c.written || c.writes != c.holds ||
+        c.writes.size() != written.size()) {
+      continue;
+    }
+    if (std::all_of(c.left.begin(), c.left.end(),
+                    [&](std::uint32_t t) { return left_by[t] == listing; })) {
+      kinds[i] = Covers::kAll;
+      all = true;
+    }
+  }
+  some = std::any_of(kinds.begin(), kinds.end(), [](Covers k) { return k == Covers::kSome; });
+  if (!some) return out;
   if (none && !all) return out;
   for (std::size_t i = 0; i < kinds.size(); ++i) out[i] = kinds[i] != Covers::kAll;
   return out;
+}
+
+bool leaves_a_part(const ConflictText& text, std::string_view value_norm,
+                   const LongValue* long_value) {
+  const ConflictContext& context = *text.context;
+  if (text.scope != TextScope::kWholeText || !context.parts_read) return false;
+  std::vector<std::pair<std::string_view, std::string_view>> short_parts;
+  if (long_value == nullptr) short_parts = value_parts(value_norm);
+  const auto& parts = long_value != nullptr ? long_value->parts : short_parts;
+  return std::any_of(parts.begin(), parts.end(),
+                     [&](const auto& part) { return !context.names_word(part.first); });
 }
 
 bool writes_whole(const ConflictText& text, std::string_view value_norm,

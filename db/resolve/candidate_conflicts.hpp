@@ -111,9 +111,15 @@ bool is_short_letters(std::string_view token) noexcept;
 bool sentence_word_covered(std::string_view word, const std::vector<std::string_view>& tokens);
 
 // A token of fewer than 3 characters is covered only by an equal value token; a longer one by a
-// names_similar value token, or else alias token.
+// value token, or else alias token, that covers it as a word (covers_word).
 bool query_token_covered(std::string_view token, const std::vector<std::string_view>& value_tokens,
                          const std::vector<std::string_view>& alias_tokens);
+
+// Whether a value's (or alias's) token covers a text's word of three characters or more: by
+// names_similar, but a token of one character covers only itself, no longer word that it begins:
+// 'e' of 'Row E Seat 5D' is no 'est' of 'où est seat 5d', nor 'i' the 'ist' of 'wo ist seat 5d'
+// (docs/design.md, item 32).
+bool covers_word(std::string_view token, std::string_view value_token);
 
 // A significant token of a text with the numbers that stand right before it. A letter token
 // right after a number ('b' of 'unit 4 b', after "4") is also covered by a value that holds the
@@ -161,11 +167,15 @@ struct ConflictContext {
   // `held` tells which one-letter words after split numbers are their numbers' letters,
   // `value_word` which part's words lead lists, `under_word` which function words lead a number
   // and `written_word` which words the values write themselves (sentence_designators); without
-  // them every one is, every one does, none does and none is.
+  // them every one is, every one does, none does and none is. `letters` is how its qualifier
+  // pairs, and those of the texts matched under it, read a letter written apart after a number
+  // (LettersApart): a whole query's letter or a sentence's.
   explicit ConflictContext(std::string_view context_text, const HeldLetter& held = {},
                            const ValueWord& value_word = {}, const HeldLetter& under_word = {},
-                           const ValueWord& written_word = {});
+                           const ValueWord& written_word = {},
+                           LettersApart letters = LettersApart::kNumber);
 
+  LettersApart letters;
   std::string text;     // normal form
   ConflictQuery query;  // the designator test's side, each designator once
   // The designators as a span search reads them (sentence_designators), where they stand, and
@@ -206,6 +216,22 @@ struct ConflictContext {
   };
   std::vector<PartLetter> part_letters;
   HashMap<std::string, PartWord> part_words;
+  // Whether the text writes a designator or a number with letters (ConflictQuery::lettered); then
+  // its words, each with its singular and, in -es, itself less its 's', the words of two letters
+  // or more (and their singulars) that stand before a number or one letter, searched for
+  // abbreviations, and its numbers with letters as "number letters" (names_word; TextCover::written
+  // and leaves_a_part read them).
+  bool parts_read = false;
+  HashSet<std::string> written_words;
+  AbbreviationIndex part_abbreviations;
+  HashSet<std::string> written_letters;
+
+  // Whether a word of the text names a value's word as a sentence's word names one
+  // (names_part_word): the word itself, its singular, a word in -es less its 's', from four
+  // letters on the word with two neighbouring letters swapped, from five on with one letter left
+  // out after its first, or, standing before a number or one letter, a shorter word that
+  // abbreviates it. Costs a lookup for each variant of the word and a walk of the abbreviations.
+  bool names_word(std::string_view word) const;
 };
 
 // What the matched text is: the whole text of the call, or one span of a span search, whose
@@ -315,6 +341,13 @@ struct TextCover {
   // normal form of its value, empty for a long value.
   std::string written_out;
   std::string value;
+  // In a text that writes a designator or a number with letters (ConflictContext::parts_read),
+  // the must_cover words it leaves (positions in ConflictContext::significant, ascending; all of
+  // them where it covers none), and, where it covers some and leaves some, whether the text writes
+  // each of the value's words, numbers and letters, in another spelling too ('Block 18 C' for
+  // 'blk. 18c', not 'Suite 14A' for 'gate 14a' nor '4th Street' for '4th floor').
+  std::vector<std::uint32_t> left;
+  bool written = false;
   friend bool operator==(const TextCover&, const TextCover&) = default;
 };
 TextCover text_cover(const ConflictText& text, const ConflictField& field,
@@ -329,9 +362,14 @@ TextCover text_cover(const ConflictText& text, const ConflictField& field,
 // must_cover, writes every part letter whose word it holds, and every part letter some candidate
 // writes), or some; a word of its field's name or a kind word of its type counts as covered. So
 // a part letter that no candidate writes is covered by not holding its word: 'Seat 12C' covers
-// all of 'seat 12c row e', 'Row C Seat 12C' some. Where the text writes a designator
-// (ConflictContext::designator_test_live), the test never drops a value while it keeps one that
-// covers less of the text (a strict part of the words the other covers):
+// all of 'seat 12c row e', 'Row C Seat 12C' some. Where the text writes a designator or a number
+// with letters (ConflictContext::parts_read: 'of 29 c' too), a significant word that no candidate
+// covers is held against none of the values that the text writes whole (TextCover::written),
+// being the frame around the value the text writes ('where' of 'where is gate 28c', 'ist' of 'wo
+// ist seat 5d'): such a candidate that leaves only such words covers all. Held against any value,
+// 'gate 14a' named 'Suite 14A', '4th floor' '4th Street' and 'lake 5a' '5 A Day'. There the test
+// never drops a value while it keeps one that covers less of the text (a strict part of the words
+// the other covers):
 //   - none covers some: nothing is dropped;
 //   - some cover some, none covers none: those are dropped (a value that explains a word of the
 //     text and leaves another unexplained names something else), as per candidate before;
@@ -356,6 +394,16 @@ std::vector<bool> uncovered_drops(std::span<const TextCover> covers,
 // whole text, and for a short code's alias hit, which the designator test does not read.
 LettersRead letters_read(const ConflictText& text, std::string_view value_norm,
                          bool has_matched_alias, const LongValue* long_value = nullptr);
+
+// In a whole text that writes a designator or a number with letters ('of 1 d', whose 'of' leads
+// no designator), whether the value writes a part (a word before a number or one or two letters
+// of its own: value_parts) whose word no word of the text names (ConflictContext::names_word:
+// itself, a plural, misspelt or abbreviated): 'Row C' of 'Row C Seat 21I' for 'where is seat 21i',
+// 'Suite' of 'Suite 4B' for 'where is unit 4b' (not 'Unit' of 'Unit 4B' for 'units 4b', 'Block'
+// of 'Block 1 I' for 'blk 1i', nor 'Gallery' of 'Gallery 4B' for 'art 4b gallery'). Rule K of the
+// rerank reads it; false otherwise. Costs the value's parts, names_word each.
+bool leaves_a_part(const ConflictText& text, std::string_view value_norm,
+                   const LongValue* long_value = nullptr);
 
 // Whether the text writes every numbered part of the value, each under its word, which rule H of
 // the rerank reads: a whole text writes each of them (writes_part, core/scoring/conflicts.hpp:

@@ -9,8 +9,8 @@ namespace vk::db {
 
 CatalogContextTexts::CatalogContextTexts(std::string_view context_text, const HeldLetter& held,
                                          const ValueWord& value_word, const HeldLetter& under_word,
-                                         const ValueWord& written_word)
-    : conflicts(context_text, held, value_word, under_word, written_word),
+                                         const ValueWord& written_word, LettersApart letters)
+    : conflicts(context_text, held, value_word, under_word, written_word, letters),
       scoring(context_text),
       mentions_nonexistent(vk::mentions_nonexistent(conflicts.text)) {}
 
@@ -134,6 +134,8 @@ CandidateEvidence FieldCandidateEvaluator::evidence(const CatalogMatchedTexts& t
                    candidate_texts.long_value.get());
   ev.written_whole =
       writes_whole(texts.conflicts, candidate_texts.value, candidate_texts.long_value.get());
+  ev.leaves_a_part =
+      leaves_a_part(texts.conflicts, candidate_texts.value, candidate_texts.long_value.get());
   return ev;
 }
 
@@ -164,6 +166,7 @@ CatalogCandidate build_catalog_candidate(const FieldIndexEntry& entry,
   c.long_value = std::move(evidence.long_value);
   c.letters_read = evidence.letters_read;
   c.written_whole = evidence.written_whole;
+  c.leaves_a_part = evidence.leaves_a_part;
   return c;
 }
 

@@ -56,6 +56,7 @@ struct CandidateEvidence {
   std::shared_ptr<const LongValue> long_value;     // CatalogCandidate::long_value
   LettersRead letters_read = LettersRead::kOther;  // CatalogCandidate::letters_read
   bool written_whole = false;                      // CatalogCandidate::written_whole
+  bool leaves_a_part = false;                      // CatalogCandidate::leaves_a_part
 };
 
 // The context text of one call, prepared once.
@@ -63,7 +64,8 @@ struct CatalogContextTexts {
   // `held`, `value_word`, `under_word` and `written_word`: ConflictContext's.
   explicit CatalogContextTexts(std::string_view context_text, const HeldLetter& held = {},
                                const ValueWord& value_word = {}, const HeldLetter& under_word = {},
-                               const ValueWord& written_word = {});
+                               const ValueWord& written_word = {},
+                               LettersApart letters = LettersApart::kNumber);
 
   ConflictContext conflicts;
   ScoringContext scoring;

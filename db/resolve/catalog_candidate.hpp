@@ -103,6 +103,10 @@ struct CatalogCandidate {
   // it.
   bool code_alias_in_small_letters = false;
   WrittenIn written_in = WrittenIn::kOther;  // rule J
+  // In a whole text that writes a designator or a number with letters, whether the value writes a
+  // part whose word no word of the text names (leaves_a_part, candidate_conflicts.hpp), which rule
+  // K of the rerank reads.
+  bool leaves_a_part = false;
 };
 
 // The normal form of the candidate's value: the one its field keeps of a long value, else made

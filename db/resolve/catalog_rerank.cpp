@@ -455,6 +455,30 @@ void place_ordinary_word_readings_last(std::vector<CatalogCandidate>& candidates
   }
 }
 
+// Rule K: in a whole text that writes a designator or a number with letters, a value with a
+// part whose word no word of the text names (CatalogCandidate::leaves_a_part: 'Row C' of 'Row C
+// Seat 21I' for 'where is seat 21i', 'Suite' of 'Suite 4B' for 'where is unit 4b') goes
+// kPartialHitGap below the lowest value that writes no such part, whatever the fuzzy passes gave
+// the longer value for the words around the designator. A value whose score is not a number places
+// nothing.
+void lower_values_leaving_parts(std::vector<CatalogCandidate>& candidates) {
+  if (std::none_of(candidates.begin(), candidates.end(),
+                   [](const CatalogCandidate& c) { return c.leaves_a_part; })) {
+    return;
+  }
+  std::optional<double> lowest;
+  for (const CatalogCandidate& c : candidates) {
+    if (c.leaves_a_part || std::isnan(c.ranking_score)) continue;
+    lowest = lowest ? std::min(*lowest, c.ranking_score) : c.ranking_score;
+  }
+  if (!lowest) return;
+  const double cap = *lowest - kPartialHitGap;
+  for (CatalogCandidate& c : candidates) {
+    // Also a score that is not a number: it would let the raw score decide the order.
+    if (c.leaves_a_part && !(c.ranking_score <= cap)) c.ranking_score = cap;
+  }
+}
+
 using NamedByValue = HashMap<std::string_view, std::vector<std::size_t>>;
 
 // Rule E through the matched text: the alias hit i yields to j, a name field's candidate whose
@@ -645,6 +669,7 @@ void apply_penalties(std::vector<CatalogCandidate>& candidates) {
   // 'flat 12 a sector 1').
   lower_single_parts(candidates, facts);
   lower_values_without_letters(candidates);
+  lower_values_leaving_parts(candidates);
   lower_values_by_spelling(candidates);
   place_ordinary_word_readings_last(candidates);
 }

@@ -35,6 +35,10 @@
 //                  number as written_parts reads them with the same letters, or any where that
 //                  value's part has none, is lowered to kPartialHitGap below the lowest such
 //                  value.
+//        K  in a whole text that writes a designator or a number with letters, a value with a
+//                  part whose word no word of the text names (leaves_a_part: 'Row C Seat 21I' and
+//                  'Suite 21I' for 'where is seat 21i') is lowered to kPartialHitGap below the
+//                  lowest value that has no such part ('Seat 21I').
 //        J  in a whole text whose every word the values it writes word for word write
 //                  (CatalogCandidate::written_in: 'yabti dgonamum' and 'IT' of 'yabti dgonamum,
 //                  IT'), a value found by its spelling alone ('Yabai Dgonamum', 'Rome 9A' for
@@ -43,7 +47,7 @@
 //                  (CatalogCandidate::through_ordinary_word: 'FLY' through 'fly' of 'we fly from
 //                  Boston or Chicago') is lowered to kPartialHitGap below the lowest other
 //                  value, and its confidence to kOrdinaryWordConfidence at most.
-//                  E's placement, F, H, G, J and then I come last and are the only steps that
+//                  E's placement, F, H, G, K, J and then I come last and are the only steps that
 //                  read ranking scores: those the steps before them left;
 //   2. sorts stably by compare_catalog_candidates: ranking score, raw score, confidence
 //      descending (an equal or incomparable pair falls through to the next key, so a NaN

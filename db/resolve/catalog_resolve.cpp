@@ -62,10 +62,10 @@ ArgumentResult<std::optional<PriorContext>> field_prior_context(
 
 CatalogResolveCall::CatalogResolveCall(const WrappedCatalog& catalog, std::string_view context_text,
                                        const CatalogResolveOptions& options,
-                                       std::vector<Field> fields)
+                                       std::vector<Field> fields, LettersApart letters)
     : options_(&options),
       context_(context_text, held_letters(fields), value_words(fields), held_under_words(fields),
-               written_words(fields)),
+               written_words(fields), letters),
       join_paths_(catalog.runtime),
       fields_(std::move(fields)) {}
 
@@ -103,7 +103,7 @@ ValueWord CatalogResolveCall::value_words(const std::vector<Field>& fields) {
 
 ArgumentResult<std::unique_ptr<CatalogResolveCall>> CatalogResolveCall::start(
     const WrappedCatalog& catalog, std::string_view context_text,
-    const CatalogResolveOptions& options) {
+    const CatalogResolveOptions& options, LettersApart letters) {
   VK_TRY(check_top_n(options.top_n));
   const auto as_view = [](const std::optional<std::string>& s) {
     return s ? std::optional<std::string_view>(*s) : std::nullopt;
@@ -134,7 +134,7 @@ ArgumentResult<std::unique_ptr<CatalogResolveCall>> CatalogResolveCall::start(
     field.prior_context = field.owned_prior_context.get();
   }
   return std::unique_ptr<CatalogResolveCall>(
-      new CatalogResolveCall(catalog, context_text, options, std::move(fields)));
+      new CatalogResolveCall(catalog, context_text, options, std::move(fields), letters));
 }
 
 const FieldCandidateEvaluator& CatalogResolveCall::evaluator(Field& field) {
@@ -385,8 +385,9 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog(
     const WrappedCatalog& catalog, std::string_view resolve_text, std::string_view matched_text,
     std::string_view context_text, const CatalogResolveOptions& options, CatalogResolveMode mode,
     bool rerank) {
-  VK_ASSIGN_OR_RETURN(std::unique_ptr<CatalogResolveCall> call,
-                      CatalogResolveCall::start(catalog, context_text, options));
+  VK_ASSIGN_OR_RETURN(
+      std::unique_ptr<CatalogResolveCall> call,
+      CatalogResolveCall::start(catalog, context_text, options, LettersApart::kLetters));
   std::vector<CatalogCandidate> candidates;
   if (call->has_fields()) {
     const CatalogMatchedTexts matched(matched_text, call->context());

@@ -103,9 +103,11 @@ class CatalogResolveCall {
  public:
   // Checks top_n, selects the eligible entries and settles their prior contexts (the first
   // refused one is the error). `catalog`, `context_text` and `options` must outlive the call.
+  // `letters` is how the context reads a letter written apart after a number beside a qualifier
+  // word (LettersApart): a whole query's letter (kLetters), or a sentence's (kNumber).
   static ArgumentResult<std::unique_ptr<CatalogResolveCall>> start(
       const WrappedCatalog& catalog, std::string_view context_text,
-      const CatalogResolveOptions& options);
+      const CatalogResolveOptions& options, LettersApart letters = LettersApart::kNumber);
 
   bool has_fields() const noexcept { return !fields_.empty(); }
   std::uint64_t pool() const noexcept { return candidate_pool(options_->top_n); }
@@ -152,7 +154,8 @@ class CatalogResolveCall {
   };
 
   CatalogResolveCall(const WrappedCatalog& catalog, std::string_view context_text,
-                     const CatalogResolveOptions& options, std::vector<Field> fields);
+                     const CatalogResolveOptions& options, std::vector<Field> fields,
+                     LettersApart letters);
   // A candidate of a whole text that passed the tests but the uncovered-word test, which waits
   // for the other fields' candidates.
   struct Covering {

@@ -96,8 +96,10 @@ bool TokenCover::covers(std::string_view token,
   // prefix of `token` is one of its byte prefixes, and the tokens that `token` is a prefix of
   // follow it in byte order.
   if (token.empty()) return !tokens_->empty();
+  // A token of one character covers only itself (covers_word, candidate_conflicts.hpp).
   for (std::size_t n = 1; n <= token.size(); ++n) {
     const std::string_view prefix = token.substr(0, n);
+    if (n < token.size() && utf8_length(prefix) == 1) continue;
     // Read as a sentence's word, a token of one or two ASCII letters covers only the same word
     // with one character more, and none where it is a number's letters (sentence_word_covered).
     const bool short_letters =

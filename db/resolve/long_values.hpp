@@ -71,7 +71,8 @@ class TokenCover {
   bool empty() const noexcept { return tokens_->empty(); }
   // Some content token equals `token`.
   bool contains(std::string_view token) const;
-  // Some content token t has names_similar(token, t).
+  // Some content token t covers `token` as a word (covers_word, candidate_conflicts.hpp): t has
+  // names_similar(token, t), and t is of two characters or more or is `token` itself.
   bool covers(std::string_view token) const;
   // query_token_covered of `token` with the content tokens as the value's and no alias: for a
   // token of fewer than three characters contains, else covers.

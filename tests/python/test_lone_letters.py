@@ -58,6 +58,28 @@ def test_a_value_covering_a_word_stays_beside_values_covering_none():
     assert [c["value"] for c in pies.resolve("we ate a pie", top_n=6)] == ["Ate Pie"]
 
 
+# A query that writes a value's own text in another spelling, or after a few words, names it
+# first: a frame no value covers ('where is', 'wo ist'), its letter apart from its number (also
+# after a qualifier word), a plural, an abbreviation with or without its full stop; a value with a
+# part the query does not write ('Row C', 'Suite') comes after it.
+@pytest.mark.parametrize("values, text, first", [
+    (("Gate 28C", "Hall 28C", "Gate 28D"), "where is gate 28c", "Gate 28C"),
+    (("12C", "12D", "13C", "Seat 12C"), "the 12 C", "12C"),
+    (("Level 25A", "Level 25B", "Gate 25A"), "level 25 a", "Level 25A"),
+    (("Apartment 23 B", "Apartment 23 C", "Suite 23 B"), "Apt 23B", "Apartment 23 B"),
+    (("Block 18 C", "Hall 18 C", "Block 18 D"), "Blk. 18c", "Block 18 C"),
+    (("Gate 14 I", "Hall 14 I", "Flat 14 I"), "wo ist GT 14I", "Gate 14 I"),
+    (("Tower 13 Gate 23A", "Tower 13 Gate 23B", "Tower 9 Gate 23A", "Gate 23A"),
+     "towers 13 gate 23a", "Tower 13 Gate 23A"),
+    (("Seat 21I", "Row C Seat 21I", "Row A Seat 21I"), "where is seat 21i", "Seat 21I"),
+    (("Seat 5D", "Row E Seat 5D", "Seat 5E"), "OÙ EST SEAT 5D", "Seat 5D"),
+    (("Office 29C", "Floor 29C", "Gate 29C"), "Wo Ist Of. 29 C", "Office 29C"),
+    (("Hall 2C", "Hall 2B", "Gate 2C"), "dónde está halls 2 c", "Hall 2C"),
+])
+def test_a_query_names_the_value_it_spells_otherwise(values, text, first):
+    assert [c["value"] for c in catalog(values).resolve(text, top_n=6)][:1] == [first]
+
+
 PART_WORDS = ("unit", "suite", "niche", "property", "floor", "seat", "gate", "hall", "room",
               "booth", "block", "flat", "apartment", "building", "office", "level")
 LETTERS = "abcdei"

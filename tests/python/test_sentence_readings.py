@@ -135,7 +135,7 @@ def test_a_name_and_a_venue_of_its_word():
     (("Seat 12C", "Seat 12B", "Row C Seat 12C", "Row D Seat 12C", "Row D Seat 12B"),
      "seat 12c row e", "Seat 12C", set()),
     (("Unit 4B", "Building 2 Unit 4B", "Building 3 Unit 4B", "Suite 4B"), "where is unit 4b",
-     "Unit 4B", {"Suite 4B"}),
+     "Unit 4B", set()),
     (("Apartment 4B", "Apartment 4C", "Gate 4B"), "apt 4 b", "Apartment 4B", set()),
 ])
 def test_whole_queries(values, text, first, kept):

@@ -19,6 +19,7 @@
 #include "core/normalize/qualifier_numbers.hpp"
 #include "core/normalize/word_forms.hpp"
 #include "core/pipeline/pipeline.hpp"
+#include "core/scoring/conflicts.hpp"
 #include "core/scoring/evidence_words.hpp"
 #include "core/similarity/metrics.hpp"
 #include "core/unicode/unicode.hpp"
@@ -64,8 +65,9 @@ inline bool numeric_token_conflict(std::string_view a, std::string_view b) {
   return true;
 }
 
-inline bool qualifier_pair_conflict(std::string_view a, std::string_view b) {
-  const QualifierFacts wanted = qualifier_facts(a);
+// `letters_apart`: a's pairs read as a whole query reads them (LettersApart::kLetters).
+inline bool pair_conflict(std::string_view a, std::string_view b, bool letters_apart) {
+  const QualifierFacts wanted = qualifier_facts(a, letters_apart);
   if (wanted.pairs.empty()) return numeric_token_conflict(a, b);
   const QualifierFacts offered = qualifier_facts(b);
   if (offered.pairs.empty()) return true;
@@ -75,6 +77,10 @@ inline bool qualifier_pair_conflict(std::string_view a, std::string_view b) {
   if (unpaired_number_conflict(wanted, offered)) return true;
   if (lead_conflict(wanted, offered)) return true;
   return numeric_token_conflict(a, b);
+}
+
+inline bool qualifier_pair_conflict(std::string_view a, std::string_view b) {
+  return pair_conflict(a, b, /*letters_apart=*/false);
 }
 
 // The candidate side of the designator tests: b's designators, numbers and letter words.
@@ -110,25 +116,6 @@ struct DesignatorSide {
   std::vector<std::string> words;
   std::string joined;
 };
-
-// Forward: defined with the sentence's tests below.
-inline bool matches_abbreviated(const NumberDesignator& r, std::string_view b);
-
-// Each designator of a matches b, as it stands or through a word its prefix abbreviates.
-inline bool meaningful_token_conflict(std::string_view a, std::string_view b) {
-  const DesignatorSide side(b);
-  for (const NumberDesignator& r : number_designators(a))
-    if (!side.matches(r) && !matches_abbreviated(r, b)) return true;
-  return false;
-}
-
-// Whether a has designators and b names each through a word its prefix abbreviates
-// (matches_abbreviated).
-inline bool names_designators_abbreviated(std::string_view a, std::string_view b) {
-  const std::vector<NumberDesignator> wanted = number_designators(a);
-  return !wanted.empty() && std::all_of(wanted.begin(), wanted.end(),
-                                        [&](const auto& r) { return matches_abbreviated(r, b); });
-}
 
 // Every token position at which the tokens of `span` stand in `sentence`.
 inline std::vector<std::size_t> span_starts(std::string_view sentence, std::string_view span) {
@@ -704,6 +691,113 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
   return false;
 }
 
+// Whether the text b ends with the number and letters, joined or apart, as a token of its own.
+inline bool ends_with_lettered(std::string_view b, const std::string& number,
+                               const std::string& letters) {
+  for (const std::string& tail : {" " + number + letters, " " + number + " " + letters}) {
+    const std::string padded = " " + std::string(b);
+    if (padded.size() >= tail.size() && padded.substr(padded.size() - tail.size()) == tail)
+      return true;
+  }
+  return false;
+}
+
+// A query's designator is matched by b as its prefix says, or by its number and letters where no
+// word leads them in b and they end it, or by a head of its prefix (the words nearest its number)
+// as the prefix is, or as a word that names (names_part_word) a word leading its number in b with
+// its letters (the letters after the number there, or a word of b).
+inline bool meaningful_token_conflict(std::string_view a, std::string_view b) {
+  const DesignatorSide side(b);
+  const std::vector<NumberDesignator> unled = unled_designators(b);
+  const std::vector<LedPart> led = led_parts(b);
+  std::vector<std::vector<std::string>> heads;
+  const std::vector<NumberDesignator> wanted =
+      number_designators(a, DesignatorReading::kQuery, heads);
+  for (std::size_t k = 0; k < wanted.size(); ++k) {
+    const NumberDesignator& r = wanted[k];
+    bool matched = side.matches(r);
+    for (const NumberDesignator& u : unled) {
+      matched = matched || (u.number == r.number && u.suffix == r.suffix &&
+                            ends_with_lettered(b, r.number, r.suffix));
+    }
+    std::vector<std::string> prefixes = heads[k];
+    prefixes.push_back(r.prefix);
+    for (const std::string& h : prefixes) {
+      matched = matched || side.matches({h, r.number, r.suffix});
+      for (const LedPart& p : led) {
+        const bool letters = r.suffix.empty() || p.letters == r.suffix || side.is_word(r.suffix);
+        matched = matched || (p.number == r.number && letters && names_part_word(h, p.word));
+      }
+    }
+    if (!matched) return true;
+  }
+  return false;
+}
+
+// Whether a has designators and b names each, or one of the words before it, through a word it
+// abbreviates (matches_abbreviated).
+inline bool names_designators_abbreviated(std::string_view a, std::string_view b) {
+  std::vector<std::vector<std::string>> heads;
+  const std::vector<NumberDesignator> wanted =
+      number_designators(a, DesignatorReading::kQuery, heads);
+  if (wanted.empty()) return false;
+  for (std::size_t k = 0; k < wanted.size(); ++k) {
+    const NumberDesignator& r = wanted[k];
+    if (matches_abbreviated(r, b)) continue;
+    if (std::none_of(heads[k].begin(), heads[k].end(), [&](const std::string& h) {
+          return matches_abbreviated({h, r.number, r.suffix}, b);
+        })) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Whether b writes a number with letters that a writes, joined or apart, in either spelling and
+// whatever leads them, and ends with them: a's tokens of letters, digits and letters, and a's
+// numbers followed by a word of one or two letters that reads as their letters, each with the
+// word before it (its own letters, or the token before it of ASCII letters); b's designators that
+// no word leads, or those that a word leads which the word before them in a names, or any where
+// none is before them in a.
+inline bool writes_lettered_number(std::string_view a, std::string_view b) {
+  const std::vector<std::string_view> tokens = unicode::whitespace_tokens(a);
+  struct Wanted {
+    std::string number, letters, word;
+  };
+  std::vector<Wanted> wanted;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const std::string before =
+        i > 0 && is_ascii_letters(tokens[i - 1]) ? std::string(tokens[i - 1]) : std::string();
+    if (const std::optional<NumberDesignator> d = next_fused_designator(tokens[i])) {
+      wanted.push_back({d->number, d->suffix, d->prefix.empty() ? before : d->prefix});
+    } else if (is_ascii_digits(tokens[i]) && i + 1 < tokens.size() && tokens[i + 1].size() <= 2 &&
+               read_word_after_number(tokens, i) == WordAfterNumber::kLetters) {
+      wanted.push_back({std::string(detail::without_leading_zeros(tokens[i])),
+                        std::string(tokens[i + 1]), before});
+    }
+  }
+  const DesignatorSide side(b);
+  const std::vector<NumberDesignator> unled = unled_designators(b);
+  const std::vector<LedPart> led = led_parts(b);
+  for (const Wanted& w : wanted) {
+    if (!ends_with_lettered(b, w.number, w.letters)) continue;
+    for (const NumberDesignator& u : unled)
+      if (u.number == w.number && u.suffix == w.letters) return true;
+    bool written = false;
+    for (const NumberDesignator& o : side.offered)
+      written = written || (o.number == w.number && o.suffix == w.letters);
+    if (!written) continue;
+    if (w.word.empty()) return true;
+    for (const LedPart& p : led) {
+      if (p.number == w.number && (p.letters == w.letters || side.is_word(w.letters)) &&
+          names_part_word(w.word, p.word)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 inline bool has_meaningful_evidence(std::string_view query, std::string_view compared,
                                     const MetricVector& metrics, bool alias,
                                     const AbstentionConfig& config) {
@@ -726,15 +820,17 @@ inline bool has_meaningful_evidence(std::string_view query, std::string_view com
     }
   }
   if (config.reject_numeric_mismatch) {
-    if (qualifier_pair_conflict(query, compared)) return false;
+    if (pair_conflict(query, compared, /*letters_apart=*/true)) return false;
     if (meaningful_token_conflict(query, compared)) return false;
   }
-  // A query whose designators a compared text names through the words they abbreviate shares a
-  // meaningful token with it, where designators are compared.
+  // A query whose designators a compared text names through the words they abbreviate, or whose
+  // number and letters it writes in the other spelling, shares a meaningful token with it, where
+  // designators are compared.
   if (config.require_meaningful_token_evidence) {
     return !alias &&
            (shares_meaningful_token(query, compared, t) ||
-            (config.reject_numeric_mismatch && names_designators_abbreviated(query, compared)));
+            (config.reject_numeric_mismatch && (names_designators_abbreviated(query, compared) ||
+                                                writes_lettered_number(query, compared))));
   }
   return true;
 }

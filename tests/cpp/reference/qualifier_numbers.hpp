@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/base/ascii.hpp"
+#include "core/normalize/function_words.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/qualifier_numbers.hpp"
 #include "core/scoring/evidence_words.hpp"
@@ -26,8 +27,11 @@ struct QualifierFacts {
 // A number token pairs with the qualifier word before it; failing that, with the qualifier word
 // after it, unless a number or a token that begins with a digit follows that word (the word
 // takes that one), and then it is a number of its own, which leads the pair that word makes.
-// Every other token's digit runs are numbers of their own; a fused token ("tier2") is a pair.
-inline QualifierFacts qualifier_facts(std::string_view text) {
+// Every other token's digit runs are numbers of their own; a fused token ("tier2") is a pair. With
+// `letters_apart`, a number of digits with one letter after it ("level 9 b"; not "a" before a
+// word that is no function word) is no number of a qualifier word before it, as "level 9b" is
+// none.
+inline QualifierFacts qualifier_facts(std::string_view text, bool letters_apart = false) {
   std::vector<std::string> t;
   for (std::string_view token : unicode::whitespace_tokens(text)) t.emplace_back(token);
   const auto qualifier = [&](std::size_t i) -> std::optional<std::string_view> {
@@ -45,7 +49,12 @@ inline QualifierFacts qualifier_facts(std::string_view text) {
       continue;
     }
     const std::optional<std::string> number = parse_number_token(t[i]);
-    const std::optional<std::string_view> before = i > 0 ? qualifier(i - 1) : std::nullopt;
+    const bool lettered = letters_apart && is_ascii_digits(t[i]) && i + 1 < t.size() &&
+                          t[i + 1].size() == 1 && is_ascii_letters(t[i + 1]) &&
+                          !(t[i + 1] == "a" && i + 2 < t.size() && is_ascii_letters(t[i + 2]) &&
+                            !is_function_word(t[i + 2]));
+    const std::optional<std::string_view> before =
+        i > 0 && !lettered ? qualifier(i - 1) : std::nullopt;
     const std::optional<std::string_view> after = qualifier(i + 1);
     if (number && before) {
       facts.pairs.push_back({std::string(*before), *number});

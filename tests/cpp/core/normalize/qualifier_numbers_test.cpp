@@ -118,6 +118,23 @@ TEST(QualifierNumbers, Pairs) {
       {"", {}},
   };
   for (const auto& [text, pairs] : cases) EXPECT_EQ(qualifier_number_pairs(text), pairs) << text;
+  // As a whole query reads a letter written apart after a number, it is the number's, as it is
+  // joined; as a sentence does, the number is the qualifier word's.
+  const struct {
+    std::string text;
+    Pairs letters;
+    Pairs number;
+  } apart[] = {
+      {"tower 1 level 2 b", {}, {{"level", "2"}}},
+      {"level 2 a", {}, {{"level", "2"}}},
+      {"level 2 a lot", {{"level", "2"}}, {{"level", "2"}}},  // the article
+      {"level 2 ab", {{"level", "2"}}, {{"level", "2"}}},     // one letter only
+      {"tier 2 class iii", {{"tier", "2"}, {"class", "3"}}, {{"tier", "2"}, {"class", "3"}}},
+  };
+  for (const auto& c : apart) {
+    EXPECT_EQ(qualifier_number_pairs(c.text, LettersApart::kLetters), c.letters) << c.text;
+    EXPECT_EQ(qualifier_number_pairs(c.text), c.number) << c.text;
+  }
 }
 
 TEST(QualifierNumbers, UnpairedNumbersAndLeads) {
@@ -176,6 +193,13 @@ void reading_answers_as_the_plain_definition(unsigned seed) {
         ASSERT_EQ(reading.pairs, plain.pairs) << text;
         ASSERT_EQ(reading.unpaired_numbers, plain.unpaired) << text;
         ASSERT_EQ(reading.led_pairs, plain.led) << text;
+        reference::QualifierFacts apart = reference::qualifier_facts(text, true);
+        sort_distinct(apart.unpaired);
+        sort_distinct(apart.led);
+        const QualifierReading letters = read_qualifier_numbers(text, LettersApart::kLetters);
+        ASSERT_EQ(letters.pairs, apart.pairs) << text;
+        ASSERT_EQ(letters.unpaired_numbers, apart.unpaired) << text;
+        ASSERT_EQ(letters.led_pairs, apart.led) << text;
         unpaired += !reading.unpaired_numbers.empty();
         led += !reading.led_pairs.empty();
       },

@@ -74,6 +74,18 @@ TEST(HasMeaningfulEvidence, Rules) {
       {"tier 2 suites", "tier 3 suites", with(0, 0), false, on, false},
       {"unit 12b", "unit 12", with(0, 0), false, on, false},  // designator conflict
       {"unit 12b", "unit 12", with(0, 0), false, lenient, true},
+      // A number with letters written in the other spelling is a shared token, as it is in the
+      // same one ('12c' and '12c'); the letter alone shares none.
+      {"12 c", "12c", with(0, 0), false, on, true},
+      {"the 12 c", "12 c", with(0, 0), false, on, true},
+      {"blk 18c", "block 18 c", with(0, 0), false, on, true},
+      {"box 18c", "block 18 c", with(0, 0), false, on, false},
+      {"12 c", "12d", with(0, 0), false, on, false},
+      {"12 c", "12c", with(0, 0), false, lenient, false},  // read with the designator tests
+      {"12 c", "12c", with(0, 0), true, on, false},        // a matched alias shares none
+      // A whole query's number with its letter apart is no qualifier number, as it is none joined.
+      {"level 9 b", "level 9b", with(0, 0), false, on, true},
+      {"level 9 b", "level 9c", with(0, 0), false, on, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.query) + " / " + c.compared);
@@ -175,6 +187,50 @@ TEST(NumberDesignators, FusedAndSplit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(number_designators(c.text), c.expected);
+  }
+}
+
+// The heads of a query designator's prefix: the runs of its words that end at the number,
+// nearest first, the whole prefix left out; and read so, a number with its letters apart that no
+// word leads is a designator too.
+TEST(NumberDesignators, HeadsOfAPrefix) {
+  using D = NumberDesignator;
+  std::vector<std::vector<std::string>> heads;
+  EXPECT_EQ(number_designators("where is seat 18 e and unit4b", DesignatorReading::kQuery, heads),
+            (std::vector<D>{D{"unit", "4", "b"}, D{"whereisseat", "18", "e"}}));
+  EXPECT_EQ(heads, (std::vector<std::vector<std::string>>{{}, {"seat", "isseat"}}));
+
+  EXPECT_EQ(number_designators("who lives in 4 b or the 12 c", DesignatorReading::kQuery, heads),
+            (std::vector<D>{D{"", "4", "b"}, D{"", "12", "c"}}));
+  EXPECT_EQ(heads, (std::vector<std::vector<std::string>>{{}, {}}));
+  EXPECT_EQ(number_designators("who lives in 4 b or the 12 c"), std::vector<D>{});
+  EXPECT_EQ(number_designators("the 66 a day", DesignatorReading::kQuery, heads),
+            std::vector<D>{});  // the article before a word
+  EXPECT_EQ(number_designators("bldg 2 apt 7c", DesignatorReading::kSentenceSpan, heads),
+            (std::vector<D>{D{"", "7", "c"}, D{"", "2", ""}}));
+  EXPECT_EQ(heads, (std::vector<std::vector<std::string>>{{}, {}}));
+}
+
+// The numbers with letters a text writes, joined or apart, whatever leads them.
+TEST(NumberDesignators, LetteredNumbers) {
+  using L = LetteredNumber;
+  const struct {
+    const char* text;
+    std::vector<L> expected;
+  } cases[] = {
+      {"12 c", {L{"12", "c", ""}}},
+      {"where is 07 c and blk 18c", {L{"18", "c", "blk"}, L{"7", "c", "is"}}},
+      {"unit4b", {L{"4", "b", "unit"}}},
+      {"route 66 a day", {}},  // the article before a word
+      {"suite 12 abc", {}},    // letters or none
+      {"gate 22 is shut", {}},
+      {"12", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<L> found = lettered_numbers(c.text);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, c.expected);
   }
 }
 

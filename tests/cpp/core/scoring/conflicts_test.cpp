@@ -62,6 +62,20 @@ TEST(ConflictTests, Table) {
       {"designator", meaningful_token_conflict, "b12c", "b 12 xc", false},   // 'b' is a word
       {"designator", meaningful_token_conflict, "b12c", "xb 12 cy", true},
       {"designator", meaningful_token_conflict, "b012c", "b 12 c", false},  // canonical numbers
+      // A query's designator through the words nearest its number, as a plural or abbreviated,
+      // or its number and letters that no word leads in the value.
+      {"designator", meaningful_token_conflict, "where is seat 18 e", "row e seat 18e", false},
+      {"designator", meaningful_token_conflict, "donde esta seat 18 e", "seat 18 e", false},
+      {"designator", meaningful_token_conflict, "halls 2 c", "hall 2c", false},
+      {"designator", meaningful_token_conflict, "niches 4 b", "niche 4b", false},
+      {"designator", meaningful_token_conflict, "where is apt 4 b", "apartment 4b", false},
+      {"designator", meaningful_token_conflict, "where is 7 c", "7c", false},
+      {"designator", meaningful_token_conflict, "unit 4 b", "4 b", false},
+      {"designator", meaningful_token_conflict, "where is seat 18 e", "row c seat 18d", true},
+      {"designator", meaningful_token_conflict, "where is unit 4 b", "suite 4b", true},
+      {"designator", meaningful_token_conflict, "where is 7 c", "seat 7c", true},
+      {"designator", meaningful_token_conflict, "where is uint 4 b", "unit 4b", false},
+      {"designator", meaningful_token_conflict, "where is knit 4 b", "unit 4b", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.test_name) + ": " + c.a + " / " + c.b);
@@ -104,8 +118,9 @@ TEST(ConflictTests, QualifierTakesTheNumberAfterIt) {
 }
 
 // A sentence's designators against a value found for one of its spans: every one, as a query's
-// (meaningful_token_conflict), or, read by the words that lead their numbers, only those about
-// the value (span_designator_conflict).
+// (meaningful_token_conflict, which matches one by the words nearest its number as a sentence's
+// word names a value's, and by a value's number and letters that no word leads), or, read by the
+// words that lead their numbers, only those about the value (span_designator_conflict).
 TEST(ConflictTests, SpanDesignatorsAboutTheCandidate) {
   struct ScopeCase {
     const char* sentence;
@@ -124,11 +139,11 @@ TEST(ConflictTests, SpanDesignatorsAboutTheCandidate) {
       {"route 66 a west", "route66a diner", "route66a diner", false, false},
       {"1st quarter", "1st avenue", "1st avenue", false, false},
       // The words that lead the number, not the function words before them.
-      {"where is unit 4 b", "unit 4 b", "unit 4 b", true, false},
+      {"where is unit 4 b", "unit 4 b", "unit 4 b", false, false},
       {"where is unit 4 b", "unit", "unit b", true, true},
       {"where is unit 4 b", "unit 4", "unit 5 b", true, true},
-      {"show me suite 12 b", "suite 12 b", "suite 12 b", true, false},
-      {"visit unit 4 b", "unit 4 b", "unit 4 b", true, false},             // by the head 'unit'
+      {"show me suite 12 b", "suite 12 b", "suite 12 b", false, false},
+      {"visit unit 4 b", "unit 4 b", "unit 4 b", false, false},            // by the head 'unit'
       {"visit unit 4 b", "visitunit 4 b", "visitunit 4 b", false, false},  // by 'visitunit'
       // A value found for a span that holds the number must hold it.
       {"at suite 12 b", "12 b", "unit b", true, true},
@@ -151,14 +166,14 @@ TEST(ConflictTests, SpanDesignatorsAboutTheCandidate) {
       // Joined and split designators match each other, on either side.
       {"where is unit 4b", "unit 4b", "unit 4 b", false, false},
       {"where is unit 4b", "unit", "unit b", true, true},
-      {"where is unit 4 b", "unit 4 b", "unit 4b", true, false},
-      {"at suite 12 b", "suite 12 b", "suite12b", true, false},
+      {"where is unit 4 b", "unit 4 b", "unit 4b", false, false},
+      {"at suite 12 b", "suite 12 b", "suite12b", false, false},
       {"at suite 12b", "suite", "suite a", true, true},
       {"where is unit 4 b", "unit 4 b", "unit 4c", true, true},
       // A value with no word before its number and letters matches them whatever word leads
       // them in the sentence, in either spelling; one with another word before them does not.
       {"who rents unit 4b", "4b", "4b", false, false},
-      {"who rents unit 4 b", "unit 4 b", "4b", true, false},
+      {"who rents unit 4 b", "unit 4 b", "4b", false, false},
       {"who rents unit 4b", "unit 4b", "4 b", false, false},
       {"who rents unit 4b", "4b", "suite 4b", false, true},
       {"who rents unit 4b", "4b", "b", true, true},
@@ -183,9 +198,9 @@ TEST(ConflictTests, SpanDesignatorsAboutTheCandidate) {
       {"where is uint 4b", "uint 4b", "unit 4b", false, false},
       {"where is knit 4b", "knit 4b", "unit 4b", false, true},
       {"where is uint 4b", "uint", "unit b", true, true},
-      {"where is unti 4 b", "unti 4 b", "unit 4 b", true, false},
+      {"where is unti 4 b", "unti 4 b", "unit 4 b", false, false},
       {"where is apt 4 b", "apt 4 b", "art 4 b", true, true},  // too short to be misspelt
-      {"boxes 5 c", "boxes 5 c", "box 5 c", true, false},
+      {"boxes 5 c", "boxes 5 c", "box 5 c", false, false},
       // A word in -es also stands for itself less its 's' ('house' of 'houses', whose singular
       // reads 'hous').
       {"the houses 4b and 7c", "houses 4b", "house 4b", true, false},
@@ -195,7 +210,7 @@ TEST(ConflictTests, SpanDesignatorsAboutTheCandidate) {
       {"niches 4 b", "niches 4 b", "niche 4 b", false, false},
       // Every group of designators about the value must hold; one led by no word stands in
       // every group.
-      {"where is building 2 unit 4 b", "building 2 unit 4 b", "building 2 unit 4b", true, false},
+      {"where is building 2 unit 4 b", "building 2 unit 4 b", "building 2 unit 4b", false, false},
       {"where is building 2 unit 4 b", "building 2 unit 4 b", "building 2 unit 7c", true, true},
       {"where is building 2 unit 4 b", "building 2 unit 4 b", "building 3 unit 4b", true, true},
       {"deliver to block 5 flat 12 a", "block 5 flat 12 a", "block 5 flat 3c", true, true},
@@ -234,7 +249,7 @@ TEST(ConflictTests, SpanDesignatorsAboutTheCandidate) {
       // (held and matched by it); a shorter one stays a word of its own.
       {"building 2 apartmnt 4b", "building 2 apartmnt 4b", "building 2 apartment 4b", false, false},
       {"tower 2 ofice 4b", "tower 2 ofice 4b", "tower 2 office 4b", false, false},
-      {"termnal 2 gate 14a", "termnal 2 gate 14a", "terminal 2 gate 14a", true, false},
+      {"termnal 2 gate 14a", "termnal 2 gate 14a", "terminal 2 gate 14a", false, false},
       {"termnal 2 gate 14a", "termnal 2 gate 14a", "terminal 1 gate 14a", true, true},
       {"platfom 9b", "platfom 9b", "platform 9b", false, false},
       {"sute 4b", "sute 4b", "suite 4b", false, true},
@@ -312,7 +327,8 @@ TEST(ConflictTests, SpanDesignatorsAboutTheCandidate) {
       {"is unit 4 abc", "unit 4", "unit 5", true, true},
       {"is unit 4 free", "unit 4", "unit 4", true, false},
       {"is unit 4 free", "unit 4", "unit 4b", true, false},
-      {"where is unit 4 abc", "unit 4 abc", "unit 4abc", true, false},
+      {"is unit 4 free", "unit 4", "unit 5", true, true},
+      {"where is unit 4 abc", "unit 4 abc", "unit 4abc", false, false},
       // A word of three or four letters that may be letters says nothing of a value without the
       // number, as the part without letters alone says nothing of it; a letter still does.
       {"is rome 5 far", "rome 5", "rome", true, false},

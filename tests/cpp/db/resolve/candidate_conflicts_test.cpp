@@ -274,8 +274,9 @@ TEST(CandidateConflicts, DesignatorLettersAreCoveredOnlyAfterTheirNumber) {
 // cover themselves, never a longer word of the sentence that they begin ('t' of 'Hall 30 T' is
 // no 'today'), so the words of a frame around a mention ('the hall 30 today', 'meet at building
 // 10') keep no sibling with such letters; nor does any other word of one or two letters ('de' of
-// 'Veganve de Mazhourisa' covers no 'demain'). A whole-text resolve reads so only a code of one
-// or two letters ('NO' covers no 'nova').
+// 'Veganve de Mazhourisa' covers no 'demain'). In a whole text, one letter covers no longer word
+// either, wherever it stands (covers_word), a code of one or two letters covers none ('NO' covers
+// no 'nova'), and two letters after a number still do ('me' of 'Building 10 ME' is 'meet' there).
 TEST(CandidateConflicts, LettersAfterANumberCoverNoWordOfASentence) {
   const struct {
     const char* normal_form;
@@ -301,10 +302,10 @@ TEST(CandidateConflicts, LettersAfterANumberCoverNoWordOfASentence) {
     bool whole_text;   // has_uncovered_query_token of the span as a whole text
     bool in_sentence;  // of the span in the sentence
   } cases[] = {
-      {"the hall 30 today", "hall 30 today", "Hall 30 T", false, true},
+      {"the hall 30 today", "hall 30 today", "Hall 30 T", true, true},
       {"meet at building 10", "meet at building 10", "Building 10 ME", false, true},
-      {"main niche 38 is shut", "main niche 38 is shut", "Main Niche 38 S", false, true},
-      {"where is north stand 18", "where is north stand 18", "North Stand 18 W", false, true},
+      {"main niche 38 is shut", "main niche 38 is shut", "Main Niche 38 S", true, true},
+      {"where is north stand 18", "where is north stand 18", "North Stand 18 W", true, true},
       // The letter itself, after its number, is still covered.
       {"main niche 38 s today", "niche 38 s", "Main Niche 38 S", false, false},
       {"unit 4 b plan b", "unit 4 b plan", "Unit 4 B Plan", false, false},
@@ -344,8 +345,9 @@ TEST(CandidateConflicts, SpanHoldsTheDesignatorsAboutItsCandidate) {
       {"deliver to suite 12 b please", "suite 12", "suite 12 a", true, true},
       {"deliver to suite 12 b please", "suite 12 b", "suite 12 b", false, false},
       {"route 66 a to chicago", "route", "route", true, true},  // 'route' leads 66
-      // The words that lead the number, not the function words before them.
-      {"where is unit 4 b", "unit 4 b", "unit 4 b", true, false},
+      // The words that lead the number, not the function words before them (a whole text reads
+      // them as the heads of its designator's prefix).
+      {"where is unit 4 b", "unit 4 b", "unit 4 b", false, false},
       {"where is unit 4 b", "unit 4", "unit b", true, true},
       {"at suite 12 b", "12 b", "unit b", true, true},  // the span holds 12
       // Where the span stands decides, not what it says: 'c wing' of 'room 4 c c wing' stands

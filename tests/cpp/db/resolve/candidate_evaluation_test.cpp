@@ -507,10 +507,11 @@ TEST(CandidateEvaluation, LongValuesAreReadOncePerFieldAndViewTheirKey) {
   EXPECT_EQ(again->norm, facts->norm);
 }
 
-// TokenCover against names_similar over every content token: texts of random tokens and near
+// TokenCover against covers_word (names_similar, but a token of one character covers only itself)
+// over every content token: texts of random tokens and near
 // spellings of them, in every alphabet of the random texts, probed with tokens, near spellings,
 // prefixes and extensions of them and unrelated ones.
-void token_cover_finds_what_names_similar_finds(unsigned seed) {
+void token_cover_finds_what_covers_word_finds(unsigned seed) {
   vk::testing::RandomText random(seed);
   int covered = 0;
   int scanned = 0;
@@ -547,9 +548,8 @@ void token_cover_finds_what_names_similar_finds(unsigned seed) {
         }
         const std::string probe_norm = normalize_text(encode_utf8(probe));
         for (const std::string_view x : normal_form_tokens(probe_norm)) {
-          const bool expected = std::any_of(tokens.begin(), tokens.end(), [&](std::string_view t) {
-            return names_similar(x, t);
-          });
+          const bool expected = std::any_of(tokens.begin(), tokens.end(),
+                                            [&](std::string_view t) { return covers_word(x, t); });
           ASSERT_EQ(cover.covers(x), expected) << x << " in " << norm;
           ASSERT_EQ(cover.contains(x), std::find(tokens.begin(), tokens.end(), x) != tokens.end());
           covered += expected;
@@ -568,8 +568,8 @@ void token_cover_finds_what_names_similar_finds(unsigned seed) {
   EXPECT_GT(scanned, probes / 50);
 }
 
-TEST(CandidateEvaluation, TokenCoverFindsWhatNamesSimilarFinds) {
-  vk::testing::for_each_seed(17, token_cover_finds_what_names_similar_finds);
+TEST(CandidateEvaluation, TokenCoverFindsWhatCoversWordFinds) {
+  vk::testing::for_each_seed(17, token_cover_finds_what_covers_word_finds);
 }
 
 // A long value covers a word of a sentence as its short form would (sentence_word_covered), with

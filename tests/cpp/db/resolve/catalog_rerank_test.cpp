@@ -341,6 +341,44 @@ TEST(CatalogRerank, SinglePartsRankBelowTheValueWrittenWhole) {
   EXPECT_DOUBLE_EQ(list.back().ranking_score, 4.0);
 }
 
+// Rule I: in a whole text, a value with a part the text does not write goes below the lowest value
+// without one, whatever the fuzzy passes gave it for the words around the designator ('where is
+// seat 21i').
+TEST(CatalogRerank, ValuesLeavingAPartRankBelowTheOthers) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const auto scored = [](std::string value, double score, bool leaves = false) {
+    CatalogCandidate c = candidate("records", "place", kCategory, std::move(value), "x");
+    c.ranking_score = score;
+    c.leaves_a_part = leaves;
+    return c;
+  };
+  struct Case {
+    const char* name;
+    std::vector<CatalogCandidate> list;
+    std::vector<double> expected;  // ranking scores after the rerank, in input order
+  };
+  const std::vector<Case> cases = {
+      {"below the lowest of those without; one already below stays",
+       {scored("Row C Seat 21I", 6.8, true), scored("Seat 21I", 6.3), scored("21I", 6.0),
+        scored("Row A Seat 21I", 4.0, true)},
+       {5.0, 6.3, 6.0, 4.0}},
+      {"none leaves a part, or all do: nothing moves",
+       {scored("Seat 21I", 6.3), scored("21I", 7.0)},
+       {6.3, 7.0}},
+      {"all leave one",
+       {scored("Row C Seat 21I", 6.8, true), scored("Suite 21I", 7.0, true)},
+       {6.8, 7.0}},
+      {"not below a NaN; a NaN that leaves one goes below",
+       {scored("Seat 21I", nan), scored("Row C Seat 21I", 6.8, true), scored("21I", 3.0),
+        scored("Suite 21I", nan, true)},
+       {nan, 2.0, 3.0, 2.0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expect_ranking_scores(c.list, c.expected);
+  }
+}
+
 // Rule H against its plain definition: lists of values of one to three numbered parts of a few
 // words, numbers and letters (joined, split or none), some written whole, some repeated, some
 // long or with a score that is not a number.

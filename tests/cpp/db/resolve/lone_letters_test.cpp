@@ -136,6 +136,21 @@ TEST(UncoveredDrops, WorkedCases) {
       {"pie a", {"Pie A", "Pie Shop"}, {false, true}},
       // Values that cover nothing keep each other.
       {"niches 4b and b", {"4B", "4C"}, {false, false}},
+      // A word no value covers is the frame around the value the text writes ('where', 'ist'),
+      // held against none: 'Gate 28C' covers all the others cover and more, and stays alone.
+      {"where is gate 28c", {"Gate 28C", "Hall 28C"}, {false, true}},
+      {"where is gate 28c", {"Gate 28C"}, {false}},
+      {"wo ist gate 28 c", {"Gate 28C", "Hall 28C"}, {false, true}},
+      {"the 12 c", {"12C"}, {false}},
+      // But held against a value that the text does not write whole ('suite', 'street').
+      {"gate 14a", {"Suite 14A"}, {true}},
+      {"4th floor", {"4th Street"}, {true}},
+      {"donde esta 7 c", {"7C", "Seat 7C"}, {false, true}},
+      {"blk 18c", {"Block 18 C", "Hall 18 C"}, {false, true}},
+      {"unit 4b blue", {"Unit 4B"}, {false}},
+      // A letter of a value covers no longer word that it begins: 'e' of 'Row E' is no 'est',
+      // and 'Row E Seat 5D', which the text does not write whole, goes beside 'Seat 5D'.
+      {"ou est seat 5d", {"Seat 5D", "Row E Seat 5D"}, {false, true}},
       // Without a designator, a value that covers none is kept for its spelling, and one that
       // covers some is dropped beside it; a code that covers none stays beside a value that
       // covers all ('US' beside 'New York'), while one that covers some goes.
