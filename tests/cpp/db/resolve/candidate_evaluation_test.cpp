@@ -431,7 +431,9 @@ void long_value_facts_answer_as_the_normal_form(unsigned seed) {
           ASSERT_EQ(std::tie(read.explains, read.leaves, read.holds, read.writes),
                     std::tie(plain.explains, plain.leaves, plain.holds, plain.writes));
           ASSERT_TRUE(read.value.empty());
-          if (plain.written_out != facts.norm) ASSERT_EQ(read.written_out, plain.written_out);
+          if (plain.written_out != facts.norm) {
+            ASSERT_EQ(read.written_out, plain.written_out);
+          }
           conflicting += conflicts;
           uncovered += left;
           passed += !conflicts && !left;
