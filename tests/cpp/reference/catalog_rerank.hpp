@@ -46,21 +46,8 @@ inline void apply_rerank_penalties(std::vector<db::CatalogCandidate>& list) {
   }
   // An alias hit whose matched text is a name field's value yields to that value (`named`
   // holds against whom); a name field's own hit only when its alias is a run of whole words of
-  // its value, shorter than it, or a value of another field of its table, and only to another
-  // field's value. An alias is another field's where a record of it names a column as its
-  // source: neither the candidate's field, nor "metadata", nor a kind of alias (those ending in
-  // "_alias", and "location_exonym" and "location_abbreviation").
-  const auto from_another_field = [](const db::CatalogCandidate& c) {
-    for (const db::FieldAlias& r : c.matched_alias_evidence) {
-      const std::string& source = r.source_field;
-      if (!source.empty() && source != c.field && source != "metadata" &&
-          !source.ends_with("_alias") && source != "location_exonym" &&
-          source != "location_abbreviation") {
-        return true;
-      }
-    }
-    return false;
-  };
+  // its value, shorter than it, or a code that the sentence wrote in small letters
+  // (code_alias_in_small_letters), and only to another field's value.
   std::vector<std::vector<bool>> named(k, std::vector<bool>(k));
   for (std::size_t i = 0; i < k; ++i) {
     const db::CatalogCandidate& c = list[i];
@@ -80,9 +67,10 @@ inline void apply_rerank_penalties(std::vector<db::CatalogCandidate>& list) {
       const std::string& other_value = list[j].resolver_candidate.name;
       twin[i] = twin[i] || norm_equal(other_value, value);
       const bool other_field = list[j].table != c.table || list[j].field != c.field;
-      named[i][j] = c.resolver_candidate.matched_alias && norm_equal(other_value, c.matched_text) &&
-                    !norm_equal(c.matched_text, value) &&
-                    (!name_field || ((alias_within_value || from_another_field(c)) && other_field));
+      named[i][j] =
+          c.resolver_candidate.matched_alias && norm_equal(other_value, c.matched_text) &&
+          !norm_equal(c.matched_text, value) &&
+          (!name_field || ((alias_within_value || c.code_alias_in_small_letters) && other_field));
       twin[i] = twin[i] || named[i][j];
     }
   }

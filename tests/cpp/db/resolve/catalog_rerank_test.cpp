@@ -116,12 +116,11 @@ TEST(CatalogRerank, PenaltyRules) {
     c.matched_alias_evidence = {{std::move(alias), "embedded_alias", 1, {}, {}}};
     return c;
   };
-  // A name field's value reached through an alias its field records from another column.
-  const auto from_column = [](std::string table, std::string value, std::string alias,
-                              std::string column) {
+  // A name field's value reached through a code that the sentence wrote in small letters.
+  const auto code_in_small_letters = [](std::string table, std::string value, std::string alias) {
     CatalogCandidate c =
         candidate(std::move(table), "name", kEntity, std::move(value), alias, alias);
-    c.matched_alias_evidence = {{std::move(alias), std::move(column), 1, {}, {}}};
+    c.code_alias_in_small_letters = true;
     return c;
   };
   const std::vector<Case> cases = {
@@ -191,9 +190,10 @@ TEST(CatalogRerank, PenaltyRules) {
         embedded("languages", "Ainu (Japan)", "japan"),
         embedded("languages", "Sign Language (Japan)", "JAPAN")},
        {0.0, -0.75, -0.75}},
-      {"E: a name field's alias hit that is another column's value, against another field's value",
+      {"E: a name field's alias hit on a code written in small letters, against another field's "
+       "value",
        {candidate("currencies", "name", kEntity, "Yen", "yen"),
-        from_column("airports", "Estevan Airport", "yen", "code")},
+        code_in_small_letters("airports", "Estevan Airport", "yen")},
        {0.0, -0.75}},
       {"E: not when the alias is not whole words of the value",
        {candidate("countries", "name", kEntity, "Japan", "Japan"),
