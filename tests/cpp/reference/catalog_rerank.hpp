@@ -212,7 +212,7 @@ inline void apply_rerank_penalties(std::vector<db::CatalogCandidate>& list) {
     if (!std::isnan(whole_cap[i]) && !(list[i].ranking_score <= whole_cap[i]))
       list[i].ranking_score = whole_cap[i];
   }
-  // Rule I: a value with a part whose word the text does not write goes at least 1.0 below every
+  // Rule K: a value with a part whose word the text does not write goes at least 1.0 below every
   // value without one (a score that is not a number places nothing).
   double lowest = std::nan("");
   for (const db::CatalogCandidate& c : list) {

@@ -341,7 +341,7 @@ TEST(CatalogRerank, SinglePartsRankBelowTheValueWrittenWhole) {
   EXPECT_DOUBLE_EQ(list.back().ranking_score, 4.0);
 }
 
-// Rule I: in a whole text, a value with a part the text does not write goes below the lowest value
+// Rule K: in a whole text, a value with a part the text does not write goes below the lowest value
 // without one, whatever the fuzzy passes gave it for the words around the designator ('where is
 // seat 21i').
 TEST(CatalogRerank, ValuesLeavingAPartRankBelowTheOthers) {
