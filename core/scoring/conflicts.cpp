@@ -1426,13 +1426,17 @@ bool span_designator_conflict(const SentenceParts& sentence,
     });
   }
   if (sentence.groups_ == 0) return every_judged;
-  // A value that holds no group and writes, led by no word, a number and letters that a group
-  // writes is named by that group ('4B' by 'unit 4b'), and no other group of its numbers, nor a
-  // designator led by no word, holds it to another: '22B' of 'rooks 31a or 22a; piets 22b', and
-  // '14B' of 'between 14b and 31c; gatrs 14a', each a list under a word that names no value.
+  // A value that holds no group and writes, led by no word, each of its numbers that groups write
+  // with letters that a group writes after it is named by those groups ('4B' by 'unit 4b'), and
+  // no other group of its numbers, nor a designator led by no word, holds it to another: '22B' of
+  // 'rooks 31a or 22a; piets 22b', and '14B' of 'between 14b and 31c; gatrs 14a', each a list
+  // under a word that names no value; not '4C 7C' of 'unit 4c and zone 7b', whose 7C no group
+  // writes.
   const auto named_by_a_group = [&] {
-    return std::any_of(numbers.begin(), numbers.end(), [&](const NumberOf& n) {
-      return any_written(
+    bool named = false;
+    for (const NumberOf& n : numbers) {
+      if (n.parts->groups.begin == n.parts->groups.end) continue;
+      const bool written = any_written(
           PartsTable::at(table.letters, n.parts->letters),
           [&](const detail::LetterGroups& g) -> const std::string& {
             return designators[g.suffix_of].suffix();
@@ -1442,7 +1446,10 @@ bool span_designator_conflict(const SentenceParts& sentence,
             const std::string& suffix = designators[g.suffix_of].suffix();
             return !suffix.empty() && b.has_unled_designator(n.number, suffix);
           });
-    });
+      if (!written) return false;
+      named = true;
+    }
+    return named;
   };
   if (named_by_a_group()) return std::any_of(judged_by_span.begin(), judged_by_span.end(), fails);
   if (every_judged)
