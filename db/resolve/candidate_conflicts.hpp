@@ -336,9 +336,9 @@ struct TextCover {
   // before the letter or another of the word's followers in the context; ascending.
   std::vector<std::uint32_t> holds;
   std::vector<std::uint32_t> writes;
-  // Its value, or else its matched alias, where that is words of the text as they stand ('us' of
-  // 'new york us' for 'US'; not 'El Paso' of 'el peso mexicano'); empty otherwise. And the
-  // normal form of its value, empty for a long value.
+  // Its value (not a long one's), or else its matched alias, where that is words of the text as
+  // they stand ('us' of 'new york us' for 'US'; not 'El Paso' of 'el peso mexicano'); empty
+  // otherwise. And the normal form of its value, empty for a long value.
   std::string written_out;
   std::string value;
   // In a text that writes a designator or a number with letters (ConflictContext::parts_read),
@@ -385,7 +385,7 @@ TextCover text_cover(const ConflictText& text, const ConflictField& field,
 // covers all ('US' beside 'New York' for 'New York, US'). But beside a value that covers all, one
 // that covers none stays only where the text writes it out (TextCover::written_out) by words
 // that no value that covers all holds: 'El Paso', found by its spelling, goes beside 'Mexican
-// Peso' for 'el peso mexicano', and 'DE' beside 'Rio de Janeiro' for 'rio de janiero'.
+// Peso' for 'el peso mexicano' (where none covers some, nothing goes: 'rio de janiero' keeps 'DE').
 std::vector<bool> uncovered_drops(std::span<const TextCover> covers,
                                   const ConflictContext& context);
 

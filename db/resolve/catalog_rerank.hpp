@@ -33,8 +33,9 @@
 //                  sentence writes whole (CatalogCandidate::written_whole: 'Block 6' and 'Flat
 //                  12A' beside 'Block 6 Flat 12A' for 'flat 12a in block 6'), its word and
 //                  number as written_parts reads them with the same letters, or any where that
-//                  value's part has none, is lowered to kPartialHitGap below the lowest such
-//                  value.
+//                  value's part has none, is lowered to kPartialHitGap below the lowest value
+//                  written whole of more parts than its own; a value not written whole yields so
+//                  for a part it shares under any word.
 //        K  in a whole text that writes a designator or a number with letters, a value with a
 //                  part whose word no word of the text names (leaves_a_part: 'Row C Seat 21I' and
 //                  'Suite 21I' for 'where is seat 21i') is lowered to kPartialHitGap below the
