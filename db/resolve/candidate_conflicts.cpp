@@ -9,6 +9,7 @@
 #include "core/base/sort_distinct.hpp"
 #include "core/base/utf8.hpp"
 #include "core/index/postings.hpp"
+#include "core/normalize/frequent_words.hpp"
 #include "core/normalize/function_words.hpp"
 #include "core/normalize/identifier.hpp"
 #include "core/normalize/key_variants.hpp"
@@ -429,13 +430,18 @@ ConflictContext::ConflictContext(std::string_view context_text, const HeldLetter
     }
     for (const LetteredNumber& n : query.lettered)
       written_letters.insert(n.number + ' ' + n.letters);
+    // A frequent word names only itself ('part' of 'see part 4b of the lease' shortens no
+    // 'Partition'), but for a function word, which is no part's word ('Of.' of 'wo ist Of. 29 c'
+    // shortens 'Office').
     for (const auto& [word, follower] : value_parts(text)) {
       if (word.size() < 2 || (!is_ascii_digit(follower[0]) && follower.size() != 1)) continue;
-      part_abbreviations.add(word, 0);
-      if (const std::optional<std::string> singular = part_word_singular(word);
-          singular && singular->size() >= 2) {
-        part_abbreviations.add(*singular, 0);
+      const std::optional<std::string> singular = part_word_singular(word);
+      if (!is_function_word(word) &&
+          (is_frequent_word(word) || (singular && is_frequent_word(*singular)))) {
+        continue;
       }
+      part_abbreviations.add(word, 0);
+      if (singular && singular->size() >= 2) part_abbreviations.add(*singular, 0);
     }
   }
   // Each significant token once, gathered over its places: a long text repeats a small
