@@ -319,26 +319,28 @@ inline bool matches_abbreviated(const NumberDesignator& r, std::string_view b) {
 // part without letters that other parts follow in a run, where b has another numbered part (repeats
 // counted) and matches none of those parts (by its group, number and letters) in a group it holds;
 // or, where it holds a group that judges and matches no designator led by no word, where it writes
-// a number, with letters or none, that a designator with a word of a group that judges writes so,
-// under a word of b that holds no group ('Tower 13 Level 2' for 'meet at gate 13 level 2'; not
-// 'Building 4 Apartment 4B' for 'where is apartment 4b'). Holding none that judges, it is held to a
-// group that judges one of whose designators' numbers it holds, or whose number it lacks where the
-// span, at one of the places it stands in the sentence, covers the word or number of one of the
-// designator's places, or its letter where that letter is a word of b, unless the group judges
-// only through letters of three or four that a word after the number may be or not ('far' of 'is
-// rome 5 far'; SentenceDesignator::maybe_letters) and b does not write them as a word; it
-// conflicts when a group it is held to fails. But where b writes led by no word the number and
-// letters of a part of a group that judges, it is held only to the groups the span judges it by so
-// (where it lacks the part's number). Without groups that judge, it is held so to the designators
-// led by no word. A group fails when b matches none of its designators: by some head as a word of b
-// or as the start of b's letters that reaches a word leading the number with the letters, by a word
-// its word names (or it with two neighbours swapped, or with a letter put in), or a longer word
-// that a word its word names abbreviates and that leads the number with the designator's letters in
-// b (or any, where b writes those letters as a word of its own), or by a designator of b that no
-// word leads with its number and letters; a designator without letters where a word that names its
-// word leads its number in b, or, where the sentence says so, only where b writes the number
-// without letters under it; or where b writes its number with letters led by no word that a group
-// that judges writes.
+// a number, with letters or none, that a designator of a group that judges and that b does not hold
+// writes so under a word of the values (names_value_word), under a word of b that holds no group
+// ('Tower 13 Level 2' for 'meet at gate 13 level 2'; not 'Building 4 Apartment 4B' for 'where is
+// apartment 4b', nor for 'apartment 4b and apartment 4', whose 4 its own 'Apartment' holds).
+// Holding none that judges, it is held to a group that judges one of whose designators' numbers it
+// holds, or whose number it lacks where the span, at one of the places it stands in the sentence,
+// covers the word or number of one of the designator's places, or its letter where that letter is a
+// word of b, unless the group judges only through letters of three or four that a word after the
+// number may be or not ('far' of 'is rome 5 far'; SentenceDesignator::maybe_letters) and b does not
+// write them as a word; it conflicts when a group it is held to fails. But where b writes led by no
+// word, for each of its numbers that a group that judges writes, the number and letters of a part
+// of such a group, it is held only to the groups the span judges it by so (where it lacks the
+// part's number): not '4C 7C' for 'unit 4c and zone 7b'. Without groups that judge, it is held so
+// to the designators led by no word. A group fails when b matches none of its designators: by some
+// head as a word of b or as the start of b's letters that reaches a word leading the number with
+// the letters, by a word its word names (or it with two neighbours swapped, or with a letter put
+// in), or a longer word that a word its word names abbreviates and that leads the number with the
+// designator's letters in b (or any, where b writes those letters as a word of its own), or by a
+// designator of b that no word leads with its number and letters; a designator without letters
+// where a word that names its word leads its number in b, or, where the sentence says so, only
+// where b writes the number without letters under it; or where b writes its number with letters led
+// by no word that a group that judges writes.
 inline bool span_designator_conflict(std::string_view sentence, std::string_view span,
                                      std::string_view b) {
   const DesignatorSide side(b);
@@ -606,13 +608,20 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
     for (const SentenceDesignator& e : all)
       matches_unled = matches_unled || (e.word().empty() && matches(e));
     // Else a part of b under a word that holds no group, whose number and letters (or none) a
-    // designator with a word of a group that judges writes, is that group's.
+    // designator of a group that judges and that b does not hold writes under a word of the
+    // values, is that group's.
+    const auto held_by_b = [&](std::size_t e) {
+      for (const std::vector<bool>& by_word : held)
+        if (by_word[e]) return true;
+      return false;
+    };
     for (const LedPart& p : parts) {
       if (matches_unled) break;
       bool written = false;
       for (std::size_t e = 0; e < all.size(); ++e) {
-        written = written || (!all[e].word().empty() && judging[e] && all[e].number() == p.number &&
-                              all[e].suffix() == p.letters);
+        written = written ||
+                  (!all[e].word().empty() && judging[e] && all[e].names_value_word &&
+                   !held_by_b(e) && all[e].number() == p.number && all[e].suffix() == p.letters);
       }
       if (!written) continue;
       bool holding = false;
@@ -665,17 +674,29 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
     }
     return false;
   }
-  // Named by the number and letters of a part of a group that judges, which it writes led by no
-  // word, b is held to no group by its numbers nor by the designators led by no word: only to
-  // a group whose part the span stands on (its word or number, or its letter where that letter is
-  // a word of b) where b lacks the part's number.
+  // Named by the numbers and letters of parts of groups that judge, which it writes led by no
+  // word, each of its numbers that such a group writes so, b is held to no group by its numbers
+  // nor by the designators led by no word: only to a group whose part the span stands on (its
+  // word or number, or its letter where that letter is a word of b) where b lacks the part's
+  // number.
   bool named_by_a_group = false;
-  for (std::size_t e = 0; e < all.size(); ++e) {
-    if (all[e].word().empty() || !judging[e] || all[e].suffix().empty()) continue;
-    for (const NumberDesignator& u : unled)
-      named_by_a_group =
-          named_by_a_group || (u.number == all[e].number() && u.suffix == all[e].suffix());
+  bool each_named = true;
+  for (const std::string& number : distinct) {
+    bool grouped = false;
+    bool named = false;
+    for (std::size_t e = 0; e < all.size(); ++e) {
+      if (all[e].word().empty() || !judging[e] || all[e].number() != number) continue;
+      grouped = true;
+      for (const NumberDesignator& u : unled) {
+        named = named ||
+                (!all[e].suffix().empty() && u.number == number && u.suffix == all[e].suffix());
+      }
+    }
+    if (!grouped) continue;
+    named_by_a_group = true;
+    each_named = each_named && named;
   }
+  named_by_a_group = named_by_a_group && each_named;
   if (named_by_a_group) {
     const auto judged_by_span = [&](const std::vector<const SentenceDesignator*>& group) {
       return std::any_of(group.begin(), group.end(), [&](const SentenceDesignator* d) {

@@ -186,6 +186,10 @@ TEST(ConflictTests, SpanDesignatorsAboutTheCandidate) {
       {"cheap 16gb phones", "16gb", "16gb", false, false},
       {"cheap 16gb phones", "16gb", "32gb", true, true},
       {"block 5 4b", "4b", "block 5 4b", false, false},  // no word right before 4b
+      // Named by a group through its number and letters led by no word, a value holding no group
+      // is held to no other, but only where each of its numbers that groups write is named so.
+      {"unit 4c and zone 7b", "4c", "4c", true, false},
+      {"unit 4c and zone 7b", "4c 7c", "4c 7c", true, true},
       // The word that leads the number also as a plural: about its singular, matched by it.
       {"units 4b and 7c", "units 4b", "unit 4 b", true, false},
       {"units 4b and 7c", "7c", "unit 7 c", true, false},
@@ -317,7 +321,9 @@ TEST(ConflictTests, SpanDesignatorsAboutTheCandidate) {
       {"block 5 flat 12a", "block 5", "block 5a", true, true},
       {"floor 3 rm 101a", "floor 3", "floor 3 room 101a", true, false},
       {"floor 3 rm 101a", "floor 3", "floor 2 room 101a", true, true},
-      {"building 2 floor 3 room 101a", "floor 3", "building 2 floor 3 suite 9", true, true},
+      // A run's middle part goes on to the part before it as well as to the one after.
+      {"building 2 floor 3 room 101a", "floor 3", "building 2 floor 3 suite 9", true, false},
+      {"building 2 floor 3 room 101a", "floor 3", "floor 3 suite 9", true, true},
       {"building 2 apartment 7", "building 2", "building 2 apartment 7c", false, false},
       {"building 2 apartment 7", "building 2", "building 2 apartment 8", false, true},
       // An ordinary word after a number is its letters or none; 'a' before another word too. A
