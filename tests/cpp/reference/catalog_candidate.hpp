@@ -14,10 +14,12 @@
 
 #include "core/base/ascii.hpp"
 #include "core/base/utf8.hpp"
+#include "core/normalize/frequent_words.hpp"
 #include "core/normalize/function_words.hpp"
 #include "core/normalize/identifier.hpp"
 #include "core/normalize/key_variants.hpp"
 #include "core/normalize/normalize.hpp"
+#include "core/normalize/word_forms.hpp"
 #include "core/scoring/abbreviations.hpp"
 #include "core/scoring/conflicts.hpp"
 #include "core/scoring/evidence_words.hpp"
@@ -81,8 +83,10 @@ inline bool names_similar(std::string_view a, std::string_view b) {
   return 1.0 - static_cast<double>(optimal_string_alignment(x, y)) / longer >= 0.8;
 }
 
-// A code of one or two ASCII letters (a value or alias of that one token) covers in a whole text
-// only the same word with one letter more, never a longer word that it begins ('NO' no 'nova').
+// A token of three characters or more is covered by a value or alias token of two characters or
+// more that is names_similar, or by one of one character that is the token itself; but a code of
+// one or two ASCII letters (a value or alias of that one token) covers in a whole text only the
+// same word with one letter more, never a longer word that it begins ('NO' no 'nova').
 inline bool covered(std::string_view token, const std::vector<std::string>& value_tokens,
                     const std::vector<std::string>& alias_tokens) {
   if (utf8_length(token) < 3) return has(value_tokens, token);
@@ -92,8 +96,9 @@ inline bool covered(std::string_view token, const std::vector<std::string>& valu
                               return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
                             });
     for (const std::string& t : tokens) {
-      if (short_code ? utf8_length(token) == t.size() + 1 && token.starts_with(t)
-                     : names_similar(token, t)) {
+      if (short_code           ? utf8_length(token) == t.size() + 1 && token.starts_with(t)
+          : utf8_length(t) > 1 ? names_similar(token, t)
+                               : token == t) {
         return true;
       }
     }
@@ -301,6 +306,7 @@ struct CallCovers {
   std::vector<std::vector<std::string>> required;  // per candidate, what it must cover
   std::vector<bool> explains;                      // covers a significant token of the text
   std::vector<bool> writes_a_part;                 // covers a part letter
+  std::vector<std::vector<std::string>> holds;     // the part letters whose word it writes
   // Per candidate, its value's normal form, and that or else its alias's where the text writes
   // it out as words of its own (run_of_words); empty otherwise.
   std::vector<std::string> value;
@@ -415,8 +421,10 @@ inline CallCovers call_covers(std::string_view text, const std::vector<CallCandi
       if ((exempt || everywhere) && !has(covered, name)) covered.push_back(name);
     }
     bool writes_a_part = false;
+    std::vector<std::string>& held = out.holds.emplace_back();
     for (const auto& l : letters) {
       const std::string name = "p:" + l.first + " " + l.second;
+      if (holds(c, l) && !has(held, name)) held.push_back(name);
       if ((holds(c, l) || written_by_some(l)) && !has(required, name)) required.push_back(name);
       if (writes(c, l) && !has(covered, name)) {
         covered.push_back(name);
@@ -431,16 +439,20 @@ inline CallCovers call_covers(std::string_view text, const std::vector<CallCandi
 
 // The uncovered-word test of a whole text over its call's candidates (candidate_conflicts.hpp):
 // each covers none of the words it must cover or could (explains no significant token and writes
-// no part letter), all it must, or some. In a text that writes no designator (number_designators)
+// no part letter), all it must, or some. Where none covers some, nothing is dropped. In a text that
+// writes neither a designator (number_designators) nor a number with letters (lettered_numbers)
 // those that cover some are dropped, and beside one that covers all those that cover none, but for
 // one that the text writes out (written_out) by words that no value that covers all holds as words
-// of its own ('El Paso' goes beside 'Mexican Peso' for 'el peso mexicano'; 'US' stays beside 'New
-// York' for 'New York, US'). In a text that does, nothing is dropped where none covers some; else
-// those that cover some are dropped when no candidate covers none, and with those that cover none
-// when one covers all.
+// of its own ('El Paso' goes beside 'Mexican Peso' and 'Peso Pluma' for 'el peso mexicano'; 'US'
+// stays beside 'New York' for 'New York, US'). In a text that writes either, a significant token
+// that no candidate covers (by its words, or as a word of its field's name or kind) is one that a
+// value the text writes whole need not cover; then those that cover some are dropped when no
+// candidate covers none, and with those that cover none when one covers all.
 inline std::vector<bool> uncovered_drops(std::string_view text,
                                          const std::vector<CallCandidate>& candidates) {
   const CallCovers covers = call_covers(text, candidates);
+  const std::string f = normalize_text(text);
+  const bool designator = !number_designators(f).empty() || !lettered_numbers(f).empty();
   enum Kind { kNone, kSome, kAll };
   std::vector<Kind> kinds;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
@@ -449,9 +461,107 @@ inline std::vector<bool> uncovered_drops(std::string_view text,
                                  [&](const std::string& w) { return has(c, w); });
     kinds.push_back(!covers.explains[i] && !covers.writes_a_part[i] ? kNone : all ? kAll : kSome);
   }
+  if (designator) {
+    // Whether the text writes each content token of a value: a word as a word of the text names
+    // it (itself, its singular, a word in -es less its 's', one of them from four letters on with
+    // two neighbouring letters swapped or from five on with one left out after its first, or a
+    // word of two letters or more, or its singular, that stands before a token that starts with a
+    // digit or is one letter and abbreviates it, but for a frequent word that is no function
+    // word, which names only itself); a number as one of the text's; a number with letters
+    // joined as a number with those letters of the text (lettered_numbers), or as a token of the
+    // text; one or two letters as a token of the text, or as letters that the value writes after
+    // one of its numbers and the text after that number.
+    const std::vector<std::string> text_words = words(f);
+    std::vector<std::string> forms = text_words;
+    for (const std::string& w : text_words) {
+      if (const std::optional<std::string> s = part_word_singular(w)) forms.push_back(*s);
+      if (w.ends_with("es")) forms.push_back(w.substr(0, w.size() - 1));
+    }
+    std::vector<std::string> shortened;  // the text's words before a number or one letter
+    for (std::size_t k = 0; k + 1 < text_words.size(); ++k) {
+      const std::string& w = text_words[k];
+      const std::string& next = text_words[k + 1];
+      if (!ascii_letters(w) || w.size() < 2) continue;
+      if (!(next[0] >= '0' && next[0] <= '9') && !(next.size() == 1 && ascii_letters(next)))
+        continue;
+      const std::optional<std::string> s = part_word_singular(w);
+      if (!is_function_word(w) && (is_frequent_word(w) || (s && is_frequent_word(*s)))) continue;
+      shortened.push_back(w);
+      if (s && s->size() >= 2) shortened.push_back(*s);
+    }
+    const auto names = [&](const std::string& w) {
+      if (has(forms, w)) return true;
+      if (!ascii_letters(w)) return false;
+      for (const std::string& form : forms) {
+        if (w.size() >= 4 && form.size() == w.size() && one_swap_apart(form, w)) return true;
+        if (w.size() >= 6 && one_letter_short(form, w)) return true;
+      }
+      return std::any_of(shortened.begin(), shortened.end(),
+                         [&](const std::string& s) { return abbreviates(s, w); });
+    };
+    std::vector<std::string> numbers;
+    const auto canonical = [](std::string_view run) {
+      return std::string(detail::without_leading_zeros(run));
+    };
+    const auto digits = [](const std::string& t) {
+      return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    for (const std::string& run : digit_runs(f)) numbers.push_back(canonical(run));
+    const std::vector<LetteredNumber> lettered = lettered_numbers(f);
+    const auto with_letters = [&](const std::string& number, const std::string& letters) {
+      return std::any_of(lettered.begin(), lettered.end(), [&](const LetteredNumber& n) {
+        return n.number == canonical(number) && n.letters == letters;
+      });
+    };
+    const auto written_whole = [&](const std::string& value) {
+      const std::vector<std::string> t = content_tokens(normalize_text(value));
+      for (std::size_t k = 0; k < t.size(); ++k) {
+        if (digits(t[k])) {
+          if (!has(numbers, canonical(t[k]))) return false;
+          continue;
+        }
+        if (const std::optional<NumberDesignator> d = next_fused_designator(t[k])) {
+          if (!has(forms, t[k]) &&
+              (!with_letters(d->number, d->suffix) || (!d->prefix.empty() && !names(d->prefix))))
+            return false;
+          continue;
+        }
+        if (t[k].size() <= 2 && ascii_letters(t[k])) {
+          // Or as the letters that the value writes after one of its numbers (joined or apart:
+          // 'C' of '12C' and of '12 C'), which the text writes after that number.
+          const std::string v = normalize_text(value);
+          std::vector<NumberDesignator> ends = number_designators(v);
+          for (NumberDesignator& d : unled_designators(v)) ends.push_back(std::move(d));
+          bool after = false;
+          for (const NumberDesignator& d : ends)
+            after = after || (d.suffix == t[k] && with_letters(d.number, t[k]));
+          if (!has(forms, t[k]) && !after) return false;
+          continue;
+        }
+        if (!names(t[k])) return false;
+      }
+      return !t.empty();
+    };
+    const std::vector<Kind> read = kinds;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+      // Only a value that the text writes whole leaves words that no candidate covers.
+      if (read[i] != kSome || !written_whole(candidates[i].value)) continue;
+      // A part letter that no candidate writes is covered by not holding its word.
+      bool frame_only = true;
+      for (const std::string& w : covers.required[i]) {
+        if (has(covers.covered[i], w)) continue;
+        bool someone = w.starts_with("p:") && has(covers.holds[i], w);
+        // One that covers none covers the words of its field's name or kind.
+        for (std::size_t j = 0; j < candidates.size(); ++j)
+          someone = someone || has(covers.covered[j], w);
+        frame_only = frame_only && !someone;
+      }
+      if (frame_only) kinds[i] = kAll;
+    }
+  }
   const auto any = [&](Kind k) { return std::find(kinds.begin(), kinds.end(), k) != kinds.end(); };
   std::vector<bool> out(candidates.size(), false);
-  const bool designator = !number_designators(normalize_text(text)).empty();
+  if (!any(kSome)) return out;
   const auto written_apart = [&](std::size_t i) {
     if (covers.written_out[i].empty()) return false;
     for (std::size_t j = 0; j < kinds.size(); ++j)
@@ -464,7 +574,7 @@ inline std::vector<bool> uncovered_drops(std::string_view text,
     } else if (kinds[i] == kSome) {
       out[i] = !any(kNone) || any(kAll);
     } else if (kinds[i] == kNone) {
-      out[i] = any(kSome) && any(kAll);
+      out[i] = any(kAll);
     }
   }
   return out;
