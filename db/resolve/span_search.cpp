@@ -1060,19 +1060,19 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   const auto list_texts = [&](std::string_view span, std::span<const std::size_t> starts,
                               std::size_t length, const std::vector<DesignatorOn>& under) {
     std::vector<std::string> out;
-    if (length > 2) return out;
+    if (length > 2 || span.empty() || is_ascii_letter(span[0])) return out;
+    // A designator's places, each looked up among the span's starts (ascending): the places of
+    // the designators the span stands on, not every start for each of them.
     for (const DesignatorOn& e : under) {
       const SentenceDesignator& d = parts.designators()[e.designator];
       if (d.word().empty() || e.on != SpanOn::kWordOrNumber) continue;
-      const bool continues = std::any_of(starts.begin(), starts.end(), [&](std::size_t s) {
-        const auto place = std::lower_bound(
-            d.places.begin(), d.places.end(), s,
-            [](const SentenceDesignator::Place& p, std::size_t at) { return p.first < at; });
-        return place != d.places.end() && place->first == s && place->last == s &&
-               (length == 1 ? place->letter == SentenceDesignator::kNoLetter
-                            : place->letter == s + 1) &&
-               !is_ascii_letter(words[s][0]);
-      });
+      const bool continues =
+          std::any_of(d.places.begin(), d.places.end(), [&](const SentenceDesignator::Place& p) {
+            return p.first == p.last &&
+                   (length == 1 ? p.letter == SentenceDesignator::kNoLetter
+                                : p.letter == p.first + 1) &&
+                   std::binary_search(starts.begin(), starts.end(), p.first);
+          });
       if (!continues) continue;
       std::string text = d.word() + ' ';
       text += span;
