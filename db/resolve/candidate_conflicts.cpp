@@ -485,8 +485,7 @@ bool ConflictContext::names_word(std::string_view word) const {
 
 ConflictText::ConflictText(std::string_view span, const ConflictContext& context,
                            std::span<const std::size_t> span_starts)
-    : ConflictText(span, context) {
-  scope = TextScope::kSpan;
+    : ConflictText(span, context, TextScope::kSpan) {
   if (!context.span_parts.empty()) {
     // A normal form has one space between tokens.
     const std::size_t words =
@@ -506,8 +505,7 @@ ConflictText::ConflictText(std::string_view span, const ConflictContext& context
 
 ConflictText::ConflictText(std::string_view parts, const ConflictContext& context,
                            std::vector<DesignatorOn> under)
-    : ConflictText(parts, context) {
-  scope = TextScope::kSpan;
+    : ConflictText(parts, context, TextScope::kSpan) {
   under_span = std::move(under);
   if (!context.span_parts.empty()) read_parts();
 }
@@ -544,11 +542,17 @@ void ConflictText::read_parts() {
   }
 }
 
-ConflictText::ConflictText(std::string_view matched_text, const ConflictContext& context)
+ConflictText::ConflictText(std::string_view matched_text, const ConflictContext& context,
+                           TextScope scope)
     : context(&context),
-      scope(TextScope::kWholeText),
+      scope(scope),
       matched(normalize_text(matched_text)),
-      matched_query(matched, DesignatorReading::kQuery, context.letters) {
+      // Read for its qualifier pairs and numbers; a span's designators are the sentence's, and
+      // only a whole text keeps its heads and numbers with letters (ConflictQuery).
+      matched_query(matched,
+                    scope == TextScope::kWholeText ? DesignatorReading::kQuery
+                                                   : DesignatorReading::kSentenceSpan,
+                    context.letters) {
   const std::vector<std::string_view> matched_tokens = normal_form_tokens(matched);
   if (!matched_tokens.empty() && matched_tokens.size() <= 2) {
     // The normal form joins its tokens with single spaces, so the concatenation is the text
@@ -563,7 +567,7 @@ ConflictText::ConflictText(std::string_view matched_text, const ConflictContext&
       matched_part_words.emplace_back(matched_tokens[i]);
   }
   sort_distinct(matched_part_words);
-  if (!matched_query.numbers.empty()) {
+  if (scope == TextScope::kWholeText && !matched_query.numbers.empty()) {
     for (WrittenPart& part : vk::written_parts(matched)) {
       if (part.word.empty()) continue;
       std::vector<WrittenPart>& same = parts_by_number[part.number];

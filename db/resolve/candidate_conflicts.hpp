@@ -242,7 +242,8 @@ enum class TextScope { kWholeText, kSpan };
 // context. The context must outlive it.
 struct ConflictText {
   // The whole text of the call, or another text matched under it.
-  ConflictText(std::string_view matched_text, const ConflictContext& context);
+  ConflictText(std::string_view matched_text, const ConflictContext& context)
+      : ConflictText(matched_text, context, TextScope::kWholeText) {}
   // One span of a span search (TextScope::kSpan), whose words start at the token positions
   // `span_starts` of the context's normal form (every place they stand, ascending).
   ConflictText(std::string_view span, const ConflictContext& context,
@@ -281,6 +282,8 @@ struct ConflictText {
   HashMap<std::string, std::vector<WrittenPart>> parts_by_number;
 
  private:
+  // What every text reads of itself, and a whole text its parts_by_number.
+  ConflictText(std::string_view matched_text, const ConflictContext& context, TextScope scope);
   // In a span search, what the span's words and the designators it stands on say of its parts:
   // part_words, ends_before_part, the significant words of two letters, written_parts.
   void read_parts();

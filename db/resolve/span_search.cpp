@@ -89,8 +89,10 @@ struct TextCase {
   // capitals, or with a capital at all) at every place the span stands.
   bool written_below(char written, std::string_view word, std::span<const std::size_t> starts,
                      std::size_t j) const {
-    if (at.empty() || starts.empty())
-      return !(written == kCapitals ? in_capitals : with_capital).contains(lookup_key(word));
+    if (at.empty() || starts.empty()) {
+      const HashSet<std::string>& anywhere = written == kCapitals ? in_capitals : with_capital;
+      return anywhere.empty() || !anywhere.contains(lookup_key(word));
+    }
     return std::none_of(starts.begin(), starts.end(),
                         [&](std::size_t s) { return at[s + j] >= written; });
   }
@@ -127,21 +129,20 @@ struct SpanWords {
     };
     lone_at.reserve(words.size());
     two_languages_at.reserve(words.size());
+    ordinary_at.reserve(words.size());
+    small_at.reserve(words.size());
     for (std::size_t j = 0; j < words.size(); ++j) {
-      const bool is_lone = names_nothing_alone(words[j]) && in_lower_case(j) && !leads(j);
+      const bool lower = in_lower_case(j);
+      const bool is_lone = lower && names_nothing_alone(words[j]) && !leads(j);
       (is_lone ? lone : other).push_back(words[j]);
       lone_at.push_back(is_lone);
-      two_languages_at.push_back(is_word_of_two_languages(words[j]) && in_lower_case(j));
-    }
-    word_of_two_languages =
-        words.size() == 1 && is_word_of_two_languages(words[0]) && in_lower_case(0);
-    ordinary_at.reserve(words.size());
-    for (std::size_t j = 0; j < words.size(); ++j) {
-      ordinary_at.push_back(is_frequent_word(words[j]) && in_lower_case(j));
+      two_languages_at.push_back(lower && is_word_of_two_languages(words[j]));
+      ordinary_at.push_back(lower && is_frequent_word(words[j]));
       small_at.push_back(ordinary_at.back() != 0 &&
                          text_case->written_below(TextCase::kCapital, words[j], starts, j));
-      no_capitals = no_capitals && in_lower_case(j);
+      no_capitals = no_capitals && lower;
     }
+    word_of_two_languages = words.size() == 1 && two_languages_at[0] != 0;
   }
   std::vector<std::string_view> all;  // the span's words, in order
   std::vector<char> lone_at;          // whether all[i] is one of `lone`
