@@ -268,7 +268,7 @@ bool sentence_word_covered(std::string_view word, const std::vector<std::string_
   const std::size_t chars = utf8_length(word);
   if (chars < 3) return contains(tokens, word);
   return std::any_of(tokens.begin(), tokens.end(), [&](std::string_view t) {
-    if (!is_short_letters(t)) return names_similar(word, t);
+    if (!is_short_letters(t)) return covers_word(word, t);
     return chars == t.size() + 1 && word.starts_with(t);
   });
 }

@@ -104,9 +104,9 @@ std::vector<std::string_view> sentence_word_tokens(std::string_view normal_form)
 bool is_short_letters(std::string_view token) noexcept;
 
 // Whether a word of a sentence is covered by a value's tokens (sentence_word_tokens): a word of
-// fewer than 3 characters by an equal token; a longer one by a names_similar token, but by a token
-// of one or two ASCII letters only where the word is that token with one character more ('fe' of
-// 'Santa Fe' covers 'fee'), never a longer word that it begins: 'de' of 'Veganve de Mazhourisa'
+// fewer than 3 characters by an equal token; a longer one by a token as covers_word says, but by a
+// token of one or two ASCII letters only where the word is that token with one character more ('fe'
+// of 'Santa Fe' covers 'fee'), never a longer word that it begins: 'de' of 'Veganve de Mazhourisa'
 // covers no 'demain', 'e' of 'Row E' no 'est' (docs/design.md, item 32).
 bool sentence_word_covered(std::string_view word, const std::vector<std::string_view>& tokens);
 
