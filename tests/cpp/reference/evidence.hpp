@@ -328,19 +328,19 @@ inline bool matches_abbreviated(const NumberDesignator& r, std::string_view b) {
 // covers the word or number of one of the designator's places, or its letter where that letter is a
 // word of b, unless the group judges only through letters of three or four that a word after the
 // number may be or not ('far' of 'is rome 5 far'; SentenceDesignator::maybe_letters) and b does not
-// write them as a word; it conflicts when a group it is held to fails. But where b writes led by no
-// word, for each of its numbers that a group that judges writes, the number and letters of a part
-// of such a group, it is held only to the groups the span judges it by so (where it lacks the
-// part's number): not '4C 7C' for 'unit 4c and zone 7b'. Without groups that judge, it is held so
-// to the designators led by no word. A group fails when b matches none of its designators: by some
-// head as a word of b or as the start of b's letters that reaches a word leading the number with
-// the letters, by a word its word names (or it with two neighbours swapped, or with a letter put
-// in), or a longer word that a word its word names abbreviates and that leads the number with the
-// designator's letters in b (or any, where b writes those letters as a word of its own), or by a
-// designator of b that no word leads with its number and letters; a designator without letters
-// where a word that names its word leads its number in b, or, where the sentence says so, only
-// where b writes the number without letters under it; or where b writes its number with letters led
-// by no word that a group that judges writes.
+// write them as a word, the span standing on no designator led by no word; it conflicts when a
+// group it is held to fails. But where b writes led by no word, for each of its numbers that a
+// group that judges writes, the number and letters of a part of such a group, it is held only to
+// the groups the span judges it by so (where it lacks the part's number): not '4C 7C' for 'unit 4c
+// and zone 7b'. Without groups that judge, it is held so to the designators led by no word. A group
+// fails when b matches none of its designators: by some head as a word of b or as the start of b's
+// letters that reaches a word leading the number with the letters, by a word its word names (or it
+// with two neighbours swapped, or with a letter put in), or a longer word that a word its word
+// names abbreviates and that leads the number with the designator's letters in b (or any, where b
+// writes those letters as a word of its own), or by a designator of b that no word leads with its
+// number and letters; a designator without letters where a word that names its word leads its
+// number in b, or, where the sentence says so, only where b writes the number without letters under
+// it; or where b writes its number with letters led by no word that a group that judges writes.
 inline bool span_designator_conflict(std::string_view sentence, std::string_view span,
                                      std::string_view b) {
   const DesignatorSide side(b);
@@ -565,10 +565,13 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
     return std::none_of(group.begin(), group.end(),
                         [&](auto* d) { return matches(*d) || written_under_another_word(*d); });
   };
+  // A designator led by no word judges by where the span stands in every group, whatever the
+  // group's own letters.
   const auto judged = [&](const std::vector<const SentenceDesignator*>& group, bool by_span) {
     return std::any_of(group.begin(), group.end(), [&](auto* d) {
       const bool written = d->suffix().size() >= 3 && side.is_word(d->suffix());
-      return side.has_number(d->number()) || ((by_span || written) && judges(*d));
+      return side.has_number(d->number()) ||
+             ((by_span || written || d->word().empty()) && judges(*d));
     });
   };
   std::vector<std::string> distinct = side.numbers;
@@ -698,13 +701,20 @@ inline bool span_designator_conflict(std::string_view sentence, std::string_view
   }
   named_by_a_group = named_by_a_group && each_named;
   if (named_by_a_group) {
-    const auto judged_by_span = [&](const std::vector<const SentenceDesignator*>& group) {
+    // As above, a group that judges only through letters that a word after the number may be or
+    // not judges so only where b writes them as a word.
+    const auto judged_by_span = [&](const std::vector<const SentenceDesignator*>& group,
+                                    bool by_span) {
       return std::any_of(group.begin(), group.end(), [&](const SentenceDesignator* d) {
-        return !d->word().empty() && !side.has_number(d->number()) && judges(*d);
+        const bool written = d->suffix().size() >= 3 && side.is_word(d->suffix());
+        return !d->word().empty() && !side.has_number(d->number()) && (by_span || written) &&
+               judges(*d);
       });
     };
-    for (std::size_t g = 0; g < all.size(); ++g)
-      if (judging[g] && judged_by_span(groups[g]) && fails(groups[g])) return true;
+    for (std::size_t g = 0; g < all.size(); ++g) {
+      if (judging[g] && judged_by_span(groups[g], judging_by_span[g]) && fails(groups[g]))
+        return true;
+    }
     return false;
   }
   for (std::size_t g = 0; g < all.size(); ++g)
