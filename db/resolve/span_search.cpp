@@ -931,8 +931,13 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
                            std::string_view resolve_text = {}, bool codes_only = false) {
     call->resolve(resolve_text.empty() ? span : resolve_text, matched, mode, found);
     const std::vector<std::string_view>& all = span_words.all;
-    // Owes the `count` words of the span from its `offset`-th.
+    // Owes the `count` words of the span from its `offset`-th, once for all the candidates that
+    // owe them: each owes them at every place the span stands.
+    std::vector<std::pair<std::size_t, std::size_t>> owed_here;
     const auto owe = [&](std::size_t offset, std::size_t count) {
+      const std::pair<std::size_t, std::size_t> words_owed(offset, count);
+      if (std::find(owed_here.begin(), owed_here.end(), words_owed) != owed_here.end()) return;
+      owed_here.push_back(words_owed);
       const std::string_view first = all[offset];
       const std::string_view last = all[offset + count - 1];
       owed.emplace(first.data(),
