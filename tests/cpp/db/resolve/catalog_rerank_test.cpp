@@ -60,6 +60,13 @@ std::vector<double> penalties(std::vector<CatalogCandidate> list) {
   return out;
 }
 
+// A list of candidates and the ranking scores expected of them after the rerank, in input order.
+struct ScoresCase {
+  const char* name;
+  std::vector<CatalogCandidate> list;
+  std::vector<double> expected;
+};
+
 // Reranks `list` with a large top_n and checks each candidate's ranking score against
 // `expected` (in input order; NaN where the score must be NaN).
 void expect_ranking_scores(const std::vector<CatalogCandidate>& list,
@@ -100,11 +107,6 @@ TEST(CatalogRerank, PenaltyRules) {
   // match flag; the rules below are held against the others.
   const CatalogCandidate springfield_co =
       candidate("companies", "name", kEntity, "Springfield Holdings", "springfield");
-  struct Case {
-    const char* name;
-    std::vector<CatalogCandidate> list;
-    std::vector<double> expected;
-  };
   CatalogCandidate recorded =
       candidate("firms", "name", kEntity, "Sprngfld Inc", "springfield", "Springfield");
   recorded.matched_alias_evidence = {{"Springfield", "metadata", 3, {}, {}}};
@@ -123,7 +125,7 @@ TEST(CatalogRerank, PenaltyRules) {
     c.code_alias_in_small_letters = true;
     return c;
   };
-  const std::vector<Case> cases = {
+  const std::vector<ScoresCase> cases = {
       {"A: an alias hit beside an exact code hit of the same table",
        {candidate("funds", "symbol", kCode, "ACME ETF", "acme etf"),
         candidate("funds", "manager", kEntity, "Acme Exchange", "Acme ETF", "acme etf")},
@@ -207,7 +209,7 @@ TEST(CatalogRerank, PenaltyRules) {
        {candidate("cities", "name", kPlace, "Paris", "p", "P")},
        {0.0}},
   };
-  for (const Case& c : cases) {
+  for (const ScoresCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<double> actual = penalties(c.list);
     ASSERT_EQ(actual.size(), c.expected.size());
@@ -236,11 +238,6 @@ TEST(CatalogRerank, PartialHitsRankBelowWholeHits) {
   const CatalogCandidate sdr =
       initials_hit("currencies", "name", kEntity, "SDR (Special Drawing Right)", "SD",
                    "special drawing right", 18.94);
-  struct Case {
-    const char* name;
-    std::vector<CatalogCandidate> list;
-    std::vector<double> expected;  // ranking scores after the rerank, in input order
-  };
   CatalogCandidate key_hit =
       initials_hit("funds", "name", kEntity, "Acme Fund 2", "acme fund ii", "acme fund 2", 18.0);
   CatalogCandidate word_hit =
@@ -248,7 +245,7 @@ TEST(CatalogRerank, PartialHitsRankBelowWholeHits) {
   CatalogCandidate alias_outcome =
       initials_hit("currencies", "name", kEntity, "SDR", "SD", "special drawing right", 18.94);
   alias_outcome.resolver_candidate.features.exact = 0.0;
-  const std::vector<Case> cases = {
+  const std::vector<ScoresCase> cases = {
       {"below the lowest whole hit of the text, by value or by alias",
        {sudan, iso, sdr},
        {17.9, 17.1, 16.1}},
@@ -274,7 +271,7 @@ TEST(CatalogRerank, PartialHitsRankBelowWholeHits) {
         alias_outcome},
        {10.0, 18.0, 10.0, 18.0, 17.9, 18.94}},
   };
-  for (const Case& c : cases) {
+  for (const ScoresCase& c : cases) {
     SCOPED_TRACE(c.name);
     expect_ranking_scores(c.list, c.expected);
   }
@@ -301,12 +298,7 @@ TEST(CatalogRerank, SinglePartsRankBelowTheValueWrittenWhole) {
     c.written_whole = whole;
     return c;
   };
-  struct Case {
-    const char* name;
-    std::vector<CatalogCandidate> list;
-    std::vector<double> expected;  // ranking scores after the rerank, in input order
-  };
-  const std::vector<Case> cases = {
+  const std::vector<ScoresCase> cases = {
       {"both parts of the whole value",
        {scored("Block 6 Flat 12A", 5.0, true), scored("Block 6", 18.0), scored("Flat 12A", 18.0),
         scored("Flat 12B", 18.0), scored("Block 5", 18.0), scored("Block 5 Flat 12A", 4.0)},
@@ -324,7 +316,7 @@ TEST(CatalogRerank, SinglePartsRankBelowTheValueWrittenWhole) {
         scored("Block 7 Flat 12A", nan, true), scored("Block 7", 18.0)},
        {5.0, 18.0, nan, 18.0}},
   };
-  for (const Case& c : cases) {
+  for (const ScoresCase& c : cases) {
     SCOPED_TRACE(c.name);
     expect_ranking_scores(c.list, c.expected);
   }
@@ -352,12 +344,7 @@ TEST(CatalogRerank, ValuesLeavingAPartRankBelowTheOthers) {
     c.leaves_a_part = leaves;
     return c;
   };
-  struct Case {
-    const char* name;
-    std::vector<CatalogCandidate> list;
-    std::vector<double> expected;  // ranking scores after the rerank, in input order
-  };
-  const std::vector<Case> cases = {
+  const std::vector<ScoresCase> cases = {
       {"below the lowest of those without; one already below stays",
        {scored("Row C Seat 21I", 6.8, true), scored("Seat 21I", 6.3), scored("21I", 6.0),
         scored("Row A Seat 21I", 4.0, true)},
@@ -373,7 +360,7 @@ TEST(CatalogRerank, ValuesLeavingAPartRankBelowTheOthers) {
         scored("Suite 21I", nan, true)},
        {nan, 2.0, 3.0, 2.0}},
   };
-  for (const Case& c : cases) {
+  for (const ScoresCase& c : cases) {
     SCOPED_TRACE(c.name);
     expect_ranking_scores(c.list, c.expected);
   }
@@ -458,12 +445,7 @@ TEST(CatalogRerank, AliasHitsGoBelowTheNameFieldValueTheyName) {
       recorded(candidate("languages", "name", kEntity, "Ainu (Japan)", "Japan", "japan"), 18.068);
   const CatalogCandidate code =
       recorded(candidate("cities", "country_code", kCode, "JP", "Japan", "japan"), 17.304);
-  struct Case {
-    const char* name;
-    std::vector<CatalogCandidate> list;
-    std::vector<double> expected;  // ranking scores after the rerank, in input order
-  };
-  const std::vector<Case> cases = {
+  const std::vector<ScoresCase> cases = {
       {"the penalty is not enough: placed 0.25 below; one the penalty put below stays there",
        {country, ainu, code},
        {17.18, 16.93, 16.554}},
@@ -481,7 +463,7 @@ TEST(CatalogRerank, AliasHitsGoBelowTheNameFieldValueTheyName) {
         scored(candidate("languages", "name", kEntity, "Nihongo", "Japan", "japan"), 18.0)},
        {17.18, 18.0}},
   };
-  for (const Case& c : cases) {
+  for (const ScoresCase& c : cases) {
     SCOPED_TRACE(c.name);
     expect_ranking_scores(c.list, c.expected);
   }
