@@ -422,13 +422,12 @@ inline CallCovers call_covers(std::string_view text, const std::vector<CallCandi
 
 // The uncovered-word test of a whole text over its call's candidates (candidate_conflicts.hpp):
 // each covers none of the words it must cover or could (explains no significant token and writes
-// no part letter), all it must, or some. In a text that writes no designator (number_designators)
-// those that cover some are dropped, and beside one that covers all those that cover none, but for
-// one that the text writes out (written_out) by words that no value that covers all holds as words
-// of its own ('El Paso' goes beside 'Mexican Peso' for 'el peso mexicano'; 'US' stays beside 'New
-// York' for 'New York, US'). In a text that does, nothing is dropped where none covers some; else
-// those that cover some are dropped when no candidate covers none, and with those that cover none
-// when one covers all.
+// no part letter), all it must, or some. Nothing is dropped where none covers some. In a text that
+// writes no designator (number_designators) those that cover some are dropped, and beside one
+// that covers all those that cover none, but for one that the text writes out (written_out) by
+// words that no value that covers all holds as words of its own ('US' stays beside 'New York' for
+// 'New York, US'). In a text that does, those that cover some are dropped when no candidate covers
+// none, and with those that cover none when one covers all.
 inline std::vector<bool> uncovered_drops(std::string_view text,
                                          const std::vector<CallCandidate>& candidates) {
   const CallCovers covers = call_covers(text, candidates);
@@ -443,6 +442,7 @@ inline std::vector<bool> uncovered_drops(std::string_view text,
   const auto any = [&](Kind k) { return std::find(kinds.begin(), kinds.end(), k) != kinds.end(); };
   std::vector<bool> out(candidates.size(), false);
   const bool designator = !number_designators(normalize_text(text)).empty();
+  if (!any(kSome)) return out;
   const auto written_apart = [&](std::size_t i) {
     if (covers.written_out[i].empty()) return false;
     for (std::size_t j = 0; j < kinds.size(); ++j)

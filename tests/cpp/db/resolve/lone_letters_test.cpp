@@ -142,9 +142,10 @@ TEST(UncoveredDrops, WorkedCases) {
       {"flights to la pas", {"The Pas", "La Paz"}, {true, false}},
       {"New York, US", {"New York", "US", "York"}, {false, false, true}},
       // Beside a value that covers all, one that covers none stays only where the text writes it
-      // out by words that no such value holds: 'US' does, 'El Paso' does not.
-      {"el peso mexicano", {"Mexican Peso", "El Paso"}, {false, true}},
+      // out by words that no such value holds: 'US' does, 'El Paso' does not. Where none covers
+      // some, nothing goes.
       {"el peso mexicano", {"Mexican Peso", "El Paso", "Peso Pluma"}, {false, true, true}},
+      {"el peso mexicano", {"Mexican Peso", "El Paso"}, {false, false}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
