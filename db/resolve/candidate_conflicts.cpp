@@ -383,11 +383,13 @@ ConflictContext::ConflictContext(std::string_view context_text, const HeldLetter
   if (numeric_test_live)
     span_parts =
         SentenceParts(sentence_designators(text, held, value_word, under_word, written_word));
+  // Only a text with qualifier pairs asks which words lead a number (qualifier_mismatch).
+  const bool words_over = !query.pairs.empty();
   for (const SentenceDesignator& d : span_parts.designators()) {
     if (d.word().empty()) continue;
     for (const std::string_view w : d.named_words())
       if (!w.empty()) numbers_under_words[std::string(w)].push_back(d.number());
-    words_over_numbers[d.number()].push_back(d.word());
+    if (words_over) words_over_numbers[d.number()].push_back(d.word());
   }
   for (auto& [word, under] : numbers_under_words) sort_distinct(under);
   for (auto& [number, over] : words_over_numbers) sort_distinct(over);

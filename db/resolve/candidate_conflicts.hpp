@@ -192,7 +192,8 @@ struct ConflictContext {
   // 12 of 'flt 7a and tower 12', 'room' -> 101, 102, 103 of 'room 101, 102 or 103'. A whole text
   // holds a value that writes such a word before a number to one of them (part_number_conflict).
   HashMap<std::string, std::vector<std::string>> numbers_under_words;
-  // The other way: the words that lead each number in the context's span designators, distinct.
+  // The other way: the words that lead each number in the context's span designators, distinct;
+  // empty in a context without qualifier pairs, where nothing asks.
   HashMap<std::string, std::vector<std::string>> words_over_numbers;
   // The numbers each qualifier word takes in the context's pairs, distinct
   // (qualifier_number_mismatch and bare_qualifier_conflict).

@@ -1163,8 +1163,21 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
   // the search still reads spans for (empty: it reads every span).
   const std::size_t part_count = parts.designators().size();
   const std::size_t placed = parts.placed() + parts.alone_placed();
-  HashMap<std::string_view, std::vector<DesignatorOn>> names_some_parts;
+  // Each such span's designators, as a run of `parts_named` (its first and its count): one list
+  // for them all, for a long text has many.
+  HashMap<std::string_view, std::pair<std::size_t, std::size_t>> names_some_parts;
+  std::vector<std::size_t> parts_named;
   std::vector<bool> parts_left;
+  // What a span stands on: `under` (under_span at `placed_at`) and the parts without letters alone
+  // that it covers there.
+  const auto stands_on = [&](std::vector<DesignatorOn> under,
+                             std::span<const std::size_t> placed_at, std::size_t length) {
+    if (parts.alone_placed() > 0) {
+      const std::vector<DesignatorOn> alone = parts.alone_under_span(placed_at, length);
+      under.insert(under.end(), alone.begin(), alone.end());
+    }
+    return under;
+  };
   // Whether the search stopped early and reads the mentions it owes alone, and the words where
   // the spans of the candidates it stopped at, fully or in part, stand (empty before).
   bool stopped = false;
@@ -1297,12 +1310,8 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
       const std::span<const std::size_t> placed_at =
           has_designators ? starts : std::span<const std::size_t>();
       const CatalogMatchedTexts matched(span, call->context(), placed_at);
-      std::vector<DesignatorOn> under = matched.conflicts.under_span;
-      if (parts.alone_placed() > 0) {
-        const std::vector<DesignatorOn> alone =
-            parts.alone_under_span(placed_at, span_words.size());
-        under.insert(under.end(), alone.begin(), alone.end());
-      }
+      const std::vector<DesignatorOn> under =
+          stands_on(matched.conflicts.under_span, placed_at, span_words.size());
       if (!parts_left.empty() && !owed_span &&
           std::none_of(under.begin(), under.end(),
                        [&](const DesignatorOn& e) { return parts_left[e.designator]; })) {
@@ -1319,7 +1328,9 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
         }
       }
       if (found_some && !under.empty() && under.size() < placed) {
-        names_some_parts.emplace(span, std::move(under));
+        if (names_some_parts.try_emplace(span, parts_named.size(), under.size()).second) {
+          for (const DesignatorOn& e : under) parts_named.push_back(e.designator);
+        }
       }
     }
     result.compact();
@@ -1341,7 +1352,8 @@ ArgumentResult<std::vector<CatalogCandidate>> resolve_catalog_spans(
         const auto some = names_some_parts.find(c.matched_text);
         if (some == names_some_parts.end()) continue;
         stopping.push_back(c.matched_text);
-        for (const DesignatorOn& e : some->second) parts_left[e.designator] = false;
+        const auto [first, count] = some->second;
+        for (std::size_t k = first; k < first + count; ++k) parts_left[parts_named[k]] = false;
       }
     }
     const bool all_parts = leader == names_some_parts.end() ||
