@@ -331,24 +331,32 @@ void lower_partial_hits(std::vector<CatalogCandidate>& candidates,
   }
 }
 
+// Places each candidate `lowered` picks kPartialHitGap below the lowest score among those
+// `above` picks; nothing moves where none of those has a score that is a number. A lowered score
+// that is not a number is placed too: it would let the raw score decide the order.
+template <class Above, class Lowered>
+void place_below(std::vector<CatalogCandidate>& candidates, Above above, Lowered lowered) {
+  std::optional<double> lowest;
+  for (const CatalogCandidate& c : candidates) {
+    if (!above(c) || std::isnan(c.ranking_score)) continue;
+    lowest = lowest ? std::min(*lowest, c.ranking_score) : c.ranking_score;
+  }
+  if (!lowest) return;
+  const double cap = *lowest - kPartialHitGap;
+  for (CatalogCandidate& c : candidates)
+    if (lowered(c) && !(c.ranking_score <= cap)) c.ranking_score = cap;
+}
+
 // Rule G, last: in a span search, a value kept only through a number read without the word after
 // it, which may be its letters ('Unit 4' for 'where is unit 4 abc'), goes kPartialHitGap below
 // the lowest value that writes such a word after its number as letters ('Unit 4ABC'), which a
 // whole match of the shorter span would otherwise put after it. A value whose score is not a
 // number places nothing.
 void lower_values_without_letters(std::vector<CatalogCandidate>& candidates) {
-  std::optional<double> lowest;
-  for (const CatalogCandidate& c : candidates) {
-    if (c.letters_read != LettersRead::kWritesLetters || std::isnan(c.ranking_score)) continue;
-    lowest = lowest ? std::min(*lowest, c.ranking_score) : c.ranking_score;
-  }
-  if (!lowest) return;
-  const double cap = *lowest - kPartialHitGap;
-  for (CatalogCandidate& c : candidates) {
-    // Also a score that is not a number: it would let the raw score decide the order.
-    if (c.letters_read == LettersRead::kWithoutLetters && !(c.ranking_score <= cap))
-      c.ranking_score = cap;
-  }
+  place_below(
+      candidates,
+      [](const CatalogCandidate& c) { return c.letters_read == LettersRead::kWritesLetters; },
+      [](const CatalogCandidate& c) { return c.letters_read == LettersRead::kWithoutLetters; });
 }
 
 // Rule H, after G: a value that the text writes whole (CatalogCandidate::written_whole: each of
@@ -436,23 +444,15 @@ void lower_single_parts(std::vector<CatalogCandidate>& candidates,
 // nothing else is named, it keeps its place ('SEA' of 'flights from sea to lax'). A value whose
 // score is not a number places nothing.
 void place_ordinary_word_readings_last(std::vector<CatalogCandidate>& candidates) {
-  std::optional<double> lowest;
   for (CatalogCandidate& c : candidates) {
-    if (c.through_ordinary_word) {
-      double& confidence = c.resolver_candidate.confidence;
-      // Also a confidence that is not a number.
-      if (!(confidence <= kOrdinaryWordConfidence)) confidence = kOrdinaryWordConfidence;
-      continue;
-    }
-    if (std::isnan(c.ranking_score)) continue;
-    lowest = lowest ? std::min(*lowest, c.ranking_score) : c.ranking_score;
+    double& confidence = c.resolver_candidate.confidence;
+    // Also a confidence that is not a number.
+    if (c.through_ordinary_word && !(confidence <= kOrdinaryWordConfidence))
+      confidence = kOrdinaryWordConfidence;
   }
-  if (!lowest) return;
-  const double cap = *lowest - kPartialHitGap;
-  for (CatalogCandidate& c : candidates) {
-    // Also a score that is not a number: it would let the raw score decide the order.
-    if (c.through_ordinary_word && !(c.ranking_score <= cap)) c.ranking_score = cap;
-  }
+  place_below(
+      candidates, [](const CatalogCandidate& c) { return !c.through_ordinary_word; },
+      [](const CatalogCandidate& c) { return c.through_ordinary_word; });
 }
 
 // Rule K: in a whole text that writes a designator or a number with letters, a value with a
@@ -462,21 +462,9 @@ void place_ordinary_word_readings_last(std::vector<CatalogCandidate>& candidates
 // the longer value for the words around the designator. A value whose score is not a number places
 // nothing.
 void lower_values_leaving_parts(std::vector<CatalogCandidate>& candidates) {
-  if (std::none_of(candidates.begin(), candidates.end(),
-                   [](const CatalogCandidate& c) { return c.leaves_a_part; })) {
-    return;
-  }
-  std::optional<double> lowest;
-  for (const CatalogCandidate& c : candidates) {
-    if (c.leaves_a_part || std::isnan(c.ranking_score)) continue;
-    lowest = lowest ? std::min(*lowest, c.ranking_score) : c.ranking_score;
-  }
-  if (!lowest) return;
-  const double cap = *lowest - kPartialHitGap;
-  for (CatalogCandidate& c : candidates) {
-    // Also a score that is not a number: it would let the raw score decide the order.
-    if (c.leaves_a_part && !(c.ranking_score <= cap)) c.ranking_score = cap;
-  }
+  place_below(
+      candidates, [](const CatalogCandidate& c) { return !c.leaves_a_part; },
+      [](const CatalogCandidate& c) { return c.leaves_a_part; });
 }
 
 using NamedByValue = HashMap<std::string_view, std::vector<std::size_t>>;
@@ -519,17 +507,9 @@ void place_below_named_values(std::vector<CatalogCandidate>& candidates,
 // Rule J: in a whole text whose every word some value writes word for word, a value found by
 // its spelling alone goes kPartialHitGap below the lowest value the text writes so.
 void lower_values_by_spelling(std::vector<CatalogCandidate>& candidates) {
-  std::optional<double> lowest;
-  for (const CatalogCandidate& c : candidates) {
-    if (c.written_in != WrittenIn::kWordForWord || std::isnan(c.ranking_score)) continue;
-    lowest = lowest ? std::min(*lowest, c.ranking_score) : c.ranking_score;
-  }
-  if (!lowest) return;
-  const double cap = *lowest - kPartialHitGap;
-  for (CatalogCandidate& c : candidates) {
-    // Also a score that is not a number: it would let the raw score decide the order.
-    if (c.written_in == WrittenIn::kBySpelling && !(c.ranking_score <= cap)) c.ranking_score = cap;
-  }
+  place_below(
+      candidates, [](const CatalogCandidate& c) { return c.written_in == WrittenIn::kWordForWord; },
+      [](const CatalogCandidate& c) { return c.written_in == WrittenIn::kBySpelling; });
 }
 
 void apply_penalties(std::vector<CatalogCandidate>& candidates) {
